@@ -1,0 +1,51 @@
+#pragma once
+// Error types shared by every layer. Messages meant for the user are Persian
+// and travel unchanged from the rule that raised them to the warning box.
+
+#include <QString>
+
+#include <stdexcept>
+
+class UserError : public std::runtime_error {
+public:
+    explicit UserError(const QString& message);
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class PermissionError : public std::runtime_error {
+public:
+    explicit PermissionError(const QString& message);
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Any engine failure that is not a constraint: busy, I/O, corrupt file, ...
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const QString& message, int code, int extended_code);
+    const QString& message() const { return m_message; }
+    int code() const { return m_code; }
+    int extended_code() const { return m_extended_code; }
+
+private:
+    QString m_message;
+    int m_code;
+    int m_extended_code;
+};
+
+// SQLITE_CONSTRAINT_*: a CHECK, UNIQUE, foreign key or a trigger's RAISE.
+// Carries the engine's (or the trigger's) text and the extended code so a
+// caller can tell a uniqueness violation (2067) from a trigger (1811).
+class ConstraintError : public DatabaseError {
+public:
+    ConstraintError(const QString& message, int extended_code);
+    bool is_unique() const;       // UNIQUE or PRIMARY KEY
+    bool is_trigger() const;      // RAISE(ABORT, ...) of a trigger
+    bool is_foreign_key() const;
+    bool is_check() const;
+};

@@ -1,0 +1,141 @@
+#include "app/infrastructure/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+namespace sql {
+
+void bind_value(SQLite::Statement& st, int index, const QString& v)
+{
+    st.bind(index, v.toStdString());  // text, copied (a const char*+size overload binds a blob)
+}
+void bind_value(SQLite::Statement& st, int index, const char* v) { st.bind(index, v); }
+void bind_value(SQLite::Statement& st, int index, qint64 v) { st.bind(index, static_cast<int64_t>(v)); }
+void bind_value(SQLite::Statement& st, int index, int v) { st.bind(index, v); }
+void bind_value(SQLite::Statement& st, int index, bool v) { st.bind(index, v ? 1 : 0); }
+void bind_value(SQLite::Statement& st, int index, double v) { st.bind(index, v); }
+void bind_value(SQLite::Statement& st, int index, std::nullopt_t) { st.bind(index); }
+
+QString text(const SQLite::Statement& st, const char* column)
+{
+    const SQLite::Column c = st.getColumn(column);
+    if (c.isNull()) return {};
+    return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
+}
+qint64 int64(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getInt64(); }
+int int32(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getInt(); }
+double real(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getDouble(); }
+bool boolean(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getInt64() != 0; }
+bool is_null(const SQLite::Statement& st, const char* column) { return st.getColumn(column).isNull(); }
+
+std::optional<QString> opt_text(const SQLite::Statement& st, const char* column)
+{
+    if (is_null(st, column)) return std::nullopt;
+    return text(st, column);
+}
+std::optional<qint64> opt_int64(const SQLite::Statement& st, const char* column)
+{
+    if (is_null(st, column)) return std::nullopt;
+    return int64(st, column);
+}
+std::optional<double> opt_real(const SQLite::Statement& st, const char* column)
+{
+    if (is_null(st, column)) return std::nullopt;
+    return real(st, column);
+}
+
+QString like_contains(const QString& needle)
+{
+    QString escaped;
+    escaped.reserve(needle.size() + 2);
+    for (QChar c : needle) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString quote_identifier(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+void rethrow_engine_error(const SQLite::Exception& e)
+{
+    const QString message = QString::fromUtf8(e.what());
+    const int code = e.getErrorCode();
+    const int extended = e.getExtendedErrorCode();
+    if ((code & 0xff) == SQLITE_CONSTRAINT) throw ConstraintError(message, extended);
+    throw DatabaseError(message, code, extended);
+}
+
+}  // namespace sql
+
+namespace {
+void current_actor_fn(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const auto* actor = static_cast<const QString*>(sqlite3_user_data(ctx));
+    const QByteArray utf8 = (actor == nullptr || actor->isEmpty()) ? QByteArrayLiteral("system") : actor->toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+}  // namespace
+
+Connection::Connection(const QString& path, std::shared_ptr<const QString> actor) : m_actor(std::move(actor))
+{
+    try {
+        m_db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
+        m_db->exec("PRAGMA foreign_keys = ON");
+        if (m_actor) {
+            const int rc = sqlite3_create_function_v2(m_db->getHandle(), "current_actor", 0, SQLITE_UTF8,
+                                                      const_cast<QString*>(m_actor.get()), &current_actor_fn,
+                                                      nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) throw SQLite::Exception(m_db->getHandle(), rc);
+        }
+    } catch (const SQLite::Exception& e) {
+        sql::rethrow_engine_error(e);
+    }
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : m_db(std::move(other.m_db)), m_actor(std::move(other.m_actor))
+{
+}
+
+Connection::~Connection()
+{
+    if (m_db) rollback();
+}
+
+void Connection::begin(TxMode mode)
+{
+    m_db->exec(mode == TxMode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+void Connection::commit()
+{
+    if (in_transaction()) m_db->exec("COMMIT");
+}
+
+void Connection::rollback() noexcept
+{
+    if (m_db && !sqlite3_get_autocommit(m_db->getHandle())) sqlite3_exec(m_db->getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool Connection::in_transaction() const { return m_db && !sqlite3_get_autocommit(m_db->getHandle()); }
+
+void Connection::exec_script(const char* script)
+{
+    try {
+        commit();
+        m_db->exec(script);
+    } catch (const SQLite::Exception& e) {
+        sql::rethrow_engine_error(e);
+    }
+}
+
+SQLite::Statement Connection::prepare(const QString& query) { return SQLite::Statement(*m_db, query.toStdString()); }
+
+qint64 Connection::last_insert_id() const { return m_db->getLastInsertRowid(); }
+int Connection::changes() const { return m_db->getChanges(); }

@@ -1,0 +1,148 @@
+#pragma once
+// One connection, one transaction, one operation.
+//
+// A Connection is opened per store operation and closed when it goes out of
+// scope. Work runs inside run(): BEGIN (IMMEDIATE when the operation writes),
+// the body, an explicit COMMIT; any exception rolls back explicitly (a
+// trigger's RAISE only undoes its own statement) and engine errors are turned
+// into ConstraintError / DatabaseError here, in one place.
+
+#include "app/core/errors.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+enum class TxMode { Read, Write };
+
+namespace sql {
+
+// Binding helpers: positional (1-based) parameters.
+void bind_value(SQLite::Statement& st, int index, const QString& v);
+void bind_value(SQLite::Statement& st, int index, const char* v);
+void bind_value(SQLite::Statement& st, int index, qint64 v);
+void bind_value(SQLite::Statement& st, int index, int v);
+void bind_value(SQLite::Statement& st, int index, bool v);
+void bind_value(SQLite::Statement& st, int index, double v);
+void bind_value(SQLite::Statement& st, int index, std::nullopt_t);
+template <class T>
+void bind_value(SQLite::Statement& st, int index, const std::optional<T>& v)
+{
+    if (v) bind_value(st, index, *v);
+    else bind_value(st, index, std::nullopt);
+}
+
+template <class... A>
+void bind_all(SQLite::Statement& st, const A&... args)
+{
+    int i = 1;
+    (bind_value(st, i++, args), ...);
+}
+
+// Column readers by name. NULL reads as empty / 0 unless optional.
+QString text(const SQLite::Statement& st, const char* column);
+qint64 int64(const SQLite::Statement& st, const char* column);
+int int32(const SQLite::Statement& st, const char* column);
+double real(const SQLite::Statement& st, const char* column);
+bool boolean(const SQLite::Statement& st, const char* column);
+std::optional<QString> opt_text(const SQLite::Statement& st, const char* column);
+std::optional<qint64> opt_int64(const SQLite::Statement& st, const char* column);
+std::optional<double> opt_real(const SQLite::Statement& st, const char* column);
+bool is_null(const SQLite::Statement& st, const char* column);
+
+// Escapes "%", "_" and "\" for LIKE ... ESCAPE '\' so a search matches literally.
+QString like_contains(const QString& needle);
+
+// Double-quotes an identifier taken from a constant list in code.
+QString quote_identifier(const QString& name);
+
+// Converts an engine exception into ConstraintError / DatabaseError.
+[[noreturn]] void rethrow_engine_error(const SQLite::Exception& e);
+
+}  // namespace sql
+
+class Connection {
+public:
+    // actor: read live by current_actor(); null for catalog connections.
+    Connection(const QString& path, std::shared_ptr<const QString> actor);
+    Connection(Connection&&) noexcept;
+    Connection& operator=(Connection&&) = delete;
+    ~Connection();
+
+    SQLite::Database& raw() { return *m_db; }
+
+    void begin(TxMode mode);
+    void commit();
+    void rollback() noexcept;
+    bool in_transaction() const;
+
+    // Runs body inside one transaction; commits on success, rolls back on any exception.
+    template <class F>
+    auto run(TxMode mode, F&& body) -> std::invoke_result_t<F, Connection&>
+    {
+        using R = std::invoke_result_t<F, Connection&>;
+        try {
+            begin(mode);
+            if constexpr (std::is_void_v<R>) {
+                body(*this);
+                commit();
+            } else {
+                R result = body(*this);
+                commit();
+                return result;
+            }
+        } catch (const SQLite::Exception& e) {
+            rollback();
+            sql::rethrow_engine_error(e);
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+    // A multi-statement script, outside any transaction.
+    void exec_script(const char* script);
+
+    SQLite::Statement prepare(const QString& query);
+    template <class... A>
+    SQLite::Statement query(const QString& q, const A&... args)
+    {
+        SQLite::Statement st = prepare(q);
+        sql::bind_all(st, args...);
+        return st;
+    }
+    // Runs a statement; returns the number of changed rows.
+    template <class... A>
+    int execute(const QString& q, const A&... args)
+    {
+        SQLite::Statement st = query(q, args...);
+        return st.exec();
+    }
+    template <class... A>
+    std::optional<qint64> scalar_int(const QString& q, const A&... args)
+    {
+        SQLite::Statement st = query(q, args...);
+        if (!st.executeStep() || st.getColumn(0).isNull()) return std::nullopt;
+        return st.getColumn(0).getInt64();
+    }
+    template <class... A>
+    std::optional<QString> scalar_text(const QString& q, const A&... args)
+    {
+        SQLite::Statement st = query(q, args...);
+        if (!st.executeStep() || st.getColumn(0).isNull()) return std::nullopt;
+        return QString::fromUtf8(st.getColumn(0).getText());
+    }
+    qint64 last_insert_id() const;
+    int changes() const;
+
+private:
+    std::unique_ptr<SQLite::Database> m_db;
+    std::shared_ptr<const QString> m_actor;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The store of one pharmacy file. Every public operation is one connection and
+// one transaction (see sqlite_connection.h). Operations are grouped by business
+// area; each area's operations live in their own source file
+// (sqlite_database_<area>.cpp) and their records in records/<area>_records.h.
+
+#include "app/infrastructure/sqlite_connection.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct InvoiceDueSettings;
+
+class Database {
+public:
+    explicit Database(const QString& path = QString());  // empty: DEFAULT_DB_PATH()
+
+    const QString& path() const { return m_path; }
+    QString current_actor() const { return *m_actor; }
+    void set_current_actor(const QString& actor) { *m_actor = actor; }
+
+    Connection connect() const;
+    void initialize();
+    static QString today_local_key_text();
+
+    // One operation = one transaction. write() begins IMMEDIATE.
+    template <class F>
+    auto write(F&& body) const
+    {
+        Connection c = connect();
+        return c.run(TxMode::Write, std::forward<F>(body));
+    }
+    template <class F>
+    auto read(F&& body) const
+    {
+        Connection c = connect();
+        return c.run(TxMode::Read, std::forward<F>(body));
+    }
+
+    // ---- settings (sqlite_database_settings.cpp) ----
+    QString get_setting(const QString& key, const QString& default_value = QString()) const;
+    void set_setting(const QString& key, const QString& value) const;
+    void set_setting(const QString& key, bool value) const;
+    void set_setting(const QString& key, qint64 value) const;
+    void set_setting(const QString& key, int value) const { set_setting(key, qint64(value)); }
+    void set_setting(const QString& key, const char* value) const { set_setting(key, QString::fromUtf8(value)); }
+    InvoiceDueSettings invoice_due_settings() const;
+    void save_invoice_due_settings(bool enabled, qint64 days) const;
+
+    // ---- accounts, transfers, movements, reconciliation (sqlite_database_accounts.cpp) ----
+
+    // ---- owner withdrawals (sqlite_database_withdrawals.cpp) ----
+
+    // ---- loans (sqlite_database_loans.cpp) ----
+
+    // ---- expense categories, expenses, recurring expenses (sqlite_database_expenses.cpp) ----
+
+    // ---- suppliers and supplier groups (sqlite_database_suppliers.cpp) ----
+
+    // ---- purchase invoices and payments (sqlite_database_purchases.cpp) ----
+
+    // ---- cheques (sqlite_database_checks.cpp) ----
+
+    // ---- daily sales and insurance (sqlite_database_sales.cpp) ----
+
+private:
+    QString m_path;
+    std::shared_ptr<QString> m_actor;
+};

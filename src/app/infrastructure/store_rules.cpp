@@ -1,0 +1,22 @@
+#include "app/infrastructure/store_rules.h"
+
+namespace store {
+
+const QString ACCOUNT_NOT_ACTIVE_MESSAGE = QStringLiteral("حساب انتخابشده فعال نیست.");
+
+qint64 current_account_balance(Connection& c, qint64 account_id, bool allow_inactive)
+{
+    SQLite::Statement st = c.query(QStringLiteral("SELECT is_active FROM accounts WHERE id = ?"), account_id);
+    if (!st.executeStep()) throw UserError(ACCOUNT_NOT_ACTIVE_MESSAGE);
+    if (st.getColumn(0).getInt64() == 0 && !allow_inactive) throw UserError(ACCOUNT_NOT_ACTIVE_MESSAGE);
+    return c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM account_transactions WHERE account_id = ?"),
+                        account_id)
+        .value_or(0);
+}
+
+QString account_type(Connection& c, qint64 account_id)
+{
+    return c.scalar_text(QStringLiteral("SELECT account_type FROM accounts WHERE id = ?"), account_id).value_or(QString());
+}
+
+}  // namespace store

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Install what is missing, build and run the whole test suite.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$root/scripts/setup.sh" "$root/build" Debug
+export QT_QPA_PLATFORM=offscreen
+runtime="$(mktemp -d)"
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+trap 'rm -rf "$runtime"' EXIT
+cd "$root/build"
+ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,0 +1,72 @@
+#include "app/infrastructure/sqlite_database.h"
+
+#include "support/test_environment.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+Database scratch_store()
+{
+    Database db(make_temp_folder(QStringLiteral("conn")) + QStringLiteral("/p.db"));
+    db.write([](Connection& c) { c.raw().exec("CREATE TABLE IF NOT EXISTS t(id INTEGER PRIMARY KEY, v TEXT UNIQUE, who TEXT)"); });
+    return db;
+}
+}  // namespace
+
+TEST(Connection, ForeignKeysOnAndActorFollowsTheFieldLive)
+{
+    Database db = scratch_store();
+    db.read([&](Connection& c) {
+        EXPECT_EQ(c.scalar_int(QStringLiteral("PRAGMA foreign_keys")).value(), 1);
+        EXPECT_EQ(c.scalar_text(QStringLiteral("SELECT current_actor()")).value(), QStringLiteral("system"));
+        db.set_current_actor(QStringLiteral("مریم"));
+        EXPECT_EQ(c.scalar_text(QStringLiteral("SELECT current_actor()")).value(), QStringLiteral("مریم"));
+        db.set_current_actor(QString());
+        EXPECT_EQ(c.scalar_text(QStringLiteral("SELECT current_actor()")).value(), QStringLiteral("system"));
+    });
+}
+
+TEST(Connection, FailedWriteLeavesNoRowAndNextWriteProceeds)
+{
+    Database db = scratch_store();
+    EXPECT_THROW(db.write([](Connection& c) {
+        c.execute(QStringLiteral("INSERT INTO t(v) VALUES (?)"), QStringLiteral("a"));
+        throw UserError(QStringLiteral("نه"));
+    }),
+                 UserError);
+    db.write([](Connection& c) { c.execute(QStringLiteral("INSERT INTO t(v) VALUES (?)"), QStringLiteral("b")); });
+    EXPECT_EQ(db.read([](Connection& c) { return *c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM t")); }), 1);
+}
+
+TEST(Connection, UniqueViolationArrivesAsConstraintErrorWithExtendedCode)
+{
+    Database db = scratch_store();
+    db.write([](Connection& c) { c.execute(QStringLiteral("INSERT INTO t(v) VALUES ('x')")); });
+    try {
+        db.write([](Connection& c) { c.execute(QStringLiteral("INSERT INTO t(v) VALUES ('x')")); });
+        FAIL() << "expected a constraint error";
+    } catch (const ConstraintError& e) {
+        EXPECT_TRUE(e.is_unique());
+        EXPECT_EQ(e.extended_code(), 2067);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("UNIQUE")));
+    }
+}
+
+TEST(Connection, LikeContainsMatchesWildcardsLiterally)
+{
+    Database db = scratch_store();
+    db.write([](Connection& c) {
+        c.execute(QStringLiteral("INSERT INTO t(v) VALUES ('50% off'), ('500 off'), ('a_b'), ('axb')"));
+    });
+    auto count = [&](const QString& needle) {
+        return db.read([&](Connection& c) {
+            return *c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM t WHERE v LIKE ? ESCAPE '\\'"),
+                                 sql::like_contains(needle));
+        });
+    };
+    EXPECT_EQ(count(QStringLiteral("0%")), 1);
+    EXPECT_EQ(count(QStringLiteral("a_b")), 1);
+    EXPECT_EQ(count(QStringLiteral("off")), 2);
+}
