@@ -1,0 +1,111 @@
+#include "app/domain/auth.h"
+
+#include <QHash>
+
+const std::vector<LabelledKey>& ROLE_LABELS()
+{
+    static const std::vector<LabelledKey> labels = {
+        {QStringLiteral("owner"), QStringLiteral("مدیر اصلی")},
+        {QStringLiteral("manager"), QStringLiteral("مدیر داروخانه")},
+        {QStringLiteral("accountant"), QStringLiteral("حسابدار")},
+        {QStringLiteral("cashier"), QStringLiteral("صندوقدار")},
+        {QStringLiteral("viewer"), QStringLiteral("فقط مشاهده")},
+    };
+    return labels;
+}
+
+const std::vector<LabelledKey>& PERMISSION_LABELS()
+{
+    static const std::vector<LabelledKey> labels = {
+        {QStringLiteral("dashboard.view"), QStringLiteral("داشبورد")},
+        {QStringLiteral("accounts.manage"), QStringLiteral("حسابها، صندوقها و انتقال وجه")},
+        {QStringLiteral("purchases.manage"), QStringLiteral("فاکتورهای خرید و تسویه")},
+        {QStringLiteral("checks.manage"), QStringLiteral("چکها و چاپ چک")},
+        {QStringLiteral("expenses.manage"), QStringLiteral("هزینهها و پرداختها")},
+        {QStringLiteral("sales.manage"), QStringLiteral("فروش روزانه")},
+        {QStringLiteral("sales_invoices.manage"), QStringLiteral("صدور فاکتور فروش")},
+        {QStringLiteral("loans.manage"), QStringLiteral("وامها و تسهیلات")},
+        {QStringLiteral("withdrawals.manage"), QStringLiteral("برداشت مالک و شرکا")},
+        {QStringLiteral("reports.view"), QStringLiteral("گزارشها")},
+        {QStringLiteral("accounting.view"), QStringLiteral("دفتر کل حسابداری")},
+        {QStringLiteral("companies.manage"), QStringLiteral("شرکتهای پخش")},
+        {QStringLiteral("support.use"), QStringLiteral("پشتیبانی")},
+        {QStringLiteral("settings.manage"), QStringLiteral("تنظیمات نرمافزار")},
+        {QStringLiteral("maintenance.view"), QStringLiteral("بهروزرسانی")},
+        {QStringLiteral("backup.manage"), QStringLiteral("پشتیبانگیری")},
+        {QStringLiteral("pharmacies.manage"), QStringLiteral("مدیریت داروخانهها")},
+        {QStringLiteral("users.manage"), QStringLiteral("مدیریت کاربران و دسترسیها")},
+    };
+    return labels;
+}
+
+const QSet<QString>& ROLE_PERMISSIONS(const QString& role)
+{
+    static const QHash<QString, QSet<QString>> sets = {
+        {QStringLiteral("owner"), {QStringLiteral("*")}},
+        {QStringLiteral("manager"),
+         {QStringLiteral("dashboard.view"), QStringLiteral("accounts.manage"), QStringLiteral("purchases.manage"),
+          QStringLiteral("checks.manage"), QStringLiteral("expenses.manage"), QStringLiteral("sales.manage"),
+          QStringLiteral("loans.manage"), QStringLiteral("withdrawals.manage"), QStringLiteral("reports.view"),
+          QStringLiteral("accounting.view"), QStringLiteral("companies.manage"), QStringLiteral("support.use")}},
+        {QStringLiteral("accountant"),
+         {QStringLiteral("dashboard.view"), QStringLiteral("accounts.manage"), QStringLiteral("purchases.manage"),
+          QStringLiteral("checks.manage"), QStringLiteral("expenses.manage"), QStringLiteral("loans.manage"),
+          QStringLiteral("reports.view"), QStringLiteral("accounting.view"), QStringLiteral("companies.manage"),
+          QStringLiteral("support.use"), QStringLiteral("sales.view"), QStringLiteral("withdrawals.view")}},
+        {QStringLiteral("cashier"),
+         {QStringLiteral("dashboard.view"), QStringLiteral("sales.manage"), QStringLiteral("sales_invoices.manage"),
+          QStringLiteral("support.use"), QStringLiteral("accounts.view")}},
+        {QStringLiteral("viewer"),
+         {QStringLiteral("dashboard.view"), QStringLiteral("reports.view"), QStringLiteral("accounting.view"),
+          QStringLiteral("accounts.view"), QStringLiteral("purchases.view"), QStringLiteral("checks.view"),
+          QStringLiteral("expenses.view"), QStringLiteral("sales.view"), QStringLiteral("loans.view"),
+          QStringLiteral("withdrawals.view")}},
+    };
+    static const QSet<QString> empty;
+    const auto it = sets.constFind(role);
+    return it == sets.constEnd() ? empty : it.value();
+}
+
+QString role_label_of(const QString& role)
+{
+    for (const auto& [key, label] : ROLE_LABELS())
+        if (key == role) return label;
+    return role;
+}
+
+bool is_known_role(const QString& role)
+{
+    for (const auto& entry : ROLE_LABELS())
+        if (entry.first == role) return true;
+    return false;
+}
+
+bool is_grantable_permission(const QString& key)
+{
+    for (const auto& entry : PERMISSION_LABELS())
+        if (entry.first == key) return true;
+    return false;
+}
+
+QString UserSession::role_label() const { return role_label_of(role); }
+
+bool UserSession::can(const QString& permission) const
+{
+    if (role == QStringLiteral("owner")) return true;
+    if (custom_permissions) {
+        if (custom_permissions->contains(permission)) return true;
+        if (permission.endsWith(QStringLiteral(".view"))) {
+            const QString manage = permission.left(permission.size() - 5) + QStringLiteral(".manage");
+            return custom_permissions->contains(manage);
+        }
+        return false;
+    }
+    const QSet<QString>& defaults = ROLE_PERMISSIONS(role);
+    return defaults.contains(QStringLiteral("*")) || defaults.contains(permission);
+}
+
+bool UserSession::can_access_pharmacy(qint64 pharmacy_id) const
+{
+    return all_pharmacies || pharmacy_ids.contains(pharmacy_id);
+}
