@@ -1,0 +1,74 @@
+#include "ui/ui_seams.h"
+
+#include "app/core/errors.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSet>
+
+const QString UNEXPECTED_FAILURE_MESSAGE = QStringLiteral("عملیات با خطای پیشبینینشده متوقف شد.");
+
+namespace {
+UiSeams default_seams()
+{
+    UiSeams s;
+    s.warning = [](QWidget* p, const QString& t, const QString& m) { QMessageBox::warning(p, t, m); };
+    s.information = [](QWidget* p, const QString& t, const QString& m) { QMessageBox::information(p, t, m); };
+    s.critical = [](QWidget* p, const QString& t, const QString& m) { QMessageBox::critical(p, t, m); };
+    s.question = [](QWidget* p, const QString& t, const QString& m) {
+        return QMessageBox::question(p, t, m, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    s.open_file = [](QWidget* p, const QString& c, const QString& d, const QString& f) {
+        return QFileDialog::getOpenFileName(p, c, d, f);
+    };
+    s.save_file = [](QWidget* p, const QString& c, const QString& d, const QString& f) {
+        return QFileDialog::getSaveFileName(p, c, d, f);
+    };
+    s.open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return s;
+}
+}  // namespace
+
+UiSeams& ui_seams()
+{
+    static UiSeams seams = default_seams();
+    return seams;
+}
+
+void reset_ui_seams() { ui_seams() = default_seams(); }
+
+bool run_guarded(QWidget* parent, const QString& title, const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const UserError& e) {
+        ui_seams().warning(parent, title, e.message());
+    } catch (const PermissionError& e) {
+        ui_seams().warning(parent, title, e.message());
+    } catch (const ConstraintError& e) {
+        ui_seams().warning(parent, title, e.message());
+    } catch (const std::exception& e) {
+        qCritical("%s: %s", qUtf8Printable(title), e.what());
+        ui_seams().warning(parent, title, UNEXPECTED_FAILURE_MESSAGE);
+    }
+    return false;
+}
+
+bool open_local_document(const QString& path)
+{
+    static const QSet<QString> allowed = {
+        QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+        QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("tif"),
+        QStringLiteral("tiff"), QStringLiteral("csv"), QStringLiteral("txt"), QStringLiteral("doc"),
+        QStringLiteral("docx"), QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("odt"),
+        QStringLiteral("ods"),
+    };
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || info.isSymLink()) return false;
+    if (!allowed.contains(info.suffix().toLower())) return false;
+    return ui_seams().open_url(QUrl::fromLocalFile(info.absoluteFilePath()));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Message boxes, file dialogs and the desktop behind one replaceable seam, so
+// widget tests run headless without blocking; and the one helper through which
+// every page or dialog action reaches a service.
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <utility>
+
+class QWidget;
+
+struct UiSeams {
+    std::function<void(QWidget*, const QString& title, const QString& text)> warning;
+    std::function<void(QWidget*, const QString& title, const QString& text)> information;
+    std::function<void(QWidget*, const QString& title, const QString& text)> critical;
+    std::function<bool(QWidget*, const QString& title, const QString& text)> question;  // yes / no
+    std::function<QString(QWidget*, const QString& caption, const QString& dir, const QString& filter)> open_file;
+    std::function<QString(QWidget*, const QString& caption, const QString& dir, const QString& filter)> save_file;
+    std::function<bool(const QUrl&)> open_url;
+};
+
+UiSeams& ui_seams();
+void reset_ui_seams();
+
+extern const QString UNEXPECTED_FAILURE_MESSAGE;
+
+// Runs an action; a UserError, PermissionError or constraint error is shown in
+// a warning titled `title`; anything else is logged as an error and shown as a
+// generic failure. Returns true when the action finished.
+bool run_guarded(QWidget* parent, const QString& title, const std::function<void()>& action);
+
+// Opens a local file with the desktop only when it is a regular file with a
+// document or image extension.
+bool open_local_document(const QString& path);
