@@ -68,6 +68,24 @@ public:
     // ---- daily sales and insurance (sqlite_database_sales.cpp) ----
 
 private:
+    // The steps of initialize() after the schema script, in their order; all
+    // run in one transaction on the connection given, stamped with `now`.
+    void seed_due_alert_settings(Connection& c, const QString& now) const;
+    void upgrade_columns_group_a(Connection& c) const;
+    void split_legacy_pos_accounts(Connection& c, const QString& now) const;
+    void create_audit_triggers(Connection& c) const;
+    void upgrade_columns_group_b(Connection& c) const;
+    void seed_supplier_groups(Connection& c, const QString& now) const;
+    void upgrade_expense_columns(Connection& c) const;
+    void classify_legacy_expenses(Connection& c, const QString& now) const;
+    void upgrade_recurring_expense_columns(Connection& c) const;
+    void classify_legacy_recurring_expenses(Connection& c, const QString& now) const;
+    void repair_expense_history(Connection& c) const;
+    void upgrade_columns_group_c(Connection& c) const;
+    void remove_untouched_purchase_demo(Connection& c, const QString& now) const;
+    void normalize_business_dates(Connection& c, const QString& now) const;
+    void convert_money_to_rial(Connection& c, const QString& now) const;
+
     QString m_path;
     std::shared_ptr<QString> m_actor;
 };

@@ -1,0 +1,459 @@
+// The file format of a pharmacy store: tables, indexes, audit triggers and
+// seeds. Every statement is "if not exists", so the script runs on every start.
+// Columns that older files lack are added by the column upgrades, which is
+// also where a few columns of a new file come from (they stand after
+// updated_at in those tables).
+
+#include "app/infrastructure/sqlite_database_schema.h"
+
+namespace schema {
+
+const char* const SCHEMA_SCRIPT = R"SQL(
+PRAGMA journal_mode = WAL;
+
+CREATE TABLE IF NOT EXISTS accounts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL COLLATE NOCASE UNIQUE,
+    account_type TEXT NOT NULL CHECK (account_type IN ('cash', 'bank', 'pos')),
+    bank_name TEXT NOT NULL DEFAULT '',
+    account_number TEXT NOT NULL DEFAULT '',
+    card_number TEXT NOT NULL DEFAULT '',
+    terminal_number TEXT NOT NULL DEFAULT '',
+    linked_bank_account_id INTEGER REFERENCES accounts(id) ON DELETE RESTRICT,
+    opening_balance INTEGER NOT NULL DEFAULT 0,
+    description TEXT NOT NULL DEFAULT '',
+    is_active INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS account_transactions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    amount INTEGER NOT NULL,
+    entry_kind TEXT NOT NULL,
+    description TEXT NOT NULL DEFAULT '',
+    reference_type TEXT,
+    reference_id INTEGER,
+    transaction_date TEXT NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_account_transactions_account ON account_transactions(account_id);
+CREATE INDEX IF NOT EXISTS idx_account_transactions_date ON account_transactions(transaction_date);
+
+CREATE TABLE IF NOT EXISTS operation_audit_log (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    entity_type TEXT NOT NULL,
+    entity_id INTEGER NOT NULL,
+    action TEXT NOT NULL,
+    actor TEXT NOT NULL DEFAULT 'system',
+    created_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS account_transfers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    source_account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    destination_account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    fee_amount INTEGER NOT NULL DEFAULT 0 CHECK (fee_amount >= 0),
+    transfer_date TEXT NOT NULL,
+    tracking_number TEXT NOT NULL DEFAULT '',
+    notes TEXT NOT NULL DEFAULT '',
+    attachment_path TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'active' CHECK (status IN ('active', 'voided')),
+    void_reason TEXT NOT NULL DEFAULT '',
+    voided_at TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL,
+    CHECK (source_account_id <> destination_account_id)
+);
+CREATE INDEX IF NOT EXISTS idx_account_transfers_date ON account_transfers(transfer_date, id);
+
+CREATE TABLE IF NOT EXISTS companies (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL COLLATE NOCASE UNIQUE,
+    phone TEXT NOT NULL DEFAULT '',
+    description TEXT NOT NULL DEFAULT '',
+    is_active INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS company_groups (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL COLLATE NOCASE UNIQUE,
+    is_active INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS purchase_invoices (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    company_id INTEGER NOT NULL REFERENCES companies(id) ON DELETE RESTRICT,
+    invoice_number TEXT NOT NULL,
+    invoice_date TEXT NOT NULL,
+    total_amount INTEGER NOT NULL CHECK (total_amount > 0),
+    due_days INTEGER NOT NULL DEFAULT 0 CHECK (due_days >= 0),
+    notes TEXT NOT NULL DEFAULT '',
+    is_consignment INTEGER NOT NULL DEFAULT 0 CHECK (is_consignment IN (0, 1)),
+    status TEXT NOT NULL DEFAULT 'unpaid'
+        CHECK (status IN ('unpaid', 'partial', 'consignment', 'check', 'settled')),
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL,
+    UNIQUE (company_id, invoice_number)
+);
+
+CREATE TABLE IF NOT EXISTS invoice_payments (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    invoice_id INTEGER NOT NULL REFERENCES purchase_invoices(id) ON DELETE CASCADE,
+    account_id INTEGER REFERENCES accounts(id) ON DELETE RESTRICT,
+    payment_method TEXT NOT NULL CHECK (payment_method IN ('cash', 'bank_transfer', 'other')),
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    discount_percent REAL NOT NULL DEFAULT 0 CHECK (discount_percent >= 0),
+    discount_amount INTEGER NOT NULL DEFAULT 0 CHECK (discount_amount >= 0),
+    payment_date TEXT NOT NULL,
+    notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS invoice_checks (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    invoice_id INTEGER NOT NULL REFERENCES purchase_invoices(id) ON DELETE CASCADE,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    check_number TEXT NOT NULL,
+    bank_name TEXT NOT NULL,
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    due_date TEXT NOT NULL,
+    status TEXT NOT NULL DEFAULT 'waiting'
+        CHECK (status IN ('waiting', 'delivered', 'cleared', 'returned')),
+    delivery_date TEXT NOT NULL DEFAULT '',
+    recipient_name TEXT NOT NULL DEFAULT '',
+    delivery_notes TEXT NOT NULL DEFAULT '',
+    return_date TEXT NOT NULL DEFAULT '',
+    return_notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS check_plans (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    company_id INTEGER NOT NULL REFERENCES companies(id) ON DELETE RESTRICT,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    bank_name TEXT NOT NULL,
+    notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS planned_checks (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    plan_id INTEGER NOT NULL REFERENCES check_plans(id) ON DELETE CASCADE,
+    check_number TEXT NOT NULL,
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    due_date TEXT NOT NULL,
+    status TEXT NOT NULL DEFAULT 'waiting'
+        CHECK (status IN ('waiting', 'delivered', 'cleared', 'returned')),
+    delivery_date TEXT NOT NULL DEFAULT '',
+    recipient_name TEXT NOT NULL DEFAULT '',
+    delivery_notes TEXT NOT NULL DEFAULT '',
+    return_date TEXT NOT NULL DEFAULT '',
+    return_notes TEXT NOT NULL DEFAULT '',
+    clearance_date TEXT NOT NULL DEFAULT '',
+    clearance_notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL,
+    UNIQUE (plan_id, check_number)
+);
+
+CREATE TABLE IF NOT EXISTS planned_check_allocations (
+    check_id INTEGER NOT NULL REFERENCES planned_checks(id) ON DELETE CASCADE,
+    invoice_id INTEGER NOT NULL REFERENCES purchase_invoices(id) ON DELETE RESTRICT,
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    PRIMARY KEY (check_id, invoice_id)
+);
+
+CREATE TABLE IF NOT EXISTS check_status_history (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    check_source TEXT NOT NULL CHECK (check_source IN ('planned', 'legacy')),
+    check_id INTEGER NOT NULL,
+    old_status TEXT NOT NULL DEFAULT '',
+    new_status TEXT NOT NULL,
+    event_date TEXT NOT NULL DEFAULT '',
+    notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS expense_categories (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL COLLATE NOCASE UNIQUE,
+    is_active INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS expenses (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    category_id INTEGER NOT NULL REFERENCES expense_categories(id) ON DELETE RESTRICT,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    expense_date TEXT NOT NULL,
+    description TEXT NOT NULL DEFAULT '',
+    notes TEXT NOT NULL DEFAULT '',
+    attachment_path TEXT NOT NULL DEFAULT '',
+    accounting_type TEXT NOT NULL DEFAULT 'operating',
+    accounting_details TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'active' CHECK (status IN ('active', 'voided')),
+    voided_at TEXT NOT NULL DEFAULT '',
+    void_reason TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS expense_history (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    expense_id INTEGER NOT NULL REFERENCES expenses(id) ON DELETE CASCADE,
+    action TEXT NOT NULL CHECK (action IN ('created', 'updated', 'voided', 'restored')),
+    details TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS recurring_expenses (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    category_id INTEGER NOT NULL REFERENCES expense_categories(id) ON DELETE RESTRICT,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    description TEXT NOT NULL DEFAULT '',
+    notes TEXT NOT NULL DEFAULT '',
+    accounting_type TEXT NOT NULL DEFAULT 'operating',
+    accounting_details TEXT NOT NULL DEFAULT '',
+    frequency TEXT NOT NULL CHECK (frequency IN ('weekly', 'monthly')),
+    interval_count INTEGER NOT NULL DEFAULT 1 CHECK (interval_count > 0),
+    next_due_date TEXT NOT NULL,
+    last_generated_date TEXT NOT NULL DEFAULT '',
+    is_active INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS owner_withdrawals (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    owner_name TEXT NOT NULL,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    withdrawal_date TEXT NOT NULL,
+    notes TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'active' CHECK (status IN ('active', 'voided')),
+    void_reason TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS daily_sales (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    sale_date TEXT NOT NULL,
+    is_shift INTEGER NOT NULL DEFAULT 0 CHECK (is_shift IN (0, 1)),
+    shift_name TEXT NOT NULL DEFAULT '',
+    operator_name TEXT NOT NULL DEFAULT '',
+    start_time TEXT NOT NULL DEFAULT '',
+    end_time TEXT NOT NULL DEFAULT '',
+    opening_cash INTEGER NOT NULL DEFAULT 0,
+    cash_sales INTEGER NOT NULL DEFAULT 0,
+    pos_sales INTEGER NOT NULL DEFAULT 0,
+    insurance_sales INTEGER NOT NULL DEFAULT 0,
+    discounts INTEGER NOT NULL DEFAULT 0,
+    returns_amount INTEGER NOT NULL DEFAULT 0,
+    closing_cash INTEGER NOT NULL DEFAULT 0,
+    cash_account_id INTEGER,
+    pos_account_id INTEGER,
+    return_account_id INTEGER,
+    insurance_name TEXT NOT NULL DEFAULT '',
+    insurance_due_date TEXT NOT NULL DEFAULT '',
+    notes TEXT NOT NULL DEFAULT '',
+    attachment_path TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'open' CHECK (status IN ('open', 'closed')),
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS insurance_receivables (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    daily_sale_id INTEGER NOT NULL REFERENCES daily_sales(id) ON DELETE CASCADE,
+    insurer_name TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    due_date TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'open' CHECK (status IN ('open', 'received')),
+    received_amount INTEGER NOT NULL DEFAULT 0,
+    notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS daily_sale_pos_lines (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    daily_sale_id INTEGER NOT NULL REFERENCES daily_sales(id) ON DELETE CASCADE,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    destination_account_id INTEGER REFERENCES accounts(id) ON DELETE RESTRICT,
+    amount INTEGER NOT NULL,
+    notes TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE IF NOT EXISTS insurance_receipts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    receivable_id INTEGER NOT NULL REFERENCES insurance_receivables(id) ON DELETE CASCADE,
+    amount INTEGER NOT NULL,
+    receipt_date TEXT NOT NULL,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS loans (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    lender TEXT NOT NULL,
+    contract_number TEXT NOT NULL DEFAULT '',
+    received_date TEXT NOT NULL,
+    principal_amount INTEGER NOT NULL,
+    interest_amount INTEGER NOT NULL DEFAULT 0,
+    installment_count INTEGER NOT NULL DEFAULT 0,
+    first_due_date TEXT NOT NULL DEFAULT '',
+    destination_account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    collateral TEXT NOT NULL DEFAULT '',
+    notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS loan_payments (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    loan_id INTEGER NOT NULL REFERENCES loans(id) ON DELETE CASCADE,
+    installment_id INTEGER,
+    payment_date TEXT NOT NULL,
+    principal_amount INTEGER NOT NULL DEFAULT 0,
+    interest_amount INTEGER NOT NULL DEFAULT 0,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE RESTRICT,
+    notes TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS loan_installments (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    loan_id INTEGER NOT NULL REFERENCES loans(id) ON DELETE CASCADE,
+    installment_number INTEGER NOT NULL,
+    due_date TEXT NOT NULL,
+    principal_due INTEGER NOT NULL DEFAULT 0,
+    interest_due INTEGER NOT NULL DEFAULT 0,
+    paid_principal INTEGER NOT NULL DEFAULT 0,
+    paid_interest INTEGER NOT NULL DEFAULT 0,
+    status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'partial', 'paid')),
+    paid_at TEXT NOT NULL DEFAULT '',
+    notes TEXT NOT NULL DEFAULT '',
+    UNIQUE (loan_id, installment_number)
+);
+
+CREATE TABLE IF NOT EXISTS app_settings (
+    setting_key TEXT NOT NULL PRIMARY KEY,
+    setting_value TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS sales_invoices (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    invoice_number TEXT NOT NULL COLLATE NOCASE UNIQUE,
+    customer_name TEXT NOT NULL,
+    customer_phone TEXT NOT NULL DEFAULT '',
+    customer_national_id TEXT NOT NULL DEFAULT '',
+    customer_address TEXT NOT NULL DEFAULT '',
+    invoice_date TEXT NOT NULL,
+    due_date TEXT NOT NULL DEFAULT '',
+    discount_amount INTEGER NOT NULL DEFAULT 0 CHECK (discount_amount >= 0),
+    notes TEXT NOT NULL DEFAULT '',
+    document_status TEXT NOT NULL DEFAULT 'final'
+        CHECK (document_status IN ('draft', 'final', 'cancelled')),
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS sales_invoice_items (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    invoice_id INTEGER NOT NULL REFERENCES sales_invoices(id) ON DELETE CASCADE,
+    description TEXT NOT NULL,
+    quantity REAL NOT NULL CHECK (quantity > 0),
+    unit TEXT NOT NULL DEFAULT 'عدد',
+    unit_price INTEGER NOT NULL CHECK (unit_price >= 0),
+    discount_amount INTEGER NOT NULL DEFAULT 0 CHECK (discount_amount >= 0),
+    sort_order INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS sales_invoice_receipts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    invoice_id INTEGER NOT NULL REFERENCES sales_invoices(id) ON DELETE CASCADE,
+    receipt_date TEXT NOT NULL,
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    method TEXT NOT NULL DEFAULT 'other' CHECK (method IN ('cash', 'card', 'bank', 'check', 'other')),
+    reference TEXT NOT NULL DEFAULT '',
+    description TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL
+);
+
+CREATE INDEX IF NOT EXISTS idx_purchase_invoices_company ON purchase_invoices(company_id);
+CREATE INDEX IF NOT EXISTS idx_invoice_payments_invoice ON invoice_payments(invoice_id);
+CREATE INDEX IF NOT EXISTS idx_invoice_checks_invoice ON invoice_checks(invoice_id);
+CREATE INDEX IF NOT EXISTS idx_check_plans_company ON check_plans(company_id);
+CREATE INDEX IF NOT EXISTS idx_planned_checks_plan ON planned_checks(plan_id);
+CREATE INDEX IF NOT EXISTS idx_planned_allocations_invoice ON planned_check_allocations(invoice_id);
+CREATE INDEX IF NOT EXISTS idx_check_status_history_check ON check_status_history(check_source, check_id, id);
+CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses(expense_date);
+CREATE INDEX IF NOT EXISTS idx_expenses_account ON expenses(account_id);
+CREATE INDEX IF NOT EXISTS idx_expense_history_expense ON expense_history(expense_id, id);
+CREATE INDEX IF NOT EXISTS idx_recurring_expenses_due ON recurring_expenses(is_active, next_due_date);
+CREATE INDEX IF NOT EXISTS idx_owner_withdrawals_date ON owner_withdrawals(withdrawal_date, id);
+CREATE INDEX IF NOT EXISTS idx_daily_sales_date ON daily_sales(sale_date);
+CREATE INDEX IF NOT EXISTS idx_sales_invoices_date ON sales_invoices(invoice_date, id);
+CREATE INDEX IF NOT EXISTS idx_sales_invoices_customer ON sales_invoices(customer_name);
+CREATE INDEX IF NOT EXISTS idx_sales_invoice_items_invoice ON sales_invoice_items(invoice_id, sort_order, id);
+CREATE INDEX IF NOT EXISTS idx_sales_invoice_receipts_invoice ON sales_invoice_receipts(invoice_id, receipt_date, id);
+)SQL";
+
+const std::array<const char*, 12> AUDITED_TABLES = {
+    "account_transfers", "purchase_invoices", "invoice_payments", "invoice_checks",
+    "planned_checks",    "expenses",          "owner_withdrawals", "daily_sales",
+    "insurance_receipts", "loans",            "loan_payments",     "sales_invoices",
+};
+
+const std::array<const char*, 6> SUPPLIER_GROUP_SEEDS = {
+    "شرکتهای دارویی", "آرایشی و بهداشتی", "تجهیزات پزشکی", "مکمل و ورزشی", "ملزومات و مصرفی", "سایر",
+};
+
+std::vector<QString> audit_trigger_statements()
+{
+    // created/updated fire after the change, deleted before it, so the id is
+    // still readable while a cascade removes the row.
+    struct Event {
+        const char* action;
+        const char* timing;
+        const char* row;
+    };
+    static const Event events[] = {
+        {"created", "AFTER INSERT", "NEW"},
+        {"updated", "AFTER UPDATE", "NEW"},
+        {"deleted", "BEFORE DELETE", "OLD"},
+    };
+    std::vector<QString> statements;
+    for (const char* table_name : AUDITED_TABLES) {
+        const QString table = QString::fromLatin1(table_name);
+        for (const Event& e : events) {
+            const QString action = QString::fromLatin1(e.action);
+            statements.push_back(
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 %2 ON %3 BEGIN "
+                               "INSERT INTO operation_audit_log(entity_type, entity_id, action, actor, created_at) "
+                               "VALUES ('%4', %5.id, '%6', current_actor(), datetime('now')); END")
+                    .arg(sql::quote_identifier(QStringLiteral("audit_") + table + QLatin1Char('_') + action),
+                         QString::fromLatin1(e.timing), sql::quote_identifier(table), table,
+                         QString::fromLatin1(e.row), action));
+        }
+    }
+    return statements;
+}
+
+}  // namespace schema

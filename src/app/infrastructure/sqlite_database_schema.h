@@ -1,0 +1,25 @@
+#pragma once
+// The file format of a pharmacy store, as constants that initialize() applies.
+
+#include "app/infrastructure/sqlite_connection.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace schema {
+
+// WAL, then every table and index, each only when missing.
+extern const char* const SCHEMA_SCRIPT;
+
+// The tables whose rows the audit log follows, in the order their triggers are made.
+extern const std::array<const char*, 12> AUDITED_TABLES;
+
+// "CREATE TRIGGER IF NOT EXISTS audit_<table>_{created,updated,deleted}" for every audited table.
+std::vector<QString> audit_trigger_statements();
+
+// The supplier groups of a new (or emptied) group table, in their order.
+extern const std::array<const char*, 6> SUPPLIER_GROUP_SEEDS;
+
+}  // namespace schema

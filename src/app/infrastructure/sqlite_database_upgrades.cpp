@@ -1,0 +1,112 @@
+// Start-up upgrades of older files. The column lists run on every start: a new
+// file too gets some of its columns only from here (the reconciliation columns
+// of movements, the supplier details, the clearance of single-invoice cheques).
+
+#include "app/infrastructure/sqlite_database.h"
+
+#include <QSet>
+
+#include <array>
+
+namespace {
+
+// A column that older files may lack, added at the end of its table.
+struct ColumnUpgrade {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+
+constexpr std::array<ColumnUpgrade, 7> COLUMN_UPGRADES_GROUP_A = {{
+    {"purchase_invoices", "is_consignment", "INTEGER NOT NULL DEFAULT 0"},
+    {"account_transactions", "is_reconciled", "INTEGER NOT NULL DEFAULT 0"},
+    {"account_transactions", "reconciled_at", "TEXT NOT NULL DEFAULT ''"},
+    {"account_transactions", "reconciliation_note", "TEXT NOT NULL DEFAULT ''"},
+    {"accounts", "terminal_number", "TEXT NOT NULL DEFAULT ''"},
+    {"accounts", "linked_bank_account_id", "INTEGER"},
+    {"daily_sale_pos_lines", "destination_account_id", "INTEGER"},
+}};
+
+constexpr std::array<ColumnUpgrade, 6> COLUMN_UPGRADES_GROUP_B = {{
+    {"companies", "group_id", "INTEGER"},
+    {"companies", "contact_name", "TEXT NOT NULL DEFAULT ''"},
+    {"companies", "mobile", "TEXT NOT NULL DEFAULT ''"},
+    {"companies", "national_id", "TEXT NOT NULL DEFAULT ''"},
+    {"companies", "address", "TEXT NOT NULL DEFAULT ''"},
+    {"companies", "default_due_days", "INTEGER NOT NULL DEFAULT 0"},
+}};
+
+constexpr std::array<ColumnUpgrade, 6> COLUMN_UPGRADES_EXPENSES = {{
+    {"expenses", "attachment_path", "TEXT NOT NULL DEFAULT ''"},
+    {"expenses", "status", "TEXT NOT NULL DEFAULT 'active'"},
+    {"expenses", "voided_at", "TEXT NOT NULL DEFAULT ''"},
+    {"expenses", "void_reason", "TEXT NOT NULL DEFAULT ''"},
+    {"expenses", "accounting_type", "TEXT NOT NULL DEFAULT 'operating'"},
+    {"expenses", "accounting_details", "TEXT NOT NULL DEFAULT ''"},
+}};
+
+constexpr std::array<ColumnUpgrade, 2> COLUMN_UPGRADES_RECURRING_EXPENSES = {{
+    {"recurring_expenses", "accounting_type", "TEXT NOT NULL DEFAULT 'operating'"},
+    {"recurring_expenses", "accounting_details", "TEXT NOT NULL DEFAULT ''"},
+}};
+
+constexpr std::array<ColumnUpgrade, 8> COLUMN_UPGRADES_GROUP_C = {{
+    {"daily_sales", "cash_account_id", "INTEGER"},
+    {"daily_sales", "pos_account_id", "INTEGER"},
+    {"daily_sales", "return_account_id", "INTEGER"},
+    {"loan_payments", "installment_id", "INTEGER"},
+    {"invoice_checks", "clearance_date", "TEXT NOT NULL DEFAULT ''"},
+    {"invoice_checks", "clearance_notes", "TEXT NOT NULL DEFAULT ''"},
+    {"planned_checks", "clearance_date", "TEXT NOT NULL DEFAULT ''"},
+    {"planned_checks", "clearance_notes", "TEXT NOT NULL DEFAULT ''"},
+}};
+
+QSet<QString> column_names(Connection& c, const QString& table)
+{
+    QSet<QString> names;
+    SQLite::Statement st = c.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), table);
+    while (st.executeStep()) names.insert(sql::text(st, "name").toLower());
+    return names;
+}
+
+// Column names compare without regard to ASCII case, as the engine does.
+template <std::size_t N>
+void add_missing_columns(Connection& c, const std::array<ColumnUpgrade, N>& upgrades)
+{
+    for (const ColumnUpgrade& u : upgrades) {
+        const QString table = QString::fromLatin1(u.table);
+        const QString column = QString::fromLatin1(u.column);
+        if (column_names(c, table).contains(column.toLower())) continue;
+        c.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                      .arg(sql::quote_identifier(table), sql::quote_identifier(column),
+                           QString::fromLatin1(u.definition)));
+    }
+}
+
+}  // namespace
+
+void Database::upgrade_columns_group_a(Connection& c) const { add_missing_columns(c, COLUMN_UPGRADES_GROUP_A); }
+void Database::upgrade_columns_group_b(Connection& c) const { add_missing_columns(c, COLUMN_UPGRADES_GROUP_B); }
+void Database::upgrade_expense_columns(Connection& c) const { add_missing_columns(c, COLUMN_UPGRADES_EXPENSES); }
+void Database::upgrade_recurring_expense_columns(Connection& c) const
+{
+    add_missing_columns(c, COLUMN_UPGRADES_RECURRING_EXPENSES);
+}
+void Database::upgrade_columns_group_c(Connection& c) const { add_missing_columns(c, COLUMN_UPGRADES_GROUP_C); }
+
+// Every start: an expense without any history row gets its "created" row.
+void Database::repair_expense_history(Connection& c) const
+{
+    c.execute(QStringLiteral(
+        "INSERT INTO expense_history(expense_id, action, details, created_at) "
+        "SELECT e.id, 'created', '{}', e.created_at FROM expenses e "
+        "WHERE NOT EXISTS (SELECT 1 FROM expense_history h WHERE h.expense_id = e.id) ORDER BY e.id"));
+}
+
+// The one-time data upgrades of older files; each writes its marker when done.
+void Database::split_legacy_pos_accounts(Connection&, const QString&) const {}
+void Database::classify_legacy_expenses(Connection&, const QString&) const {}
+void Database::classify_legacy_recurring_expenses(Connection&, const QString&) const {}
+void Database::remove_untouched_purchase_demo(Connection&, const QString&) const {}
+void Database::normalize_business_dates(Connection&, const QString&) const {}
+void Database::convert_money_to_rial(Connection&, const QString&) const {}

@@ -1,0 +1,153 @@
+#include "app/infrastructure/sqlite_database.h"
+
+#include "support/test_environment.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fresh_path(const QString& name) { return make_temp_folder(name) + QStringLiteral("/pharmacy.db"); }
+
+QStringList names_of(const Database& db, const char* type)
+{
+    return db.read([&](Connection& c) {
+        QStringList names;
+        SQLite::Statement st = c.query(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+            type);
+        while (st.executeStep()) names << sql::text(st, "name");
+        return names;
+    });
+}
+
+QStringList column_names(const Database& db, const QString& table)
+{
+    return db.read([&](Connection& c) {
+        QStringList names;
+        SQLite::Statement st = c.query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), table);
+        while (st.executeStep()) names << sql::text(st, "name");
+        return names;
+    });
+}
+
+// Everything a second start could change: schema text and every table's rows.
+QString file_fingerprint(const Database& db)
+{
+    QString all;
+    for (const char* type : {"table", "index", "trigger"}) all += names_of(db, type).join(QLatin1Char(','));
+    db.read([&](Connection& c) {
+        SQLite::Statement st = c.query(QStringLiteral("SELECT group_concat(sql, ';') AS s FROM sqlite_master"));
+        st.executeStep();
+        all += sql::text(st, "s");
+        for (const char* t : {"app_settings", "company_groups", "operation_audit_log", "expense_history"}) {
+            SQLite::Statement rows = c.query(QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(t)));
+            while (rows.executeStep())
+                for (int i = 0; i < rows.getColumnCount(); ++i) all += QString::fromUtf8(rows.getColumn(i).getText());
+        }
+    });
+    return all;
+}
+
+const QStringList AUDITED = {
+    QStringLiteral("account_transfers"), QStringLiteral("purchase_invoices"),  QStringLiteral("invoice_payments"),
+    QStringLiteral("invoice_checks"),    QStringLiteral("planned_checks"),     QStringLiteral("expenses"),
+    QStringLiteral("owner_withdrawals"), QStringLiteral("daily_sales"),        QStringLiteral("insurance_receipts"),
+    QStringLiteral("loans"),             QStringLiteral("loan_payments"),      QStringLiteral("sales_invoices"),
+};
+
+}  // namespace
+
+TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
+{
+    const QString path = make_temp_folder(QStringLiteral("schema")) + QStringLiteral("/a/b/pharmacy.db");
+    Database db(path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(db.read([](Connection& c) { return *c.scalar_text(QStringLiteral("PRAGMA journal_mode")); }),
+              QStringLiteral("wal"));
+
+    const QStringList expected_tables = {
+        "accounts", "account_transactions", "operation_audit_log", "account_transfers", "companies",
+        "company_groups", "purchase_invoices", "invoice_payments", "invoice_checks", "check_plans",
+        "planned_checks", "planned_check_allocations", "check_status_history", "expense_categories", "expenses",
+        "expense_history", "recurring_expenses", "owner_withdrawals", "daily_sales", "insurance_receivables",
+        "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
+        "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts"};
+    EXPECT_EQ(names_of(db, "table"), expected_tables);
+
+    QStringList indexes = names_of(db, "index");
+    indexes.sort();
+    QStringList expected_indexes = {
+        "idx_account_transactions_account", "idx_account_transactions_date", "idx_account_transfers_date",
+        "idx_purchase_invoices_company", "idx_invoice_payments_invoice", "idx_invoice_checks_invoice",
+        "idx_check_plans_company", "idx_planned_checks_plan", "idx_planned_allocations_invoice",
+        "idx_check_status_history_check", "idx_expenses_date", "idx_expenses_account",
+        "idx_expense_history_expense", "idx_recurring_expenses_due", "idx_owner_withdrawals_date",
+        "idx_daily_sales_date", "idx_sales_invoices_date", "idx_sales_invoices_customer",
+        "idx_sales_invoice_items_invoice", "idx_sales_invoice_receipts_invoice"};
+    expected_indexes.sort();
+    EXPECT_EQ(indexes, expected_indexes);
+
+    QStringList expected_triggers;
+    for (const QString& t : AUDITED)
+        for (const char* a : {"created", "updated", "deleted"})
+            expected_triggers << QStringLiteral("audit_") + t + QLatin1Char('_') + QString::fromLatin1(a);
+    EXPECT_EQ(names_of(db, "trigger"), expected_triggers);
+}
+
+TEST(StoreSchema, UpgradedColumnsStandAfterUpdatedAt)
+{
+    Database db(fresh_path(QStringLiteral("columns")));
+    const QStringList companies = column_names(db, QStringLiteral("companies"));
+    EXPECT_EQ(companies.mid(6), (QStringList{"updated_at", "group_id", "contact_name", "mobile", "national_id",
+                                             "address", "default_due_days"}));
+    EXPECT_EQ(column_names(db, QStringLiteral("account_transactions")).mid(9),
+              (QStringList{"is_reconciled", "reconciled_at", "reconciliation_note"}));
+    EXPECT_EQ(column_names(db, QStringLiteral("invoice_checks")).mid(14),
+              (QStringList{"updated_at", "clearance_date", "clearance_notes"}));
+}
+
+TEST(StoreSchema, SeedsGroupsAndDueAlertSettings)
+{
+    Database db(fresh_path(QStringLiteral("seeds")));
+    const QStringList groups = db.read([](Connection& c) {
+        QStringList names;
+        SQLite::Statement st = c.query(QStringLiteral("SELECT name, is_active FROM company_groups ORDER BY id"));
+        while (st.executeStep()) {
+            EXPECT_TRUE(sql::boolean(st, "is_active"));
+            names << sql::text(st, "name");
+        }
+        return names;
+    });
+    EXPECT_EQ(groups, (QStringList{"شرکتهای دارویی", "آرایشی و بهداشتی", "تجهیزات پزشکی", "مکمل و ورزشی",
+                                   "ملزومات و مصرفی", "سایر"}));
+    db.read([](Connection& c) {
+        EXPECT_EQ(*c.scalar_text(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = "
+                                                "'invoice_due_alert_enabled'")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(*c.scalar_text(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = "
+                                                "'invoice_due_alert_days'")),
+                  QStringLiteral("7"));
+    });
+}
+
+TEST(StoreSchema, SecondStartChangesNothingButRefillsAnEmptiedGroupTable)
+{
+    const QString path = fresh_path(QStringLiteral("twice"));
+    const QString first = file_fingerprint(Database(path));
+    EXPECT_EQ(file_fingerprint(Database(path)), first);
+
+    Database db(path);
+    db.write([](Connection& c) {
+        c.execute(QStringLiteral("UPDATE company_groups SET is_active = 0"));
+        c.execute(QStringLiteral("DELETE FROM company_groups WHERE id > 1"));
+    });
+    Database kept(path);
+    EXPECT_EQ(kept.read([](Connection& c) { return *c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM company_groups")); }), 1);
+
+    kept.write([](Connection& c) { c.execute(QStringLiteral("DELETE FROM company_groups")); });
+    Database refilled(path);
+    EXPECT_EQ(refilled.read([](Connection& c) { return *c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM company_groups")); }), 6);
+}
