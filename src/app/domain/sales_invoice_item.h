@@ -1,0 +1,16 @@
+#pragma once
+// One line of a standalone sales invoice.
+
+#include <QString>
+#include <QtGlobal>
+
+struct SalesInvoiceItem {
+    QString description;
+    double quantity = 0.0;
+    QString unit;
+    qint64 unit_price = 0;
+    qint64 discount_amount = 0;
+
+    // quantity x unit price rounded half to even, less the discount, never below 0.
+    qint64 total() const;
+};
