@@ -29,6 +29,12 @@ bool ConstraintError::is_unique() const
     return extended_code() == kConstraintUnique || extended_code() == kConstraintPrimaryKey;
 }
 
-bool ConstraintError::is_trigger() const { return extended_code() == kConstraintTrigger; }
-bool ConstraintError::is_foreign_key() const { return extended_code() == kConstraintForeignKey; }
+// The engine carries out ON DELETE RESTRICT as a built-in trigger, so that
+// refusal arrives with the trigger code and the engine's foreign-key text.
+bool ConstraintError::is_trigger() const { return extended_code() == kConstraintTrigger && !is_foreign_key(); }
+bool ConstraintError::is_foreign_key() const
+{
+    return extended_code() == kConstraintForeignKey ||
+           (extended_code() == kConstraintTrigger && message() == QLatin1String("FOREIGN KEY constraint failed"));
+}
 bool ConstraintError::is_check() const { return extended_code() == kConstraintCheck; }

@@ -1,0 +1,57 @@
+#pragma once
+// Rows of the money-side tables: accounts, their movements and transfers.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// A cash box, bank account or card terminal.
+struct Account {
+    qint64 id = 0;
+    QString name;
+    QString account_type;  // "cash", "bank", "pos"
+    QString bank_name;
+    QString account_number;
+    QString card_number;
+    QString terminal_number;
+    std::optional<qint64> linked_bank_account_id;  // a terminal's bank account
+    qint64 opening_balance = 0;
+    QString description;
+    bool is_active = true;
+    QString created_at;
+    QString updated_at;
+};
+
+// One signed money movement: positive is money in, negative money out.
+struct AccountTransaction {
+    qint64 id = 0;
+    qint64 account_id = 0;
+    qint64 amount = 0;
+    QString entry_kind;
+    QString description;
+    std::optional<QString> reference_type;  // none for an opening balance
+    std::optional<qint64> reference_id;
+    QString transaction_date;
+    QString created_at;
+    bool is_reconciled = false;
+    QString reconciled_at;
+    QString reconciliation_note;
+};
+
+struct AccountTransfer {
+    qint64 id = 0;
+    qint64 source_account_id = 0;
+    qint64 destination_account_id = 0;
+    qint64 amount = 0;
+    qint64 fee_amount = 0;
+    QString transfer_date;
+    QString tracking_number;
+    QString notes;
+    QString attachment_path;
+    QString status = QStringLiteral("active");  // "active", "voided"
+    QString void_reason;
+    QString voided_at;
+    QString created_at;
+    QString updated_at;
+};
