@@ -1,0 +1,61 @@
+#include "app/infrastructure/sqlite_database.h"
+
+#include "support/store_rows.h"
+#include "support/test_environment.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+TEST(StoreUpgrades, AnOlderTableGetsItsMissingColumnsAtTheEnd)
+{
+    const QString path = make_temp_folder(QStringLiteral("old-file")) + QStringLiteral("/pharmacy.db");
+    {
+        SQLite::Database old(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        old.exec("CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, category_id INTEGER NOT NULL, "
+                 "account_id INTEGER NOT NULL, amount INTEGER NOT NULL, expense_date TEXT NOT NULL, "
+                 "description TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '', "
+                 "created_at TEXT NOT NULL, updated_at TEXT NOT NULL)");
+        old.exec("INSERT INTO expenses(category_id, account_id, amount, expense_date, created_at, updated_at) "
+                 "VALUES (1, 1, 5, '1403/1/1', 'c', 'u')");
+    }
+    Database db(path);
+    db.read([](Connection& c) {
+        QStringList columns;
+        SQLite::Statement st = c.query(QStringLiteral("SELECT name FROM pragma_table_info('expenses') ORDER BY cid"));
+        while (st.executeStep()) columns << sql::text(st, "name");
+        EXPECT_EQ(columns.mid(9), (QStringList{"attachment_path", "status", "voided_at", "void_reason",
+                                               "accounting_type", "accounting_details"}));
+        SQLite::Statement row = c.query(QStringLiteral("SELECT status, accounting_type, attachment_path FROM expenses"));
+        ASSERT_TRUE(row.executeStep());
+        EXPECT_EQ(sql::text(row, "status"), QStringLiteral("active"));
+        EXPECT_EQ(sql::text(row, "attachment_path"), QString());
+    });
+}
+
+TEST(StoreUpgrades, EachStartGivesAnExpenseWithoutHistoryExactlyOneCreatedRow)
+{
+    Database db = fresh_store(QStringLiteral("history"));
+    db.write([](Connection& c) {
+        const qint64 account = insert_account_row(c, QStringLiteral("صندوق"), QStringLiteral("cash"));
+        c.execute(QStringLiteral("INSERT INTO expense_categories(name, created_at, updated_at) VALUES ('اجاره', 'x', 'x')"));
+        const qint64 category = c.last_insert_id();
+        for (const char* stamp : {"2024-01-01T08:00:00", "2024-01-02T08:00:00"})
+            c.execute(QStringLiteral("INSERT INTO expenses(category_id, account_id, amount, expense_date, created_at, "
+                                     "updated_at) VALUES (?, ?, 10, '۱۴۰۳/۰۱/۰۱', ?, ?)"),
+                      category, account, stamp, stamp);
+        c.execute(QStringLiteral("INSERT INTO expense_history(expense_id, action, details, created_at) "
+                                 "SELECT MIN(id), 'updated', '{\"a\":1}', 'h' FROM expenses"));
+    });
+    for (int start = 0; start < 2; ++start) Database again(db.path());
+    db.read([](Connection& c) {
+        QStringList rows;
+        SQLite::Statement st = c.query(QStringLiteral("SELECT expense_id, action, details, created_at FROM expense_history ORDER BY id"));
+        while (st.executeStep())
+            rows << QStringLiteral("%1 %2 %3 %4").arg(sql::int64(st, "expense_id")).arg(sql::text(st, "action"),
+                                                        sql::text(st, "details"), sql::text(st, "created_at"));
+        EXPECT_EQ(rows, (QStringList{"1 updated {\"a\":1} h", "2 created {} 2024-01-02T08:00:00"}));
+    });
+}
