@@ -14,6 +14,15 @@
 #include <vector>
 
 struct InvoiceDueSettings;
+struct Account;
+struct AccountValues;
+struct AccountSummary;
+struct AccountTransaction;
+struct AccountTransfer;
+struct AccountTransferValues;
+struct OperationAuditEntry;
+struct OwnerWithdrawal;
+struct WithdrawalValues;
 
 class Database {
 public:
@@ -52,8 +61,29 @@ public:
     void save_invoice_due_settings(bool enabled, qint64 days) const;
 
     // ---- accounts, transfers, movements, reconciliation (sqlite_database_accounts.cpp) ----
+    std::vector<Account> list_accounts(const QString& search = QString(), const QString& account_type = QString()) const;
+    std::optional<Account> get_account(qint64 account_id) const;
+    qint64 create_account(const AccountValues& values) const;
+    void update_account(qint64 account_id, const AccountValues& values) const;
+    void delete_account(qint64 account_id) const;
+    AccountSummary account_summary() const;
+    std::vector<AccountTransfer> list_account_transfers(const QString& search = QString()) const;
+    std::optional<AccountTransfer> get_account_transfer(qint64 transfer_id) const;
+    qint64 create_account_transfer(const AccountTransferValues& values) const;
+    void update_account_transfer(qint64 transfer_id, const AccountTransferValues& values) const;
+    void void_account_transfer(qint64 transfer_id, const QString& reason) const;
+    std::vector<AccountTransaction> list_financial_movements(const QString& search = QString()) const;
+    std::vector<AccountTransaction> list_reconciliation_movements(qint64 account_id, bool only_open = false) const;
+    void set_transaction_reconciled(qint64 transaction_id, bool reconciled, const QString& note = QString()) const;
+    std::vector<OperationAuditEntry> list_operation_audit(int limit = 200) const;
 
     // ---- owner withdrawals (sqlite_database_withdrawals.cpp) ----
+    std::vector<OwnerWithdrawal> list_owner_withdrawals(const QString& search = QString(),
+                                                        const QString& status = QStringLiteral("active")) const;
+    std::optional<OwnerWithdrawal> get_owner_withdrawal(qint64 withdrawal_id) const;
+    qint64 create_owner_withdrawal(const WithdrawalValues& values) const;
+    void update_owner_withdrawal(qint64 withdrawal_id, const WithdrawalValues& values) const;
+    void void_owner_withdrawal(qint64 withdrawal_id, const QString& reason) const;
 
     // ---- loans (sqlite_database_loans.cpp) ----
 
