@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 namespace {
 
 const QString POS_LINK_REQUIRED = QStringLiteral("حساب بانکی متصل به کارتخوان را انتخاب کنید.");
@@ -253,8 +255,11 @@ void Database::delete_account(qint64 account_id) const
         try {
             c.execute(QStringLiteral("DELETE FROM accounts WHERE id = ?"), account_id);
         } catch (const SQLite::Exception& e) {
-            // Voided documents, cheques or templates still name the account.
-            if (e.getExtendedErrorCode() == SQLITE_CONSTRAINT_FOREIGNKEY) throw UserError(DELETE_HAS_MOVEMENTS);
+            // Voided documents, cheques or templates still name the account. Behind the
+            // cascade to the movements the engine reports this as a trigger failure.
+            if (e.getExtendedErrorCode() == SQLITE_CONSTRAINT_FOREIGNKEY
+                || std::string_view(e.what()) == "FOREIGN KEY constraint failed")
+                throw UserError(DELETE_HAS_MOVEMENTS);
             throw;
         }
     });
