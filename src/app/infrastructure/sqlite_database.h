@@ -23,6 +23,23 @@ struct AccountTransferValues;
 struct OperationAuditEntry;
 struct OwnerWithdrawal;
 struct WithdrawalValues;
+struct Company;
+struct CompanyGroup;
+struct CompanyCheck;
+struct CompanyValues;
+struct PurchaseInvoice;
+struct PurchaseInvoiceValues;
+struct InvoicePayment;
+struct InvoicePaymentValues;
+struct ManagedCheck;
+struct InvoiceCheckEntry;
+struct InvoiceCheck;
+struct CheckAllocation;
+struct CheckStatusChange;
+struct CheckEligibleInvoice;
+struct CheckPlanValues;
+struct CheckStatusDetails;
+struct CheckEditValues;
 
 class Database {
 public:
@@ -90,10 +107,61 @@ public:
     // ---- expense categories, expenses, recurring expenses (sqlite_database_expenses.cpp) ----
 
     // ---- suppliers and supplier groups (sqlite_database_suppliers.cpp) ----
+    std::vector<Company> list_companies(const QString& search = QString()) const;
+    std::optional<Company> get_company(qint64 company_id) const;
+    std::vector<CompanyGroup> list_company_groups(bool include_inactive = false) const;
+    qint64 create_company_group(const QString& name) const;
+    void update_company_group(qint64 group_id, const QString& name) const;
+    void set_company_group_active(qint64 group_id, bool active) const;
+    void assign_company_group(qint64 company_id, std::optional<qint64> group_id) const;
+    // A taken name is the engine's uniqueness error (ConstraintError), unchanged.
+    qint64 create_company(const CompanyValues& values) const;
+    void update_company(qint64 company_id, const CompanyValues& values) const;
+    void set_company_active(qint64 company_id, bool active) const;
+    std::vector<CompanyCheck> list_company_checks(qint64 company_id) const;
 
     // ---- purchase invoices and payments (sqlite_database_purchases.cpp) ----
+    std::vector<PurchaseInvoice> list_purchase_invoices(std::optional<qint64> company_id = std::nullopt,
+                                                        const QString& search = QString(),
+                                                        const QString& status = QString()) const;
+    std::optional<PurchaseInvoice> get_purchase_invoice(qint64 invoice_id) const;
+    qint64 create_purchase_invoice(const PurchaseInvoiceValues& values) const;
+    void update_purchase_invoice(qint64 invoice_id, const PurchaseInvoiceValues& values) const;
+    void delete_purchase_invoice(qint64 invoice_id) const;
+    void set_invoice_consignment(qint64 invoice_id, bool enabled) const;
+    // Derives and writes the invoice's status inside the caller's transaction.
+    static void _refresh_invoice_status(Connection& c, qint64 invoice_id);
+    std::vector<InvoicePayment> list_invoice_payments(qint64 invoice_id) const;
+    std::optional<InvoicePayment> get_invoice_payment(qint64 payment_id) const;
+    qint64 create_invoice_payment(const InvoicePaymentValues& values) const;
+    void update_invoice_payment(qint64 payment_id, const InvoicePaymentValues& values) const;
+    void delete_invoice_payment(qint64 payment_id) const;
 
     // ---- cheques (sqlite_database_checks.cpp) ----
+    std::vector<ManagedCheck> list_managed_checks(const QString& search = QString(),
+                                                  const QString& status = QString()) const;
+    std::optional<ManagedCheck> get_managed_check(qint64 check_id, const QString& source) const;
+    std::vector<CheckAllocation> list_check_allocations(qint64 check_id, const QString& source) const;
+    std::vector<CheckStatusChange> list_check_status_history(qint64 check_id, const QString& source) const;
+    std::vector<InvoiceCheckEntry> list_invoice_checks(qint64 invoice_id) const;
+    std::optional<InvoiceCheck> get_invoice_check(qint64 check_id) const;
+    void delete_invoice_check(qint64 check_id) const;
+    // What an invoice can still take in cheques, leaving out one legacy cheque.
+    static qint64 _invoice_check_capacity(Connection& c, qint64 invoice_id, qint64 excluded_id = 0);
+    static void _write_check_history(Connection& c, const QString& source, qint64 check_id,
+                                     const QString& old_status, const QString& new_status,
+                                     const QString& event_date, const QString& notes, const QString& created_at);
+    std::vector<CheckEligibleInvoice> list_check_eligible_invoices(qint64 company_id,
+                                                                   const QString& search = QString()) const;
+    qint64 create_check_plan(const CheckPlanValues& values) const;
+    // Absent details count as empty.
+    void update_planned_check_status(qint64 check_id, const QString& status) const;
+    void update_planned_check_status(qint64 check_id, const QString& status, const CheckStatusDetails& details) const;
+    void update_legacy_check_status(qint64 check_id, const QString& status) const;
+    void update_legacy_check_status(qint64 check_id, const QString& status, const CheckStatusDetails& details) const;
+    static void _validate_check_transition(const QString& old_status, const QString& new_status);
+    void update_managed_check_details(qint64 check_id, const QString& source, const CheckEditValues& values) const;
+    void delete_planned_check(qint64 check_id) const;
 
     // ---- daily sales and insurance (sqlite_database_sales.cpp) ----
 
