@@ -2,6 +2,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/purchase_builders.h"
+#include "support/user_error_assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ protected:
     std::shared_ptr<Database> db = make_purchase_store();
     qint64 bank = add_account(*db, QStringLiteral("بانک"), "bank", 1'000'000);
 
-    template <class F>
-    void expect_user_error(const QString& message, F&& f)
-    {
-        try {
-            f();
-            ADD_FAILURE() << "expected: " << message.toStdString();
-        } catch (const UserError& e) {
-            EXPECT_EQ(e.message(), message);
-        }
-    }
     void pay(qint64 invoice, qint64 amount)
     {
         db->create_invoice_payment({.invoice_id = invoice, .account_id = bank, .payment_method = "cash",

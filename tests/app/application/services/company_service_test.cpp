@@ -2,21 +2,11 @@
 #include "app/application/services/invoice_service.h"
 
 #include "support/purchase_builders.h"
+#include "support/user_error_assertions.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class F>
-void expect_user_error(const QString& message, F&& f)
-{
-    try {
-        f();
-        ADD_FAILURE() << "expected: " << message.toStdString();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
 
 std::shared_ptr<const UserSession> session_of(const QString& role)
 {
