@@ -4,12 +4,17 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+#include <vector>
+
 struct ExpenseCategory {
     qint64 id = 0;
     QString name;
     bool is_active = true;
     QString created_at;
     QString updated_at;
+    QString category_name;
+    QString account_name;
 };
 
 struct Expense {
@@ -28,6 +33,9 @@ struct Expense {
     QString void_reason;
     QString created_at;
     QString updated_at;
+    // Read with the expense (empty from the duplicate search).
+    QString category_name;
+    QString account_name;
 };
 
 struct ExpenseHistoryEntry {
@@ -54,4 +62,71 @@ struct RecurringExpense {
     bool is_active = true;
     QString created_at;
     QString updated_at;
+    QString category_name;
+    QString account_name;
+};
+
+// What create, update and the duplicate search take. An absent
+// accounting_type means "operating"; an absent attachment_path means an empty
+// path on create and the stored one on update.
+struct ExpenseValues {
+    qint64 category_id = 0;
+    qint64 account_id = 0;
+    qint64 amount = 0;
+    QString expense_date;
+    QString description;
+    QString notes;
+    std::optional<QString> accounting_type;
+    QString accounting_details;
+    std::optional<QString> attachment_path;
+    // Read by the service only: a file the user picked, and whether to drop the stored one.
+    QString attachment_source;
+    bool remove_attachment = false;
+};
+
+struct ExpenseFilter {
+    QString search;
+    std::optional<qint64> category_id;
+    std::optional<qint64> account_id;
+    QString date_from;
+    QString date_to;
+    QString status = QStringLiteral("active");  // "active", "voided"; anything else: both
+    QString accounting_type;
+};
+
+struct ExpenseTypeGroup {
+    QString accounting_type;
+    qint64 count = 0;
+    qint64 total = 0;
+    QString name;
+    bool affects_profit = false;
+};
+
+struct ExpenseGroup {
+    QString name;
+    qint64 count = 0;
+    qint64 total = 0;
+};
+
+struct ExpenseBreakdown {
+    qint64 count = 0;
+    qint64 total = 0;
+    qint64 pnl_total = 0;
+    qint64 non_pnl_total = 0;
+    std::vector<ExpenseTypeGroup> by_type;
+    std::vector<ExpenseGroup> by_category;
+    std::vector<ExpenseGroup> by_account;
+};
+
+struct RecurringExpenseValues {
+    qint64 category_id = 0;
+    qint64 account_id = 0;
+    qint64 amount = 0;
+    QString description;
+    QString notes;
+    std::optional<QString> accounting_type;
+    QString accounting_details;
+    QString frequency;
+    qint64 interval_count = 1;
+    QString next_due_date;
 };

@@ -20,6 +20,10 @@ struct Loan {
     QString notes;
     QString created_at;
     QString updated_at;
+    // Read with the loan: the receiving account's name and what was paid so far.
+    QString destination_account;
+    qint64 paid_principal = 0;
+    qint64 paid_interest = 0;
 };
 
 struct LoanPayment {
@@ -32,6 +36,7 @@ struct LoanPayment {
     qint64 account_id = 0;
     QString notes;
     QString created_at;
+    QString account_name;  // the paying account's name, read with the payment
 };
 
 struct LoanInstallment {
@@ -45,5 +50,28 @@ struct LoanInstallment {
     qint64 paid_interest = 0;
     QString status = QStringLiteral("pending");  // "pending", "partial", "paid"
     QString paid_at;
+    QString notes;
+};
+
+// A new loan. Missing amounts and counts are 0.
+struct LoanValues {
+    QString lender;
+    QString contract_number;
+    QString received_date;
+    qint64 principal_amount = 0;
+    qint64 interest_amount = 0;
+    qint64 installment_count = 0;
+    QString first_due_date;
+    qint64 destination_account_id = 0;
+    QString collateral;
+    QString notes;
+};
+
+// A payment on one instalment, or its edit.
+struct LoanPaymentValues {
+    QString payment_date;
+    qint64 principal_amount = 0;
+    qint64 interest_amount = 0;
+    std::optional<qint64> account_id;
     QString notes;
 };

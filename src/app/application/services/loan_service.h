@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/application/services/access_guard.h"
+#include "app/infrastructure/repositories/loan_repository.h"
+
+#include <memory>
+#include <vector>
+
+// The loans page's use cases: checks the right, then passes the call on.
+class LoanService {
+public:
+    explicit LoanService(std::shared_ptr<LoanRepository> repository = nullptr, AccessGuard guard = AccessGuard());
+
+    const std::shared_ptr<LoanRepository>& repository() const { return m_repository; }
+
+    std::vector<Loan> list(const QString& search = QString()) const;
+    qint64 create(const LoanValues& values) const;
+    void remove(qint64 loan_id) const;
+    std::vector<LoanInstallment> list_installments(qint64 loan_id) const;
+    qint64 pay_installment(qint64 installment_id, const LoanPaymentValues& values) const;
+    std::vector<LoanPayment> list_payments(qint64 installment_id) const;
+    void update_payment(qint64 payment_id, const LoanPaymentValues& values) const;
+    void delete_payment(qint64 payment_id) const;
+
+private:
+    std::shared_ptr<LoanRepository> m_repository;
+    AccessGuard m_guard;
+};

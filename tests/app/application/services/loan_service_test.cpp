@@ -1,0 +1,36 @@
+#include "app/application/services/loan_service.h"
+
+#include "support/funded_accounts.h"
+#include "support/loan_builders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+std::shared_ptr<const UserSession> session_of(const QString& role)
+{
+    return std::make_shared<const UserSession>(UserSession{.user_id = 1, .username = role, .role = role});
+}
+}  // namespace
+
+TEST(LoanService, ChangesNeedTheLoansRightWhileReadingDoesNot)
+{
+    const std::shared_ptr<Database> db = fresh_shared_store(QStringLiteral("loan-service"));
+    const qint64 bank = insert_account(*db, QStringLiteral("بانک"), QStringLiteral("bank"), 10000);
+    const auto repository = std::make_shared<LoanRepository>(db);
+    const LoanService viewer(repository, AccessGuard(session_of(QStringLiteral("viewer"))));
+    const LoanService accountant(repository, AccessGuard(session_of(QStringLiteral("accountant"))));
+
+    EXPECT_THROW(viewer.create(loan_values(bank)), PermissionError);
+    const qint64 loan = accountant.create(loan_values(bank));
+    const qint64 first = viewer.list_installments(loan)[0].id;
+    EXPECT_THROW(viewer.pay_installment(first, payment_values(bank, 10, 0)), PermissionError);
+    const qint64 payment = accountant.pay_installment(first, payment_values(bank, 10, 0));
+    EXPECT_THROW(viewer.update_payment(payment, payment_values(bank, 20, 0)), PermissionError);
+    EXPECT_THROW(viewer.delete_payment(payment), PermissionError);
+    EXPECT_THROW(viewer.remove(loan), PermissionError);
+    EXPECT_EQ(viewer.list_payments(first).size(), 1u);
+    EXPECT_EQ(viewer.list().size(), 1u);
+    accountant.delete_payment(payment);
+    accountant.remove(loan);
+    EXPECT_TRUE(viewer.list().empty());
+}

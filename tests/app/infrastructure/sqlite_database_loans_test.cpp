@@ -1,0 +1,295 @@
+#include "app/infrastructure/records/loan_records.h"
+#include "app/infrastructure/sqlite_database.h"
+
+#include "support/funded_accounts.h"
+#include "support/loan_builders.h"
+#include "support/user_error_text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class LoanStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = fresh_shared_store(QStringLiteral("loans"));
+        bank = insert_account(*db, QStringLiteral("بانک ملت"), QStringLiteral("bank"), 5000000);
+    }
+    std::shared_ptr<Database> db;
+    qint64 bank = 0;
+};
+
+}  // namespace
+
+TEST_F(LoanStore, ScheduleGivesTheRemainderToTheFirstInstalmentsAndCountsMonthsFromTheFirstDueDate)
+{
+    const qint64 loan = db->create_loan(loan_values(bank));
+    const std::vector<LoanInstallment> rows = db->list_loan_installments(loan);
+    ASSERT_EQ(rows.size(), 3u);
+    const struct {
+        qint64 principal, interest;
+        const char* due;
+    } expected[] = {{333334, 34, "۱۴۰۳/۰۶/۳۱"}, {333333, 33, "۱۴۰۳/۰۷/۳۰"}, {333333, 33, "۱۴۰۳/۰۸/۳۰"}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(rows[k].installment_number, k + 1);
+        EXPECT_EQ(rows[k].principal_due, expected[k].principal);
+        EXPECT_EQ(rows[k].interest_due, expected[k].interest);
+        EXPECT_EQ(rows[k].due_date, QString::fromUtf8(expected[k].due));
+        EXPECT_EQ(rows[k].status, QStringLiteral("pending"));
+    }
+    const std::vector<MovementRow> received = movements_of(*db, QStringLiteral("loan"), loan);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].amount, 1000000);
+    EXPECT_EQ(received[0].entry_kind, QStringLiteral("loan_received"));
+    EXPECT_EQ(received[0].description, QStringLiteral("دریافت وام"));
+    EXPECT_EQ(received[0].transaction_date, QStringLiteral("۱۴۰۳/۰۵/۳۱"));
+}
+
+TEST_F(LoanStore, AClampedDayIsNotCarriedOnToLaterMonths)
+{
+    const qint64 loan = db->create_loan(loan_values(bank, 800, 0, 8));
+    const std::vector<LoanInstallment> rows = db->list_loan_installments(loan);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[1].due_date, QStringLiteral("۱۴۰۳/۰۷/۳۰"));
+    EXPECT_EQ(rows[7].due_date, QStringLiteral("۱۴۰۴/۰۱/۳۱"));
+    EXPECT_EQ(rows[7].interest_due, 0);
+}
+
+TEST_F(LoanStore, RecordingALoanRefusesEachBrokenRuleWithItsMessage)
+{
+    const qint64 pos = insert_account(*db, QStringLiteral("کارتخوان"), QStringLiteral("pos"));
+    const qint64 closed = insert_account(*db, QStringLiteral("صندوق قدیم"), QStringLiteral("cash"));
+    set_account_active(*db, closed, false);
+    const struct {
+        std::function<void(LoanValues&)> change;
+        const char* message;
+    } cases[] = {
+        {[](LoanValues& v) { v.lender = QStringLiteral("  "); }, "نام وامدهنده الزامی است."},
+        {[](LoanValues& v) { v.principal_amount = 0; }, "مبلغ اصل وام باید بیشتر از صفر باشد."},
+        {[](LoanValues& v) { v.interest_amount = -1; }, "سود و کارمزد نمیتواند منفی باشد."},
+        {[](LoanValues& v) { v.installment_count = 0; }, "تعداد اقساط باید حداقل یک باشد."},
+        {[](LoanValues& v) { v.first_due_date = QStringLiteral(" "); }, "تاریخ اولین قسط الزامی است."},
+        {[](LoanValues& v) { v.first_due_date = QStringLiteral("۱۴۰۳/۰۷/۳۱"); }, "تاریخ معتبر نیست."},
+        {[](LoanValues& v) { v.received_date.clear(); }, "تاریخ دریافت وام الزامی است."},
+        {[](LoanValues& v) { v.received_date = QStringLiteral("1403/13/01"); }, "تاریخ معتبر نیست."},
+        {[](LoanValues& v) { v.received_date = QStringLiteral("۱۴۰۳/۰۷/۰۱"); },
+         "تاریخ اولین قسط نمیتواند قبل از دریافت وام باشد."},
+        {[&](LoanValues& v) { v.destination_account_id = closed; }, "حساب مقصد فعال نیست."},
+        {[](LoanValues& v) { v.destination_account_id = 999; }, "حساب مقصد فعال نیست."},
+        {[&](LoanValues& v) { v.destination_account_id = pos; }, "وام فقط میتواند به حساب بانکی یا صندوق واریز شود."},
+    };
+    for (const auto& test : cases) {
+        LoanValues values = loan_values(bank);
+        test.change(values);
+        EXPECT_EQ(user_error_text([&] { db->create_loan(values); }), QString::fromUtf8(test.message));
+    }
+    EXPECT_EQ(count_rows(*db, QStringLiteral("loans")), 0);
+
+    LoanValues same_day = loan_values(bank);
+    same_day.first_due_date = same_day.received_date;
+    EXPECT_GT(db->create_loan(same_day), 0);
+}
+
+TEST_F(LoanStore, PayingTheWholeInstalmentMarksItPaidAndWritesOneMovement)
+{
+    const qint64 loan = db->create_loan(loan_values(bank));
+    const qint64 first = db->list_loan_installments(loan)[0].id;
+    const qint64 payment = db->pay_loan_installment(first, payment_values(bank, 333334, 34, QStringLiteral(" قسط اول ")));
+
+    const LoanInstallment paid = db->list_loan_installments(loan)[0];
+    EXPECT_EQ(paid.status, QStringLiteral("paid"));
+    EXPECT_EQ(paid.paid_at, QStringLiteral("۱۴۰۳/۰۶/۳۱"));
+    EXPECT_EQ(paid.notes, QStringLiteral("قسط اول"));
+    const std::vector<MovementRow> moved = movements_of(*db, QStringLiteral("loan_installment"), payment);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].amount, -333368);
+    EXPECT_EQ(moved[0].entry_kind, QStringLiteral("loan_installment"));
+    EXPECT_EQ(moved[0].description, QStringLiteral("پرداخت قسط شماره 1"));
+
+    const Loan listed = db->list_loans()[0];
+    EXPECT_EQ(listed.paid_principal, 333334);
+    EXPECT_EQ(listed.paid_interest, 34);
+    EXPECT_EQ(listed.destination_account, QStringLiteral("بانک ملت"));
+}
+
+TEST_F(LoanStore, PayingLessLeavesTheInstalmentPartial)
+{
+    const qint64 loan = db->create_loan(loan_values(bank));
+    const qint64 second = db->list_loan_installments(loan)[1].id;
+    db->pay_loan_installment(second, payment_values(bank, 333333, 0));
+    const LoanInstallment partial = db->list_loan_installments(loan)[1];
+    EXPECT_EQ(partial.status, QStringLiteral("partial"));
+    EXPECT_EQ(partial.paid_at, QString());
+    EXPECT_EQ(partial.paid_principal, 333333);
+}
+
+TEST_F(LoanStore, PaymentRefusalsLeaveNothingBehind)
+{
+    const qint64 poor = insert_account(*db, QStringLiteral("صندوق"), QStringLiteral("cash"), 100);
+    const qint64 pos = insert_account(*db, QStringLiteral("کارتخوان"), QStringLiteral("pos"));
+    const qint64 closed = insert_account(*db, QStringLiteral("بسته"), QStringLiteral("bank"), 900000);
+    set_account_active(*db, closed, false);
+    const qint64 loan = db->create_loan(loan_values(bank));
+    const qint64 first = db->list_loan_installments(loan)[0].id;
+    const qint64 free_loan = db->create_loan(loan_values(bank, 300, 0, 1));
+    const qint64 free_first = db->list_loan_installments(free_loan)[0].id;
+    LoanPaymentValues no_account = payment_values(bank, 10, 0);
+    no_account.account_id.reset();
+    const struct {
+        qint64 installment;
+        LoanPaymentValues values;
+        const char* message;
+    } cases[] = {
+        {first, payment_values(bank, 0, 0), "مبلغ پرداخت قسط معتبر نیست."},
+        {first, payment_values(bank, -1, 5), "مبلغ پرداخت قسط معتبر نیست."},
+        {999, payment_values(bank, 10, 0), "قسط پیدا نشد."},
+        {first, payment_values(bank, 333335, 0), "مبلغ پرداخت از مانده این قسط بیشتر است."},
+        {first, payment_values(bank, 0, 35), "مبلغ پرداخت از مانده این قسط بیشتر است."},
+        {free_first, payment_values(bank, 0, 1), "مبلغ پرداخت از مانده این قسط بیشتر است."},
+        {first, no_account, "حساب پرداختکننده را انتخاب کنید."},
+        {first, payment_values(closed, 10, 0), "حساب پرداختکننده فعال نیست."},
+        {first, payment_values(pos, 10, 0), "قسط فقط از حساب بانکی یا صندوق قابل پرداخت است."},
+        {first, payment_values(poor, 100, 1), "موجودی حساب برای پرداخت این قسط کافی نیست."},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(user_error_text([&] { db->pay_loan_installment(test.installment, test.values); }),
+                  QString::fromUtf8(test.message));
+    EXPECT_EQ(count_rows(*db, QStringLiteral("loan_payments")), 0);
+    EXPECT_EQ(db->list_loan_installments(loan)[0].status, QStringLiteral("pending"));
+    EXPECT_GT(db->pay_loan_installment(first, payment_values(poor, 100, 0)), 0);
+}
+
+TEST_F(LoanStore, EditingAPaymentWeighsTheBalanceWithoutItsOldMovement)
+{
+    const qint64 cash = insert_account(*db, QStringLiteral("صندوق"), QStringLiteral("cash"), 1000);
+    const qint64 loan = db->create_loan(loan_values(bank, 3000, 0, 3));
+    const qint64 first = db->list_loan_installments(loan)[0].id;
+    const qint64 payment = db->pay_loan_installment(first, payment_values(cash, 1000, 0));
+    EXPECT_EQ(balance_of(*db, cash), 0);
+
+    db->update_loan_payment(payment, payment_values(cash, 1000, 0, QStringLiteral("ویرایش"), QStringLiteral("۱۴۰۳/۰۷/۰۱")));
+    EXPECT_EQ(balance_of(*db, cash), 0);
+    const std::vector<MovementRow> moved = movements_of(*db, QStringLiteral("loan_installment"), payment);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].transaction_date, QStringLiteral("۱۴۰۳/۰۷/۰۱"));
+    const LoanInstallment inst = db->list_loan_installments(loan)[0];
+    EXPECT_EQ(inst.status, QStringLiteral("paid"));
+    EXPECT_EQ(inst.paid_at, QStringLiteral("۱۴۰۳/۰۷/۰۱"));
+    EXPECT_EQ(inst.notes, QStringLiteral("ویرایش"));
+
+    db->update_loan_payment(payment, payment_values(cash, 400, 0));
+    EXPECT_EQ(db->list_loan_installments(loan)[0].status, QStringLiteral("partial"));
+    EXPECT_EQ(db->list_loan_installments(loan)[0].paid_at, QString());
+    EXPECT_EQ(balance_of(*db, cash), 600);
+}
+
+TEST_F(LoanStore, EditRefusalsUndoTheWholeOperation)
+{
+    const qint64 cash = insert_account(*db, QStringLiteral("صندوق"), QStringLiteral("cash"), 500);
+    const qint64 pos = insert_account(*db, QStringLiteral("کارتخوان"), QStringLiteral("pos"));
+    const qint64 loan = db->create_loan(loan_values(bank, 3000, 30, 3));
+    const qint64 first = db->list_loan_installments(loan)[0].id;
+    const qint64 payment = db->pay_loan_installment(first, payment_values(cash, 500, 0));
+    LoanPaymentValues no_account = payment_values(cash, 10, 0);
+    no_account.account_id.reset();
+    const struct {
+        qint64 payment;
+        LoanPaymentValues values;
+        const char* message;
+    } cases[] = {
+        {payment, payment_values(cash, 0, 0), "مبلغ پرداخت قسط معتبر نیست."},
+        {payment, no_account, "حساب پرداختکننده را انتخاب کنید."},
+        {999, payment_values(cash, 10, 0), "پرداخت قسط پیدا نشد."},
+        {payment, payment_values(cash, 1001, 0), "مبلغ ویرایششده از مانده قسط بیشتر است."},
+        {payment, payment_values(pos, 10, 0), "حساب پرداختکننده معتبر و فعال نیست."},
+        {payment, payment_values(cash, 501, 0), "موجودی حساب برای پرداخت ویرایششده کافی نیست."},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(user_error_text([&] { db->update_loan_payment(test.payment, test.values); }),
+                  QString::fromUtf8(test.message));
+    EXPECT_EQ(movements_of(*db, QStringLiteral("loan_installment"), payment).size(), 1u);
+    EXPECT_EQ(balance_of(*db, cash), 0);
+    EXPECT_EQ(db->list_loan_payments(first)[0].principal_amount, 500);
+}
+
+TEST_F(LoanStore, DeletingTheOnlyPaymentMakesTheInstalmentPendingAgain)
+{
+    const qint64 loan = db->create_loan(loan_values(bank));
+    const qint64 first = db->list_loan_installments(loan)[0].id;
+    const qint64 early = db->pay_loan_installment(first, payment_values(bank, 1000, 0, QStringLiteral("یک")));
+    const qint64 late = db->pay_loan_installment(first, payment_values(bank, 332334, 34, QStringLiteral("دو")));
+    EXPECT_EQ(db->list_loan_installments(loan)[0].status, QStringLiteral("paid"));
+
+    db->delete_loan_payment(late);
+    LoanInstallment inst = db->list_loan_installments(loan)[0];
+    EXPECT_EQ(inst.status, QStringLiteral("partial"));
+    EXPECT_EQ(inst.paid_principal, 1000);
+    EXPECT_EQ(inst.paid_at, QString());
+    EXPECT_EQ(inst.notes, QStringLiteral("یک"));
+    EXPECT_TRUE(movements_of(*db, QStringLiteral("loan_installment"), late).empty());
+
+    db->delete_loan_payment(early);
+    inst = db->list_loan_installments(loan)[0];
+    EXPECT_EQ(inst.status, QStringLiteral("pending"));
+    EXPECT_EQ(inst.paid_principal, 0);
+    EXPECT_EQ(inst.notes, QString());
+    EXPECT_EQ(balance_of(*db, bank), 5000000 + 1000000);
+    EXPECT_EQ(user_error_text([&] { db->delete_loan_payment(early); }), QStringLiteral("پرداخت قسط پیدا نشد."));
+}
+
+TEST_F(LoanStore, ALoanWithPaymentsCannotBeDeletedOneWithoutGoesWithItsMovementAndSchedule)
+{
+    const qint64 paid_loan = db->create_loan(loan_values(bank));
+    db->pay_loan_installment(db->list_loan_installments(paid_loan)[0].id, payment_values(bank, 10, 0));
+    EXPECT_EQ(user_error_text([&] { db->delete_loan(paid_loan); }),
+              QStringLiteral("این وام دارای سابقه پرداخت است و برای حفظ سابقه حسابداری قابل حذف نیست."));
+
+    const qint64 plain = db->create_loan(loan_values(bank));
+    db->delete_loan(plain);
+    EXPECT_TRUE(movements_of(*db, QStringLiteral("loan"), plain).empty());
+    EXPECT_EQ(count_rows(*db, QStringLiteral("loan_installments")), 3);
+    EXPECT_NO_THROW(db->delete_loan(999));
+}
+
+TEST_F(LoanStore, ListingSearchesLenderAndContractNewestFirst)
+{
+    LoanValues older = loan_values(bank);
+    older.lender = QStringLiteral("Tejarat Bank");
+    older.contract_number = QStringLiteral("T-1");
+    older.received_date = QStringLiteral("۱۴۰۲/۰۱/۰۱");
+    const qint64 first = db->create_loan(older);
+    const qint64 second = db->create_loan(loan_values(bank));
+    std::vector<Loan> all = db->list_loans();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].id, second);
+    EXPECT_EQ(all[1].id, first);
+    EXPECT_EQ(db->list_loans(QStringLiteral(" tejarat "))[0].id, first);
+    EXPECT_EQ(db->list_loans(QStringLiteral("C-17"))[0].id, second);
+    EXPECT_TRUE(db->list_loans(QStringLiteral("%")).empty());
+}
+
+TEST_F(LoanStore, OlderLoansGetTheirScheduleWhenFirstListed)
+{
+    const auto insert_bare_loan = [&](const QString& first_due) {
+        return db->write([&](Connection& c) {
+            c.execute(QStringLiteral("INSERT INTO loans(lender, received_date, principal_amount, interest_amount, "
+                                     "installment_count, first_due_date, destination_account_id, created_at, "
+                                     "updated_at) VALUES ('قدیمی', '۱۴۰۲/۰۱/۰۱', 1000, 10, 2, ?, ?, '', '')"),
+                      first_due, bank);
+            return c.last_insert_id();
+        });
+    };
+    const qint64 old_loan = insert_bare_loan(QStringLiteral("۱۴۰۲/۰۲/۰۱"));
+    const std::vector<LoanInstallment> rows = db->list_loan_installments(old_loan);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].due_date, QStringLiteral("۱۴۰۲/۰۳/۰۱"));
+    EXPECT_EQ(rows[0].interest_due, 5);
+    EXPECT_TRUE(db->list_loan_installments(999).empty());
+
+    const qint64 broken = insert_bare_loan(QStringLiteral("garbage"));
+    EXPECT_EQ(user_error_text([&] { db->list_loan_installments(broken); }), QStringLiteral("تاریخ اولین قسط معتبر نیست."));
+    EXPECT_EQ(db->list_loans().size(), 2u);
+}

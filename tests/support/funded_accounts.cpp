@@ -1,0 +1,65 @@
+#include "support/funded_accounts.h"
+
+#include "support/test_environment.h"
+
+std::shared_ptr<Database> fresh_shared_store(const QString& name)
+{
+    return std::make_shared<Database>(make_temp_folder(name) + QStringLiteral("/pharmacy.db"));
+}
+
+qint64 insert_account(const Database& db, const QString& name, const QString& type, qint64 opening)
+{
+    return db.write([&](Connection& c) {
+        const QString now = QStringLiteral("2024-01-01T00:00:00");
+        c.execute(QStringLiteral("INSERT INTO accounts(name, account_type, opening_balance, created_at, updated_at) "
+                                 "VALUES (?, ?, ?, ?, ?)"),
+                  name, type, opening, now, now);
+        const qint64 id = c.last_insert_id();
+        if (opening != 0)
+            c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, description, "
+                                     "transaction_date, created_at) VALUES (?, ?, 'opening', '', ?, ?)"),
+                      id, opening, QStringLiteral("۱۴۰۳/۰۱/۰۱"), now);
+        return id;
+    });
+}
+
+void set_account_active(const Database& db, qint64 account_id, bool active)
+{
+    db.write([&](Connection& c) {
+        c.execute(QStringLiteral("UPDATE accounts SET is_active = ? WHERE id = ?"), active, account_id);
+    });
+}
+
+qint64 balance_of(const Database& db, qint64 account_id)
+{
+    return db.read([&](Connection& c) {
+        return c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM account_transactions "
+                                           "WHERE account_id = ?"),
+                            account_id)
+            .value_or(0);
+    });
+}
+
+std::vector<MovementRow> movements_of(const Database& db, const QString& reference_type, qint64 reference_id)
+{
+    return db.read([&](Connection& c) {
+        SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM account_transactions WHERE reference_type = ? "
+                                                      "AND reference_id = ? ORDER BY id"),
+                                       reference_type, reference_id);
+        std::vector<MovementRow> rows;
+        while (st.executeStep())
+            rows.push_back({.account_id = sql::int64(st, "account_id"),
+                            .amount = sql::int64(st, "amount"),
+                            .entry_kind = sql::text(st, "entry_kind"),
+                            .description = sql::text(st, "description"),
+                            .transaction_date = sql::text(st, "transaction_date")});
+        return rows;
+    });
+}
+
+qint64 count_rows(const Database& db, const QString& table)
+{
+    return db.read([&](Connection& c) {
+        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM ") + sql::quote_identifier(table)).value_or(0);
+    });
+}
