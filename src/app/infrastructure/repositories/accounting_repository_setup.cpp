@@ -1,0 +1,182 @@
+// The ledger's set-up, run at every opening of a pharmacy. It is one write
+// transaction: either the whole ledger is in place and up to date, or the file
+// is left as it was. Definitions already current are left alone, so a second
+// run rewrites no schema object.
+
+#include "app/infrastructure/repositories/accounting_repository.h"
+
+#include "app/core/clock.h"
+#include "app/core/local_dates.h"
+#include "app/infrastructure/repositories/ledger_chart.h"
+#include "app/infrastructure/repositories/ledger_entries.h"
+#include "app/infrastructure/repositories/ledger_triggers.h"
+#include "app/infrastructure/sqlite_database.h"
+
+#include <QHash>
+
+#include <stdexcept>
+
+namespace {
+
+enum class Install { WhenMissing, Replace };
+
+void install(Connection& c, const QString& type, const QString& name, const QString& definition, Install mode)
+{
+    const std::optional<QString> stored =
+        c.scalar_text(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND name = ?"), type, name);
+    if (stored && (mode == Install::WhenMissing || *stored == definition)) return;
+    if (stored) c.raw().exec(QStringLiteral("DROP %1 %2").arg(type.toUpper(), sql::quote_identifier(name)).toStdString());
+    c.raw().exec(definition.toStdString());
+}
+
+void install_triggers(Connection& c, const std::vector<ledger::TriggerDefinition>& triggers, Install mode)
+{
+    for (const ledger::TriggerDefinition& t : triggers) install(c, QStringLiteral("trigger"), t.name, t.sql, mode);
+}
+
+QHash<QString, qint64> chart_ids(Connection& c)
+{
+    QHash<QString, qint64> ids;
+    SQLite::Statement st = c.query(QStringLiteral("SELECT id, code FROM ledger_accounts WHERE operational_account_id IS NULL"));
+    while (st.executeStep()) ids.insert(sql::text(st, "code"), sql::int64(st, "id"));
+    return ids;
+}
+
+qint64 chart_id(const QHash<QString, qint64>& ids, const QString& code)
+{
+    const auto it = ids.constFind(code);
+    if (it == ids.constEnd()) throw std::runtime_error("کدینگ حساب برای انتقال گردش قبلی کامل نیست.");
+    return it.value();
+}
+
+// Older rows dated inside a closed period, or not dated at all, stay unposted
+// (the integrity check counts them) rather than keep the pharmacy from opening.
+std::optional<QString> postable_date(Connection& c, const QString& stored_date)
+{
+    try {
+        const QString date = canonical_local_date(stored_date);
+        if (ledger::closed_period_holds(c, date)) return std::nullopt;
+        return date;
+    } catch (const UserError&) {
+        return std::nullopt;
+    }
+}
+
+void post_backfilled(Connection& c, const QString& date, const QString& description, qint64 debit_account,
+                     qint64 credit_account, qint64 amount, const QString& source_type, qint64 source_id,
+                     const QString& number)
+{
+    ledger::insert_entry(c, {.entry_date = date,
+                             .description = description,
+                             .lines = {JournalLine(debit_account, amount, 0), JournalLine(credit_account, 0, amount)},
+                             .source_type = source_type,
+                             .source_id = source_id,
+                             .journal_number = number,
+                             .require_active_accounts = false});
+}
+
+}  // namespace
+
+void AccountingRepository::initialize() const
+{
+    m_database->write([&](Connection& c) {
+        const QString now = local_now_text();
+        create_schema(c);
+        seed_chart(c, now);
+        sync_operational_accounts(c, now);
+        install_triggers(c, ledger::period_guard_triggers(), Install::WhenMissing);
+        install_triggers(c, ledger::transaction_mirror_triggers(), Install::WhenMissing);
+        backfill_transactions(c);
+        for (const ledger::AccrualSource& source : ledger::ACCRUAL_SOURCES())
+            install_triggers(c, ledger::accrual_triggers(source), Install::Replace);
+        backfill_accruals(c);
+    });
+}
+
+void AccountingRepository::create_schema(Connection& c) const
+{
+    c.raw().exec(ledger::schema_script());
+    install(c, QStringLiteral("index"), ledger::ACTIVE_SOURCE_INDEX, ledger::active_source_index_sql(), Install::Replace);
+}
+
+void AccountingRepository::seed_chart(Connection& c, const QString& now) const
+{
+    for (const ledger::ChartAccount& account : ledger::DEFAULT_CHART()) {
+        const std::optional<qint64> parent =
+            account.parent_code.isEmpty()
+                ? std::nullopt
+                : c.scalar_int(QStringLiteral("SELECT id FROM ledger_accounts WHERE code = ?"), account.parent_code);
+        c.execute(QStringLiteral("INSERT INTO ledger_accounts (code, name, account_type, parent_id, is_system, is_active, "
+                                 "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 1, 1, ?5, ?5) "
+                                 "ON CONFLICT(code) DO UPDATE SET name = excluded.name, "
+                                 "account_type = excluded.account_type, parent_id = excluded.parent_id, "
+                                 "is_system = 1, updated_at = excluded.updated_at"),
+                  account.code, account.name, account.account_type, parent, now);
+    }
+}
+
+void AccountingRepository::sync_operational_accounts(Connection& c, const QString& now) const
+{
+    const std::optional<qint64> parent =
+        c.scalar_int(QStringLiteral("SELECT id FROM ledger_accounts WHERE code = ?"), ledger::CASH_PARENT_CODE);
+    c.execute(QStringLiteral("UPDATE ledger_accounts SET name = a.name, is_active = a.is_active, updated_at = ?1 "
+                             "FROM accounts a WHERE a.id = ledger_accounts.operational_account_id"),
+              now);
+    c.execute(QStringLiteral("INSERT INTO ledger_accounts (code, name, account_type, parent_id, operational_account_id, "
+                             "is_system, is_active, created_at, updated_at) "
+                             "SELECT %1, a.name, 'asset', ?1, a.id, 1, a.is_active, ?2, ?2 FROM accounts a "
+                             "WHERE NOT EXISTS (SELECT 1 FROM ledger_accounts l WHERE l.operational_account_id = a.id) "
+                             "ORDER BY a.id")
+                  .arg(ledger::operational_code_sql(QStringLiteral("a.id"))),
+              parent, now);
+}
+
+void AccountingRepository::backfill_transactions(Connection& c) const
+{
+    const QHash<QString, qint64> chart = chart_ids(c);
+    SQLite::Statement st = c.query(QStringLiteral(
+        "SELECT t.id, t.amount, t.entry_kind, t.description, t.transaction_date, "
+        "(SELECT e.accounting_type FROM expenses e WHERE t.reference_type = 'expense' AND e.id = t.reference_id) "
+        "AS expense_type, (SELECT l.id FROM ledger_accounts l WHERE l.operational_account_id = t.account_id) AS own "
+        "FROM account_transactions t WHERE t.amount <> 0 AND NOT EXISTS (SELECT 1 FROM journal_entries j "
+        "WHERE j.source_type = 'account_transaction' AND j.source_id = t.id AND j.status = 'posted') ORDER BY t.id"));
+    while (st.executeStep()) {
+        const qint64 id = sql::int64(st, "id");
+        const qint64 amount = sql::int64(st, "amount");
+        const std::optional<qint64> own = sql::opt_int64(st, "own");
+        const qint64 counter = chart_id(chart, ledger::counter_account_code(sql::text(st, "entry_kind"),
+                                                                           sql::opt_text(st, "expense_type")));
+        if (!own) throw std::runtime_error("کدینگ حساب برای انتقال گردش قبلی کامل نیست.");
+        const std::optional<QString> date = postable_date(c, sql::text(st, "transaction_date"));
+        if (!date) continue;
+        QString description = sql::text(st, "description").trimmed();
+        if (description.isEmpty()) description = QStringLiteral("گردش حساب");
+        const bool money_in = amount > 0;
+        post_backfilled(c, *date, description, money_in ? *own : counter, money_in ? counter : *own, money_in ? amount : -amount,
+                        QStringLiteral("account_transaction"), id, QStringLiteral("AT-%1-M").arg(id));
+    }
+}
+
+void AccountingRepository::backfill_accruals(Connection& c) const
+{
+    const QHash<QString, qint64> chart = chart_ids(c);
+    for (const ledger::AccrualSource& s : ledger::ACCRUAL_SOURCES()) {
+        const qint64 debit = chart_id(chart, s.debit_code);
+        const qint64 credit = chart_id(chart, s.credit_code);
+        const QString amount = QStringLiteral("s.") + sql::quote_identifier(s.amount_column);
+        SQLite::Statement st = c.query(
+            QStringLiteral("SELECT s.id, s.%1 AS source_date, %2 AS amount, %3 AS description FROM %4 s "
+                           "WHERE %2 > 0 AND NOT EXISTS (SELECT 1 FROM journal_entries j WHERE j.source_type = ?1 "
+                           "AND j.source_id = s.id AND j.status = 'posted') ORDER BY s.id")
+                .arg(sql::quote_identifier(s.date_column), amount, s.description(QStringLiteral("s")),
+                     sql::quote_identifier(s.table)),
+            s.source_type);
+        while (st.executeStep()) {
+            const qint64 id = sql::int64(st, "id");
+            const std::optional<QString> date = postable_date(c, sql::text(st, "source_date"));
+            if (!date) continue;
+            post_backfilled(c, *date, sql::text(st, "description"), debit, credit, sql::int64(st, "amount"), s.source_type,
+                            id, QStringLiteral("BF-%1-%2").arg(s.source_type).arg(id));
+        }
+    }
+}

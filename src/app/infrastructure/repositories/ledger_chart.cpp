@@ -1,0 +1,113 @@
+#include "app/infrastructure/repositories/ledger_chart.h"
+
+#include <utility>
+
+namespace ledger {
+
+namespace {
+
+using CodeRule = std::pair<const char*, const char*>;  // key, ledger code
+
+const std::vector<CodeRule>& COUNTER_CODE_BY_KIND()
+{
+    static const std::vector<CodeRule> rules = {
+        {"opening", "3100"},           {"sale", "4100"},
+        {"sale_return", "5500"},       {"insurance_receipt", "1200"},
+        {"loan_received", "2200"},     {"invoice_payment", "2100"},
+        {"check_clearance", "2100"},   {"owner_withdrawal", "3200"},
+        {"loan_installment", "2200"},  {"transfer_fee", "5200"},
+    };
+    return rules;
+}
+
+const std::vector<CodeRule>& COUNTER_CODE_BY_EXPENSE_TYPE()
+{
+    static const std::vector<CodeRule> rules = {
+        {"asset_purchase", "1300"}, {"owner_withdrawal", "3200"}, {"tax_expense", "5600"},
+        {"tax_settlement", "2300"}, {"loan_principal", "2200"},   {"loan_interest", "5400"},
+        {"penalty_damage", "5300"},
+    };
+    return rules;
+}
+
+const char* const EXPENSE_KIND = "expense";
+const char* const DEFAULT_EXPENSE_CODE = "5100";
+
+QString lookup(const std::vector<CodeRule>& rules, const QString& key, const QString& fallback)
+{
+    for (const auto& [k, code] : rules)
+        if (key == QLatin1String(k)) return QString::fromLatin1(code);
+    return fallback;
+}
+
+QString case_sql(const QString& subject, const std::vector<CodeRule>& rules, const QString& fallback)
+{
+    // Keys and codes are constants of this file, plain ASCII without quotes.
+    QString out = QStringLiteral("CASE ") + subject;
+    for (const auto& [key, code] : rules)
+        out += QStringLiteral(" WHEN '%1' THEN '%2'").arg(QLatin1String(key), QLatin1String(code));
+    return out + QStringLiteral(" ELSE ") + fallback + QStringLiteral(" END");
+}
+
+}  // namespace
+
+const std::vector<ChartAccount>& DEFAULT_CHART()
+{
+    static const std::vector<ChartAccount> chart = {
+        {QStringLiteral("1000"), QStringLiteral("داراییها"), QStringLiteral("asset"), QString()},
+        {QStringLiteral("1100"), QStringLiteral("وجوه نقد، بانک و کارتخوان"), QStringLiteral("asset"), QStringLiteral("1000")},
+        {QStringLiteral("1200"), QStringLiteral("مطالبات بیمهها"), QStringLiteral("asset"), QStringLiteral("1000")},
+        {QStringLiteral("1300"), QStringLiteral("داراییهای ثابت"), QStringLiteral("asset"), QStringLiteral("1000")},
+        {QStringLiteral("2000"), QStringLiteral("بدهیها"), QStringLiteral("liability"), QString()},
+        {QStringLiteral("2100"), QStringLiteral("حسابهای پرداختنی شرکتهای پخش"), QStringLiteral("liability"), QStringLiteral("2000")},
+        {QStringLiteral("2200"), QStringLiteral("اصل وامهای پرداختنی"), QStringLiteral("liability"), QStringLiteral("2000")},
+        {QStringLiteral("2300"), QStringLiteral("مالیات پرداختنی"), QStringLiteral("liability"), QStringLiteral("2000")},
+        {QStringLiteral("3000"), QStringLiteral("حقوق مالکانه"), QStringLiteral("equity"), QString()},
+        {QStringLiteral("3100"), QStringLiteral("سرمایه و مانده افتتاحیه"), QStringLiteral("equity"), QStringLiteral("3000")},
+        {QStringLiteral("3200"), QStringLiteral("برداشت مالک و شرکا"), QStringLiteral("equity"), QStringLiteral("3000")},
+        {QStringLiteral("4000"), QStringLiteral("درآمدها"), QStringLiteral("revenue"), QString()},
+        {QStringLiteral("4100"), QStringLiteral("فروش داروخانه"), QStringLiteral("revenue"), QStringLiteral("4000")},
+        {QStringLiteral("4200"), QStringLiteral("سایر درآمدها"), QStringLiteral("revenue"), QStringLiteral("4000")},
+        {QStringLiteral("4300"), QStringLiteral("تخفیف نقدی خرید"), QStringLiteral("revenue"), QStringLiteral("4000")},
+        {QStringLiteral("5000"), QStringLiteral("هزینهها"), QStringLiteral("expense"), QString()},
+        {QStringLiteral("5100"), QStringLiteral("هزینههای عملیاتی"), QStringLiteral("expense"), QStringLiteral("5000")},
+        {QStringLiteral("5200"), QStringLiteral("کارمزد بانکی و انتقال"), QStringLiteral("expense"), QStringLiteral("5000")},
+        {QStringLiteral("5300"), QStringLiteral("جریمه و خسارت"), QStringLiteral("expense"), QStringLiteral("5000")},
+        {QStringLiteral("5400"), QStringLiteral("سود و کارمزد وام"), QStringLiteral("expense"), QStringLiteral("5000")},
+        {QStringLiteral("5500"), QStringLiteral("برگشت از فروش"), QStringLiteral("expense"), QStringLiteral("5000")},
+        {QStringLiteral("5600"), QStringLiteral("هزینه مالیات"), QStringLiteral("expense"), QStringLiteral("5000")},
+        {QStringLiteral("5700"), QStringLiteral("خرید دوره از شرکتهای پخش"), QStringLiteral("expense"), QStringLiteral("5000")},
+        {QStringLiteral("9999"), QStringLiteral("حساب واسط کنترل انتقال"), QStringLiteral("asset"), QString()},
+    };
+    return chart;
+}
+
+QString operational_code_sql(const QString& account_id)
+{
+    return QStringLiteral("'11' || printf('%06d', ") + account_id + QStringLiteral(")");
+}
+
+QString counter_account_code(const QString& entry_kind, const std::optional<QString>& expense_accounting_type)
+{
+    if (entry_kind == QLatin1String(EXPENSE_KIND))
+        return lookup(COUNTER_CODE_BY_EXPENSE_TYPE(), expense_accounting_type.value_or(QString()),
+                      QLatin1String(DEFAULT_EXPENSE_CODE));
+    return lookup(COUNTER_CODE_BY_KIND(), entry_kind, SUSPENSE_CODE);
+}
+
+QString counter_code_sql(const QString& row)
+{
+    const QString expense_code =
+        QStringLiteral("COALESCE((SELECT ") +
+        case_sql(QStringLiteral("e.accounting_type"), COUNTER_CODE_BY_EXPENSE_TYPE(),
+                 QStringLiteral("'%1'").arg(QLatin1String(DEFAULT_EXPENSE_CODE))) +
+        QStringLiteral(" FROM expenses e WHERE %1.reference_type = 'expense' AND e.id = %1.reference_id), '%2')")
+            .arg(row, QLatin1String(DEFAULT_EXPENSE_CODE));
+    QString out = QStringLiteral("CASE WHEN %1.entry_kind = '%2' THEN ").arg(row, QLatin1String(EXPENSE_KIND)) + expense_code;
+    out += QStringLiteral(" ELSE ") +
+           case_sql(row + QStringLiteral(".entry_kind"), COUNTER_CODE_BY_KIND(), QStringLiteral("'%1'").arg(SUSPENSE_CODE)) +
+           QStringLiteral(" END");
+    return out;
+}
+
+}  // namespace ledger

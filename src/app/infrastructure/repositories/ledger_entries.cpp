@@ -1,0 +1,99 @@
+#include "app/infrastructure/repositories/ledger_entries.h"
+
+#include "app/core/clock.h"
+#include "app/core/formatting.h"
+#include "app/core/local_dates.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+namespace ledger {
+
+namespace {
+const QString CLOSED_PERIOD_MESSAGE = QStringLiteral("دوره مالی این تاریخ بسته است.");
+const QString INACTIVE_ACCOUNT_MESSAGE = QStringLiteral("یکی از حسابهای سند غیرفعال یا نامعتبر است.");
+
+void check_accounts(Connection& c, const std::vector<JournalLine>& lines, bool require_active)
+{
+    std::set<qint64> ids;
+    for (const JournalLine& line : lines) ids.insert(line.account_id());
+    for (qint64 id : ids) {
+        const std::optional<qint64> active =
+            c.scalar_int(QStringLiteral("SELECT is_active FROM ledger_accounts WHERE id = ?"), id);
+        if (!active || (require_active && *active == 0)) throw UserError(INACTIVE_ACCOUNT_MESSAGE);
+    }
+}
+}  // namespace
+
+bool closed_period_holds(Connection& c, const QString& canonical_date)
+{
+    return c.scalar_int(QStringLiteral("SELECT 1 FROM accounting_periods WHERE status = 'closed' "
+                                       "AND start_date <= ?1 AND ?1 <= end_date LIMIT 1"),
+                        canonical_date)
+        .has_value();
+}
+
+QString ensure_open_date(Connection& c, const QString& entry_date)
+{
+    const QString date = canonical_local_date(entry_date);
+    if (closed_period_holds(c, date)) throw UserError(CLOSED_PERIOD_MESSAGE);
+    return date;
+}
+
+QString next_number(Connection& c, const QString& canonical_date)
+{
+    const qint64 count = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM journal_entries")).value_or(0);
+    return QStringLiteral("SJ-%1-%2").arg(to_english_digits(canonical_date.left(4))).arg(count + 1, 6, 10, QLatin1Char('0'));
+}
+
+void write_audit(Connection& c, const QString& entity_type, qint64 entity_id, const QString& action,
+                 const QString& details_json, const QString& actor)
+{
+    c.execute(QStringLiteral("INSERT INTO accounting_audit_log (entity_type, entity_id, action, details, actor, created_at) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"),
+              entity_type, entity_id, action, details_json, actor, local_now_text());
+}
+
+qint64 insert_entry(Connection& c, const EntryDraft& draft)
+{
+    const qint64 total = validate_journal(draft.lines).total;
+    const QString date = ensure_open_date(c, draft.entry_date);
+    check_accounts(c, draft.lines, draft.require_active_accounts);
+    const QString number = draft.journal_number.isEmpty() ? next_number(c, date) : draft.journal_number;
+    c.execute(QStringLiteral("INSERT INTO journal_entries (journal_number, entry_date, description, source_type, source_id, "
+                             "status, reversal_of, reversal_reason, created_by, created_at) "
+                             "VALUES (?, ?, ?, ?, ?, 'posted', ?, ?, ?, ?)"),
+              number, date, draft.description.trimmed(), draft.source_type, draft.source_id, draft.reversal_of,
+              draft.reversal_reason.trimmed(), draft.actor, local_now_text());
+    const qint64 entry_id = c.last_insert_id();
+    for (const JournalLine& line : draft.lines)
+        c.execute(QStringLiteral("INSERT INTO journal_lines (journal_entry_id, ledger_account_id, debit, credit, memo) "
+                                 "VALUES (?, ?, ?, ?, ?)"),
+                  entry_id, line.account_id(), line.debit(), line.credit(), line.memo().trimmed());
+    const nlohmann::ordered_json details = {{"total", total}};
+    write_audit(c, QStringLiteral("journal_entry"), entry_id, QStringLiteral("posted"),
+                QString::fromStdString(details.dump()), draft.actor);
+    return entry_id;
+}
+
+std::vector<UnbalancedEntry> unbalanced_entries(Connection& c, const QString& date_from, const QString& date_to)
+{
+    SQLite::Statement st = c.query(
+        QStringLiteral("SELECT e.id, e.journal_number, e.entry_date, COALESCE(SUM(l.debit), 0) AS debit, "
+                       "COALESCE(SUM(l.credit), 0) AS credit, COUNT(l.id) AS line_count "
+                       "FROM journal_entries e LEFT JOIN journal_lines l ON l.journal_entry_id = e.id "
+                       "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
+                       "GROUP BY e.id HAVING debit <> credit OR line_count < 2 ORDER BY e.entry_date, e.id"),
+        date_from, date_to);
+    std::vector<UnbalancedEntry> out;
+    while (st.executeStep())
+        out.push_back({.id = sql::int64(st, "id"),
+                       .journal_number = sql::text(st, "journal_number"),
+                       .entry_date = sql::text(st, "entry_date"),
+                       .debit = sql::int64(st, "debit"),
+                       .credit = sql::int64(st, "credit")});
+    return out;
+}
+
+}  // namespace ledger
