@@ -80,19 +80,19 @@ qint64 insert_entry(Connection& c, const EntryDraft& draft)
 std::vector<UnbalancedEntry> unbalanced_entries(Connection& c, const QString& date_from, const QString& date_to)
 {
     SQLite::Statement st = c.query(
-        QStringLiteral("SELECT e.id, e.journal_number, e.entry_date, COALESCE(SUM(l.debit), 0) AS debit, "
-                       "COALESCE(SUM(l.credit), 0) AS credit, COUNT(l.id) AS line_count "
+        QStringLiteral("SELECT e.id, e.journal_number, e.entry_date, COALESCE(SUM(l.debit), 0) AS total_debit, "
+                       "COALESCE(SUM(l.credit), 0) AS total_credit, COUNT(l.id) AS line_count "
                        "FROM journal_entries e LEFT JOIN journal_lines l ON l.journal_entry_id = e.id "
                        "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
-                       "GROUP BY e.id HAVING debit <> credit OR line_count < 2 ORDER BY e.entry_date, e.id"),
+                       "GROUP BY e.id HAVING total_debit <> total_credit OR line_count < 2 ORDER BY e.entry_date, e.id"),
         date_from, date_to);
     std::vector<UnbalancedEntry> out;
     while (st.executeStep())
         out.push_back({.id = sql::int64(st, "id"),
                        .journal_number = sql::text(st, "journal_number"),
                        .entry_date = sql::text(st, "entry_date"),
-                       .debit = sql::int64(st, "debit"),
-                       .credit = sql::int64(st, "credit")});
+                       .debit = sql::int64(st, "total_debit"),
+                       .credit = sql::int64(st, "total_credit")});
     return out;
 }
 

@@ -333,7 +333,7 @@ std::vector<TriggerDefinition> accrual_triggers(const AccrualSource& s)
     const QString changed = QStringLiteral("(OLD.%1 IS NOT NEW.%1 OR OLD.%2 IS NOT NEW.%2)").arg(amount, date);
     const QString reversal_type = s.source_type + QStringLiteral("_reversal");
 
-    auto post = [&](const QString& number_infix) {
+    auto post = [&](const QString& number_infix) -> QString {
         const QString entry = posted_entry(s.source_type, QStringLiteral("NEW.id"));
         const QString memo = s.description(QStringLiteral("NEW"));
         return insert_header(QStringLiteral("'%1-' || NEW.id || '%2' || ").arg(s.prefix, number_infix) + RANDOM_HEX,
@@ -341,7 +341,7 @@ std::vector<TriggerDefinition> accrual_triggers(const AccrualSource& s)
                insert_line(entry, code_account(QStringLiteral("'%1'").arg(s.debit_code)), new_amount, QStringLiteral("0"), memo) +
                insert_line(entry, code_account(QStringLiteral("'%1'").arg(s.credit_code)), QStringLiteral("0"), new_amount, memo);
     };
-    auto reverse = [&](const QString& description_prefix, const QString& reason) {
+    auto reverse = [&](const QString& description_prefix, const QString& reason) -> QString {
         return reverse_entry(posted_entry(s.source_type, QStringLiteral("OLD.id")),
                              QStringLiteral("'RV-%1-' || OLD.id || '-' || ").arg(s.prefix) + RANDOM_HEX,
                              QStringLiteral("OLD.") + date,
