@@ -1,0 +1,57 @@
+#include "app/application/services/pharmacy_service.h"
+
+#include "app/core/errors.h"
+
+namespace {
+const QString MANAGE = QStringLiteral("pharmacies.manage");
+}
+
+PharmacyService::PharmacyService(std::shared_ptr<PharmacyRepository> repository, const QString& actor,
+                                 AccessGuard guard)
+    : m_repository(repository ? std::move(repository) : std::make_shared<PharmacyRepository>()),
+      m_actor(actor),
+      m_guard(std::move(guard))
+{
+}
+
+void PharmacyService::sign_in(const std::shared_ptr<const UserSession>& session)
+{
+    m_actor = session ? session->username : QStringLiteral("system");
+    m_guard = AccessGuard(session);
+}
+
+std::vector<Pharmacy> PharmacyService::list(bool include_inactive) const { return m_repository->list(include_inactive); }
+
+std::optional<Pharmacy> PharmacyService::get(qint64 pharmacy_id) const { return m_repository->get(pharmacy_id); }
+
+Pharmacy PharmacyService::current() const { return m_repository->current(); }
+
+Pharmacy PharmacyService::select(qint64 pharmacy_id) const
+{
+    // A signed-in user may switch only to a pharmacy they may open.
+    const UserSession* session = m_guard.session();
+    if (session && !session->can_access_pharmacy(pharmacy_id)) throw PermissionError(PERMISSION_DENIED_MESSAGE);
+    return m_repository->select(pharmacy_id, m_actor);
+}
+
+qint64 PharmacyService::create(const PharmacyValues& values) const
+{
+    m_guard.require(MANAGE);
+    return m_repository->create(values, m_actor);
+}
+
+void PharmacyService::update(qint64 pharmacy_id, const PharmacyValues& values) const
+{
+    m_guard.require(MANAGE);
+    m_repository->update(pharmacy_id, values, m_actor);
+}
+
+void PharmacyService::set_active(qint64 pharmacy_id, bool active) const
+{
+    m_guard.require(MANAGE);
+    m_repository->set_active(pharmacy_id, active, m_actor);
+}
+
+QString PharmacyService::database_path(qint64 pharmacy_id) const { return m_repository->database_path(pharmacy_id); }
+
+std::vector<PharmacySummary> PharmacyService::summaries() const { return m_repository->portfolio_summary(); }

@@ -1,0 +1,43 @@
+#pragma once
+// The catalog of pharmacies as the rest of the program sees it. Built once at
+// start-up; after every sign-in the shell hands it the signed-in user, whose
+// username becomes the actor of the catalog's audit rows.
+
+#include "app/application/services/access_guard.h"
+#include "app/infrastructure/records/catalog_records.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class PharmacyService {
+public:
+    explicit PharmacyService(std::shared_ptr<PharmacyRepository> repository = nullptr,
+                             const QString& actor = QStringLiteral("system"), AccessGuard guard = AccessGuard());
+
+    PharmacyRepository& repository() const { return *m_repository; }
+    const QString& actor() const { return m_actor; }
+    void set_actor(const QString& actor) { m_actor = actor; }
+    void set_guard(AccessGuard guard) { m_guard = std::move(guard); }
+    // The signed-in user: actor and rights in one step.
+    void sign_in(const std::shared_ptr<const UserSession>& session);
+
+    std::vector<Pharmacy> list(bool include_inactive = false) const;
+    std::optional<Pharmacy> get(qint64 pharmacy_id) const;
+    Pharmacy current() const;
+    Pharmacy select(qint64 pharmacy_id) const;
+    qint64 create(const PharmacyValues& values) const;
+    void update(qint64 pharmacy_id, const PharmacyValues& values) const;
+    void set_active(qint64 pharmacy_id, bool active) const;
+    QString database_path(qint64 pharmacy_id) const;
+    std::vector<PharmacySummary> summaries() const;
+
+private:
+    std::shared_ptr<PharmacyRepository> m_repository;
+    QString m_actor;
+    AccessGuard m_guard;
+};

@@ -1,0 +1,254 @@
+#include "app/application/services/auth_service.h"
+
+#include "app/core/errors.h"
+#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/password_hashing.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
+#include "support/catalog_builders.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class AuthServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PharmacyRepository pharmacies(m_catalog);
+        m_owner_id = m_auth.bootstrap_owner(QStringLiteral(" مدیر "), QStringLiteral(" boss "), QStringLiteral("pw"));
+        m_owner = m_auth.authenticate(QStringLiteral("boss"), QStringLiteral("pw"));
+    }
+
+    UserValues values(const QString& username, const QString& role = QStringLiteral("cashier")) const
+    {
+        return UserValues{.full_name = QStringLiteral("کاربر"), .username = username, .password = QStringLiteral("p"),
+                          .role = role};
+    }
+
+    QString m_catalog = fresh_catalog_path();
+    AuthService m_auth{std::make_shared<UserRepository>(m_catalog)};
+    qint64 m_owner_id = 0;
+    UserSession m_owner;
+};
+
+// The outcome of a call: "ok", the user error's text, or "permission: " and its text.
+QString outcome(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const UserError& e) {
+        return e.message();
+    } catch (const PermissionError& e) {
+        return QStringLiteral("permission: ") + e.message();
+    }
+    return QStringLiteral("ok");
+}
+
+TEST_F(AuthServiceTest, TheFirstOwnerIsMadeOnce)
+{
+    const AppUser owner = *m_auth.repository().get(m_owner_id);
+    EXPECT_EQ(owner.username, QStringLiteral("boss"));
+    EXPECT_EQ(owner.full_name, QStringLiteral("مدیر"));
+    EXPECT_EQ(owner.role, QStringLiteral("owner"));
+    EXPECT_TRUE(owner.all_pharmacies);
+    EXPECT_FALSE(owner.must_change_password);
+    EXPECT_FALSE(owner.permissions_customized);
+    EXPECT_EQ(catalog::connect(m_catalog).scalar_text(QStringLiteral("SELECT details FROM auth_audit_log WHERE action = 'user_created'")),
+              QStringLiteral("توسط راهاندازی اولیه"));
+
+    UserValues v = values(QStringLiteral("sleeper"));
+    const qint64 id = m_auth.create_user(v, m_owner);
+    v.is_active = false;
+    m_auth.update_user(id, v, m_owner);
+    EXPECT_EQ(outcome([&] { m_auth.bootstrap_owner(QStringLiteral("x"), QStringLiteral("xyz"), QStringLiteral("p")); }),
+              QStringLiteral("مدیر اصلی قبلاً ساخته شده است."));
+}
+
+TEST(AuthServiceFirstOwner, IdentityAndPasswordRulesApply)
+{
+    const QString catalog = fresh_catalog_path();
+    PharmacyRepository pharmacies(catalog);
+    AuthService auth(std::make_shared<UserRepository>(catalog));
+    EXPECT_EQ(outcome([&] { auth.bootstrap_owner(QStringLiteral(" "), QStringLiteral("boss"), QStringLiteral("p")); }),
+              QStringLiteral("نام و نام خانوادگی الزامی است."));
+    EXPECT_EQ(outcome([&] { auth.bootstrap_owner(QStringLiteral("a"), QStringLiteral("boss"), QString()); }),
+              QStringLiteral("رمز عبور را وارد کنید."));
+    EXPECT_FALSE(auth.repository().has_users());
+    EXPECT_EQ(auth.roles().front().first, QStringLiteral("owner"));
+    EXPECT_EQ(auth.roles().size(), 5u);
+}
+
+TEST_F(AuthServiceTest, UserRulesAndTheirMessages)
+{
+    const qint64 sara = m_auth.create_user(values(QStringLiteral("Sara")), m_owner);
+    const QSet<QString> no_admin = {QStringLiteral("sales.manage")};
+    const UserSession clerk = session_of(QStringLiteral("manager"), QStringLiteral("clerk"), no_admin);
+    UserValues bad_permission = values(QStringLiteral("perm.user"));
+    bad_permission.permissions_customized = true;
+    bad_permission.permissions = {QStringLiteral("backup.manage"), QStringLiteral("sales.view")};
+    UserValues demote = values(QStringLiteral("boss"), QStringLiteral("manager"));
+    UserValues retire = values(QStringLiteral("boss"), QStringLiteral("owner"));
+    retire.is_active = false;
+    const UserSession sara_session = m_auth.authenticate(QStringLiteral("sara"), QStringLiteral("p"));
+
+    struct Case {
+        const char* rule;
+        std::function<void()> call;
+        QString expected;
+    };
+    const QString bad_name =
+        QStringLiteral("نام کاربری باید ۳ تا ۴۰ نویسه و شامل حروف انگلیسی، عدد، نقطه یا خط تیره باشد.");
+    const std::vector<Case> cases = {
+        {"two characters", [&] { m_auth.create_user(values(QStringLiteral("ab")), m_owner); }, bad_name},
+        {"forty-one characters", [&] { m_auth.create_user(values(QString(41, QLatin1Char('a'))), m_owner); }, bad_name},
+        {"a blank inside", [&] { m_auth.create_user(values(QStringLiteral("ab cd")), m_owner); }, bad_name},
+        {"a Persian letter", [&] { m_auth.create_user(values(QStringLiteral("abcس")), m_owner); }, bad_name},
+        {"Persian digits", [&] { m_auth.create_user(values(QStringLiteral("user۱۲")), m_owner); }, bad_name},
+        {"mixed within limits", [&] { m_auth.create_user(values(QStringLiteral("A.b-c_9")), m_owner); }, QStringLiteral("ok")},
+        {"forty characters", [&] { m_auth.create_user(values(QString(40, QLatin1Char('z'))), m_owner); }, QStringLiteral("ok")},
+        {"empty full name",
+         [&] { UserValues v = values(QStringLiteral("nameless")); v.full_name = QStringLiteral("  "); m_auth.create_user(v, m_owner); },
+         QStringLiteral("نام و نام خانوادگی الزامی است.")},
+        {"empty password",
+         [&] { UserValues v = values(QStringLiteral("nopass")); v.password.clear(); m_auth.create_user(v, m_owner); },
+         QStringLiteral("رمز عبور را وارد کنید.")},
+        {"one-character password",
+         [&] { UserValues v = values(QStringLiteral("onechar")); v.password = QStringLiteral("1"); m_auth.create_user(v, m_owner); },
+         QStringLiteral("ok")},
+        {"duplicate in other case", [&] { m_auth.create_user(values(QStringLiteral("SARA")), m_owner); },
+         QStringLiteral("این نام کاربری قبلاً ثبت شده است.")},
+        {"unknown role", [&] { m_auth.create_user(values(QStringLiteral("roleless"), QStringLiteral("admin")), m_owner); },
+         QStringLiteral("نقش کاربر معتبر نیست.")},
+        {"unknown permission", [&] { m_auth.create_user(bad_permission, m_owner); },
+         QStringLiteral("یک یا چند دسترسی انتخابشده معتبر نیست.")},
+        {"demoting the last owner", [&] { m_auth.update_user(m_owner_id, demote, m_owner); },
+         QStringLiteral("حداقل یک مدیر اصلی فعال باید باقی بماند.")},
+        {"deactivating the last owner", [&] { m_auth.update_user(m_owner_id, retire, m_owner); },
+         QStringLiteral("حداقل یک مدیر اصلی فعال باید باقی بماند.")},
+        {"editing a missing user", [&] { m_auth.update_user(999, values(QStringLiteral("ghost")), m_owner); },
+         QStringLiteral("کاربر پیدا نشد.")},
+        {"wrong current password",
+         [&] { m_auth.change_password(sara_session, QStringLiteral("wrong"), QStringLiteral("new")); },
+         QStringLiteral("رمز عبور فعلی صحیح نیست.")},
+        {"same new password", [&] { m_auth.change_password(sara_session, QStringLiteral("p"), QStringLiteral("p")); },
+         QStringLiteral("رمز عبور جدید باید با رمز فعلی متفاوت باشد.")},
+        {"empty new password", [&] { m_auth.change_password(sara_session, QStringLiteral("p"), QString()); },
+         QStringLiteral("رمز عبور را وارد کنید.")},
+        {"create without users.manage", [&] { m_auth.create_user(values(QStringLiteral("newbie")), clerk); },
+         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
+        {"edit without users.manage", [&] { m_auth.update_user(sara, values(QStringLiteral("Sara")), clerk); },
+         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
+        {"reset without users.manage", [&] { m_auth.reset_password(sara, QStringLiteral("x"), clerk); },
+         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
+        {"a viewer's defaults", [&] { m_auth.create_user(values(QStringLiteral("newbie")), session_of(QStringLiteral("viewer"))); },
+         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outcome(c.call), c.expected) << c.rule;
+    EXPECT_EQ(m_auth.list_users().size(), 5u);  // boss, Sara and the three accepted ones
+    EXPECT_FALSE(m_auth.repository().get(sara)->permissions_customized);
+}
+
+TEST_F(AuthServiceTest, OnlyAnOwnerManagesOwners)
+{
+    const UserSession admin =
+        session_of(QStringLiteral("manager"), QStringLiteral("admin"), QSet<QString>{QStringLiteral("users.manage")});
+    const qint64 cashier = m_auth.create_user(values(QStringLiteral("cashier1")), admin);
+    const QString owner_only =
+        QStringLiteral("permission: فقط مدیر اصلی میتواند حساب مدیر اصلی را تعریف یا ویرایش کند.");
+    EXPECT_EQ(outcome([&] { m_auth.create_user(values(QStringLiteral("owner2"), QStringLiteral("owner")), admin); }), owner_only);
+    EXPECT_EQ(outcome([&] { m_auth.update_user(cashier, values(QStringLiteral("cashier1"), QStringLiteral("owner")), admin); }),
+              owner_only);
+    EXPECT_EQ(outcome([&] { m_auth.update_user(m_owner_id, values(QStringLiteral("boss"), QStringLiteral("owner")), admin); }),
+              owner_only);
+    EXPECT_EQ(outcome([&] { m_auth.reset_password(m_owner_id, QStringLiteral("taken"), admin); }), owner_only);
+    EXPECT_EQ(m_auth.repository().get(cashier)->role, QStringLiteral("cashier"));
+    EXPECT_NO_THROW(m_auth.authenticate(QStringLiteral("boss"), QStringLiteral("pw")));
+
+    EXPECT_EQ(outcome([&] { m_auth.update_user(cashier, values(QStringLiteral("cashier1"), QStringLiteral("owner")), m_owner); }),
+              QStringLiteral("ok"));
+    EXPECT_EQ(outcome([&] { m_auth.reset_password(cashier, QStringLiteral("n"), m_owner); }), QStringLiteral("ok"));
+}
+
+TEST_F(AuthServiceTest, EveryRefusedSignInReadsTheSameMessage)
+{
+    const qint64 idle = m_auth.create_user(values(QStringLiteral("idle")), m_owner);
+    UserValues off = values(QStringLiteral("idle"));
+    off.is_active = false;
+    m_auth.update_user(idle, off, m_owner);
+    m_auth.create_user(values(QStringLiteral("locked")), m_owner);
+    for (int i = 0; i < 5; ++i) EXPECT_THROW(m_auth.authenticate(QStringLiteral("locked"), QStringLiteral("bad")), UserError);
+
+    const QString refused = QStringLiteral("نام کاربری یا رمز عبور صحیح نیست، یا حساب غیرفعال است.");
+    const std::vector<std::pair<QString, QString>> attempts = {
+        {QStringLiteral("nobody"), QStringLiteral("p")},
+        {QStringLiteral("idle"), QStringLiteral("p")},
+        {QStringLiteral("locked"), QStringLiteral("p")},
+        {QStringLiteral("boss"), QStringLiteral("PW")},
+    };
+    for (const auto& [name, password] : attempts)
+        EXPECT_EQ(outcome([&] { m_auth.authenticate(name, password); }), refused) << name.toStdString();
+
+    // The name is trimmed, the password is not.
+    EXPECT_EQ(m_auth.authenticate(QStringLiteral("  BOSS "), QStringLiteral("pw")).username, QStringLiteral("boss"));
+    EXPECT_EQ(catalog::connect(m_catalog).scalar_text(QStringLiteral("SELECT username FROM auth_audit_log ORDER BY id DESC LIMIT 1")),
+              QStringLiteral("BOSS"));
+    EXPECT_EQ(outcome([&] { m_auth.authenticate(QStringLiteral("boss"), QStringLiteral(" pw")); }), refused);
+}
+
+TEST_F(AuthServiceTest, AdministratorPasswordsAreTemporaryUntilChanged)
+{
+    const qint64 id = m_auth.create_user(values(QStringLiteral("fresh")), m_owner);
+    UserSession s = m_auth.authenticate(QStringLiteral("fresh"), QStringLiteral("p"));
+    EXPECT_TRUE(s.must_change_password);
+    m_auth.change_password(s, QStringLiteral("p"), QStringLiteral("mine"));
+    EXPECT_FALSE(m_auth.authenticate(QStringLiteral("fresh"), QStringLiteral("mine")).must_change_password);
+
+    m_auth.reset_password(id, QStringLiteral("temp"), m_owner);
+    EXPECT_TRUE(m_auth.authenticate(QStringLiteral("fresh"), QStringLiteral("temp")).must_change_password);
+    EXPECT_EQ(outcome([&] { m_auth.reset_password(id, QString(), m_owner); }), QStringLiteral("رمز عبور را وارد کنید."));
+
+    m_auth.logout(s);
+    EXPECT_EQ(catalog::connect(m_catalog).scalar_text(QStringLiteral("SELECT action || '|' || username FROM auth_audit_log "
+                                                                     "ORDER BY id DESC LIMIT 1")),
+              QStringLiteral("logout|fresh"));
+}
+
+TEST_F(AuthServiceTest, CustomisedPermissionsAreStoredAsGiven)
+{
+    UserValues v = values(QStringLiteral("custom"), QStringLiteral("manager"));
+    v.permissions_customized = true;
+    v.permissions = {QStringLiteral("expenses.manage")};
+    m_auth.create_user(v, m_owner);
+    UserSession s = m_auth.authenticate(QStringLiteral("custom"), QStringLiteral("p"));
+    ASSERT_TRUE(s.custom_permissions.has_value());
+    EXPECT_TRUE(s.can(QStringLiteral("expenses.view")));
+    EXPECT_FALSE(s.can(QStringLiteral("sales.manage")));
+
+    // A manager granted "users.manage" administers users; without it, not.
+    EXPECT_EQ(outcome([&] { m_auth.create_user(values(QStringLiteral("by.custom")), s); }),
+              QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید."));
+}
+
+// An unknown name costs one scrypt like a known one, so timing does not tell which names exist.
+TEST_F(AuthServiceTest, UnknownNamesCostAHashComputation)
+{
+    const auto fastest = [](const std::function<void()>& fn) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            fn();
+            best = std::min(best, t.nsecsElapsed());
+        }
+        return best;
+    };
+    const qint64 one_hash = fastest([] { scrypt_hex(QStringLiteral("x"), QByteArray(16, '\0')); });
+    const qint64 unknown = fastest([&] { EXPECT_THROW(m_auth.authenticate(QStringLiteral("ghost"), QStringLiteral("x")), UserError); });
+    EXPECT_GT(unknown, one_hash / 4) << unknown << " vs " << one_hash;
+}
+
+}  // namespace
