@@ -30,17 +30,7 @@ void set_account_active(const Database& db, qint64 account_id, bool active)
     });
 }
 
-qint64 balance_of(const Database& db, qint64 account_id)
-{
-    return db.read([&](Connection& c) {
-        return c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM account_transactions "
-                                           "WHERE account_id = ?"),
-                            account_id)
-            .value_or(0);
-    });
-}
-
-std::vector<MovementRow> movements_of(const Database& db, const QString& reference_type, qint64 reference_id)
+std::vector<MovementRow> movements_for(const Database& db, const QString& reference_type, qint64 reference_id)
 {
     return db.read([&](Connection& c) {
         SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM account_transactions WHERE reference_type = ? "
@@ -54,12 +44,5 @@ std::vector<MovementRow> movements_of(const Database& db, const QString& referen
                             .description = sql::text(st, "description"),
                             .transaction_date = sql::text(st, "transaction_date")});
         return rows;
-    });
-}
-
-qint64 count_rows(const Database& db, const QString& table)
-{
-    return db.read([&](Connection& c) {
-        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM ") + sql::quote_identifier(table)).value_or(0);
     });
 }

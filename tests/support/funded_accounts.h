@@ -3,6 +3,7 @@
 // an opening balance, written straight into the tables.
 
 #include "app/infrastructure/sqlite_database.h"
+#include "support/account_builders.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -17,7 +18,6 @@ std::shared_ptr<Database> fresh_shared_store(const QString& name);
 qint64 insert_account(const Database& db, const QString& name, const QString& type = QStringLiteral("cash"),
                       qint64 opening = 0);
 void set_account_active(const Database& db, qint64 account_id, bool active);
-qint64 balance_of(const Database& db, qint64 account_id);
 
 struct MovementRow {
     qint64 account_id = 0;
@@ -28,5 +28,4 @@ struct MovementRow {
 };
 
 // The movements one record owns, by id.
-std::vector<MovementRow> movements_of(const Database& db, const QString& reference_type, qint64 reference_id);
-qint64 count_rows(const Database& db, const QString& table);
+std::vector<MovementRow> movements_for(const Database& db, const QString& reference_type, qint64 reference_id);

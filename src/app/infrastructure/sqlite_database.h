@@ -14,6 +14,32 @@
 #include <vector>
 
 struct InvoiceDueSettings;
+struct Account;
+struct AccountValues;
+struct AccountSummary;
+struct AccountTransaction;
+struct AccountTransfer;
+struct AccountTransferValues;
+struct OperationAuditEntry;
+struct OwnerWithdrawal;
+struct WithdrawalValues;
+struct Company;
+struct CompanyGroup;
+struct CompanyCheck;
+struct CompanyValues;
+struct PurchaseInvoice;
+struct PurchaseInvoiceValues;
+struct InvoicePayment;
+struct InvoicePaymentValues;
+struct ManagedCheck;
+struct InvoiceCheckEntry;
+struct InvoiceCheck;
+struct CheckAllocation;
+struct CheckStatusChange;
+struct CheckEligibleInvoice;
+struct CheckPlanValues;
+struct CheckStatusDetails;
+struct CheckEditValues;
 struct Loan;
 struct LoanInstallment;
 struct LoanPayment;
@@ -65,8 +91,29 @@ public:
     void save_invoice_due_settings(bool enabled, qint64 days) const;
 
     // ---- accounts, transfers, movements, reconciliation (sqlite_database_accounts.cpp) ----
+    std::vector<Account> list_accounts(const QString& search = QString(), const QString& account_type = QString()) const;
+    std::optional<Account> get_account(qint64 account_id) const;
+    qint64 create_account(const AccountValues& values) const;
+    void update_account(qint64 account_id, const AccountValues& values) const;
+    void delete_account(qint64 account_id) const;
+    AccountSummary account_summary() const;
+    std::vector<AccountTransfer> list_account_transfers(const QString& search = QString()) const;
+    std::optional<AccountTransfer> get_account_transfer(qint64 transfer_id) const;
+    qint64 create_account_transfer(const AccountTransferValues& values) const;
+    void update_account_transfer(qint64 transfer_id, const AccountTransferValues& values) const;
+    void void_account_transfer(qint64 transfer_id, const QString& reason) const;
+    std::vector<AccountTransaction> list_financial_movements(const QString& search = QString()) const;
+    std::vector<AccountTransaction> list_reconciliation_movements(qint64 account_id, bool only_open = false) const;
+    void set_transaction_reconciled(qint64 transaction_id, bool reconciled, const QString& note = QString()) const;
+    std::vector<OperationAuditEntry> list_operation_audit(int limit = 200) const;
 
     // ---- owner withdrawals (sqlite_database_withdrawals.cpp) ----
+    std::vector<OwnerWithdrawal> list_owner_withdrawals(const QString& search = QString(),
+                                                        const QString& status = QStringLiteral("active")) const;
+    std::optional<OwnerWithdrawal> get_owner_withdrawal(qint64 withdrawal_id) const;
+    qint64 create_owner_withdrawal(const WithdrawalValues& values) const;
+    void update_owner_withdrawal(qint64 withdrawal_id, const WithdrawalValues& values) const;
+    void void_owner_withdrawal(qint64 withdrawal_id, const QString& reason) const;
 
     // ---- loans (sqlite_database_loans.cpp) ----
     std::vector<Loan> list_loans(const QString& search = QString()) const;
@@ -108,10 +155,61 @@ public:
     qint64 post_recurring_expense(qint64 recurring_id) const;
 
     // ---- suppliers and supplier groups (sqlite_database_suppliers.cpp) ----
+    std::vector<Company> list_companies(const QString& search = QString()) const;
+    std::optional<Company> get_company(qint64 company_id) const;
+    std::vector<CompanyGroup> list_company_groups(bool include_inactive = false) const;
+    qint64 create_company_group(const QString& name) const;
+    void update_company_group(qint64 group_id, const QString& name) const;
+    void set_company_group_active(qint64 group_id, bool active) const;
+    void assign_company_group(qint64 company_id, std::optional<qint64> group_id) const;
+    // A taken name is the engine's uniqueness error (ConstraintError), unchanged.
+    qint64 create_company(const CompanyValues& values) const;
+    void update_company(qint64 company_id, const CompanyValues& values) const;
+    void set_company_active(qint64 company_id, bool active) const;
+    std::vector<CompanyCheck> list_company_checks(qint64 company_id) const;
 
     // ---- purchase invoices and payments (sqlite_database_purchases.cpp) ----
+    std::vector<PurchaseInvoice> list_purchase_invoices(std::optional<qint64> company_id = std::nullopt,
+                                                        const QString& search = QString(),
+                                                        const QString& status = QString()) const;
+    std::optional<PurchaseInvoice> get_purchase_invoice(qint64 invoice_id) const;
+    qint64 create_purchase_invoice(const PurchaseInvoiceValues& values) const;
+    void update_purchase_invoice(qint64 invoice_id, const PurchaseInvoiceValues& values) const;
+    void delete_purchase_invoice(qint64 invoice_id) const;
+    void set_invoice_consignment(qint64 invoice_id, bool enabled) const;
+    // Derives and writes the invoice's status inside the caller's transaction.
+    static void _refresh_invoice_status(Connection& c, qint64 invoice_id);
+    std::vector<InvoicePayment> list_invoice_payments(qint64 invoice_id) const;
+    std::optional<InvoicePayment> get_invoice_payment(qint64 payment_id) const;
+    qint64 create_invoice_payment(const InvoicePaymentValues& values) const;
+    void update_invoice_payment(qint64 payment_id, const InvoicePaymentValues& values) const;
+    void delete_invoice_payment(qint64 payment_id) const;
 
     // ---- cheques (sqlite_database_checks.cpp) ----
+    std::vector<ManagedCheck> list_managed_checks(const QString& search = QString(),
+                                                  const QString& status = QString()) const;
+    std::optional<ManagedCheck> get_managed_check(qint64 check_id, const QString& source) const;
+    std::vector<CheckAllocation> list_check_allocations(qint64 check_id, const QString& source) const;
+    std::vector<CheckStatusChange> list_check_status_history(qint64 check_id, const QString& source) const;
+    std::vector<InvoiceCheckEntry> list_invoice_checks(qint64 invoice_id) const;
+    std::optional<InvoiceCheck> get_invoice_check(qint64 check_id) const;
+    void delete_invoice_check(qint64 check_id) const;
+    // What an invoice can still take in cheques, leaving out one legacy cheque.
+    static qint64 _invoice_check_capacity(Connection& c, qint64 invoice_id, qint64 excluded_id = 0);
+    static void _write_check_history(Connection& c, const QString& source, qint64 check_id,
+                                     const QString& old_status, const QString& new_status,
+                                     const QString& event_date, const QString& notes, const QString& created_at);
+    std::vector<CheckEligibleInvoice> list_check_eligible_invoices(qint64 company_id,
+                                                                   const QString& search = QString()) const;
+    qint64 create_check_plan(const CheckPlanValues& values) const;
+    // Absent details count as empty.
+    void update_planned_check_status(qint64 check_id, const QString& status) const;
+    void update_planned_check_status(qint64 check_id, const QString& status, const CheckStatusDetails& details) const;
+    void update_legacy_check_status(qint64 check_id, const QString& status) const;
+    void update_legacy_check_status(qint64 check_id, const QString& status, const CheckStatusDetails& details) const;
+    static void _validate_check_transition(const QString& old_status, const QString& new_status);
+    void update_managed_check_details(qint64 check_id, const QString& source, const CheckEditValues& values) const;
+    void delete_planned_check(qint64 check_id) const;
 
     // ---- daily sales and insurance (sqlite_database_sales.cpp) ----
 

@@ -42,7 +42,7 @@ TEST_F(ExpenseStore, TheWholeBalancePassesAndOneRialMoreIsRefused)
               QStringLiteral("موجودی حساب برای ثبت این هزینه کافی نیست."));
     const qint64 id = db->create_expense(expense_values(rent, second, 500, QStringLiteral("۱۴۰۳/۰۲/۱۰"), QStringLiteral("  ")));
     EXPECT_EQ(balance_of(*db, second), 0);
-    const std::vector<MovementRow> moved = movements_of(*db, QStringLiteral("expense"), id);
+    const std::vector<MovementRow> moved = movements_for(*db, QStringLiteral("expense"), id);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].amount, -500);
     EXPECT_EQ(moved[0].entry_kind, QStringLiteral("expense"));
@@ -92,11 +92,11 @@ TEST_F(ExpenseStore, EditingTheExpenseThatTookTheWholeBalanceKeepsWorking)
     edit.notes = QStringLiteral("رسید دارد");
     db->update_expense(id, edit);
     EXPECT_EQ(balance_of(*db, cash), 0);
-    EXPECT_EQ(movements_of(*db, QStringLiteral("expense"), id).size(), 1u);
+    EXPECT_EQ(movements_for(*db, QStringLiteral("expense"), id).size(), 1u);
     edit.amount = 1000001;
     EXPECT_EQ(user_error_text([&] { db->update_expense(id, edit); }),
               QStringLiteral("موجودی حساب برای ویرایش این هزینه کافی نیست."));
-    EXPECT_EQ(movements_of(*db, QStringLiteral("expense"), id).size(), 1u);
+    EXPECT_EQ(movements_for(*db, QStringLiteral("expense"), id).size(), 1u);
 }
 
 TEST_F(ExpenseStore, AnUnchangedInactiveCategoryAndAccountStayAllowedOnEdit)
@@ -129,7 +129,7 @@ TEST_F(ExpenseStore, VoidRemovesTheMovementOnceAndRestorePostsItAgain)
     EXPECT_EQ(voided.status, QStringLiteral("voided"));
     EXPECT_EQ(voided.void_reason, QStringLiteral("ثبت تکراری"));
     EXPECT_FALSE(voided.voided_at.isEmpty());
-    EXPECT_TRUE(movements_of(*db, QStringLiteral("expense"), id).empty());
+    EXPECT_TRUE(movements_for(*db, QStringLiteral("expense"), id).empty());
     EXPECT_EQ(balance_of(*db, cash), 1000000);
     EXPECT_EQ(user_error_text([&] { db->update_expense(id, expense_values(rent, cash, 7000)); }),
               QStringLiteral("هزینه ابطالشده قابل ویرایش نیست؛ ابتدا آن را بازگردانید."));
@@ -139,7 +139,7 @@ TEST_F(ExpenseStore, VoidRemovesTheMovementOnceAndRestorePostsItAgain)
     EXPECT_EQ(back.status, QStringLiteral("active"));
     EXPECT_EQ(back.voided_at, QString());
     EXPECT_EQ(back.void_reason, QString());
-    const std::vector<MovementRow> moved = movements_of(*db, QStringLiteral("expense"), id);
+    const std::vector<MovementRow> moved = movements_for(*db, QStringLiteral("expense"), id);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].amount, -7000);
     EXPECT_EQ(moved[0].description, QStringLiteral("بازگردانی هزینه"));
@@ -169,7 +169,7 @@ TEST_F(ExpenseStore, RestoreRefusesAnInactiveCategoryAccountOrShortBalance)
     EXPECT_EQ(user_error_text([&] { db->restore_expense(id); }),
               QStringLiteral("موجودی حساب برای بازگردانی این هزینه کافی نیست."));
     EXPECT_EQ(db->get_expense(id)->status, QStringLiteral("voided"));
-    EXPECT_TRUE(movements_of(*db, QStringLiteral("expense"), id).empty());
+    EXPECT_TRUE(movements_for(*db, QStringLiteral("expense"), id).empty());
 }
 
 TEST_F(ExpenseStore, HistoryHoldsOrderedSnapshotsAndAnEditOfNotesChangesOnlyNotes)

@@ -40,7 +40,7 @@ TEST_F(LoanStore, ScheduleGivesTheRemainderToTheFirstInstalmentsAndCountsMonthsF
         EXPECT_EQ(rows[k].due_date, QString::fromUtf8(expected[k].due));
         EXPECT_EQ(rows[k].status, QStringLiteral("pending"));
     }
-    const std::vector<MovementRow> received = movements_of(*db, QStringLiteral("loan"), loan);
+    const std::vector<MovementRow> received = movements_for(*db, QStringLiteral("loan"), loan);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].amount, 1000000);
     EXPECT_EQ(received[0].entry_kind, QStringLiteral("loan_received"));
@@ -103,7 +103,7 @@ TEST_F(LoanStore, PayingTheWholeInstalmentMarksItPaidAndWritesOneMovement)
     EXPECT_EQ(paid.status, QStringLiteral("paid"));
     EXPECT_EQ(paid.paid_at, QStringLiteral("۱۴۰۳/۰۶/۳۱"));
     EXPECT_EQ(paid.notes, QStringLiteral("قسط اول"));
-    const std::vector<MovementRow> moved = movements_of(*db, QStringLiteral("loan_installment"), payment);
+    const std::vector<MovementRow> moved = movements_for(*db, QStringLiteral("loan_installment"), payment);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].amount, -333368);
     EXPECT_EQ(moved[0].entry_kind, QStringLiteral("loan_installment"));
@@ -172,7 +172,7 @@ TEST_F(LoanStore, EditingAPaymentWeighsTheBalanceWithoutItsOldMovement)
 
     db->update_loan_payment(payment, payment_values(cash, 1000, 0, QStringLiteral("ویرایش"), QStringLiteral("۱۴۰۳/۰۷/۰۱")));
     EXPECT_EQ(balance_of(*db, cash), 0);
-    const std::vector<MovementRow> moved = movements_of(*db, QStringLiteral("loan_installment"), payment);
+    const std::vector<MovementRow> moved = movements_for(*db, QStringLiteral("loan_installment"), payment);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].transaction_date, QStringLiteral("۱۴۰۳/۰۷/۰۱"));
     const LoanInstallment inst = db->list_loan_installments(loan)[0];
@@ -210,7 +210,7 @@ TEST_F(LoanStore, EditRefusalsUndoTheWholeOperation)
     for (const auto& test : cases)
         EXPECT_EQ(user_error_text([&] { db->update_loan_payment(test.payment, test.values); }),
                   QString::fromUtf8(test.message));
-    EXPECT_EQ(movements_of(*db, QStringLiteral("loan_installment"), payment).size(), 1u);
+    EXPECT_EQ(movements_for(*db, QStringLiteral("loan_installment"), payment).size(), 1u);
     EXPECT_EQ(balance_of(*db, cash), 0);
     EXPECT_EQ(db->list_loan_payments(first)[0].principal_amount, 500);
 }
@@ -229,7 +229,7 @@ TEST_F(LoanStore, DeletingTheOnlyPaymentMakesTheInstalmentPendingAgain)
     EXPECT_EQ(inst.paid_principal, 1000);
     EXPECT_EQ(inst.paid_at, QString());
     EXPECT_EQ(inst.notes, QStringLiteral("یک"));
-    EXPECT_TRUE(movements_of(*db, QStringLiteral("loan_installment"), late).empty());
+    EXPECT_TRUE(movements_for(*db, QStringLiteral("loan_installment"), late).empty());
 
     db->delete_loan_payment(early);
     inst = db->list_loan_installments(loan)[0];
@@ -249,7 +249,7 @@ TEST_F(LoanStore, ALoanWithPaymentsCannotBeDeletedOneWithoutGoesWithItsMovementA
 
     const qint64 plain = db->create_loan(loan_values(bank));
     db->delete_loan(plain);
-    EXPECT_TRUE(movements_of(*db, QStringLiteral("loan"), plain).empty());
+    EXPECT_TRUE(movements_for(*db, QStringLiteral("loan"), plain).empty());
     EXPECT_EQ(count_rows(*db, QStringLiteral("loan_installments")), 3);
     EXPECT_NO_THROW(db->delete_loan(999));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Rows of the money-side tables: accounts, their movements and transfers.
+// Rows of the money-side tables: accounts, their movements and transfers,
+// with what the lists add to them, and the values the forms give.
 
 #include <QString>
 #include <QtGlobal>
@@ -21,6 +22,30 @@ struct Account {
     bool is_active = true;
     QString created_at;
     QString updated_at;
+    // Filled by list_accounts only.
+    QString linked_bank_account_name;  // empty without a link
+    qint64 balance = 0;                // the sum of the movements
+};
+
+struct AccountValues {
+    QString name;
+    QString account_type;
+    QString bank_name;
+    QString account_number;
+    QString card_number;
+    QString terminal_number;
+    std::optional<qint64> linked_bank_account_id;  // stored as given, whatever the kind
+    qint64 opening_balance = 0;
+    QString description;
+    bool is_active = true;
+};
+
+// Over the active accounts only; terminals never add to the total.
+struct AccountSummary {
+    qint64 total_balance = 0;
+    int cash_count = 0;
+    int bank_count = 0;
+    int pos_count = 0;
 };
 
 // One signed money movement: positive is money in, negative money out.
@@ -37,6 +62,7 @@ struct AccountTransaction {
     bool is_reconciled = false;
     QString reconciled_at;
     QString reconciliation_note;
+    QString account_name;
 };
 
 struct AccountTransfer {
@@ -54,4 +80,18 @@ struct AccountTransfer {
     QString voided_at;
     QString created_at;
     QString updated_at;
+    QString source_account_name;
+    QString destination_account_name;
+};
+
+struct AccountTransferValues {
+    qint64 source_account_id = 0;
+    qint64 destination_account_id = 0;
+    qint64 amount = 0;
+    qint64 fee_amount = 0;
+    QString transfer_date;
+    QString tracking_number;
+    QString notes;
+    // None keeps the stored receipt on an update; empty text removes it.
+    std::optional<QString> attachment_path;
 };

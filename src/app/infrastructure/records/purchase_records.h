@@ -18,6 +18,24 @@ struct PurchaseInvoice {
     QString status = QStringLiteral("unpaid");  // "unpaid", "partial", "consignment", "check", "settled"
     QString created_at;
     QString updated_at;
+    // Read with the invoice, never stored.
+    QString company_name;
+    qint64 paid_amount = 0;
+    qint64 reserved_check_amount = 0;
+    qint64 remaining_amount = 0;
+    qint64 available_payment_amount = 0;
+    // Filled by the invoice list only.
+    QString due_date;
+    std::optional<qint64> days_until_due;
+};
+
+struct PurchaseInvoiceValues {
+    qint64 company_id = 0;
+    QString invoice_number;
+    QString invoice_date;
+    qint64 total_amount = 0;
+    qint64 due_days = 0;
+    QString notes;
 };
 
 struct InvoicePayment {
@@ -32,4 +50,16 @@ struct InvoicePayment {
     QString notes;
     QString created_at;
     QString updated_at;
+    std::optional<QString> account_name;  // lists only
+};
+
+struct InvoicePaymentValues {
+    qint64 invoice_id = 0;
+    qint64 account_id = 0;
+    QString payment_method;
+    qint64 amount = 0;
+    double discount_percent = 0;
+    QString payment_date;
+    QString notes;
+    bool amount_is_settlement_total = false;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Rows of owner withdrawals.
+// Rows of owner withdrawals and the values the form gives.
 
 #include <QString>
 #include <QtGlobal>
@@ -15,4 +15,13 @@ struct OwnerWithdrawal {
     QString void_reason;
     QString created_at;
     QString updated_at;
+    QString account_name;
+};
+
+struct WithdrawalValues {
+    QString owner_name;
+    qint64 account_id = 0;
+    qint64 amount = 0;
+    QString withdrawal_date;
+    QString notes;
 };

@@ -1,0 +1,73 @@
+#include "app/application/services/company_service.h"
+
+#include "app/core/errors.h"
+
+namespace {
+const QString PERMISSION = QStringLiteral("companies.manage");
+}
+
+CompanyService::CompanyService(std::shared_ptr<CompanyRepository> repository, AccessGuard guard)
+    : m_repository(repository ? std::move(repository) : std::make_shared<CompanyRepository>()),
+      m_guard(std::move(guard))
+{
+}
+
+std::vector<Company> CompanyService::list(const QString& search, std::optional<qint64> group_id,
+                                          const QString& status) const
+{
+    std::vector<Company> kept;
+    for (Company& company : m_repository->list(search)) {
+        if (group_id && company.group_id != group_id) continue;
+        if (status == QLatin1String("all") ||
+            (status == QLatin1String("active")) == company.is_active)
+            kept.push_back(std::move(company));
+    }
+    return kept;
+}
+
+std::optional<Company> CompanyService::get(qint64 company_id) const { return m_repository->get(company_id); }
+
+std::vector<CompanyGroup> CompanyService::groups() const { return m_repository->groups(false); }
+
+CompanyValues CompanyService::validate(const CompanyValues& values)
+{
+    CompanyValues clean = values;
+    clean.name = values.name.trimmed();
+    if (clean.name.isEmpty()) throw UserError(QStringLiteral("نام شرکت پخش را وارد کنید."));
+    if (clean.default_due_days < 0 || clean.default_due_days > 3650)
+        throw UserError(QStringLiteral("مهلت پرداخت باید بین صفر تا ۳۶۵۰ روز باشد."));
+    return clean;
+}
+
+qint64 CompanyService::create(const CompanyValues& values) const
+{
+    m_guard.require(PERMISSION);
+    const CompanyValues clean = validate(values);
+    try {
+        return m_repository->create(clean);
+    } catch (const ConstraintError& e) {
+        if (e.is_unique()) throw UserError(QStringLiteral("شرکتی با این نام قبلاً ثبت شده است."));
+        throw;
+    }
+}
+
+void CompanyService::update(qint64 company_id, const CompanyValues& values) const
+{
+    m_guard.require(PERMISSION);
+    m_repository->update(company_id, validate(values));
+}
+
+void CompanyService::set_active(qint64 company_id, bool active) const
+{
+    m_guard.require(PERMISSION);
+    m_repository->set_active(company_id, active);
+}
+
+CompanyProfile CompanyService::profile(qint64 company_id) const
+{
+    std::optional<Company> company = m_repository->get(company_id);
+    if (!company) throw UserError(QStringLiteral("شرکت پیدا نشد."));
+    return {.company = std::move(*company),
+            .invoices = m_repository->invoices(company_id),
+            .checks = m_repository->checks(company_id)};
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Use cases of suppliers: the form's checks, the list filters and the profile.
+
+#include "app/application/services/access_guard.h"
+#include "app/infrastructure/repositories/company_repository.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CompanyService {
+public:
+    explicit CompanyService(std::shared_ptr<CompanyRepository> repository = nullptr, AccessGuard guard = AccessGuard());
+
+    const std::shared_ptr<CompanyRepository>& repository() const { return m_repository; }
+
+    // status: "all", "active", or anything else for the inactive ones.
+    std::vector<Company> list(const QString& search = QString(), std::optional<qint64> group_id = std::nullopt,
+                              const QString& status = QStringLiteral("active")) const;
+    std::optional<Company> get(qint64 company_id) const;
+    std::vector<CompanyGroup> groups() const;
+    static CompanyValues validate(const CompanyValues& values);
+    qint64 create(const CompanyValues& values) const;
+    void update(qint64 company_id, const CompanyValues& values) const;
+    void set_active(qint64 company_id, bool active) const;
+    CompanyProfile profile(qint64 company_id) const;
+
+private:
+    std::shared_ptr<CompanyRepository> m_repository;
+    AccessGuard m_guard;
+};

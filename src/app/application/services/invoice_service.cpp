@@ -1,0 +1,74 @@
+#include "app/application/services/invoice_service.h"
+
+#include "app/core/errors.h"
+
+namespace {
+const QString PERMISSION = QStringLiteral("purchases.manage");
+}
+
+InvoiceService::InvoiceService(std::shared_ptr<InvoiceRepository> invoices, std::shared_ptr<PaymentRepository> payments,
+                               AccessGuard guard)
+    : m_invoices(invoices ? std::move(invoices) : std::make_shared<InvoiceRepository>()),
+      m_payments(payments ? std::move(payments) : std::make_shared<PaymentRepository>(m_invoices->database())),
+      m_guard(std::move(guard))
+{
+}
+
+std::vector<PurchaseInvoice> InvoiceService::list_invoices(std::optional<qint64> company_id, const QString& search,
+                                                           const QString& status) const
+{
+    return m_invoices->list(company_id, search, status);
+}
+
+std::optional<PurchaseInvoice> InvoiceService::get_invoice(qint64 invoice_id) const
+{
+    return m_invoices->get(invoice_id);
+}
+
+qint64 InvoiceService::register_invoice(const PurchaseInvoiceValues& values) const
+{
+    m_guard.require(PERMISSION);
+    if (values.total_amount <= 0) throw UserError(QStringLiteral("مبلغ فاکتور باید بیشتر از صفر باشد."));
+    if (values.invoice_number.trimmed().isEmpty()) throw UserError(QStringLiteral("شماره فاکتور الزامی است."));
+    return m_invoices->create(values);
+}
+
+void InvoiceService::update_invoice(qint64 invoice_id, const PurchaseInvoiceValues& values) const
+{
+    m_guard.require(PERMISSION);
+    m_invoices->update(invoice_id, values);
+}
+
+void InvoiceService::delete_invoice(qint64 invoice_id) const
+{
+    m_guard.require(PERMISSION);
+    m_invoices->remove(invoice_id);
+}
+
+std::vector<InvoicePayment> InvoiceService::list_payments(qint64 invoice_id) const
+{
+    return m_payments->database()->list_invoice_payments(invoice_id);
+}
+
+std::optional<InvoicePayment> InvoiceService::get_payment(qint64 payment_id) const
+{
+    return m_payments->database()->get_invoice_payment(payment_id);
+}
+
+qint64 InvoiceService::register_payment(const InvoicePaymentValues& values) const
+{
+    m_guard.require(PERMISSION);
+    return m_payments->create(values);
+}
+
+void InvoiceService::update_payment(qint64 payment_id, const InvoicePaymentValues& values) const
+{
+    m_guard.require(PERMISSION);
+    m_payments->update(payment_id, values);
+}
+
+void InvoiceService::delete_payment(qint64 payment_id) const
+{
+    m_guard.require(PERMISSION);
+    m_payments->remove(payment_id);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Use cases of purchase invoices and their payments; the rules live in the store.
+
+#include "app/application/services/access_guard.h"
+#include "app/infrastructure/repositories/invoice_repository.h"
+#include "app/infrastructure/repositories/payment_repository.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class InvoiceService {
+public:
+    // Without a payment repository one is built over the invoice repository's store.
+    explicit InvoiceService(std::shared_ptr<InvoiceRepository> invoices = nullptr,
+                            std::shared_ptr<PaymentRepository> payments = nullptr, AccessGuard guard = AccessGuard());
+
+    const std::shared_ptr<InvoiceRepository>& invoices() const { return m_invoices; }
+    const std::shared_ptr<PaymentRepository>& payments() const { return m_payments; }
+
+    std::vector<PurchaseInvoice> list_invoices(std::optional<qint64> company_id = std::nullopt,
+                                               const QString& search = QString(),
+                                               const QString& status = QString()) const;
+    std::optional<PurchaseInvoice> get_invoice(qint64 invoice_id) const;
+    qint64 register_invoice(const PurchaseInvoiceValues& values) const;
+    void update_invoice(qint64 invoice_id, const PurchaseInvoiceValues& values) const;
+    void delete_invoice(qint64 invoice_id) const;
+    std::vector<InvoicePayment> list_payments(qint64 invoice_id) const;
+    std::optional<InvoicePayment> get_payment(qint64 payment_id) const;
+    qint64 register_payment(const InvoicePaymentValues& values) const;
+    void update_payment(qint64 payment_id, const InvoicePaymentValues& values) const;
+    void delete_payment(qint64 payment_id) const;
+
+private:
+    std::shared_ptr<InvoiceRepository> m_invoices;
+    std::shared_ptr<PaymentRepository> m_payments;
+    AccessGuard m_guard;
+};

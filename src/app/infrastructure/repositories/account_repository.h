@@ -1,0 +1,35 @@
+#pragma once
+// Accounts and transfers of one pharmacy store; every call goes to its Database.
+
+#include "app/infrastructure/records/account_records.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Database;
+
+class AccountRepository {
+public:
+    explicit AccountRepository(std::shared_ptr<Database> database = nullptr);  // none: the default file
+
+    const std::shared_ptr<Database>& database() const { return m_database; }
+
+    std::vector<Account> list(const QString& search = QString(), const QString& account_type = QString()) const;
+    std::optional<Account> get(qint64 account_id) const;
+    qint64 create(const AccountValues& values) const;
+    void update(qint64 account_id, const AccountValues& values) const;
+    void remove(qint64 account_id) const;
+
+    std::vector<AccountTransfer> list_transfers(const QString& search = QString()) const;
+    std::optional<AccountTransfer> get_transfer(qint64 transfer_id) const;
+    qint64 create_transfer(const AccountTransferValues& values) const;
+    void update_transfer(qint64 transfer_id, const AccountTransferValues& values) const;
+    void void_transfer(qint64 transfer_id, const QString& reason) const;
+
+private:
+    std::shared_ptr<Database> m_database;
+};

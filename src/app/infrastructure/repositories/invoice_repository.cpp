@@ -1,0 +1,34 @@
+#include "app/infrastructure/repositories/invoice_repository.h"
+
+InvoiceRepository::InvoiceRepository(std::shared_ptr<Database> database)
+    : m_database(database ? std::move(database) : std::make_shared<Database>())
+{
+}
+
+std::vector<PurchaseInvoice> InvoiceRepository::list(std::optional<qint64> company_id, const QString& search,
+                                                     const QString& status) const
+{
+    return m_database->list_purchase_invoices(company_id, search, status);
+}
+
+std::optional<PurchaseInvoice> InvoiceRepository::get(qint64 invoice_id) const
+{
+    return m_database->get_purchase_invoice(invoice_id);
+}
+
+qint64 InvoiceRepository::create(const PurchaseInvoiceValues& values) const
+{
+    return m_database->create_purchase_invoice(values);
+}
+
+void InvoiceRepository::update(qint64 invoice_id, const PurchaseInvoiceValues& values) const
+{
+    m_database->update_purchase_invoice(invoice_id, values);
+}
+
+void InvoiceRepository::remove(qint64 invoice_id) const { m_database->delete_purchase_invoice(invoice_id); }
+
+std::vector<CheckEligibleInvoice> InvoiceRepository::eligible_for_checks(qint64 company_id, const QString& search) const
+{
+    return m_database->list_check_eligible_invoices(company_id, search);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Persistence boundary of purchase invoices: forwards to the pharmacy store.
+
+#include "app/infrastructure/records/check_records.h"
+#include "app/infrastructure/records/purchase_records.h"
+#include "app/infrastructure/sqlite_database.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class InvoiceRepository {
+public:
+    explicit InvoiceRepository(std::shared_ptr<Database> database = nullptr);
+
+    const std::shared_ptr<Database>& database() const { return m_database; }
+
+    std::vector<PurchaseInvoice> list(std::optional<qint64> company_id = std::nullopt,
+                                      const QString& search = QString(), const QString& status = QString()) const;
+    std::optional<PurchaseInvoice> get(qint64 invoice_id) const;
+    qint64 create(const PurchaseInvoiceValues& values) const;
+    void update(qint64 invoice_id, const PurchaseInvoiceValues& values) const;
+    void remove(qint64 invoice_id) const;
+    std::vector<CheckEligibleInvoice> eligible_for_checks(qint64 company_id, const QString& search = QString()) const;
+
+private:
+    std::shared_ptr<Database> m_database;
+};

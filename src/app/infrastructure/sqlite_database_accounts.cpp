@@ -1,0 +1,338 @@
+// Accounts, their balances, the list of movements and reconciliation.
+//
+// An account's balance is the sum of its movements and nothing else; the
+// opening balance lives as one "opening" movement kept in step with the
+// column. A card terminal never carries a movement.
+
+#include "app/infrastructure/sqlite_database.h"
+
+#include "app/core/clock.h"
+#include "app/infrastructure/account_movements.h"
+#include "app/infrastructure/records/account_records.h"
+#include "app/infrastructure/records/settings_records.h"
+#include "app/infrastructure/store_rules.h"
+
+#include <sqlite3.h>
+
+#include <string_view>
+
+namespace {
+
+const QString POS_LINK_REQUIRED = QStringLiteral("حساب بانکی متصل به کارتخوان را انتخاب کنید.");
+const QString POS_LINK_INVALID = QStringLiteral("حساب مقصد کارتخوان باید یک حساب بانکی فعال باشد.");
+const QString POS_OPENING_BALANCE = QStringLiteral("کارتخوان موجودی مستقل ندارد؛ موجودی را روی حساب بانکی ثبت کنید.");
+const QString ACCOUNT_NOT_FOUND = QStringLiteral("حساب یا کارتخوان پیدا نشد.");
+const QString KIND_HAS_HISTORY = QStringLiteral("نوع حساب دارای سابقه قابل تغییر نیست؛ مورد جدیدی تعریف کنید.");
+const QString BANK_HAS_TERMINALS = QStringLiteral("ابتدا کارتخوانهای متصل به این حساب بانکی را منتقل یا غیرفعال کنید.");
+const QString DELETE_LINKED_TERMINAL = QStringLiteral("این حساب بانکی به کارتخوان متصل است و قابل حذف نیست.");
+const QString DELETE_SALE_LINES = QStringLiteral("این کارتخوان سابقه فروش دارد؛ آن را غیرفعال کنید.");
+const QString DELETE_HAS_MOVEMENTS = QStringLiteral("این حساب دارای گردش مالی است و قابل حذف نیست؛ آن را غیرفعال کنید.");
+const QString MOVEMENT_NOT_FOUND = QStringLiteral("گردش مالی پیدا نشد.");
+const QString OPENING_DESCRIPTION = QStringLiteral("موجودی اولیه");
+
+const QString ACCOUNT_LIST_SQL = QStringLiteral(
+    "SELECT a.*, COALESCE(l.name, '') AS linked_bank_account_name, "
+    "COALESCE((SELECT SUM(t.amount) FROM account_transactions t WHERE t.account_id = a.id), 0) AS balance "
+    "FROM accounts a LEFT JOIN accounts l ON l.id = a.linked_bank_account_id "
+    "WHERE (?1 = '' OR a.name LIKE ?2 ESCAPE '\\' OR a.bank_name LIKE ?2 ESCAPE '\\' "
+    "OR a.account_number LIKE ?2 ESCAPE '\\' OR a.card_number LIKE ?2 ESCAPE '\\' "
+    "OR a.terminal_number LIKE ?2 ESCAPE '\\' OR l.name LIKE ?2 ESCAPE '\\') "
+    "AND (?3 = '' OR a.account_type = ?3) "
+    "ORDER BY a.is_active DESC, a.id DESC");
+
+const QString MOVEMENT_COLUMNS = QStringLiteral(
+    "SELECT t.*, a.name AS account_name FROM account_transactions t JOIN accounts a ON a.id = t.account_id ");
+
+Account read_account(const SQLite::Statement& st, bool with_extras)
+{
+    Account a{
+        .id = sql::int64(st, "id"),
+        .name = sql::text(st, "name"),
+        .account_type = sql::text(st, "account_type"),
+        .bank_name = sql::text(st, "bank_name"),
+        .account_number = sql::text(st, "account_number"),
+        .card_number = sql::text(st, "card_number"),
+        .terminal_number = sql::text(st, "terminal_number"),
+        .linked_bank_account_id = sql::opt_int64(st, "linked_bank_account_id"),
+        .opening_balance = sql::int64(st, "opening_balance"),
+        .description = sql::text(st, "description"),
+        .is_active = sql::boolean(st, "is_active"),
+        .created_at = sql::text(st, "created_at"),
+        .updated_at = sql::text(st, "updated_at"),
+    };
+    if (with_extras) {
+        a.linked_bank_account_name = sql::text(st, "linked_bank_account_name");
+        a.balance = sql::int64(st, "balance");
+    }
+    return a;
+}
+
+AccountTransaction read_movement(const SQLite::Statement& st)
+{
+    return AccountTransaction{
+        .id = sql::int64(st, "id"),
+        .account_id = sql::int64(st, "account_id"),
+        .amount = sql::int64(st, "amount"),
+        .entry_kind = sql::text(st, "entry_kind"),
+        .description = sql::text(st, "description"),
+        .reference_type = sql::opt_text(st, "reference_type"),
+        .reference_id = sql::opt_int64(st, "reference_id"),
+        .transaction_date = sql::text(st, "transaction_date"),
+        .created_at = sql::text(st, "created_at"),
+        .is_reconciled = sql::boolean(st, "is_reconciled"),
+        .reconciled_at = sql::text(st, "reconciled_at"),
+        .reconciliation_note = sql::text(st, "reconciliation_note"),
+        .account_name = sql::text(st, "account_name"),
+    };
+}
+
+std::vector<AccountTransaction> read_movements(SQLite::Statement& st)
+{
+    std::vector<AccountTransaction> rows;
+    while (st.executeStep()) rows.push_back(read_movement(st));
+    return rows;
+}
+
+std::optional<Account> find_account(Connection& c, qint64 account_id)
+{
+    SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM accounts WHERE id = ?"), account_id);
+    if (!st.executeStep()) return std::nullopt;
+    return read_account(st, false);
+}
+
+bool exists(Connection& c, const QString& query, qint64 id)
+{
+    return c.scalar_int(query, id).has_value();
+}
+
+bool named_in_terminal_lines(Connection& c, qint64 account_id)
+{
+    return exists(c,
+                  QStringLiteral("SELECT 1 FROM daily_sale_pos_lines WHERE account_id = ?1 "
+                                 "OR destination_account_id = ?1 LIMIT 1"),
+                  account_id);
+}
+
+// A terminal needs an active bank account other than itself and no balance of its own.
+void check_terminal_rules(Connection& c, const AccountValues& values, std::optional<qint64> self_id)
+{
+    if (!values.linked_bank_account_id) throw UserError(POS_LINK_REQUIRED);
+    const qint64 link = *values.linked_bank_account_id;
+    const std::optional<Account> bank = find_account(c, link);
+    if (!bank || bank->account_type != QStringLiteral("bank") || !bank->is_active || (self_id && *self_id == link))
+        throw UserError(POS_LINK_INVALID);
+    if (values.opening_balance != 0) throw UserError(POS_OPENING_BALANCE);
+}
+
+void insert_opening_movement(Connection& c, qint64 account_id, qint64 amount, const QString& now)
+{
+    store::insert_movement(c, {.account_id = account_id,
+                               .amount = amount,
+                               .entry_kind = QStringLiteral("opening"),
+                               .description = OPENING_DESCRIPTION,
+                               .transaction_date = Database::today_local_key_text(),
+                               .created_at = now});
+}
+
+// The opening movement follows the column: changed in place, removed at 0, added when missing.
+void sync_opening_movement(Connection& c, qint64 account_id, qint64 opening_balance, const QString& now)
+{
+    SQLite::Statement st = c.query(QStringLiteral("SELECT id, amount FROM account_transactions "
+                                                  "WHERE account_id = ? AND entry_kind = 'opening' ORDER BY id LIMIT 1"),
+                                   account_id);
+    if (!st.executeStep()) {
+        if (opening_balance != 0) insert_opening_movement(c, account_id, opening_balance, now);
+        return;
+    }
+    const qint64 movement_id = sql::int64(st, "id");
+    const qint64 amount = sql::int64(st, "amount");
+    st.reset();
+    if (opening_balance == 0)
+        c.execute(QStringLiteral("DELETE FROM account_transactions WHERE id = ?"), movement_id);
+    else if (opening_balance != amount)
+        c.execute(QStringLiteral("UPDATE account_transactions SET amount = ? WHERE id = ?"), opening_balance, movement_id);
+}
+
+bool table_exists(Connection& c, const char* name)
+{
+    return c.scalar_int(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), name)
+        .has_value();
+}
+
+// The account's own ledger account goes with it while no journal line uses it.
+void remove_unused_ledger_account(Connection& c, qint64 account_id)
+{
+    if (!table_exists(c, "ledger_accounts")) return;
+    if (table_exists(c, "journal_lines")
+        && exists(c,
+                  QStringLiteral("SELECT 1 FROM journal_lines j JOIN ledger_accounts l ON l.id = j.ledger_account_id "
+                                 "WHERE l.operational_account_id = ? LIMIT 1"),
+                  account_id))
+        throw UserError(DELETE_HAS_MOVEMENTS);
+    c.execute(QStringLiteral("DELETE FROM ledger_accounts WHERE operational_account_id = ?"), account_id);
+}
+
+}  // namespace
+
+std::vector<Account> Database::list_accounts(const QString& search, const QString& account_type) const
+{
+    const QString needle = search.trimmed();
+    return read([&](Connection& c) {
+        SQLite::Statement st = c.query(ACCOUNT_LIST_SQL, needle, sql::like_contains(needle), account_type);
+        std::vector<Account> rows;
+        while (st.executeStep()) rows.push_back(read_account(st, true));
+        return rows;
+    });
+}
+
+std::optional<Account> Database::get_account(qint64 account_id) const
+{
+    return read([&](Connection& c) { return find_account(c, account_id); });
+}
+
+qint64 Database::create_account(const AccountValues& values) const
+{
+    return write([&](Connection& c) {
+        if (values.account_type == QStringLiteral("pos")) check_terminal_rules(c, values, std::nullopt);
+        const QString now = local_now_text();
+        c.execute(QStringLiteral("INSERT INTO accounts (name, account_type, bank_name, account_number, card_number, "
+                                 "terminal_number, linked_bank_account_id, opening_balance, description, is_active, "
+                                 "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  values.name, values.account_type, values.bank_name, values.account_number, values.card_number,
+                  values.terminal_number, values.linked_bank_account_id, values.opening_balance, values.description,
+                  values.is_active, now, now);
+        const qint64 id = c.last_insert_id();
+        if (values.opening_balance != 0) insert_opening_movement(c, id, values.opening_balance, now);
+        return id;
+    });
+}
+
+void Database::update_account(qint64 account_id, const AccountValues& values) const
+{
+    write([&](Connection& c) {
+        const std::optional<Account> stored = find_account(c, account_id);
+        if (!stored) throw UserError(ACCOUNT_NOT_FOUND);
+        if (values.account_type != stored->account_type
+            && (named_in_terminal_lines(c, account_id)
+                || exists(c, QStringLiteral("SELECT 1 FROM account_transactions WHERE account_id = ? LIMIT 1"),
+                          account_id)))
+            throw UserError(KIND_HAS_HISTORY);
+        if (stored->account_type == QStringLiteral("bank")
+            && (values.account_type != QStringLiteral("bank") || !values.is_active)
+            && exists(c,
+                      QStringLiteral("SELECT 1 FROM accounts WHERE linked_bank_account_id = ? "
+                                     "AND account_type = 'pos' AND is_active = 1 LIMIT 1"),
+                      account_id))
+            throw UserError(BANK_HAS_TERMINALS);
+        if (values.account_type == QStringLiteral("pos")) check_terminal_rules(c, values, account_id);
+
+        const QString now = local_now_text();
+        c.execute(QStringLiteral("UPDATE accounts SET name = ?, account_type = ?, bank_name = ?, account_number = ?, "
+                                 "card_number = ?, terminal_number = ?, linked_bank_account_id = ?, "
+                                 "opening_balance = ?, description = ?, is_active = ?, updated_at = ? WHERE id = ?"),
+                  values.name, values.account_type, values.bank_name, values.account_number, values.card_number,
+                  values.terminal_number, values.linked_bank_account_id, values.opening_balance, values.description,
+                  values.is_active, now, account_id);
+        sync_opening_movement(c, account_id, values.opening_balance, now);
+    });
+}
+
+void Database::delete_account(qint64 account_id) const
+{
+    write([&](Connection& c) {
+        if (exists(c,
+                   QStringLiteral("SELECT 1 FROM accounts WHERE linked_bank_account_id = ? AND account_type = 'pos' "
+                                  "LIMIT 1"),
+                   account_id))
+            throw UserError(DELETE_LINKED_TERMINAL);
+        if (named_in_terminal_lines(c, account_id)) throw UserError(DELETE_SALE_LINES);
+        if (exists(c,
+                   QStringLiteral("SELECT 1 FROM account_transactions WHERE account_id = ? AND entry_kind <> 'opening' "
+                                  "LIMIT 1"),
+                   account_id))
+            throw UserError(DELETE_HAS_MOVEMENTS);
+        remove_unused_ledger_account(c, account_id);
+        try {
+            c.execute(QStringLiteral("DELETE FROM accounts WHERE id = ?"), account_id);
+        } catch (const SQLite::Exception& e) {
+            // Voided documents, cheques or templates still name the account. Behind the
+            // cascade to the movements the engine reports this as a trigger failure.
+            if (e.getExtendedErrorCode() == SQLITE_CONSTRAINT_FOREIGNKEY
+                || std::string_view(e.what()) == "FOREIGN KEY constraint failed")
+                throw UserError(DELETE_HAS_MOVEMENTS);
+            throw;
+        }
+    });
+}
+
+AccountSummary Database::account_summary() const
+{
+    AccountSummary summary;
+    for (const Account& a : list_accounts()) {
+        if (!a.is_active) continue;
+        if (a.account_type == QStringLiteral("cash")) {
+            ++summary.cash_count;
+            summary.total_balance += a.balance;
+        } else if (a.account_type == QStringLiteral("bank")) {
+            ++summary.bank_count;
+            summary.total_balance += a.balance;
+        } else if (a.account_type == QStringLiteral("pos")) {
+            ++summary.pos_count;
+        }
+    }
+    return summary;
+}
+
+std::vector<AccountTransaction> Database::list_financial_movements(const QString& search) const
+{
+    const QString needle = search.trimmed();
+    return read([&](Connection& c) {
+        SQLite::Statement st = c.query(
+            MOVEMENT_COLUMNS
+                + QStringLiteral("WHERE (?1 = '' OR a.name LIKE ?2 ESCAPE '\\' OR t.description LIKE ?2 ESCAPE '\\' "
+                                 "OR t.transaction_date LIKE ?2 ESCAPE '\\' OR t.entry_kind LIKE ?2 ESCAPE '\\') "
+                                 "ORDER BY t.transaction_date DESC, t.id DESC"),
+            needle, sql::like_contains(needle));
+        return read_movements(st);
+    });
+}
+
+std::vector<AccountTransaction> Database::list_reconciliation_movements(qint64 account_id, bool only_open) const
+{
+    return read([&](Connection& c) {
+        SQLite::Statement st = c.query(MOVEMENT_COLUMNS
+                                           + QStringLiteral("WHERE t.account_id = ?1 AND (?2 = 0 OR t.is_reconciled = 0) "
+                                                            "ORDER BY t.transaction_date DESC, t.id DESC"),
+                                       account_id, only_open);
+        return read_movements(st);
+    });
+}
+
+void Database::set_transaction_reconciled(qint64 transaction_id, bool reconciled, const QString& note) const
+{
+    write([&](Connection& c) {
+        const QString stamp = reconciled ? local_now_text() : QString();
+        const QString kept_note = reconciled ? note.trimmed() : QString();
+        const int changed = c.execute(QStringLiteral("UPDATE account_transactions SET is_reconciled = ?, "
+                                                     "reconciled_at = ?, reconciliation_note = ? WHERE id = ?"),
+                                      reconciled, stamp, kept_note, transaction_id);
+        if (changed == 0) throw UserError(MOVEMENT_NOT_FOUND);
+    });
+}
+
+std::vector<OperationAuditEntry> Database::list_operation_audit(int limit) const
+{
+    return read([&](Connection& c) {
+        SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM operation_audit_log ORDER BY id DESC LIMIT ?"),
+                                       qMax(limit, 1));
+        std::vector<OperationAuditEntry> rows;
+        while (st.executeStep())
+            rows.push_back({.id = sql::int64(st, "id"),
+                            .entity_type = sql::text(st, "entity_type"),
+                            .entity_id = sql::int64(st, "entity_id"),
+                            .action = sql::text(st, "action"),
+                            .actor = sql::text(st, "actor"),
+                            .created_at = sql::text(st, "created_at")});
+        return rows;
+    });
+}

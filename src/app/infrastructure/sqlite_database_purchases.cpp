@@ -1,0 +1,340 @@
+#include "app/infrastructure/sqlite_database.h"
+
+#include "app/core/clock.h"
+#include "app/core/formatting.h"
+#include "app/core/local_dates.h"
+#include "app/domain/purchase_rules.h"
+#include "app/infrastructure/invoice_due_fields.h"
+#include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/records/purchase_records.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString INVOICE_NOT_FOUND = QStringLiteral("فاکتور پیدا نشد.");
+const QString INVOICE_HAS_SETTLEMENTS = QStringLiteral("این فاکتور پرداخت یا چک ثبتشده دارد و قابل حذف نیست.");
+const QString SETTLED_NOT_CONSIGNMENT = QStringLiteral("فاکتور تسویهشده را نمیتوان امانی کرد.");
+const QString PAYMENT_NOT_FOUND = QStringLiteral("پرداخت پیدا نشد.");
+const QString PAYMENT_ABOVE_BALANCE = QStringLiteral("مبلغ پرداخت و تخفیف از مانده فاکتور بیشتر است.");
+const QString ACCOUNT_NOT_ACTIVE = QStringLiteral("حساب انتخابشده فعال نیست.");
+const QString PAYMENT_ACCOUNT_KIND = QStringLiteral("پرداخت فاکتور فقط از حساب بانکی یا صندوق قابل ثبت است.");
+const QString PAYMENT_FUNDS_SHORT = QStringLiteral("موجودی حساب انتخابشده برای این پرداخت کافی نیست.");
+const QString PAYMENT_DESCRIPTION = QStringLiteral("پرداخت فاکتور خرید");
+
+QString invoice_select()
+{
+    return QStringLiteral("SELECT inv.*, co.name AS company_name FROM ") + store::invoice_figures_table() +
+           QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id");
+}
+
+PurchaseInvoice read_invoice(const SQLite::Statement& st)
+{
+    return PurchaseInvoice{.id = sql::int64(st, "id"),
+                           .company_id = sql::int64(st, "company_id"),
+                           .invoice_number = sql::text(st, "invoice_number"),
+                           .invoice_date = sql::text(st, "invoice_date"),
+                           .total_amount = sql::int64(st, "total_amount"),
+                           .due_days = sql::int64(st, "due_days"),
+                           .notes = sql::text(st, "notes"),
+                           .is_consignment = sql::boolean(st, "is_consignment"),
+                           .status = sql::text(st, "status"),
+                           .created_at = sql::text(st, "created_at"),
+                           .updated_at = sql::text(st, "updated_at"),
+                           .company_name = sql::text(st, "company_name"),
+                           .paid_amount = sql::int64(st, "paid_amount"),
+                           .reserved_check_amount = sql::int64(st, "reserved_check_amount"),
+                           .remaining_amount = sql::int64(st, "remaining_amount"),
+                           .available_payment_amount = sql::int64(st, "available_payment_amount")};
+}
+
+QString due_phrase(const PurchaseInvoice& row)
+{
+    if (!row.days_until_due) return QStringLiteral("بدون مهلت");
+    const qint64 days = *row.days_until_due;
+    if (days == 0) return QStringLiteral("امروز");
+    if (days < 0) return QStringLiteral("%1 روز گذشته").arg(-days);
+    return QStringLiteral("%1 روز مانده").arg(days);
+}
+
+QString search_status_word(const QString& status)
+{
+    if (status == QLatin1String("unpaid")) return QStringLiteral("تسویهنشده");
+    if (status == QLatin1String("partial") || status == QLatin1String("consignment"))
+        return QStringLiteral("پرداخت مرحلهای");
+    if (status == QLatin1String("check")) return QStringLiteral("چکی");
+    if (status == QLatin1String("settled")) return QStringLiteral("تسویهشده");
+    return status;
+}
+
+QString normalise_search(const QString& text)
+{
+    QString out = to_english_digits(text.toCaseFolded());
+    out.remove(QLatin1Char(','));
+    out.remove(QChar(0x066C));
+    QString compact;
+    compact.reserve(out.size());
+    for (QChar ch : out)
+        if (!ch.isSpace()) compact += ch;
+    return compact;
+}
+
+bool invoice_matches(const PurchaseInvoice& row, const QString& needle)
+{
+    const QStringList parts = {row.invoice_number,
+                               row.company_name,
+                               row.invoice_date,
+                               row.due_date,
+                               due_phrase(row),
+                               row.notes,
+                               QString::number(row.total_amount),
+                               QString::number(row.paid_amount),
+                               QString::number(row.remaining_amount),
+                               search_status_word(row.status)};
+    return normalise_search(parts.join(QLatin1Char(' '))).contains(needle);
+}
+
+}  // namespace
+
+std::vector<PurchaseInvoice> Database::list_purchase_invoices(std::optional<qint64> company_id, const QString& search,
+                                                              const QString& status) const
+{
+    std::vector<PurchaseInvoice> rows = read([&](Connection& c) {
+        // "partial" also lists consignment invoices.
+        const QString query = invoice_select() +
+                              QStringLiteral(" WHERE (?1 IS NULL OR inv.company_id = ?1)"
+                                             " AND (?2 = '' OR inv.status = ?2"
+                                             "  OR (?2 = 'partial' AND inv.status = 'consignment'))"
+                                             " ORDER BY inv.invoice_date DESC, inv.id DESC");
+        std::vector<PurchaseInvoice> found;
+        SQLite::Statement st = c.query(query, company_id, status);
+        while (st.executeStep()) found.push_back(read_invoice(st));
+        return found;
+    });
+    attach_invoice_due_fields(rows);
+    if (search.trimmed().isEmpty()) return rows;
+    const QString needle = normalise_search(search);
+    std::vector<PurchaseInvoice> kept;
+    for (PurchaseInvoice& row : rows)
+        if (invoice_matches(row, needle)) kept.push_back(std::move(row));
+    return kept;
+}
+
+std::optional<PurchaseInvoice> Database::get_purchase_invoice(qint64 invoice_id) const
+{
+    return read([&](Connection& c) -> std::optional<PurchaseInvoice> {
+        SQLite::Statement st = c.query(invoice_select() + QStringLiteral(" WHERE inv.id = ?"), invoice_id);
+        if (!st.executeStep()) return std::nullopt;
+        return read_invoice(st);
+    });
+}
+
+qint64 Database::create_purchase_invoice(const PurchaseInvoiceValues& v) const
+{
+    const QString date = canonical_local_date(v.invoice_date);
+    const QString now = local_now_text();
+    return write([&](Connection& c) {
+        c.execute(QStringLiteral("INSERT INTO purchase_invoices(company_id, invoice_number, invoice_date, total_amount,"
+                                 " due_days, notes, is_consignment, status, created_at, updated_at)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, 0, 'unpaid', ?, ?)"),
+                  v.company_id, v.invoice_number.trimmed(), date, v.total_amount, v.due_days, v.notes.trimmed(),
+                  now, now);
+        return c.last_insert_id();
+    });
+}
+
+void Database::update_purchase_invoice(qint64 invoice_id, const PurchaseInvoiceValues& v) const
+{
+    const QString date = canonical_local_date(v.invoice_date);
+    write([&](Connection& c) {
+        c.execute(QStringLiteral("UPDATE purchase_invoices SET company_id = ?, invoice_number = ?, invoice_date = ?,"
+                                 " total_amount = ?, due_days = ?, notes = ?, updated_at = ? WHERE id = ?"),
+                  v.company_id, v.invoice_number.trimmed(), date, v.total_amount, v.due_days, v.notes.trimmed(),
+                  local_now_text(), invoice_id);
+        _refresh_invoice_status(c, invoice_id);
+    });
+}
+
+void Database::delete_purchase_invoice(qint64 invoice_id) const
+{
+    write([&](Connection& c) {
+        const qint64 uses =
+            c.scalar_int(QStringLiteral("SELECT (SELECT COUNT(*) FROM invoice_payments WHERE invoice_id = ?1)"
+                                        " + (SELECT COUNT(*) FROM invoice_checks WHERE invoice_id = ?1)"
+                                        " + (SELECT COUNT(*) FROM planned_check_allocations WHERE invoice_id = ?1)"),
+                         invoice_id)
+                .value_or(0);
+        if (uses > 0) throw UserError(INVOICE_HAS_SETTLEMENTS);
+        c.execute(QStringLiteral("DELETE FROM purchase_invoices WHERE id = ?"), invoice_id);
+    });
+}
+
+void Database::set_invoice_consignment(qint64 invoice_id, bool enabled) const
+{
+    write([&](Connection& c) {
+        const std::optional<QString> status =
+            c.scalar_text(QStringLiteral("SELECT status FROM purchase_invoices WHERE id = ?"), invoice_id);
+        if (!status) return;
+        if (enabled && *status == QLatin1String("settled")) throw UserError(SETTLED_NOT_CONSIGNMENT);
+        c.execute(QStringLiteral("UPDATE purchase_invoices SET is_consignment = ? WHERE id = ?"), enabled, invoice_id);
+        _refresh_invoice_status(c, invoice_id);
+    });
+}
+
+void Database::_refresh_invoice_status(Connection& c, qint64 invoice_id)
+{
+    const std::optional<store::InvoiceFigures> f = store::invoice_figures(c, invoice_id);
+    if (!f) return;
+    // Always written, also when unchanged: the row's guards and audit see every refresh.
+    c.execute(QStringLiteral("UPDATE purchase_invoices SET status = ? WHERE id = ?"),
+              derive_invoice_status(f->total_amount, f->paid_amount, f->open_check_count, f->is_consignment),
+              invoice_id);
+}
+
+// ---- payments ----
+
+namespace {
+
+InvoicePayment read_payment(const SQLite::Statement& st)
+{
+    return InvoicePayment{.id = sql::int64(st, "id"),
+                          .invoice_id = sql::int64(st, "invoice_id"),
+                          .account_id = sql::opt_int64(st, "account_id"),
+                          .payment_method = sql::text(st, "payment_method"),
+                          .amount = sql::int64(st, "amount"),
+                          .discount_percent = sql::real(st, "discount_percent"),
+                          .discount_amount = sql::int64(st, "discount_amount"),
+                          .payment_date = sql::text(st, "payment_date"),
+                          .notes = sql::text(st, "notes"),
+                          .created_at = sql::text(st, "created_at"),
+                          .updated_at = sql::text(st, "updated_at")};
+}
+
+std::optional<InvoicePayment> find_payment(Connection& c, qint64 payment_id)
+{
+    SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM invoice_payments WHERE id = ?"), payment_id);
+    if (!st.executeStep()) return std::nullopt;
+    return read_payment(st);
+}
+
+// The money-out test of a payment, in its own order and words. own_movements:
+// this payment's movements already on the account, which count as available.
+void check_payment_account(Connection& c, qint64 account_id, qint64 cash, qint64 own_movements)
+{
+    SQLite::Statement st = c.query(
+        QStringLiteral("SELECT a.is_active, a.account_type,"
+                       " (SELECT COALESCE(SUM(t.amount), 0) FROM account_transactions t WHERE t.account_id = a.id)"
+                       " AS balance FROM accounts a WHERE a.id = ?"),
+        account_id);
+    if (!st.executeStep() || !sql::boolean(st, "is_active")) throw UserError(ACCOUNT_NOT_ACTIVE);
+    const QString kind = sql::text(st, "account_type");
+    if (kind != QLatin1String("bank") && kind != QLatin1String("cash")) throw UserError(PAYMENT_ACCOUNT_KIND);
+    if (sql::int64(st, "balance") - own_movements < cash) throw UserError(PAYMENT_FUNDS_SHORT);
+}
+
+QString movement_description(const QString& notes)
+{
+    const QString trimmed = notes.trimmed();
+    return trimmed.isEmpty() ? PAYMENT_DESCRIPTION : trimmed;
+}
+
+void insert_payment_movement(Connection& c, qint64 payment_id, qint64 account_id, qint64 cash, const QString& date,
+                             const QString& notes)
+{
+    c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, description,"
+                             " reference_type, reference_id, transaction_date, created_at)"
+                             " VALUES (?, ?, 'invoice_payment', ?, 'invoice_payment', ?, ?, ?)"),
+              account_id, -cash, movement_description(notes), payment_id, date, local_now_text());
+}
+
+}  // namespace
+
+std::vector<InvoicePayment> Database::list_invoice_payments(qint64 invoice_id) const
+{
+    return read([&](Connection& c) {
+        std::vector<InvoicePayment> rows;
+        SQLite::Statement st = c.query(
+            QStringLiteral("SELECT p.*, a.name AS account_name FROM invoice_payments p"
+                           " LEFT JOIN accounts a ON a.id = p.account_id WHERE p.invoice_id = ?"
+                           " ORDER BY p.payment_date DESC, p.id DESC"),
+            invoice_id);
+        while (st.executeStep()) {
+            InvoicePayment p = read_payment(st);
+            p.account_name = sql::opt_text(st, "account_name");
+            rows.push_back(std::move(p));
+        }
+        return rows;
+    });
+}
+
+std::optional<InvoicePayment> Database::get_invoice_payment(qint64 payment_id) const
+{
+    return read([&](Connection& c) { return find_payment(c, payment_id); });
+}
+
+qint64 Database::create_invoice_payment(const InvoicePaymentValues& v) const
+{
+    const PaymentSplit split = split_invoice_payment(v.amount, v.discount_percent, v.amount_is_settlement_total);
+    const QString date = canonical_local_date(v.payment_date);
+    return write([&](Connection& c) {
+        const std::optional<store::InvoiceFigures> f = store::invoice_figures(c, v.invoice_id);
+        if (!f) throw UserError(INVOICE_NOT_FOUND);
+        if (split.cash <= 0 || split.settled > f->unreserved()) throw UserError(PAYMENT_ABOVE_BALANCE);
+        check_payment_account(c, v.account_id, split.cash, 0);
+        const QString now = local_now_text();
+        c.execute(QStringLiteral("INSERT INTO invoice_payments(invoice_id, account_id, payment_method, amount,"
+                                 " discount_percent, discount_amount, payment_date, notes, created_at, updated_at)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  v.invoice_id, v.account_id, v.payment_method, split.cash, v.discount_percent, split.discount, date,
+                  v.notes.trimmed(), now, now);
+        const qint64 payment_id = c.last_insert_id();
+        insert_payment_movement(c, payment_id, v.account_id, split.cash, date, v.notes);
+        _refresh_invoice_status(c, v.invoice_id);
+        return payment_id;
+    });
+}
+
+void Database::update_invoice_payment(qint64 payment_id, const InvoicePaymentValues& v) const
+{
+    const PaymentSplit split = split_invoice_payment(v.amount, v.discount_percent, v.amount_is_settlement_total);
+    const QString date = canonical_local_date(v.payment_date);
+    write([&](Connection& c) {
+        const std::optional<InvoicePayment> stored = find_payment(c, payment_id);
+        if (!stored) throw UserError(PAYMENT_NOT_FOUND);
+        const std::optional<store::InvoiceFigures> f = store::invoice_figures(c, stored->invoice_id);
+        if (!f) throw UserError(INVOICE_NOT_FOUND);
+        const qint64 free_without_this = f->unreserved() + stored->amount + stored->discount_amount;
+        if (split.cash <= 0 || split.settled > free_without_this) throw UserError(PAYMENT_ABOVE_BALANCE);
+        // Only money this payment really took from the account counts as available again.
+        const qint64 own = c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM account_transactions"
+                                                       " WHERE reference_type = 'invoice_payment'"
+                                                       " AND reference_id = ? AND account_id = ?"),
+                                        payment_id, v.account_id)
+                               .value_or(0);
+        check_payment_account(c, v.account_id, split.cash, own);
+        c.execute(QStringLiteral("UPDATE invoice_payments SET account_id = ?, payment_method = ?, amount = ?,"
+                                 " discount_percent = ?, discount_amount = ?, payment_date = ?, notes = ?,"
+                                 " updated_at = ? WHERE id = ?"),
+                  v.account_id, v.payment_method, split.cash, v.discount_percent, split.discount, date,
+                  v.notes.trimmed(), local_now_text(), payment_id);
+        const int rewritten = c.execute(
+            QStringLiteral("UPDATE account_transactions SET account_id = ?, amount = ?, description = ?,"
+                           " transaction_date = ? WHERE reference_type = 'invoice_payment' AND reference_id = ?"),
+            v.account_id, -split.cash, movement_description(v.notes), date, payment_id);
+        if (rewritten == 0) insert_payment_movement(c, payment_id, v.account_id, split.cash, date, v.notes);
+        _refresh_invoice_status(c, stored->invoice_id);
+    });
+}
+
+void Database::delete_invoice_payment(qint64 payment_id) const
+{
+    write([&](Connection& c) {
+        const std::optional<InvoicePayment> stored = find_payment(c, payment_id);
+        if (!stored) return;
+        c.execute(QStringLiteral("DELETE FROM account_transactions WHERE reference_type = 'invoice_payment'"
+                                 " AND reference_id = ?"),
+                  payment_id);
+        c.execute(QStringLiteral("DELETE FROM invoice_payments WHERE id = ?"), payment_id);
+        _refresh_invoice_status(c, stored->invoice_id);
+    });
+}

@@ -1,0 +1,47 @@
+#include "app/application/services/account_service.h"
+#include "app/domain/auth.h"
+#include "app/infrastructure/repositories/account_repository.h"
+
+#include "support/account_builders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+AccountService service_for(const std::shared_ptr<Database>& db, const QString& role)
+{
+    auto session = std::make_shared<UserSession>(UserSession{.username = QStringLiteral("u"), .role = role});
+    return AccountService(std::make_shared<AccountRepository>(db), AccessGuard(session));
+}
+
+TEST(AccountService, ChangesNeedTheAccountsRightAndReadsDoNot)
+{
+    auto db = make_account_store(QStringLiteral("account-service"));
+    const qint64 cash = db->create_account(cash_account(QStringLiteral("صندوق"), 1'000));
+    const qint64 bank = db->create_account(bank_account(QStringLiteral("بانک")));
+    const qint64 transfer = db->create_account_transfer(transfer_values(cash, bank, 100));
+
+    const AccountService viewer = service_for(db, QStringLiteral("viewer"));
+    EXPECT_EQ(viewer.list().size(), 2u);
+    EXPECT_EQ(viewer.list_transfers().size(), 1u);
+    EXPECT_TRUE(viewer.get_transfer(transfer).has_value());
+    EXPECT_TRUE(viewer.repository()->get(cash).has_value());
+    EXPECT_THROW(viewer.create(cash_account(QStringLiteral("دیگر"))), PermissionError);
+    EXPECT_THROW(viewer.update(cash, cash_account(QStringLiteral("صندوق"), 5)), PermissionError);
+    EXPECT_THROW(viewer.remove(bank), PermissionError);
+    EXPECT_THROW(viewer.create_transfer(transfer_values(cash, bank, 1)), PermissionError);
+    EXPECT_THROW(viewer.update_transfer(transfer, transfer_values(cash, bank, 2)), PermissionError);
+    EXPECT_THROW(viewer.void_transfer(transfer, QStringLiteral("x")), PermissionError);
+    EXPECT_EQ(count_rows(*db, QStringLiteral("accounts")), 2);
+    EXPECT_EQ(db->get_account_transfer(transfer)->status, QStringLiteral("active"));
+
+    const AccountService accountant = service_for(db, QStringLiteral("accountant"));
+    const qint64 other = accountant.create(cash_account(QStringLiteral("دیگر")));
+    accountant.update_transfer(transfer, transfer_values(cash, other, 200));
+    accountant.void_transfer(transfer, QStringLiteral("اشتباه"));
+    accountant.remove(bank);
+    EXPECT_EQ(accountant.list(QStringLiteral("دیگر")).front().id, other);
+    EXPECT_FALSE(db->get_account(bank).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "app/application/services/company_service.h"
+#include "app/application/services/invoice_service.h"
+
+#include "support/purchase_builders.h"
+#include "support/user_error_assertions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<const UserSession> session_of(const QString& role)
+{
+    return std::make_shared<UserSession>(UserSession{.user_id = 1, .username = "u", .role = role});
+}
+
+TEST(CompanyService, ValidatesNameAndTermBeforeTheStore)
+{
+    CompanyService service(std::make_shared<CompanyRepository>(make_purchase_store()));
+    expect_user_error("نام شرکت پخش را وارد کنید.", [&] { service.create({.name = "  "}); });
+    expect_user_error("مهلت پرداخت باید بین صفر تا ۳۶۵۰ روز باشد.",
+                      [&] { service.create({.name = "A", .default_due_days = 3651}); });
+    expect_user_error("مهلت پرداخت باید بین صفر تا ۳۶۵۰ روز باشد.",
+                      [&] { service.create({.name = "A", .default_due_days = -1}); });
+    const qint64 id = service.create({.name = "Pakhsh", .default_due_days = 3650});
+    expect_user_error("شرکتی با این نام قبلاً ثبت شده است.", [&] { service.create({.name = "PAKHSH"}); });
+    EXPECT_EQ(service.get(id)->default_due_days, 3650);
+    expect_user_error("شرکت پیدا نشد.", [&] { service.profile(9999); });
+}
+
+TEST(CompanyService, ListFiltersByGroupAndStatus)
+{
+    auto db = make_purchase_store();
+    CompanyService service(std::make_shared<CompanyRepository>(db));
+    const qint64 group = service.groups().front().id;
+    service.create({.name = "grouped", .group_id = group});
+    service.create({.name = "loose"});
+    const qint64 off = service.create({.name = "off", .group_id = group});
+    service.set_active(off, false);
+    EXPECT_EQ(service.list().size(), 2u);
+    EXPECT_EQ(service.list("", std::nullopt, "all").size(), 3u);
+    ASSERT_EQ(service.list("", std::nullopt, "inactive").size(), 1u);
+    EXPECT_EQ(service.list("", std::nullopt, "inactive")[0].name, "off");
+    EXPECT_EQ(service.list("", group, "all").size(), 2u);
+    EXPECT_EQ(service.list("", group).size(), 1u);
+}
+
+TEST(CompanyService, ProfileHoldsInvoicesNewestFirstAndCheques)
+{
+    auto db = make_purchase_store();
+    const qint64 bank = add_account(*db, "b", "bank", 0);
+    CompanyService service(std::make_shared<CompanyRepository>(db));
+    const qint64 s = service.create({.name = "S"});
+    add_invoice(*db, s, "old", 10, QStringLiteral("۱۴۰۲/۰۱/۰۱"));
+    const qint64 recent = add_invoice(*db, s, "new", 10, QStringLiteral("۱۴۰۳/۰۱/۰۱"));
+    add_legacy_check(*db, recent, bank, "1", 5);
+    const CompanyProfile p = service.profile(s);
+    EXPECT_EQ(p.company.name, "S");
+    ASSERT_EQ(p.invoices.size(), 2u);
+    EXPECT_EQ(p.invoices[0].invoice_number, "new");
+    ASSERT_EQ(p.checks.size(), 1u);
+    EXPECT_EQ(p.checks[0].source, "legacy");
+}
+
+TEST(CompanyService, CommandsNeedTheAreaRight)
+{
+    auto db = make_purchase_store();
+    CompanyService viewer(std::make_shared<CompanyRepository>(db), AccessGuard(session_of("viewer")));
+    EXPECT_THROW(viewer.create({.name = "A"}), PermissionError);
+    EXPECT_NO_THROW(viewer.list());
+    InvoiceService invoices(std::make_shared<InvoiceRepository>(db), nullptr, AccessGuard(session_of("viewer")));
+    EXPECT_THROW(invoices.register_invoice({.invoice_number = "1", .total_amount = 1}), PermissionError);
+    EXPECT_THROW(invoices.delete_payment(1), PermissionError);
+    CompanyService manager(std::make_shared<CompanyRepository>(db), AccessGuard(session_of("manager")));
+    EXPECT_NO_THROW(manager.create({.name = "A"}));
+}
+
+TEST(InvoiceService, RegisterChecksTotalThenNumber)
+{
+    auto db = make_purchase_store();
+    const qint64 s = add_company(*db, "S");
+    const qint64 bank = add_account(*db, "b", "bank", 100);
+    InvoiceService service(std::make_shared<InvoiceRepository>(db));
+    EXPECT_EQ(service.payments()->database(), db);
+    expect_user_error("مبلغ فاکتور باید بیشتر از صفر باشد.",
+                      [&] { service.register_invoice({.company_id = s, .invoice_number = "", .total_amount = 0}); });
+    expect_user_error("شماره فاکتور الزامی است.",
+                      [&] { service.register_invoice({.company_id = s, .invoice_number = " ", .total_amount = 5}); });
+    const qint64 id = service.register_invoice(
+        {.company_id = s, .invoice_number = "A", .invoice_date = "1403/01/01", .total_amount = 50});
+    const qint64 pay = service.register_payment({.invoice_id = id, .account_id = bank, .payment_method = "other",
+                                                 .amount = 50, .payment_date = "1403/01/02",
+                                                 .amount_is_settlement_total = true});
+    EXPECT_EQ(service.get_invoice(id)->status, "settled");
+    EXPECT_EQ(service.list_payments(id).size(), 1u);
+    EXPECT_EQ(service.get_payment(pay)->payment_method, "other");
+    service.delete_payment(pay);
+    service.delete_invoice(id);
+    EXPECT_TRUE(service.list_invoices().empty());
+}
+
+}  // namespace

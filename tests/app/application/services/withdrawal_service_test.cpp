@@ -1,0 +1,40 @@
+#include "app/application/services/withdrawal_service.h"
+#include "app/domain/auth.h"
+#include "app/infrastructure/repositories/withdrawal_repository.h"
+
+#include "support/account_builders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+WithdrawalService service_for(const std::shared_ptr<Database>& db, const QString& role)
+{
+    auto session = std::make_shared<UserSession>(UserSession{.username = QStringLiteral("u"), .role = role});
+    return WithdrawalService(std::make_shared<WithdrawalRepository>(db), AccessGuard(session));
+}
+
+TEST(WithdrawalService, ChangesNeedTheWithdrawalsRightAndReadsDoNot)
+{
+    auto db = make_account_store(QStringLiteral("withdrawal-service"));
+    const qint64 cash = db->create_account(cash_account(QStringLiteral("صندوق"), 1'000));
+    const qint64 id = db->create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
+
+    // The accountant may look at withdrawals but not change them.
+    const WithdrawalService accountant = service_for(db, QStringLiteral("accountant"));
+    EXPECT_EQ(accountant.list().size(), 1u);
+    EXPECT_THROW(accountant.create(withdrawal_values(QStringLiteral("رضا"), cash, 1)), PermissionError);
+    EXPECT_THROW(accountant.update(id, withdrawal_values(QStringLiteral("علی"), cash, 5)), PermissionError);
+    EXPECT_THROW(accountant.void_withdrawal(id, QStringLiteral("x")), PermissionError);
+    EXPECT_EQ(balance_of(*db, cash), 900);
+
+    const WithdrawalService manager = service_for(db, QStringLiteral("manager"));
+    manager.update(id, withdrawal_values(QStringLiteral("علی"), cash, 300));
+    const qint64 second = manager.create(withdrawal_values(QStringLiteral("رضا"), cash, 200));
+    manager.void_withdrawal(second, QStringLiteral("اشتباه"));
+    EXPECT_EQ(balance_of(*db, cash), 700);
+    EXPECT_EQ(manager.list(QString(), QStringLiteral("all")).size(), 2u);
+    EXPECT_EQ(manager.repository()->get(second)->status, QStringLiteral("voided"));
+}
+
+}  // namespace
