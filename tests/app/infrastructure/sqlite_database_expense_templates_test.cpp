@@ -3,7 +3,7 @@
 
 #include "support/expense_builders.h"
 #include "support/funded_accounts.h"
-#include "support/user_error_text.h"
+#include "support/account_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -59,18 +59,18 @@ TEST(ExpenseCategories, NamesAreUniqueWithoutRegardToAsciiCase)
 {
     const std::shared_ptr<Database> db = fresh_shared_store(QStringLiteral("names"));
     db->seed_expense_categories();
-    EXPECT_EQ(user_error_text([&] { db->create_expense_category(QStringLiteral(" سایر ")); }),
+    EXPECT_EQ(refusal_of([&] { db->create_expense_category(QStringLiteral(" سایر ")); }),
               QStringLiteral("این دستهبندی قبلاً ثبت شده است."));
-    EXPECT_EQ(user_error_text([&] { db->create_expense_category(QStringLiteral("  ")); }),
+    EXPECT_EQ(refusal_of([&] { db->create_expense_category(QStringLiteral("  ")); }),
               QStringLiteral("نام دستهبندی هزینه الزامی است."));
     const qint64 web = db->create_expense_category(QStringLiteral(" Web "));
-    EXPECT_EQ(user_error_text([&] { db->create_expense_category(QStringLiteral("WEB")); }),
+    EXPECT_EQ(refusal_of([&] { db->create_expense_category(QStringLiteral("WEB")); }),
               QStringLiteral("این دستهبندی قبلاً ثبت شده است."));
 
     const qint64 rent = db->list_expense_categories()[1].id;
-    EXPECT_EQ(user_error_text([&] { db->update_expense_category(rent, QStringLiteral("سایر")); }),
+    EXPECT_EQ(refusal_of([&] { db->update_expense_category(rent, QStringLiteral("سایر")); }),
               QStringLiteral("این نام دستهبندی قبلاً استفاده شده است."));
-    EXPECT_EQ(user_error_text([&] { db->update_expense_category(rent, QStringLiteral(" ")); }),
+    EXPECT_EQ(refusal_of([&] { db->update_expense_category(rent, QStringLiteral(" ")); }),
               QStringLiteral("نام دستهبندی الزامی است."));
     db->update_expense_category(web, QStringLiteral("WEB"), false);
     const std::vector<ExpenseCategory> all = db->list_expense_categories(true);
@@ -117,7 +117,7 @@ TEST_F(ExpenseTemplates, AdvancingMovesOnePeriodFromTheStoredDueDate)
         db->advance_recurring_expense(id, QString::fromUtf8(test.after_one));
         EXPECT_EQ(stored(id).next_due_date, QString::fromUtf8(test.after_two)) << test.due;
     }
-    EXPECT_EQ(user_error_text([&] { db->advance_recurring_expense(999, QStringLiteral("۱۴۰۳/۰۱/۰۱")); }),
+    EXPECT_EQ(refusal_of([&] { db->advance_recurring_expense(999, QStringLiteral("۱۴۰۳/۰۱/۰۱")); }),
               QStringLiteral("هزینه تکرارشونده پیدا نشد."));
 }
 
@@ -144,12 +144,12 @@ TEST_F(ExpenseTemplates, CreateAndUpdateRefuseEachBrokenRule)
     for (const auto& test : cases) {
         RecurringExpenseValues values = recurring_values(rent, cash, QStringLiteral("monthly"), 1, QStringLiteral("۱۴۰۳/۰۱/۱۰"));
         test.change(values);
-        EXPECT_EQ(user_error_text([&] { db->create_recurring_expense(values); }), QString::fromUtf8(test.message));
-        EXPECT_EQ(user_error_text([&] { db->update_recurring_expense(existing, values); }),
+        EXPECT_EQ(refusal_of([&] { db->create_recurring_expense(values); }), QString::fromUtf8(test.message));
+        EXPECT_EQ(refusal_of([&] { db->update_recurring_expense(existing, values); }),
                   QString::fromUtf8(test.message));
     }
     EXPECT_EQ(db->list_recurring_expenses().size(), 1u);
-    EXPECT_EQ(user_error_text([&] {
+    EXPECT_EQ(refusal_of([&] {
                   db->update_recurring_expense(
                       999, recurring_values(rent, cash, QStringLiteral("monthly"), 1, QStringLiteral("۱۴۰۳/۰۱/۱۰")));
               }),
@@ -162,7 +162,7 @@ TEST_F(ExpenseTemplates, EditingATemplateWhoseAccountWasDeactivatedIsRefusedEven
         recurring_values(rent, cash, QStringLiteral("weekly"), 1, QStringLiteral("۱۴۰۳/۰۱/۱۰"));
     const qint64 id = db->create_recurring_expense(values);
     set_account_active(*db, cash, false);
-    EXPECT_EQ(user_error_text([&] { db->update_recurring_expense(id, values); }),
+    EXPECT_EQ(refusal_of([&] { db->update_recurring_expense(id, values); }),
               QStringLiteral("حساب پرداخت معتبر نیست."));
     set_account_active(*db, cash, true);
     RecurringExpenseValues edit = values;
@@ -203,11 +203,11 @@ TEST_F(ExpenseTemplates, PostingRecordsTheDueOccurrenceAndAdvancesInOneTransacti
     EXPECT_EQ(stored(id).next_due_date, QStringLiteral("۱۴۰۳/۰۷/۳۰"));
     EXPECT_EQ(stored(id).last_generated_date, QStringLiteral("۱۴۰۳/۰۶/۳۱"));
 
-    EXPECT_EQ(user_error_text([&] { db->post_recurring_expense(id); }),
+    EXPECT_EQ(refusal_of([&] { db->post_recurring_expense(id); }),
               QStringLiteral("موجودی حساب برای ثبت این هزینه کافی نیست."));
     EXPECT_EQ(stored(id).next_due_date, QStringLiteral("۱۴۰۳/۰۷/۳۰"));
     EXPECT_EQ(count_rows(*db, QStringLiteral("expenses")), 1);
 
     db->set_recurring_expense_active(id, false);
-    EXPECT_EQ(user_error_text([&] { db->post_recurring_expense(id); }), QStringLiteral("هزینه تکرارشونده فعال نیست."));
+    EXPECT_EQ(refusal_of([&] { db->post_recurring_expense(id); }), QStringLiteral("هزینه تکرارشونده فعال نیست."));
 }

@@ -3,7 +3,7 @@
 
 #include "support/expense_builders.h"
 #include "support/funded_accounts.h"
-#include "support/user_error_text.h"
+#include "support/account_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
 TEST_F(ExpenseStore, TheWholeBalancePassesAndOneRialMoreIsRefused)
 {
     const qint64 second = insert_account(*db, QStringLiteral("بانک"), QStringLiteral("bank"), 500);
-    EXPECT_EQ(user_error_text([&] { db->create_expense(expense_values(rent, second, 501)); }),
+    EXPECT_EQ(refusal_of([&] { db->create_expense(expense_values(rent, second, 501)); }),
               QStringLiteral("موجودی حساب برای ثبت این هزینه کافی نیست."));
     const qint64 id = db->create_expense(expense_values(rent, second, 500, QStringLiteral("۱۴۰۳/۰۲/۱۰"), QStringLiteral("  ")));
     EXPECT_EQ(balance_of(*db, second), 0);
@@ -77,7 +77,7 @@ TEST_F(ExpenseStore, CreateRefusesEachBrokenRuleInOrder)
     for (const auto& test : cases) {
         ExpenseValues values = expense_values(rent, cash, 1000);
         test.change(values);
-        EXPECT_EQ(user_error_text([&] { db->create_expense(values); }), QString::fromUtf8(test.message));
+        EXPECT_EQ(refusal_of([&] { db->create_expense(values); }), QString::fromUtf8(test.message));
     }
     EXPECT_EQ(count_rows(*db, QStringLiteral("expenses")), 0);
     ExpenseValues old_kind = expense_values(rent, cash, 1000);
@@ -94,7 +94,7 @@ TEST_F(ExpenseStore, EditingTheExpenseThatTookTheWholeBalanceKeepsWorking)
     EXPECT_EQ(balance_of(*db, cash), 0);
     EXPECT_EQ(movements_for(*db, QStringLiteral("expense"), id).size(), 1u);
     edit.amount = 1000001;
-    EXPECT_EQ(user_error_text([&] { db->update_expense(id, edit); }),
+    EXPECT_EQ(refusal_of([&] { db->update_expense(id, edit); }),
               QStringLiteral("موجودی حساب برای ویرایش این هزینه کافی نیست."));
     EXPECT_EQ(movements_for(*db, QStringLiteral("expense"), id).size(), 1u);
 }
@@ -112,11 +112,11 @@ TEST_F(ExpenseStore, AnUnchangedInactiveCategoryAndAccountStayAllowedOnEdit)
     db->update_expense(id, edit);
     EXPECT_EQ(db->get_expense(id)->amount, 3000);
     edit.category_id = other;
-    EXPECT_EQ(user_error_text([&] { db->update_expense(id, edit); }), QStringLiteral("دستهبندی هزینه معتبر نیست."));
+    EXPECT_EQ(refusal_of([&] { db->update_expense(id, edit); }), QStringLiteral("دستهبندی هزینه معتبر نیست."));
     edit.category_id = rent;
     edit.account_id = spare;
-    EXPECT_EQ(user_error_text([&] { db->update_expense(id, edit); }), QStringLiteral("حساب پرداخت معتبر نیست."));
-    EXPECT_EQ(user_error_text([&] { db->update_expense(999, edit); }), QStringLiteral("هزینه پیدا نشد."));
+    EXPECT_EQ(refusal_of([&] { db->update_expense(id, edit); }), QStringLiteral("حساب پرداخت معتبر نیست."));
+    EXPECT_EQ(refusal_of([&] { db->update_expense(999, edit); }), QStringLiteral("هزینه پیدا نشد."));
 }
 
 TEST_F(ExpenseStore, VoidRemovesTheMovementOnceAndRestorePostsItAgain)
@@ -131,7 +131,7 @@ TEST_F(ExpenseStore, VoidRemovesTheMovementOnceAndRestorePostsItAgain)
     EXPECT_FALSE(voided.voided_at.isEmpty());
     EXPECT_TRUE(movements_for(*db, QStringLiteral("expense"), id).empty());
     EXPECT_EQ(balance_of(*db, cash), 1000000);
-    EXPECT_EQ(user_error_text([&] { db->update_expense(id, expense_values(rent, cash, 7000)); }),
+    EXPECT_EQ(refusal_of([&] { db->update_expense(id, expense_values(rent, cash, 7000)); }),
               QStringLiteral("هزینه ابطالشده قابل ویرایش نیست؛ ابتدا آن را بازگردانید."));
 
     db->restore_expense(id);
@@ -158,15 +158,15 @@ TEST_F(ExpenseStore, RestoreRefusesAnInactiveCategoryAccountOrShortBalance)
     const qint64 id = db->create_expense(expense_values(rent, cash, 1000));
     db->delete_expense(id);
     db->set_expense_category_active(rent, false);
-    EXPECT_EQ(user_error_text([&] { db->restore_expense(id); }),
+    EXPECT_EQ(refusal_of([&] { db->restore_expense(id); }),
               QStringLiteral("برای بازگردانی، دستهبندی هزینه باید فعال باشد."));
     db->set_expense_category_active(rent, true);
     set_account_active(*db, cash, false);
-    EXPECT_EQ(user_error_text([&] { db->restore_expense(id); }),
+    EXPECT_EQ(refusal_of([&] { db->restore_expense(id); }),
               QStringLiteral("برای بازگردانی، حساب پرداخت باید فعال باشد."));
     set_account_active(*db, cash, true);
     db->create_expense(expense_values(rent, cash, 999500));
-    EXPECT_EQ(user_error_text([&] { db->restore_expense(id); }),
+    EXPECT_EQ(refusal_of([&] { db->restore_expense(id); }),
               QStringLiteral("موجودی حساب برای بازگردانی این هزینه کافی نیست."));
     EXPECT_EQ(db->get_expense(id)->status, QStringLiteral("voided"));
     EXPECT_TRUE(movements_for(*db, QStringLiteral("expense"), id).empty());
@@ -234,9 +234,9 @@ TEST_F(ExpenseStore, FiltersCombineAndStatusAllListsBothNewestDateFirst)
               std::vector<qint64>{late});
     EXPECT_EQ(ids({.date_to = QStringLiteral("۱۴۰۳/۰۲/۰۴"), .status = QStringLiteral("all")}),
               std::vector<qint64>{early});
-    EXPECT_EQ(user_error_text([&] { db->list_expenses({.accounting_type = QStringLiteral("x")}); }),
+    EXPECT_EQ(refusal_of([&] { db->list_expenses({.accounting_type = QStringLiteral("x")}); }),
               QStringLiteral("نوع گردش حسابداری معتبر نیست."));
-    EXPECT_EQ(user_error_text([&] { db->list_expenses({.date_from = QStringLiteral("فردا")}); }),
+    EXPECT_EQ(refusal_of([&] { db->list_expenses({.date_from = QStringLiteral("فردا")}); }),
               QStringLiteral("تاریخ معتبر نیست."));
 }
 

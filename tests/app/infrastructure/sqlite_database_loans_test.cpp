@@ -3,7 +3,7 @@
 
 #include "support/funded_accounts.h"
 #include "support/loan_builders.h"
-#include "support/user_error_text.h"
+#include "support/account_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST_F(LoanStore, RecordingALoanRefusesEachBrokenRuleWithItsMessage)
     for (const auto& test : cases) {
         LoanValues values = loan_values(bank);
         test.change(values);
-        EXPECT_EQ(user_error_text([&] { db->create_loan(values); }), QString::fromUtf8(test.message));
+        EXPECT_EQ(refusal_of([&] { db->create_loan(values); }), QString::fromUtf8(test.message));
     }
     EXPECT_EQ(count_rows(*db, QStringLiteral("loans")), 0);
 
@@ -155,7 +155,7 @@ TEST_F(LoanStore, PaymentRefusalsLeaveNothingBehind)
         {first, payment_values(poor, 100, 1), "موجودی حساب برای پرداخت این قسط کافی نیست."},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(user_error_text([&] { db->pay_loan_installment(test.installment, test.values); }),
+        EXPECT_EQ(refusal_of([&] { db->pay_loan_installment(test.installment, test.values); }),
                   QString::fromUtf8(test.message));
     EXPECT_EQ(count_rows(*db, QStringLiteral("loan_payments")), 0);
     EXPECT_EQ(db->list_loan_installments(loan)[0].status, QStringLiteral("pending"));
@@ -208,7 +208,7 @@ TEST_F(LoanStore, EditRefusalsUndoTheWholeOperation)
         {payment, payment_values(cash, 501, 0), "موجودی حساب برای پرداخت ویرایششده کافی نیست."},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(user_error_text([&] { db->update_loan_payment(test.payment, test.values); }),
+        EXPECT_EQ(refusal_of([&] { db->update_loan_payment(test.payment, test.values); }),
                   QString::fromUtf8(test.message));
     EXPECT_EQ(movements_for(*db, QStringLiteral("loan_installment"), payment).size(), 1u);
     EXPECT_EQ(balance_of(*db, cash), 0);
@@ -237,14 +237,14 @@ TEST_F(LoanStore, DeletingTheOnlyPaymentMakesTheInstalmentPendingAgain)
     EXPECT_EQ(inst.paid_principal, 0);
     EXPECT_EQ(inst.notes, QString());
     EXPECT_EQ(balance_of(*db, bank), 5000000 + 1000000);
-    EXPECT_EQ(user_error_text([&] { db->delete_loan_payment(early); }), QStringLiteral("پرداخت قسط پیدا نشد."));
+    EXPECT_EQ(refusal_of([&] { db->delete_loan_payment(early); }), QStringLiteral("پرداخت قسط پیدا نشد."));
 }
 
 TEST_F(LoanStore, ALoanWithPaymentsCannotBeDeletedOneWithoutGoesWithItsMovementAndSchedule)
 {
     const qint64 paid_loan = db->create_loan(loan_values(bank));
     db->pay_loan_installment(db->list_loan_installments(paid_loan)[0].id, payment_values(bank, 10, 0));
-    EXPECT_EQ(user_error_text([&] { db->delete_loan(paid_loan); }),
+    EXPECT_EQ(refusal_of([&] { db->delete_loan(paid_loan); }),
               QStringLiteral("این وام دارای سابقه پرداخت است و برای حفظ سابقه حسابداری قابل حذف نیست."));
 
     const qint64 plain = db->create_loan(loan_values(bank));
@@ -290,6 +290,6 @@ TEST_F(LoanStore, OlderLoansGetTheirScheduleWhenFirstListed)
     EXPECT_TRUE(db->list_loan_installments(999).empty());
 
     const qint64 broken = insert_bare_loan(QStringLiteral("garbage"));
-    EXPECT_EQ(user_error_text([&] { db->list_loan_installments(broken); }), QStringLiteral("تاریخ اولین قسط معتبر نیست."));
+    EXPECT_EQ(refusal_of([&] { db->list_loan_installments(broken); }), QStringLiteral("تاریخ اولین قسط معتبر نیست."));
     EXPECT_EQ(db->list_loans().size(), 2u);
 }
