@@ -4,6 +4,8 @@
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include "app/core/errors.h"
+#include "app/infrastructure/records/account_records.h"
+#include "app/infrastructure/records/purchase_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <QFileInfo>
@@ -13,11 +15,6 @@
 namespace {
 
 const QString FILE_MISSING = QStringLiteral("فایل دیتابیس داروخانه پیدا نشد.");
-
-// Active cash boxes and bank accounts: the sum of their movements.
-const QString TOTAL_BALANCE = QStringLiteral(
-    "SELECT COALESCE(SUM((SELECT COALESCE(SUM(t.amount), 0) FROM account_transactions t WHERE t.account_id = a.id)), 0) "
-    "FROM accounts a WHERE a.is_active = 1 AND a.account_type IN ('cash', 'bank')");
 
 const QString SALES = QStringLiteral(
     "SELECT COALESCE(SUM(COALESCE(cash_sales, 0) + COALESCE(pos_sales, 0) + COALESCE(insurance_sales, 0) "
@@ -29,17 +26,6 @@ const QString OPEN_CHECKS = QStringLiteral(
     "SELECT (SELECT COALESCE(SUM(amount), 0) FROM invoice_checks WHERE status IN ('waiting', 'delivered')) "
     "+ (SELECT COALESCE(SUM(amount), 0) FROM planned_checks WHERE status IN ('waiting', 'delivered'))");
 
-// What remains of each invoice: its total less payments with their discounts and
-// less cleared cheques and cleared plan allocations, never below 0.
-const QString INVOICE_DEBT = QStringLiteral(
-    "SELECT COALESCE(SUM(MAX(0, i.total_amount "
-    "- (SELECT COALESCE(SUM(p.amount + COALESCE(p.discount_amount, 0)), 0) FROM invoice_payments p "
-    "   WHERE p.invoice_id = i.id) "
-    "- (SELECT COALESCE(SUM(k.amount), 0) FROM invoice_checks k WHERE k.invoice_id = i.id AND k.status = 'cleared') "
-    "- (SELECT COALESCE(SUM(a.amount), 0) FROM planned_check_allocations a "
-    "   JOIN planned_checks pc ON pc.id = a.check_id WHERE a.invoice_id = i.id AND pc.status = 'cleared'))), 0) "
-    "FROM purchase_invoices i");
-
 }  // namespace
 
 PharmacySummary PharmacyRepository::summary(qint64 pharmacy_id) const
@@ -48,11 +34,11 @@ PharmacySummary PharmacyRepository::summary(qint64 pharmacy_id) const
     const QString path = resolve_database_path(result.pharmacy.database_filename);
     if (!QFileInfo(path).isFile()) throw UserError(FILE_MISSING);
     const Database store(path);
+    result.total_balance = store.account_summary().total_balance;
+    for (const PurchaseInvoice& invoice : store.list_purchase_invoices()) result.invoice_debt += invoice.remaining_amount;
     store.read([&](Connection& c) {
-        result.total_balance = c.scalar_int(TOTAL_BALANCE).value_or(0);
         result.sales = c.scalar_int(SALES).value_or(0);
         result.expenses = c.scalar_int(EXPENSES).value_or(0);
-        result.invoice_debt = c.scalar_int(INVOICE_DEBT).value_or(0);
         result.open_checks = c.scalar_int(OPEN_CHECKS).value_or(0);
     });
     return result;
