@@ -97,3 +97,20 @@ TEST_F(MoneyInTheLedger, VoidingAnExpenseReversesItsPostingAndRestoringPostsItAg
     EXPECT_TRUE(report.ok);
     EXPECT_EQ(report.unmigrated_transactions, 0);
 }
+
+TEST_F(MoneyInTheLedger, AConfirmationDatedInAClosedPeriodIsRefusedWholeAndTheTemplateStays)
+{
+    const qint64 id = s.database->create_recurring_expense(
+        recurring_values(category, bank, QStringLiteral("monthly"), 1, QStringLiteral("۱۴۰۳/۰۶/۳۱")));
+    s.repository->close_period(QStringLiteral("شهریور"), QStringLiteral("۱۴۰۳/۰۶/۰۱"), QStringLiteral("۱۴۰۳/۰۶/۳۱"),
+                               QStringLiteral("بستن ماه"));
+    try {
+        s.database->post_recurring_expense(id);
+        FAIL() << "expected the closed period to refuse the movement";
+    } catch (const ConstraintError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("دوره مالی این تاریخ بسته است."))) << e.message().toStdString();
+    }
+    EXPECT_EQ(count_rows(*s.database, QStringLiteral("expenses")), 0);
+    EXPECT_EQ(s.database->list_recurring_expenses()[0].next_due_date, QStringLiteral("۱۴۰۳/۰۶/۳۱"));
+    EXPECT_EQ(s.database->list_recurring_expenses()[0].last_generated_date, QString());
+}
