@@ -49,10 +49,13 @@ void apply_holiday_year(QCalendarWidget* calendar, int year, int /*month*/)
 
 QCalendarWidget* configure_iranian_calendar_widget(QCalendarWidget* calendar)
 {
+    const QDate selected = calendar->selectedDate();
     calendar->setCalendar(JALALI());
     calendar->setLocale(PERSIAN_LOCALE());
     calendar->setLayoutDirection(Qt::RightToLeft);
     calendar->setFirstDayOfWeek(Qt::Saturday);
+    // Changing the calendar leaves the grid's highlight on the old calendar's day number.
+    if (selected.isValid()) calendar->setSelectedDate(selected);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
 
@@ -67,7 +70,6 @@ QCalendarWidget* configure_iranian_calendar_widget(QCalendarWidget* calendar)
         calendar->setProperty(HOLIDAY_CONNECTED_PROPERTY, true);
     }
 
-    const QDate selected = calendar->selectedDate();
     const int year = selected.isValid() ? selected.year(JALALI()) : today_local_key().year;
     for (int y : {year, year - 1, year + 1}) apply_holiday_year(calendar, y);
     return calendar;
@@ -78,9 +80,10 @@ QDateEdit* configure_date_input(QDateEdit* editor)
     editor->setCalendar(JALALI());
     editor->setLocale(PERSIAN_LOCALE());
     editor->setCalendarPopup(true);
-    editor->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    // Right to left, Qt would reverse the sections into day/month/year.
+    // Right to left, Qt reverses the sections of the format into day/month/year,
+    // so the direction is fixed before the format is set.
     editor->setLayoutDirection(Qt::LeftToRight);
+    editor->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     editor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QCalendarWidget* calendar = editor->calendarWidget();
     calendar->setObjectName(QStringLiteral("iranianDateCalendar"));

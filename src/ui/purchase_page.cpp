@@ -22,6 +22,8 @@ QVBoxLayout* labeled(const QString& title, QWidget* editor)
 ModernComboBox::ModernComboBox(QWidget* parent)
     : QComboBox(parent)
 {
+    // Fusion opens combo popups as menus that ignore the row limit; a list popup keeps it.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setMaxVisibleItems(12);
     view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view()->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -29,6 +31,8 @@ ModernComboBox::ModernComboBox(QWidget* parent)
 
 void ModernComboBox::showPopup()
 {
+    // Qt turns the list's scroll bar off for menu-style popups, which this one no longer is.
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QComboBox::showPopup();
     QAbstractItemView* list = view();
     QWidget* popup = list->window();

@@ -1,0 +1,236 @@
+#include "ui/styles/styles.h"
+
+#include "ui/support/ui_look.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Sets the sheet on the application for one test and takes it off again.
+class AppSheet {
+public:
+    explicit AppSheet(const QString& sheet) { qApp->setStyleSheet(sheet); }
+    ~AppSheet() { qApp->setStyleSheet(QString()); }
+};
+
+// A dialog with one widget of every common kind, so the whole sheet is exercised.
+std::unique_ptr<QDialog> every_kind_of_widget()
+{
+    auto dialog = std::make_unique<QDialog>();
+    auto* layout = new QVBoxLayout(dialog.get());
+    auto* heading = new QLabel(QStringLiteral("ثبت تسویه"));
+    heading->setObjectName(QStringLiteral("pageHeading"));
+    layout->addWidget(heading);
+    layout->addWidget(new QLineEdit);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("نقدی"), QStringLiteral("چک")});
+    layout->addWidget(combo);
+    layout->addWidget(new QDateEdit);
+    layout->addWidget(new QPlainTextEdit);
+    layout->addWidget(new QCheckBox(QStringLiteral("فعال")));
+    auto* table = new QTableWidget(3, 2);
+    table->setObjectName(QStringLiteral("reportsTable"));
+    layout->addWidget(table);
+    auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("reportsTabs"));
+    tabs->addTab(new QWidget, QStringLiteral("خرید"));
+    layout->addWidget(tabs);
+    layout->addWidget(new QProgressBar);
+    layout->addWidget(new QCalendarWidget);
+    auto* button = new QPushButton(QStringLiteral("ذخیره"));
+    button->setObjectName(QStringLiteral("primaryButton"));
+    layout->addWidget(button);
+    return dialog;
+}
+
+QColor text_colour(QWidget* widget)
+{
+    return widget->palette().color(widget->foregroundRole());
+}
+
+void repolish(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+}  // namespace
+
+TEST(AppStyle, LoadsWithoutAParseWarningAndLeavesNoPlaceholder)
+{
+    const QString sheet = app_style_sheet(QStringLiteral("Vazirmatn FD"));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("__APP_FONT__")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("__DROPDOWN_ARROW__")));
+    EXPECT_FALSE(sheet.contains(QRegularExpression(QStringLiteral("__[A-Z_]+__"))));
+
+    QtMessageCollector collector;
+    {
+        AppSheet applied(sheet);
+        auto dialog = every_kind_of_widget();
+        dialog->show();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(collector.messages_containing(QStringLiteral("Could not parse")), QStringList());
+}
+
+TEST(AppStyle, TheWarningCheckSeesABrokenSheet)
+{
+    QtMessageCollector collector;
+    {
+        AppSheet applied(QStringLiteral("QLabel { color: #B42336; "));
+        QLabel label(QStringLiteral("x"));
+        label.show();
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(collector.messages_containing(QStringLiteral("Could not parse")).isEmpty());
+}
+
+TEST(AppStyle, KeepsTheThreeSheetsInOrder)
+{
+    const QString& sheet = APP_STYLE();
+    const qsizetype common = sheet.indexOf(QStringLiteral("#pageHeading"));
+    const qsizetype shell = sheet.indexOf(QStringLiteral("#navButton"));
+    const qsizetype later = sheet.indexOf(QStringLiteral("#dashboardMiniCalendar"));
+    ASSERT_GE(common, 0);
+    EXPECT_LT(common, shell);
+    EXPECT_LT(shell, later);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("__APP_FONT__")));
+}
+
+TEST(AppStyle, TheArrowIsAPackagedImageNamedTwice)
+{
+    const QString& sheet = APP_STYLE();
+    EXPECT_EQ(sheet.count(QStringLiteral("image: url(:/ui/assets/chevron-down.svg)")), 2);
+    const QImage arrow(QStringLiteral(":/ui/assets/chevron-down.svg"));
+    EXPECT_FALSE(arrow.isNull());
+}
+
+TEST(AppStyle, NamesTheLoadedFamilyFirstThenTheFallbacks)
+{
+    const QString sheet = app_style_sheet(QStringLiteral("Vazirmatn FD"));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("font-family: \"Vazirmatn FD\", \"SF Arabic\", \"Geeza Pro\"")));
+    EXPECT_TRUE(app_style_sheet(QStringLiteral("Bad\"Family")).contains(QStringLiteral("\"BadFamily\"")));
+
+    const QString family = load_packaged_font();
+    ASSERT_TRUE(family.startsWith(QStringLiteral("Vazirmatn")));
+    AppSheet applied(app_style_sheet(family));
+    QLabel label(QStringLiteral("حساب"));
+    label.ensurePolished();
+    EXPECT_EQ(label.font().family(), family);
+    EXPECT_EQ(label.font().pixelSize(), 12);
+}
+
+TEST(AppStyle, DueBadgeTodayIsOrangeOnTheChequesPageAndRedInThePurchaseTable)
+{
+    AppSheet applied(APP_STYLE());
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* badge = new QLabel(QStringLiteral("امروز"));
+    badge->setObjectName(QStringLiteral("checkDueBadge"));
+    badge->setProperty("urgency", QStringLiteral("today"));
+    layout->addWidget(badge);
+    auto* table = new QTableWidget(1, 1);
+    table->setObjectName(QStringLiteral("managedPurchaseTable"));
+    auto* table_badge = new QLabel(QStringLiteral("امروز"));
+    table_badge->setObjectName(QStringLiteral("checkDueBadge"));
+    table_badge->setProperty("urgency", QStringLiteral("today"));
+    table->setCellWidget(0, 0, table_badge);
+    layout->addWidget(table);
+    page.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(text_colour(badge), QColor(QStringLiteral("#A44700")));
+    EXPECT_EQ(pixel_of(badge, 4, badge->height() / 2), QColor(QStringLiteral("#FFF0E6")));
+    EXPECT_EQ(text_colour(table_badge), QColor(QStringLiteral("#B42336")));
+}
+
+TEST(AppStyle, ASignedReportValueOutranksItsTone)
+{
+    AppSheet applied(APP_STYLE());
+    struct Case {
+        const char* tone;
+        const char* state;
+        const char* colour;
+    };
+    const Case cases[] = {
+        {"blue", "", "#2E6BD2"},
+        {"blue", "negative", "#C94351"},
+        {"red", "positive", "#238B5B"},
+        {"orange", "", "#CD731B"},
+    };
+    for (const Case& c : cases) {
+        QLabel value(QStringLiteral("۱۲٬۰۰۰"));
+        value.setObjectName(QStringLiteral("financialStatusValue"));
+        value.setProperty("tone", QString::fromLatin1(c.tone));
+        if (*c.state) value.setProperty("state", QString::fromLatin1(c.state));
+        value.ensurePolished();
+        EXPECT_EQ(text_colour(&value), QColor(QString::fromLatin1(c.colour))) << c.tone << " " << c.state;
+    }
+}
+
+TEST(AppStyle, AChangedPropertyShowsOnlyAfterARepolish)
+{
+    AppSheet applied(APP_STYLE());
+    QLabel badge(QStringLiteral("در انتظار"));
+    badge.setObjectName(QStringLiteral("checkStatusBadge"));
+    badge.setProperty("status", QStringLiteral("waiting"));
+    badge.show();
+    QApplication::processEvents();
+    EXPECT_EQ(text_colour(&badge), QColor(QStringLiteral("#8A5A00")));
+
+    badge.setProperty("status", QStringLiteral("cleared"));
+    EXPECT_EQ(text_colour(&badge), QColor(QStringLiteral("#8A5A00")));
+    repolish(&badge);
+    EXPECT_EQ(text_colour(&badge), QColor(QStringLiteral("#087A55")));
+}
+
+TEST(AppStyle, SidebarEntriesAndDialogFields)
+{
+    AppSheet applied(APP_STYLE());
+    QWidget root;
+    auto* sidebar = new QFrame(&root);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    auto* entry = new QPushButton(QStringLiteral("داشبورد"), sidebar);
+    entry->setObjectName(QStringLiteral("navButton"));
+    entry->setCheckable(true);
+    entry->setChecked(true);
+    entry->resize(180, 40);
+    root.resize(200, 60);
+    root.show();
+    QApplication::processEvents();
+    // The 3-pixel bar sits on the entry's right edge.
+    EXPECT_EQ(pixel_of(entry, entry->width() - 2, entry->height() / 2), QColor(QStringLiteral("#3474E5")));
+    EXPECT_EQ(pixel_of(entry, 20, entry->height() / 2), QColor(QStringLiteral("#E8F1FF")));
+
+    QDialog plain;
+    auto* plain_field = new QLineEdit(&plain);
+    QDialog loan;
+    loan.setObjectName(QStringLiteral("loanDialog"));
+    auto* loan_field = new QLineEdit(&loan);
+    plain_field->ensurePolished();
+    loan_field->ensurePolished();
+    // The loan dialog's fields are one pixel taller than other dialogs' fields.
+    EXPECT_GE(plain_field->minimumSizeHint().height(), 35);
+    EXPECT_EQ(loan_field->minimumSizeHint().height(), plain_field->minimumSizeHint().height() + 1);
+}
