@@ -60,6 +60,15 @@ qint64 insert_invoice_payment_row(Connection& c, qint64 invoice_id, qint64 accou
     return c.last_insert_id();
 }
 
+qint64 insert_loan_payment_row(Connection& c, qint64 loan_id, qint64 account_id, qint64 principal, qint64 interest,
+                              const QString& date)
+{
+    c.execute(QStringLiteral("INSERT INTO loan_payments(loan_id, payment_date, principal_amount, interest_amount, account_id, "
+                             "created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+              loan_id, date, principal, interest, account_id, STAMP);
+    return c.last_insert_id();
+}
+
 qint64 insert_expense_row(Connection& c, qint64 account_id, const QString& accounting_type, qint64 amount)
 {
     c.execute(QStringLiteral("INSERT OR IGNORE INTO expense_categories(name, created_at, updated_at) VALUES ('عمومی', ?, ?)"),
@@ -74,6 +83,14 @@ qint64 insert_expense_row(Connection& c, qint64 account_id, const QString& accou
 qint64 ledger_account_id(Connection& c, const QString& code)
 {
     return c.scalar_int(QStringLiteral("SELECT id FROM ledger_accounts WHERE code = ?"), code).value_or(0);
+}
+
+qint64 ledger_balance(Connection& c, const QString& code)
+{
+    return c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM journal_lines l "
+                                       "JOIN ledger_accounts a ON a.id = l.ledger_account_id WHERE a.code = ?"),
+                        code)
+        .value_or(0);
 }
 
 QStringList entry_lines(Connection& c, qint64 entry_id)

@@ -35,9 +35,13 @@ qint64 insert_purchase_invoice_row(Connection& c, qint64 company_id, const QStri
 qint64 insert_daily_sale_row(Connection& c, qint64 insurance_sales, const QString& date = day("1403/02/01"));
 qint64 insert_invoice_payment_row(Connection& c, qint64 invoice_id, qint64 account_id, qint64 amount, qint64 discount,
                                   const QString& date = day("1403/02/01"));
+qint64 insert_loan_payment_row(Connection& c, qint64 loan_id, qint64 account_id, qint64 principal, qint64 interest,
+                              const QString& date = day("1403/02/01"));
 qint64 insert_expense_row(Connection& c, qint64 account_id, const QString& accounting_type, qint64 amount = 1000);
 
 qint64 ledger_account_id(Connection& c, const QString& code);
+// Debit minus credit of every line on the account with that code.
+qint64 ledger_balance(Connection& c, const QString& code);
 // The entry's lines as "code:debit:credit:memo", in line order.
 QStringList entry_lines(Connection& c, qint64 entry_id);
 // The entries of one source as "journal_number|status", oldest first.

@@ -1,0 +1,83 @@
+#include "app/application/services/accounting_service.h"
+
+#include "app/infrastructure/repositories/accounting_repository.h"
+#include "app/infrastructure/sqlite_database.h"
+#include "support/ledger_rows.h"
+#include "support/store_rows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<const UserSession> session_of(const char* role)
+{
+    auto session = std::make_shared<UserSession>();
+    session->user_id = 2;
+    session->username = QStringLiteral("user");
+    session->role = QString::fromLatin1(role);
+    return session;
+}
+
+struct ServiceStore {
+    std::shared_ptr<Database> database;
+    std::shared_ptr<AccountingRepository> repository;
+};
+
+ServiceStore plain_store(const QString& name)
+{
+    auto database = std::make_shared<Database>(fresh_store(name));
+    return {database, std::make_shared<AccountingRepository>(database)};
+}
+
+}  // namespace
+
+TEST(AccountingService, BuildingItSetsTheLedgerUpAndANullRepositoryIsRefused)
+{
+    ServiceStore s = plain_store(QStringLiteral("service"));
+    const AccountingService service(s.repository);
+    EXPECT_EQ(service.accounts().size(), 24u);
+    EXPECT_TRUE(service.integrity().ok);
+    EXPECT_THROW(AccountingService(nullptr), std::invalid_argument);
+}
+
+TEST(AccountingService, ViewOnlyRoleIsRefusedEveryChangeButMayRead)
+{
+    ServiceStore s = plain_store(QStringLiteral("viewer"));
+    const AccountingService owner(s.repository);
+    const qint64 period = owner.close_period(QStringLiteral("بهار"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن"));
+    const AccountingService viewer(s.repository, AccessGuard(session_of("viewer")));
+    const qint64 fees = s.database->read([](Connection& c) { return ledger_account_id(c, QStringLiteral("5200")); });
+    const qint64 capital = s.database->read([](Connection& c) { return ledger_account_id(c, QStringLiteral("3100")); });
+    const std::vector<JournalLine> lines = {JournalLine(fees, 5, 0), JournalLine(capital, 0, 5)};
+
+    EXPECT_THROW(viewer.reopen_period(period, QStringLiteral("x")), PermissionError);
+    EXPECT_THROW(viewer.close_period(QStringLiteral("x"), day("1403/04/01"), day("1403/04/31"), QStringLiteral("x")),
+                 PermissionError);
+    EXPECT_THROW(viewer.post(day("1403/05/01"), QStringLiteral("x"), lines), PermissionError);
+    EXPECT_THROW(viewer.reverse(1, day("1403/05/01"), QStringLiteral("x")), PermissionError);
+    EXPECT_EQ(viewer.periods().size(), 1u);
+    EXPECT_EQ(viewer.periods()[0].status, QStringLiteral("closed"));
+
+    const AccountingService cashier(s.repository, AccessGuard(session_of("cashier")));
+    EXPECT_THROW(cashier.reopen_period(period, QStringLiteral("x")), PermissionError);
+
+    const AccountingService accountant(s.repository, AccessGuard(session_of("accountant")));
+    accountant.reopen_period(period, QStringLiteral("بازبینی"));
+    const qint64 entry = accountant.post(day("1403/05/01"), QStringLiteral("کارمزد"), lines);
+    EXPECT_EQ(accountant.entry(entry)->journal_number, QStringLiteral("SJ-1403-000001"));
+    EXPECT_GT(accountant.reverse(entry, day("1403/05/02"), QStringLiteral("اشتباه")), entry);
+    EXPECT_EQ(accountant.entries().size(), 2u);
+}
+
+TEST(AccountingService, TheSignedInUserIsKeptInTheOperationAuditWhileTheLedgerRecordsSystem)
+{
+    ServiceStore s = plain_store(QStringLiteral("actor"));
+    s.database->set_current_actor(QStringLiteral("مریم"));
+    const AccountingService service(s.repository, AccessGuard(session_of("manager")));
+    const qint64 period = service.close_period(QStringLiteral("بهار"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن"));
+    s.database->read([&](Connection& c) {
+        EXPECT_TRUE(audit_rows(c).contains(QStringLiteral("accounting_periods:%1:created:مریم").arg(period)));
+        EXPECT_EQ(*c.scalar_text(QStringLiteral("SELECT actor FROM accounting_audit_log WHERE action = 'closed'")),
+                  QStringLiteral("system"));
+    });
+}
