@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,16 @@ TEST(LookScreenshot, RendersEverySharedWidgetRightToLeftInThePackagedTypeface)
     EXPECT_EQ(list.pixelColor(list.width() / 2, list.height() - 3), QColor(QStringLiteral("#FFFFFF")));
     EXPECT_TRUE(combo->view()->verticalScrollBar()->isVisible());
     combo->hidePopup();
+
+    // The calendar of the due-date field, open.
+    auto* date = dialog->findChild<QDateEdit*>();
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(14, date->height() / 2));
+    QApplication::processEvents();
+    QWidget* calendar_popup = date->calendarWidget()->window();
+    EXPECT_TRUE(calendar_popup->isVisible());
+    EXPECT_TRUE(calendar_popup->grab().toImage().save(
+        QFileInfo(path).dir().filePath(QFileInfo(path).completeBaseName() + QStringLiteral("-calendar.png"))));
+    calendar_popup->hide();
 
     dialog.reset();
     delete filter;

@@ -234,3 +234,22 @@ TEST(AppStyle, SidebarEntriesAndDialogFields)
     EXPECT_GE(plain_field->minimumSizeHint().height(), 35);
     EXPECT_EQ(loan_field->minimumSizeHint().height(), plain_field->minimumSizeHint().height() + 1);
 }
+
+TEST(AppStyle, AlignsDialogTextFieldsRightAndDateEditsLeft)
+{
+    AppSheet applied(APP_STYLE());
+    for (const char* name : {"", "invoiceDialog"}) {
+        QDialog dialog;
+        dialog.setObjectName(QString::fromLatin1(name));
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* field = new QLineEdit;
+        auto* date = new QDateEdit;
+        layout->addWidget(field);
+        layout->addWidget(date);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(field->alignment(), Qt::AlignRight | Qt::AlignVCenter) << name;
+        EXPECT_EQ(date->alignment(), Qt::AlignLeft | Qt::AlignVCenter) << name;
+        EXPECT_EQ(date->findChild<QLineEdit*>()->alignment(), Qt::AlignLeft | Qt::AlignVCenter) << name;
+    }
+}
