@@ -44,6 +44,7 @@ void Database::initialize()
         classify_legacy_recurring_expenses(c, now);
         repair_expense_history(c);
         upgrade_columns_group_c(c);
+        create_indexes(c);
         remove_untouched_purchase_demo(c, now);
         normalize_business_dates(c, now);
         convert_money_to_rial(c, now);

@@ -228,6 +228,7 @@ private:
     void classify_legacy_recurring_expenses(Connection& c, const QString& now) const;
     void repair_expense_history(Connection& c) const;
     void upgrade_columns_group_c(Connection& c) const;
+    void create_indexes(Connection& c) const;
     void remove_untouched_purchase_demo(Connection& c, const QString& now) const;
     void normalize_business_dates(Connection& c, const QString& now) const;
     void convert_money_to_rial(Connection& c, const QString& now) const;

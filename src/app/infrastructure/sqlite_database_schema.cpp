@@ -38,8 +38,6 @@ CREATE TABLE IF NOT EXISTS account_transactions (
     transaction_date TEXT NOT NULL,
     created_at TEXT NOT NULL
 );
-CREATE INDEX IF NOT EXISTS idx_account_transactions_account ON account_transactions(account_id);
-CREATE INDEX IF NOT EXISTS idx_account_transactions_date ON account_transactions(transaction_date);
 
 CREATE TABLE IF NOT EXISTS operation_audit_log (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -67,7 +65,6 @@ CREATE TABLE IF NOT EXISTS account_transfers (
     updated_at TEXT NOT NULL,
     CHECK (source_account_id <> destination_account_id)
 );
-CREATE INDEX IF NOT EXISTS idx_account_transfers_date ON account_transfers(transfer_date, id);
 
 CREATE TABLE IF NOT EXISTS companies (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -395,25 +392,30 @@ CREATE TABLE IF NOT EXISTS sales_invoice_receipts (
     description TEXT NOT NULL DEFAULT '',
     created_at TEXT NOT NULL
 );
-
-CREATE INDEX IF NOT EXISTS idx_purchase_invoices_company ON purchase_invoices(company_id);
-CREATE INDEX IF NOT EXISTS idx_invoice_payments_invoice ON invoice_payments(invoice_id);
-CREATE INDEX IF NOT EXISTS idx_invoice_checks_invoice ON invoice_checks(invoice_id);
-CREATE INDEX IF NOT EXISTS idx_check_plans_company ON check_plans(company_id);
-CREATE INDEX IF NOT EXISTS idx_planned_checks_plan ON planned_checks(plan_id);
-CREATE INDEX IF NOT EXISTS idx_planned_allocations_invoice ON planned_check_allocations(invoice_id);
-CREATE INDEX IF NOT EXISTS idx_check_status_history_check ON check_status_history(check_source, check_id, id);
-CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses(expense_date);
-CREATE INDEX IF NOT EXISTS idx_expenses_account ON expenses(account_id);
-CREATE INDEX IF NOT EXISTS idx_expense_history_expense ON expense_history(expense_id, id);
-CREATE INDEX IF NOT EXISTS idx_recurring_expenses_due ON recurring_expenses(is_active, next_due_date);
-CREATE INDEX IF NOT EXISTS idx_owner_withdrawals_date ON owner_withdrawals(withdrawal_date, id);
-CREATE INDEX IF NOT EXISTS idx_daily_sales_date ON daily_sales(sale_date);
-CREATE INDEX IF NOT EXISTS idx_sales_invoices_date ON sales_invoices(invoice_date, id);
-CREATE INDEX IF NOT EXISTS idx_sales_invoices_customer ON sales_invoices(customer_name);
-CREATE INDEX IF NOT EXISTS idx_sales_invoice_items_invoice ON sales_invoice_items(invoice_id, sort_order, id);
-CREATE INDEX IF NOT EXISTS idx_sales_invoice_receipts_invoice ON sales_invoice_receipts(invoice_id, receipt_date, id);
 )SQL";
+
+const std::array<IndexDefinition, 20> INDEXES = {{
+    {"idx_account_transactions_account", "account_transactions", {"account_id"}},
+    {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
+    {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
+    {"idx_purchase_invoices_company", "purchase_invoices", {"company_id"}},
+    {"idx_invoice_payments_invoice", "invoice_payments", {"invoice_id"}},
+    {"idx_invoice_checks_invoice", "invoice_checks", {"invoice_id"}},
+    {"idx_check_plans_company", "check_plans", {"company_id"}},
+    {"idx_planned_checks_plan", "planned_checks", {"plan_id"}},
+    {"idx_planned_allocations_invoice", "planned_check_allocations", {"invoice_id"}},
+    {"idx_check_status_history_check", "check_status_history", {"check_source", "check_id", "id"}},
+    {"idx_expenses_date", "expenses", {"expense_date"}},
+    {"idx_expenses_account", "expenses", {"account_id"}},
+    {"idx_expense_history_expense", "expense_history", {"expense_id", "id"}},
+    {"idx_recurring_expenses_due", "recurring_expenses", {"is_active", "next_due_date"}},
+    {"idx_owner_withdrawals_date", "owner_withdrawals", {"withdrawal_date", "id"}},
+    {"idx_daily_sales_date", "daily_sales", {"sale_date"}},
+    {"idx_sales_invoices_date", "sales_invoices", {"invoice_date", "id"}},
+    {"idx_sales_invoices_customer", "sales_invoices", {"customer_name"}},
+    {"idx_sales_invoice_items_invoice", "sales_invoice_items", {"invoice_id", "sort_order", "id"}},
+    {"idx_sales_invoice_receipts_invoice", "sales_invoice_receipts", {"invoice_id", "receipt_date", "id"}},
+}};
 
 const std::array<const char*, 12> AUDITED_TABLES = {
     "account_transfers", "purchase_invoices", "invoice_payments", "invoice_checks",

@@ -10,8 +10,16 @@
 
 namespace schema {
 
-// WAL, then every table and index, each only when missing.
+// WAL, then every table, each only when missing.
 extern const char* const SCHEMA_SCRIPT;
+
+// The indexes, made when missing once the column upgrades have run.
+struct IndexDefinition {
+    const char* name;
+    const char* table;
+    std::array<const char*, 3> columns;  // unused places are null
+};
+extern const std::array<IndexDefinition, 20> INDEXES;
 
 // The tables whose rows the audit log follows, in the order their triggers are made.
 extern const std::array<const char*, 12> AUDITED_TABLES;

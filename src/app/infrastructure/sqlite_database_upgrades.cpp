@@ -4,7 +4,10 @@
 
 #include "app/infrastructure/sqlite_database.h"
 
-#include <QSet>
+#include "app/infrastructure/sqlite_database_schema.h"
+#include "app/infrastructure/sqlite_database_upgrade_steps.h"
+
+#include <QStringList>
 
 #include <array>
 
@@ -61,14 +64,6 @@ constexpr std::array<ColumnUpgrade, 8> COLUMN_UPGRADES_GROUP_C = {{
     {"planned_checks", "clearance_notes", "TEXT NOT NULL DEFAULT ''"},
 }};
 
-QSet<QString> column_names(Connection& c, const QString& table)
-{
-    QSet<QString> names;
-    SQLite::Statement st = c.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), table);
-    while (st.executeStep()) names.insert(sql::text(st, "name").toLower());
-    return names;
-}
-
 // Column names compare without regard to ASCII case, as the engine does.
 template <std::size_t N>
 void add_missing_columns(Connection& c, const std::array<ColumnUpgrade, N>& upgrades)
@@ -76,7 +71,7 @@ void add_missing_columns(Connection& c, const std::array<ColumnUpgrade, N>& upgr
     for (const ColumnUpgrade& u : upgrades) {
         const QString table = QString::fromLatin1(u.table);
         const QString column = QString::fromLatin1(u.column);
-        if (column_names(c, table).contains(column.toLower())) continue;
+        if (upgrade::column_names(c, table).contains(column.toLower())) continue;
         c.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                       .arg(sql::quote_identifier(table), sql::quote_identifier(column),
                            QString::fromLatin1(u.definition)));
@@ -103,10 +98,22 @@ void Database::repair_expense_history(Connection& c) const
         "WHERE NOT EXISTS (SELECT 1 FROM expense_history h WHERE h.expense_id = e.id) ORDER BY e.id"));
 }
 
-// The one-time data upgrades of older files; each writes its marker when done.
-void Database::split_legacy_pos_accounts(Connection&, const QString&) const {}
-void Database::classify_legacy_expenses(Connection&, const QString&) const {}
-void Database::classify_legacy_recurring_expenses(Connection&, const QString&) const {}
-void Database::remove_untouched_purchase_demo(Connection&, const QString&) const {}
-void Database::normalize_business_dates(Connection&, const QString&) const {}
-void Database::convert_money_to_rial(Connection&, const QString&) const {}
+// After the column upgrades: an index on a column that an old file still lacks
+// is left out instead of making the file fail to open.
+void Database::create_indexes(Connection& c) const
+{
+    for (const schema::IndexDefinition& index : schema::INDEXES) {
+        const QSet<QString> present = upgrade::column_names(c, QString::fromLatin1(index.table));
+        QStringList columns;
+        bool complete = true;
+        for (const char* column : index.columns) {
+            if (!column) break;
+            complete = complete && present.contains(QString::fromLatin1(column).toLower());
+            columns << sql::quote_identifier(QString::fromLatin1(column));
+        }
+        if (!complete) continue;
+        c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                      .arg(sql::quote_identifier(QString::fromLatin1(index.name)),
+                           sql::quote_identifier(QString::fromLatin1(index.table)), columns.join(QStringLiteral(", "))));
+    }
+}
