@@ -1,9 +1,255 @@
 #include "app/infrastructure/sqlite_database.h"
 
+#include "app/core/clock.h"
+#include "app/core/local_dates.h"
+#include "app/infrastructure/check_rows.h"
 #include "app/infrastructure/invoice_figures.h"
 #include "app/infrastructure/records/check_records.h"
 
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+using checks::read_status_fields;
+
+const QString INVOICE_NOT_FOUND = QStringLiteral("فاکتور پیدا نشد.");
+
+const char* const PLANNED_SELECT =
+    "SELECT pc.id, 'planned' AS source, pc.check_number, pc.amount, pc.due_date, pc.status, pc.delivery_date,"
+    " pc.recipient_name, pc.delivery_notes, pc.return_date, pc.return_notes, pc.clearance_date, pc.clearance_notes,"
+    " cp.bank_name, cp.account_id, cp.company_id, cp.notes AS plan_notes, COALESCE(co.name, '') AS company_name,"
+    " COALESCE(a.name, '') AS account_name,"
+    " (SELECT COUNT(*) FROM planned_check_allocations al WHERE al.check_id = pc.id) AS invoice_count,"
+    " COALESCE((SELECT group_concat(pi.invoice_number, '، ') FROM planned_check_allocations al"
+    "   JOIN purchase_invoices pi ON pi.id = al.invoice_id WHERE al.check_id = pc.id), '') AS invoice_numbers"
+    " FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
+    " LEFT JOIN companies co ON co.id = cp.company_id LEFT JOIN accounts a ON a.id = cp.account_id"
+    " ORDER BY pc.id";
+
+const char* const LEGACY_SELECT =
+    "SELECT ic.id, 'legacy' AS source, ic.check_number, ic.amount, ic.due_date, ic.status, ic.delivery_date,"
+    " ic.recipient_name, ic.delivery_notes, ic.return_date, ic.return_notes, ic.clearance_date, ic.clearance_notes,"
+    " ic.bank_name, ic.account_id, pi.company_id, '' AS plan_notes, COALESCE(co.name, '') AS company_name,"
+    " COALESCE(a.name, '') AS account_name, 1 AS invoice_count, pi.invoice_number AS invoice_numbers"
+    " FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
+    " LEFT JOIN companies co ON co.id = pi.company_id LEFT JOIN accounts a ON a.id = ic.account_id"
+    " ORDER BY ic.id";
+
+ManagedCheck read_managed(const SQLite::Statement& st)
+{
+    ManagedCheck row{.id = sql::int64(st, "id"),
+                     .source = sql::text(st, "source"),
+                     .check_number = sql::text(st, "check_number"),
+                     .amount = sql::int64(st, "amount"),
+                     .due_date = sql::text(st, "due_date"),
+                     .status = sql::text(st, "status"),
+                     .bank_name = sql::text(st, "bank_name"),
+                     .account_id = sql::int64(st, "account_id"),
+                     .company_id = sql::int64(st, "company_id"),
+                     .plan_notes = sql::text(st, "plan_notes"),
+                     .company_name = sql::text(st, "company_name"),
+                     .account_name = sql::text(st, "account_name"),
+                     .invoice_count = sql::int64(st, "invoice_count"),
+                     .invoice_numbers = sql::text(st, "invoice_numbers")};
+    read_status_fields(row, st);
+    return row;
+}
+
+int status_rank(const QString& status)
+{
+    if (status == QLatin1String("waiting")) return 0;
+    if (status == QLatin1String("delivered")) return 1;
+    if (status == QLatin1String("returned")) return 2;
+    if (status == QLatin1String("cleared")) return 3;
+    return 9;
+}
+
+// Stored due dates are always readable; an unreadable one sorts first rather than failing the list.
+LocalDateKey due_key(const QString& due_date)
+{
+    try {
+        return local_date_key(due_date);
+    } catch (const UserError&) {
+        return {};
+    }
+}
+
+std::vector<ManagedCheck> all_managed_checks(Connection& c)
+{
+    std::vector<ManagedCheck> rows;
+    for (const char* query : {PLANNED_SELECT, LEGACY_SELECT}) {
+        SQLite::Statement st = c.prepare(QString::fromUtf8(query));
+        while (st.executeStep()) rows.push_back(read_managed(st));
+    }
+    return rows;
+}
+
+InvoiceCheckEntry read_invoice_check_entry(const SQLite::Statement& st)
+{
+    InvoiceCheckEntry row{.id = sql::int64(st, "id"),
+                          .invoice_id = sql::int64(st, "invoice_id"),
+                          .account_id = sql::int64(st, "account_id"),
+                          .check_number = sql::text(st, "check_number"),
+                          .bank_name = sql::text(st, "bank_name"),
+                          .amount = sql::int64(st, "amount"),
+                          .due_date = sql::text(st, "due_date"),
+                          .status = sql::text(st, "status"),
+                          .created_at = sql::text(st, "created_at"),
+                          .updated_at = sql::text(st, "updated_at"),
+                          .account_name = sql::text(st, "account_name"),
+                          .source = sql::text(st, "source"),
+                          .total_check_amount = sql::int64(st, "total_check_amount"),
+                          .invoice_count = sql::int64(st, "invoice_count")};
+    read_status_fields(row, st);
+    return row;
+}
+
+}  // namespace
+
+std::vector<ManagedCheck> Database::list_managed_checks(const QString& search, const QString& status) const
+{
+    std::vector<ManagedCheck> rows = read([](Connection& c) { return all_managed_checks(c); });
+    const QString needle = search.trimmed().toLower();
+    std::vector<ManagedCheck> kept;
+    for (ManagedCheck& row : rows) {
+        if (!status.isEmpty() && row.status != status) continue;
+        if (!needle.isEmpty()) {
+            const QString text =
+                QStringList{row.check_number, row.company_name, row.invoice_numbers, row.account_name}.join(' ');
+            if (!text.toLower().contains(needle)) continue;
+        }
+        kept.push_back(std::move(row));
+    }
+    // Planned rows come first, so a stable sort keeps them ahead of equal legacy rows.
+    std::stable_sort(kept.begin(), kept.end(), [](const ManagedCheck& a, const ManagedCheck& b) {
+        const int ra = status_rank(a.status), rb = status_rank(b.status);
+        if (ra != rb) return ra < rb;
+        const LocalDateKey ka = due_key(a.due_date), kb = due_key(b.due_date);
+        if (ka != kb) return ka < kb;
+        return a.id < b.id;
+    });
+    return kept;
+}
+
+std::optional<ManagedCheck> Database::get_managed_check(qint64 check_id, const QString& source) const
+{
+    for (ManagedCheck& row : read([](Connection& c) { return all_managed_checks(c); }))
+        if (row.id == check_id && row.source == source) return std::move(row);
+    return std::nullopt;
+}
+
+std::vector<CheckAllocation> Database::list_check_allocations(qint64 check_id, const QString& source) const
+{
+    const QString query =
+        source == QLatin1String("planned")
+            ? QStringLiteral("SELECT pi.invoice_number, pi.invoice_date, al.amount FROM planned_check_allocations al"
+                             " JOIN purchase_invoices pi ON pi.id = al.invoice_id WHERE al.check_id = ?"
+                             " ORDER BY pi.invoice_date, pi.id")
+            : QStringLiteral("SELECT pi.invoice_number, pi.invoice_date, ic.amount FROM invoice_checks ic"
+                             " JOIN purchase_invoices pi ON pi.id = ic.invoice_id WHERE ic.id = ?");
+    return read([&](Connection& c) {
+        std::vector<CheckAllocation> rows;
+        SQLite::Statement st = c.query(query, check_id);
+        while (st.executeStep())
+            rows.push_back({.invoice_number = sql::text(st, "invoice_number"),
+                            .invoice_date = sql::text(st, "invoice_date"),
+                            .amount = sql::int64(st, "amount")});
+        return rows;
+    });
+}
+
+std::vector<CheckStatusChange> Database::list_check_status_history(qint64 check_id, const QString& source) const
+{
+    return read([&](Connection& c) {
+        std::vector<CheckStatusChange> rows;
+        SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM check_status_history"
+                                                      " WHERE check_source = ? AND check_id = ? ORDER BY id DESC"),
+                                       source, check_id);
+        while (st.executeStep())
+            rows.push_back({.id = sql::int64(st, "id"),
+                            .check_source = sql::text(st, "check_source"),
+                            .check_id = sql::int64(st, "check_id"),
+                            .old_status = sql::text(st, "old_status"),
+                            .new_status = sql::text(st, "new_status"),
+                            .event_date = sql::text(st, "event_date"),
+                            .notes = sql::text(st, "notes"),
+                            .created_at = sql::text(st, "created_at")});
+        return rows;
+    });
+}
+
+std::vector<InvoiceCheckEntry> Database::list_invoice_checks(qint64 invoice_id) const
+{
+    std::vector<InvoiceCheckEntry> rows = read([&](Connection& c) {
+        std::vector<InvoiceCheckEntry> found;
+        SQLite::Statement st = c.query(
+            QStringLiteral(
+                "SELECT ic.*, COALESCE(a.name, '') AS account_name, 'legacy' AS source,"
+                " ic.amount AS total_check_amount, 1 AS invoice_count"
+                " FROM invoice_checks ic LEFT JOIN accounts a ON a.id = ic.account_id WHERE ic.invoice_id = ?1"
+                " UNION ALL SELECT pc.id AS id, al.invoice_id AS invoice_id, cp.account_id AS account_id,"
+                " pc.check_number, cp.bank_name, al.amount, pc.due_date, pc.status, pc.delivery_date,"
+                " pc.recipient_name, pc.delivery_notes, pc.return_date, pc.return_notes, pc.created_at,"
+                " pc.updated_at, pc.clearance_date, pc.clearance_notes, COALESCE(a.name, ''), 'planned', pc.amount,"
+                " (SELECT COUNT(*) FROM planned_check_allocations x WHERE x.check_id = pc.id)"
+                " FROM planned_check_allocations al JOIN planned_checks pc ON pc.id = al.check_id"
+                " JOIN check_plans cp ON cp.id = pc.plan_id LEFT JOIN accounts a ON a.id = cp.account_id"
+                " WHERE al.invoice_id = ?1"),
+            invoice_id);
+        while (st.executeStep()) found.push_back(read_invoice_check_entry(st));
+        return found;
+    });
+    std::stable_sort(rows.begin(), rows.end(), [](const InvoiceCheckEntry& a, const InvoiceCheckEntry& b) {
+        const LocalDateKey ka = due_key(a.due_date), kb = due_key(b.due_date);
+        if (ka != kb) return ka < kb;
+        return a.id > b.id;
+    });
+    return rows;
+}
+
+std::optional<InvoiceCheck> Database::get_invoice_check(qint64 check_id) const
+{
+    return read([&](Connection& c) { return checks::find_legacy(c, check_id); });
+}
+
+qint64 Database::_invoice_check_capacity(Connection& c, qint64 invoice_id, qint64 excluded_id)
+{
+    const std::optional<store::InvoiceFigures> f = store::invoice_figures(c, invoice_id);
+    if (!f) throw UserError(INVOICE_NOT_FOUND);
+    qint64 capacity = f->unreserved();
+    if (excluded_id > 0)
+        capacity += c.scalar_int(QStringLiteral("SELECT amount FROM invoice_checks WHERE id = ? AND invoice_id = ?"
+                                                " AND status <> 'returned'"),
+                                 excluded_id, invoice_id)
+                        .value_or(0);
+    return std::max<qint64>(0, capacity);
+}
+
+void Database::_write_check_history(Connection& c, const QString& source, qint64 check_id, const QString& old_status,
+                                    const QString& new_status, const QString& event_date, const QString& notes,
+                                    const QString& created_at)
+{
+    c.execute(QStringLiteral("INSERT INTO check_status_history(check_source, check_id, old_status, new_status,"
+                             " event_date, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+              source, check_id, old_status, new_status, event_date, notes.trimmed(), created_at);
+}
+
+void Database::delete_invoice_check(qint64 check_id) const
+{
+    write([&](Connection& c) {
+        const std::optional<InvoiceCheck> check = checks::find_legacy(c, check_id);
+        if (!check) return;
+        c.execute(QStringLiteral("DELETE FROM account_transactions WHERE reference_type = 'invoice_check'"
+                                 " AND reference_id = ?"),
+                  check_id);
+        c.execute(QStringLiteral("DELETE FROM invoice_checks WHERE id = ?"), check_id);
+        _refresh_invoice_status(c, check->invoice_id);
+    });
+}
 
 std::vector<CheckEligibleInvoice> Database::list_check_eligible_invoices(qint64 company_id, const QString& search) const
 {

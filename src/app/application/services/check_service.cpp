@@ -1,0 +1,70 @@
+#include "app/application/services/check_service.h"
+
+#include "app/core/errors.h"
+
+namespace {
+const QString PERMISSION = QStringLiteral("checks.manage");
+}
+
+CheckService::CheckService(std::shared_ptr<CheckRepository> checks, std::shared_ptr<InvoiceRepository> invoices,
+                           AccessGuard guard)
+    : m_checks(checks ? std::move(checks) : std::make_shared<CheckRepository>()),
+      m_invoices(invoices ? std::move(invoices) : std::make_shared<InvoiceRepository>(m_checks->database())),
+      m_guard(std::move(guard))
+{
+}
+
+std::vector<CheckEligibleInvoice> CheckService::eligible_invoices(qint64 company_id, const QString& search) const
+{
+    return m_invoices->eligible_for_checks(company_id, search);
+}
+
+qint64 CheckService::create_plan(const CheckPlanValues& values) const
+{
+    m_guard.require(PERMISSION);
+    if (values.invoice_ids.empty()) throw UserError(QStringLiteral("حداقل یک فاکتور انتخاب کنید."));
+    if (values.checks.empty()) throw UserError(QStringLiteral("حداقل یک چک وارد کنید."));
+    qint64 total = 0;
+    for (const PlannedCheckValues& check : values.checks) total += check.amount;
+    if (total <= 0) throw UserError(QStringLiteral("جمع مبلغ چکها باید بیشتر از صفر باشد."));
+    return m_checks->create_plan(values);
+}
+
+std::vector<ManagedCheck> CheckService::list(const QString& search, const QString& status) const
+{
+    return m_checks->list_managed(search, status);
+}
+
+void CheckService::update_status(qint64 check_id, const QString& status,
+                                 const std::optional<CheckStatusDetails>& details, const QString& source) const
+{
+    m_guard.require(PERMISSION);
+    m_checks->update_status(check_id, status, details, source);
+}
+
+std::optional<ManagedCheck> CheckService::details(qint64 check_id, const QString& source) const
+{
+    return m_checks->get_managed(check_id, source);
+}
+
+std::vector<CheckAllocation> CheckService::allocations(qint64 check_id, const QString& source) const
+{
+    return m_checks->allocations(check_id, source);
+}
+
+std::vector<CheckStatusChange> CheckService::history(qint64 check_id, const QString& source) const
+{
+    return m_checks->history(check_id, source);
+}
+
+void CheckService::update_details(qint64 check_id, const QString& source, const CheckEditValues& values) const
+{
+    m_guard.require(PERMISSION);
+    m_checks->update_details(check_id, source, values);
+}
+
+void CheckService::remove(qint64 check_id, const QString& source) const
+{
+    m_guard.require(PERMISSION);
+    m_checks->remove(check_id, source);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Use cases of issued cheques: the plan checks before the store, the rest passed on.
+
+#include "app/application/services/access_guard.h"
+#include "app/infrastructure/repositories/check_repository.h"
+#include "app/infrastructure/repositories/invoice_repository.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CheckService {
+public:
+    // Without an invoice repository one is built over the cheque repository's store.
+    explicit CheckService(std::shared_ptr<CheckRepository> checks = nullptr,
+                          std::shared_ptr<InvoiceRepository> invoices = nullptr, AccessGuard guard = AccessGuard());
+
+    const std::shared_ptr<CheckRepository>& checks() const { return m_checks; }
+    const std::shared_ptr<InvoiceRepository>& invoices() const { return m_invoices; }
+
+    std::vector<CheckEligibleInvoice> eligible_invoices(qint64 company_id, const QString& search = QString()) const;
+    qint64 create_plan(const CheckPlanValues& values) const;
+    std::vector<ManagedCheck> list(const QString& search = QString(), const QString& status = QString()) const;
+    void update_status(qint64 check_id, const QString& status,
+                       const std::optional<CheckStatusDetails>& details = std::nullopt,
+                       const QString& source = QStringLiteral("planned")) const;
+    std::optional<ManagedCheck> details(qint64 check_id, const QString& source) const;
+    std::vector<CheckAllocation> allocations(qint64 check_id, const QString& source) const;
+    std::vector<CheckStatusChange> history(qint64 check_id, const QString& source) const;
+    void update_details(qint64 check_id, const QString& source, const CheckEditValues& values) const;
+    void remove(qint64 check_id, const QString& source = QStringLiteral("planned")) const;
+
+private:
+    std::shared_ptr<CheckRepository> m_checks;
+    std::shared_ptr<InvoiceRepository> m_invoices;
+    AccessGuard m_guard;
+};

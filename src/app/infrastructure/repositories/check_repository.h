@@ -1,0 +1,31 @@
+#pragma once
+// Persistence boundary of issued cheques: routes each call by the cheque's source.
+
+#include "app/infrastructure/records/check_records.h"
+#include "app/infrastructure/sqlite_database.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CheckRepository {
+public:
+    explicit CheckRepository(std::shared_ptr<Database> database = nullptr);
+
+    const std::shared_ptr<Database>& database() const { return m_database; }
+
+    std::vector<ManagedCheck> list_managed(const QString& search = QString(), const QString& status = QString()) const;
+    std::vector<InvoiceCheckEntry> list_for_invoice(qint64 invoice_id) const;
+    qint64 create_plan(const CheckPlanValues& values) const;
+    // "legacy" goes to the single-invoice store, any other source to the planned one.
+    void update_status(qint64 check_id, const QString& status, const std::optional<CheckStatusDetails>& details,
+                       const QString& source = QStringLiteral("planned")) const;
+    std::optional<ManagedCheck> get_managed(qint64 check_id, const QString& source) const;
+    std::vector<CheckAllocation> allocations(qint64 check_id, const QString& source) const;
+    std::vector<CheckStatusChange> history(qint64 check_id, const QString& source) const;
+    void update_details(qint64 check_id, const QString& source, const CheckEditValues& values) const;
+    void remove(qint64 check_id, const QString& source = QStringLiteral("planned")) const;
+
+private:
+    std::shared_ptr<Database> m_database;
+};

@@ -1,0 +1,68 @@
+#include "app/application/services/check_service.h"
+
+#include "support/check_builders.h"
+#include "support/purchase_builders.h"
+#include "support/user_error_assertions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChequeService : public ::testing::Test {
+protected:
+    std::shared_ptr<Database> db = make_purchase_store();
+    CheckService service{std::make_shared<CheckRepository>(db)};
+    qint64 bank = add_account(*db, "bank", "bank", 1'000);
+    qint64 supplier = add_company(*db, "S");
+    qint64 invoice = add_invoice(*db, supplier, "A", 500);
+};
+
+TEST_F(ChequeService, PlanChecksComeBeforeTheStoreInOrder)
+{
+    EXPECT_EQ(service.invoices()->database(), db);
+    expect_user_error("حداقل یک فاکتور انتخاب کنید.",
+                      [&] { service.create_plan(plan_values(supplier, bank, {}, {})); });
+    expect_user_error("حداقل یک چک وارد کنید.", [&] { service.create_plan(plan_values(supplier, bank, {invoice}, {})); });
+    expect_user_error("جمع مبلغ چکها باید بیشتر از صفر باشد.",
+                      [&] { service.create_plan(plan_values(supplier, bank, {invoice}, {{"1", 0}})); });
+    ASSERT_EQ(service.eligible_invoices(supplier, "unpaid").size(), 1u);
+    EXPECT_TRUE(service.eligible_invoices(supplier, "partial").empty());
+    EXPECT_EQ(service.eligible_invoices(supplier, "500").at(0).allocatable_amount, 500);
+    const qint64 plan = service.create_plan(plan_values(supplier, bank, {invoice}, {{"1", 500}}));
+    EXPECT_GT(plan, 0);
+    EXPECT_EQ(service.list().size(), 1u);
+}
+
+TEST_F(ChequeService, SourcesRouteAndAClearedLegacyChequeIsNotDeleted)
+{
+    service.create_plan(plan_values(supplier, bank, {invoice}, {{"1", 500}}));
+    const qint64 planned = service.list().at(0).id;
+    service.update_status(planned, "delivered", std::nullopt, "anything");
+    EXPECT_EQ(service.details(planned, "planned")->status, "delivered");
+    const qint64 other = add_invoice(*db, supplier, "B", 300);
+    const qint64 legacy = add_legacy_check(*db, other, bank, "L", 300, "delivered");
+    service.update_status(legacy, "cleared", CheckStatusDetails{}, "legacy");
+    expect_user_error("ابتدا وصول چک را با ثبت دلیل باطل کنید.", [&] { service.remove(legacy, "legacy"); });
+    EXPECT_TRUE(db->get_invoice_check(legacy).has_value());
+    EXPECT_NO_THROW(service.remove(9999, "legacy"));
+    service.update_status(legacy, "returned", std::nullopt, "legacy");
+    service.remove(legacy, "legacy");
+    EXPECT_FALSE(db->get_invoice_check(legacy).has_value());
+    EXPECT_EQ(service.history(legacy, "legacy").size(), 2u);
+    EXPECT_EQ(service.allocations(planned, "planned").at(0).amount, 500);
+    service.update_status(planned, "waiting");
+    service.remove(planned);
+    EXPECT_TRUE(service.list().empty());
+}
+
+TEST_F(ChequeService, CommandsNeedTheChequeRight)
+{
+    auto viewer = std::make_shared<UserSession>(UserSession{.user_id = 1, .username = "v", .role = "viewer"});
+    CheckService guarded(std::make_shared<CheckRepository>(db), nullptr, AccessGuard(viewer));
+    EXPECT_THROW(guarded.create_plan(plan_values(supplier, bank, {invoice}, {{"1", 500}})), PermissionError);
+    EXPECT_THROW(guarded.remove(1), PermissionError);
+    EXPECT_NO_THROW(guarded.list());
+    EXPECT_EQ(count_rows(*db, "check_plans"), 0);
+}
+
+}  // namespace
