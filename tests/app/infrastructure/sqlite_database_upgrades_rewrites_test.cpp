@@ -1,5 +1,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
+#include "app/infrastructure/repositories/accounting_repository.h"
+#include "support/ledger_rows.h"
 #include "support/legacy_files.h"
 #include "support/store_rows.h"
 
@@ -143,4 +145,36 @@ TEST(StoreValueRewrites, AnIndexOnAColumnTheFileLacksDoesNotStopTheStart)
     EXPECT_EQ(query_rows(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
                                             "('idx_recurring_expenses_due', 'idx_expenses_date') ORDER BY name")),
               QStringList{"idx_expenses_date"});
+}
+
+TEST(StoreValueRewrites, AFileWhoseLedgerHasAClosedPeriodIsRewrittenOnceAndKeepsItsLedger)
+{
+    LedgerStore s = fresh_ledger(QStringLiteral("real-ledger"));
+    s.database->write([](Connection& c) {
+        const qint64 bank = insert_account_row(c, QStringLiteral("بانک ملت"));
+        insert_movement_row(c, bank, 1500, QStringLiteral("opening"), QStringLiteral("2024-04-20"));
+        c.execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key IN "
+                                 "('business_dates_normalized_ymd_v1', 'monetary_unit_rial_v1')"));
+    });
+    s.repository->close_period(QStringLiteral("بهار"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن"));
+    const QString triggers = QStringLiteral(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND (name LIKE 'ledger_%' OR name LIKE 'guard_%') "
+        "ORDER BY name");
+    const QStringList before = query_rows(*s.database, triggers);
+    ASSERT_FALSE(before.filter(QStringLiteral("guard_")).isEmpty());
+
+    const QString books = QStringLiteral(
+        "SELECT (SELECT transaction_date || ' ' || amount FROM account_transactions), "
+        "(SELECT COUNT(*) FROM journal_lines)");
+    Database upgraded(s.database->path());
+    const QStringList after = query_rows(upgraded, books);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_TRUE(after.first().startsWith(QStringLiteral("۱۴۰۳/۰۲/۰۱ 15000|")));
+    EXPECT_EQ(upgraded.read([](Connection& c) { return ledger_balance(c, QStringLiteral("11000001")); }), 15000);
+    EXPECT_EQ(query_rows(upgraded, triggers), before);
+    EXPECT_TRUE(s.repository->integrity_report().ok);
+
+    Database again(s.database->path());
+    EXPECT_EQ(query_rows(again, books), after);
+    EXPECT_EQ(again.read([](Connection& c) { return ledger_balance(c, QStringLiteral("11000001")); }), 15000);
 }
