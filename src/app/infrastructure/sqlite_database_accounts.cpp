@@ -28,6 +28,7 @@ const QString DELETE_LINKED_TERMINAL = QStringLiteral("این حساب بانک�
 const QString DELETE_SALE_LINES = QStringLiteral("این کارتخوان سابقه فروش دارد؛ آن را غیرفعال کنید.");
 const QString DELETE_HAS_MOVEMENTS = QStringLiteral("این حساب دارای گردش مالی است و قابل حذف نیست؛ آن را غیرفعال کنید.");
 const QString MOVEMENT_NOT_FOUND = QStringLiteral("گردش مالی پیدا نشد.");
+const QString ZERO_MOVEMENT_NOT_RECONCILABLE = QStringLiteral("گردش با مبلغ صفر قابل تطبیق نیست.");
 const QString OPENING_DESCRIPTION = QStringLiteral("موجودی اولیه");
 
 const QString ACCOUNT_LIST_SQL = QStringLiteral(
@@ -311,6 +312,9 @@ std::vector<AccountTransaction> Database::list_reconciliation_movements(qint64 a
 void Database::set_transaction_reconciled(qint64 transaction_id, bool reconciled, const QString& note) const
 {
     write([&](Connection& c) {
+        // An older movement of 0 has no ledger mirror and the ledger cannot post one.
+        if (c.scalar_int(QStringLiteral("SELECT amount FROM account_transactions WHERE id = ?"), transaction_id) == 0)
+            throw UserError(ZERO_MOVEMENT_NOT_RECONCILABLE);
         const QString stamp = reconciled ? local_now_text() : QString();
         const QString kept_note = reconciled ? note.trimmed() : QString();
         const int changed = c.execute(QStringLiteral("UPDATE account_transactions SET is_reconciled = ?, "

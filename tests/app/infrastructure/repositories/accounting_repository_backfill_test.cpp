@@ -106,3 +106,20 @@ TEST_F(LedgerBackfill, AFailingSetUpLeavesTheFileAsItWas)
         EXPECT_EQ(*c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM ledger_accounts")), 1);
     });
 }
+
+TEST_F(LedgerBackfill, ReconcilingAnOlderMovementOfZeroIsAUserErrorNotAnEngineError)
+{
+    repository->initialize();
+    database->write([&](Connection& c) { c.execute(QStringLiteral("UPDATE accounts SET is_active = 1 WHERE id = ?"), cash); });
+    try {
+        database->set_transaction_reconciled(zero, true, QString());
+        FAIL() << "reconciled a movement of 0";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("گردش با مبلغ صفر قابل تطبیق نیست."));
+    }
+    database->set_transaction_reconciled(money_in, true, QStringLiteral("صورتحساب"));
+    EXPECT_EQ(database->read([&](Connection& c) {
+        return source_entries(c, QStringLiteral("account_transaction"), money_in).size();
+    }),
+              2);
+}
