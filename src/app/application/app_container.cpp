@@ -1,0 +1,32 @@
+#include "app/application/app_container.h"
+
+#include "app/application/services/access_guard.h"
+#include "app/application/services/account_service.h"
+#include "app/application/services/accounting_service.h"
+#include "app/application/services/company_service.h"
+#include "app/application/services/invoice_service.h"
+#include "app/application/services/loan_service.h"
+#include "app/application/services/withdrawal_service.h"
+#include "app/infrastructure/repositories/account_repository.h"
+#include "app/infrastructure/repositories/accounting_repository.h"
+#include "app/infrastructure/repositories/company_repository.h"
+#include "app/infrastructure/repositories/invoice_repository.h"
+#include "app/infrastructure/repositories/loan_repository.h"
+#include "app/infrastructure/repositories/payment_repository.h"
+#include "app/infrastructure/repositories/withdrawal_repository.h"
+#include "app/infrastructure/sqlite_database.h"
+
+AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const UserSession> session)
+    : database(db ? std::move(db) : std::make_shared<Database>())
+{
+    const AccessGuard guard(session);
+    accounting_service = std::make_shared<AccountingService>(std::make_shared<AccountingRepository>(database), guard);
+    invoice_repository = std::make_shared<InvoiceRepository>(database);
+    invoice_service = std::make_shared<InvoiceService>(invoice_repository, std::make_shared<PaymentRepository>(database), guard);
+    account_service = std::make_shared<AccountService>(std::make_shared<AccountRepository>(database), guard);
+    loan_service = std::make_shared<LoanService>(std::make_shared<LoanRepository>(database), guard);
+    withdrawal_service = std::make_shared<WithdrawalService>(std::make_shared<WithdrawalRepository>(database), guard);
+    company_service = std::make_shared<CompanyService>(std::make_shared<CompanyRepository>(database), guard);
+}
+
+AppContainer::~AppContainer() = default;

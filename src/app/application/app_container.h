@@ -1,0 +1,35 @@
+#pragma once
+// The composition root of one open pharmacy: its one store and every service
+// over it. The ledger's service is built first, so its set-up has run before
+// any other service touches the file.
+
+#include "app/domain/auth.h"
+
+#include <memory>
+
+class AccountService;
+class AccountingService;
+class CompanyService;
+class Database;
+class InvoiceRepository;
+class InvoiceService;
+class LoanService;
+class WithdrawalService;
+
+class AppContainer {
+public:
+    // database: none opens DEFAULT_DB_PATH(); session: the signed-in user whose
+    // rights the services check (none: unchecked).
+    explicit AppContainer(std::shared_ptr<Database> database = nullptr,
+                          std::shared_ptr<const UserSession> session = nullptr);
+    ~AppContainer();
+
+    std::shared_ptr<Database> database;
+    std::shared_ptr<AccountingService> accounting_service;
+    std::shared_ptr<InvoiceRepository> invoice_repository;
+    std::shared_ptr<InvoiceService> invoice_service;
+    std::shared_ptr<AccountService> account_service;
+    std::shared_ptr<LoanService> loan_service;
+    std::shared_ptr<WithdrawalService> withdrawal_service;
+    std::shared_ptr<CompanyService> company_service;
+};

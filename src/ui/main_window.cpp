@@ -1,0 +1,352 @@
+#include "ui/main_window.h"
+
+#include "app/application/app_container.h"
+#include "app/application/services/pharmacy_service.h"
+#include "app/core/paths.h"
+#include "app/infrastructure/sqlite_database.h"
+#include "ui/help_page.h"
+#include "ui/icon_factory.h"
+#include "ui/placeholder_page.h"
+#include "ui/settings_page.h"
+#include "ui/ui_seams.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kWindowTitle = QStringLiteral("حسابداری داروخانه");
+const QString kDefaultColor = QStringLiteral("#3474E5");
+constexpr int kDashboard = 0;
+constexpr int kPurchases = 1;
+constexpr int kChecks = 3;
+constexpr int kCompanies = 10;
+constexpr int kSupport = 11;
+constexpr int kSettings = 12;
+constexpr int kMaintenance = 13;
+constexpr int kBackup = 14;
+constexpr int kHelp = 15;
+
+QString view_to_manage(const QString& key)
+{
+    if (!key.endsWith(QStringLiteral(".view"))) return key;
+    return key.left(key.size() - 5) + QStringLiteral(".manage");
+}
+}  // namespace
+
+const std::vector<PageInfo>& PAGE_TABLE()
+{
+    static const std::vector<PageInfo> table = {
+        {0, QStringLiteral("داشبورد"), QStringLiteral("dashboard"), QStringLiteral("dashboard.view"), 1},
+        {1, QStringLiteral("فاکتورهای خرید"), QStringLiteral("purchase"), QStringLiteral("purchases.view"), 1},
+        {2, QStringLiteral("حسابها و صندوقها"), QStringLiteral("accounts"), QStringLiteral("accounts.view"), 1},
+        {3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1},
+        {4, QStringLiteral("هزینهها و پرداختها"), QStringLiteral("expenses"), QStringLiteral("expenses.view"), 1},
+        {5, QStringLiteral("فروش روزانه"), QStringLiteral("sales"), QStringLiteral("sales.view"), 1},
+        {6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1},
+        {7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1},
+        {8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1},
+        {9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1},
+        {10, QStringLiteral("شرکتهای پخش"), QStringLiteral("company"), QStringLiteral("companies.manage"), 1},
+        {11, QStringLiteral("پشتیبانی"), QStringLiteral("support"), QStringLiteral("support.use"), 1},
+        {12, QStringLiteral("تنظیمات"), QStringLiteral("settings"), QStringLiteral("settings.manage"), 2},
+        {13, QStringLiteral("بهروزرسانی"), QStringLiteral("update"), QStringLiteral("maintenance.view"), 2},
+        {14, QStringLiteral("پشتیبانگیری ابری"), QStringLiteral("backup"), QStringLiteral("backup.manage"), 2},
+        {15, QStringLiteral("راهنما"), QStringLiteral("help"), QString(), 2},
+        {16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1},
+    };
+    return table;
+}
+
+const std::vector<int>& SIDEBAR_ORDER()
+{
+    static const std::vector<int> order = {0, 2, 1, 3, 4, 5, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    return order;
+}
+
+bool page_visible(const UserSession* session, const PageInfo& page)
+{
+    if (!session || page.permission.isEmpty()) return true;
+    if (session->can(page.permission)) return true;
+    return page.group == 1 && session->can(view_to_manage(page.permission));
+}
+
+int first_page_for(const UserSession* session)
+{
+    if (page_visible(session, PAGE_TABLE()[kDashboard])) return kDashboard;
+    for (int index : SIDEBAR_ORDER())
+        if (page_visible(session, PAGE_TABLE()[index])) return index;
+    return kHelp;
+}
+
+QSize initial_window_size(const std::optional<QSize>& available)
+{
+    if (!available) return {1680, 900};
+    const int width = std::min(1720, std::max(1280, int(available->width() * 94 / 100)));
+    const int height = std::min(960, std::max(760, int(available->height() * 90 / 100)));
+    return {width, height};
+}
+
+MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudContext cloud_context,
+                       std::shared_ptr<const UserSession> session, std::shared_ptr<AuthService> auth_service,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      m_pharmacy_service(pharmacy_service ? std::move(pharmacy_service) : std::make_shared<PharmacyService>()),
+      m_cloud_context(std::move(cloud_context)),
+      m_session(std::move(session)),
+      m_auth_service(std::move(auth_service))
+{
+    setWindowTitle(kWindowTitle);
+    setMinimumSize(1280, 700);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(initial_window_size(screen ? std::optional<QSize>(screen->availableGeometry().size()) : std::nullopt));
+    setLayoutDirection(Qt::RightToLeft);
+
+    m_current_pharmacy = m_pharmacy_service->current();
+    setWindowTitle(kWindowTitle + QStringLiteral(" — ") + m_current_pharmacy.name);
+    open_container(m_current_pharmacy);
+
+    // No cloud client exists without a service address and token; the three
+    // window-long pages then only name their area.
+    m_support_page = new PlaceholderPage(PAGE_TABLE()[kSupport].title);
+    m_maintenance_page = new PlaceholderPage(PAGE_TABLE()[kMaintenance].title);
+    m_backup_page = new PlaceholderPage(PAGE_TABLE()[kBackup].title);
+
+    auto* root = new QWidget(this);
+    root->setObjectName(QStringLiteral("appRoot"));
+    auto* root_layout = new QHBoxLayout(root);
+    root_layout->setDirection(QBoxLayout::LeftToRight);
+    root_layout->setContentsMargins(0, 0, 0, 0);
+    root_layout->setSpacing(0);
+    auto* main_area = new QWidget(root);
+    main_area->setObjectName(QStringLiteral("mainArea"));
+    auto* main_layout = new QVBoxLayout(main_area);
+    main_layout->setContentsMargins(0, 0, 0, 0);
+    main_layout->setSpacing(0);
+    build_header(main_area);
+    m_pages = new QStackedWidget(main_area);
+    m_pages->setObjectName(QStringLiteral("pages"));
+    main_layout->addWidget(m_pages, 1);
+    root_layout->addWidget(main_area, 1);
+    build_sidebar(root);
+    setCentralWidget(root);
+
+    populate_pages();
+    reload_pharmacy_combo();
+    update_pharmacy_indicator();
+    update_maintenance_badge(0);
+
+    m_maintenance_timer = new QTimer(this);
+    m_maintenance_timer->setInterval(1800000);
+    m_maintenance_timer->start();
+    m_bell->setEnabled(m_cloud_context.enabled());
+}
+
+MainWindow::~MainWindow()
+{
+    // Pages hold references into the container: delete them first.
+    if (m_pages) {
+        while (m_pages->count() > 0) {
+            QWidget* w = m_pages->widget(0);
+            m_pages->removeWidget(w);
+            delete w;
+        }
+    }
+}
+
+QString MainWindow::actor_name() const { return m_session ? m_session->username : QStringLiteral("local-user"); }
+
+QString MainWindow::display_name() const
+{
+    if (!m_session) return QStringLiteral("مدیر سیستم");
+    return m_session->full_name;
+}
+
+void MainWindow::open_container(const Pharmacy& pharmacy)
+{
+    auto database = std::make_shared<Database>(m_pharmacy_service->database_path(pharmacy.id));
+    database->set_current_actor(actor_name());
+    m_container = std::make_unique<AppContainer>(database, m_session);
+}
+
+QAbstractButton* MainWindow::nav_button_for(int index) const
+{
+    const auto it = m_nav_buttons.find(index);
+    return it == m_nav_buttons.end() ? nullptr : it->second;
+}
+
+QWidget* MainWindow::page(int index) const { return m_pages->widget(index); }
+
+void MainWindow::build_header(QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("topHeader"));
+    header->setFixedHeight(66);
+    header->setLayoutDirection(Qt::RightToLeft);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(18, 0, 22, 0);
+    row->setSpacing(12);
+
+    m_menu_button = new QToolButton(header);
+    m_menu_button->setObjectName(QStringLiteral("headerButton"));
+    m_menu_button->setFixedSize(34, 34);
+    m_menu_button->setText(QStringLiteral("☰"));
+    m_menu_button->hide();
+    row->addWidget(m_menu_button);
+
+    m_greeting = new QLabel(header);
+    m_greeting->setObjectName(QStringLiteral("headerTitle"));
+    m_greeting->setTextFormat(Qt::PlainText);
+    m_greeting->setText(QStringLiteral("سلام، ") + display_name());
+    row->addWidget(m_greeting);
+
+    m_switcher = new QComboBox(header);
+    m_switcher->setObjectName(QStringLiteral("pharmacySwitcher"));
+    m_switcher->setMinimumWidth(210);
+    row->addWidget(m_switcher);
+    connect(m_switcher, &QComboBox::currentIndexChanged, this, &MainWindow::switch_pharmacy);
+
+    m_color_dot = new QLabel(header);
+    m_color_dot->setFixedSize(9, 9);
+    row->addWidget(m_color_dot);
+
+    m_manage_button = new QPushButton(QStringLiteral("مدیریت داروخانهها"), header);
+    m_manage_button->setObjectName(QStringLiteral("pharmacyManageButton"));
+    m_manage_button->setEnabled(!m_session || m_session->can(QStringLiteral("pharmacies.manage")));
+    m_manage_button->hide();
+    row->addWidget(m_manage_button);
+    connect(m_manage_button, &QPushButton::clicked, this, &MainWindow::manage_pharmacies);
+
+    row->addStretch(1);
+
+    m_search = new QLineEdit(header);
+    m_search->setObjectName(QStringLiteral("topSearch"));
+    m_search->setMaximumWidth(330);
+    m_search->setPlaceholderText(QStringLiteral("جستوجو..."));
+    row->addWidget(m_search);
+
+    m_bell = new QToolButton(header);
+    m_bell->setObjectName(QStringLiteral("headerButton"));
+    m_bell->setFixedSize(34, 34);
+    m_bell->setIcon(QIcon(resource_path({QStringLiteral("ui"), QStringLiteral("assets"), QStringLiteral("notification-bell.svg")})));
+    m_bell->setIconSize(QSize(19, 19));
+    m_bell->setToolTip(QStringLiteral("اعلانها"));
+    m_bell->hide();
+    row->addWidget(m_bell);
+    m_bell_badge = new QLabel(m_bell);
+    m_bell_badge->setObjectName(QStringLiteral("notificationBadge"));
+    m_bell_badge->setFixedSize(18, 18);
+    m_bell_badge->setAlignment(Qt::AlignCenter);
+    m_bell_badge->move(0, 0);
+    m_bell_badge->hide();
+
+    m_avatar = new QLabel(header);
+    m_avatar->setObjectName(QStringLiteral("avatar"));
+    m_avatar->setFixedSize(36, 36);
+    m_avatar->setAlignment(Qt::AlignCenter);
+    const QString trimmed = display_name().trimmed();
+    m_avatar->setText(trimmed.isEmpty() ? QStringLiteral("م") : trimmed.left(1));
+    row->addWidget(m_avatar);
+
+    m_user_button = new QPushButton(display_name() + QStringLiteral("  ⌄"), header);
+    m_user_button->setObjectName(QStringLiteral("userMenuButton"));
+    m_user_button->setToolTip((m_session ? m_session->role_label() : QString()) + QStringLiteral(" — مدیریت کاربران"));
+    row->addWidget(m_user_button);
+    connect(m_user_button, &QPushButton::clicked, this, &MainWindow::show_user_menu);
+
+    parent->layout()->addWidget(header);
+}
+
+QPushButton* MainWindow::nav_button(const PageInfo& page, QWidget* parent)
+{
+    auto* button = new QPushButton(page.title, parent);
+    button->setToolTip(page.title);
+    button->setCheckable(true);
+    button->setIcon(app_icon(page.icon));
+    button->setIconSize(QSize(19, 19));
+    button->setObjectName(QStringLiteral("navButton"));
+    button->setLayoutDirection(Qt::RightToLeft);
+    button->setStyleSheet(QStringLiteral("text-align: left; padding-right: 14px; padding-left: 8px;"));
+    m_nav_group->addButton(button, page.index);
+    const int index = page.index;
+    connect(button, &QPushButton::clicked, this, [this, index] { show_page(index); });
+    m_nav_buttons[page.index] = button;
+    return button;
+}
+
+void MainWindow::build_sidebar(QWidget* parent)
+{
+    auto* sidebar = new QWidget(parent);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setFixedWidth(225);
+    sidebar->setLayoutDirection(Qt::RightToLeft);
+    auto* column = new QVBoxLayout(sidebar);
+    column->setContentsMargins(14, 22, 14, 18);
+    column->setSpacing(4);
+
+    auto* brand = new QHBoxLayout;
+    brand->setDirection(QBoxLayout::LeftToRight);
+    brand->addStretch(1);
+    m_brand_title = new QLabel(m_current_pharmacy.name, sidebar);
+    m_brand_title->setObjectName(QStringLiteral("brandTitle"));
+    m_brand_title->setTextFormat(Qt::PlainText);
+    m_brand_title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    brand->addWidget(m_brand_title);
+    auto* logo = new QLabel(QStringLiteral("+"), sidebar);
+    logo->setObjectName(QStringLiteral("brandLogo"));
+    logo->setFixedSize(38, 38);
+    logo->setAlignment(Qt::AlignCenter);
+    brand->addWidget(logo);
+    column->addLayout(brand);
+
+    m_nav_group = new QButtonGroup(this);
+    m_nav_group->setExclusive(true);
+    column->addSpacing(24);
+    bool divider_done = false;
+    for (int index : SIDEBAR_ORDER()) {
+        const PageInfo& info = PAGE_TABLE()[index];
+        if (info.group == 2 && !divider_done) {
+            column->addSpacing(22);
+            auto* divider = new QFrame(sidebar);
+            divider->setObjectName(QStringLiteral("sideDivider"));
+            divider->setFixedHeight(1);
+            column->addWidget(divider);
+            column->addSpacing(12);
+            divider_done = true;
+        }
+        QPushButton* button = nav_button(info, sidebar);
+        button->setVisible(page_visible(m_session.get(), info));
+        column->addWidget(button);
+        if (index == kSupport || index == kMaintenance) {
+            auto* badge = new QLabel(button);
+            badge->setObjectName(QStringLiteral("sidebarBadge"));
+            badge->setFixedSize(22, 22);
+            badge->setAlignment(Qt::AlignCenter);
+            badge->move(9, 9);
+            badge->hide();
+            (index == kSupport ? m_support_badge : m_update_badge) = badge;
+        }
+    }
+    column->addStretch(1);
+
+    auto* exit_button = new QPushButton(QStringLiteral("خروج"), sidebar);
+    exit_button->setObjectName(QStringLiteral("exitButton"));
+    exit_button->setIcon(app_icon(QStringLiteral("exit")));
+    exit_button->setIconSize(QSize(19, 19));
+    exit_button->setToolTip(QStringLiteral("خروج"));
+    exit_button->setLayoutDirection(Qt::RightToLeft);
+    exit_button->setStyleSheet(QStringLiteral("text-align: left; padding-right: 14px; padding-left: 8px;"));
+    column->addWidget(exit_button);
+    connect(exit_button, &QPushButton::clicked, this, &MainWindow::logout);
+
+    parent->layout()->addWidget(sidebar);
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The shell the signed-in user works in: header, sidebar and the page stack of
+// the open pharmacy. Pages are rebuilt at every pharmacy switch, except the
+// three window-long ones (support, update centre, cloud backup).
+
+#include "app/application/cloud_context.h"
+#include "app/domain/auth.h"
+#include "app/infrastructure/records/catalog_records.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class AppContainer;
+class AuthService;
+class PharmacyService;
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+
+struct PageInfo {
+    int index;
+    QString title;
+    QString icon;
+    QString permission;
+    int group;
+};
+
+// The seventeen pages in stack order, and the sidebar order.
+const std::vector<PageInfo>& PAGE_TABLE();
+const std::vector<int>& SIDEBAR_ORDER();
+// Whether the session may see a page's sidebar entry (no session: everything).
+bool page_visible(const UserSession* session, const PageInfo& page);
+// The first page to open: the dashboard when visible, else the first visible entry.
+int first_page_for(const UserSession* session);
+// The window's starting size for a screen's available area (none: 1680 × 900).
+QSize initial_window_size(const std::optional<QSize>& available);
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudContext cloud_context,
+               std::shared_ptr<const UserSession> session, std::shared_ptr<AuthService> auth_service,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    const Pharmacy& current_pharmacy() const { return m_current_pharmacy; }
+    AppContainer& container() const { return *m_container; }
+    QStackedWidget* pages() const { return m_pages; }
+    QAbstractButton* nav_button_for(int index) const;
+    QComboBox* pharmacy_switcher() const { return m_switcher; }
+    QWidget* page(int index) const;
+
+public Q_SLOTS:
+    void show_page(int index);
+    void open_dashboard_target(int index, const QString& title);
+    void open_company_purchases(qint64 company_id, const QString& company_name);
+    void show_invoice_checks(qint64 invoice_id);
+    void switch_pharmacy(int combo_index);
+    void manage_pharmacies();
+    void manage_users();
+    void logout();
+    void update_support_badge(int count);
+    void update_maintenance_badge(int count);
+    void update_notification_badge(int count);
+
+Q_SIGNALS:
+    void logoutRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_header(QWidget* parent);
+    void build_sidebar(QWidget* parent);
+    QPushButton* nav_button(const PageInfo& page, QWidget* parent);
+    void populate_pages();
+    QWidget* build_page(int index);
+    void reload_pharmacy_combo();
+    void update_pharmacy_indicator();
+    void update_pharmacy_texts();
+    void show_user_menu();
+    void change_password();
+    bool prepare_for_shutdown();
+    void request_application_shutdown();
+    void open_container(const Pharmacy& pharmacy);
+    QString actor_name() const;
+    QString display_name() const;
+    void show_first_page();
+    void tick(int index);
+
+    std::shared_ptr<PharmacyService> m_pharmacy_service;
+    CloudContext m_cloud_context;
+    std::shared_ptr<const UserSession> m_session;
+    std::shared_ptr<AuthService> m_auth_service;
+    Pharmacy m_current_pharmacy;
+    std::unique_ptr<AppContainer> m_container;
+
+    QStackedWidget* m_pages = nullptr;
+    std::map<int, QPushButton*> m_nav_buttons;
+    QButtonGroup* m_nav_group = nullptr;
+    QWidget* m_support_page = nullptr;
+    QWidget* m_maintenance_page = nullptr;
+    QWidget* m_backup_page = nullptr;
+
+    QToolButton* m_menu_button = nullptr;
+    QLabel* m_greeting = nullptr;
+    QComboBox* m_switcher = nullptr;
+    QLabel* m_color_dot = nullptr;
+    QPushButton* m_manage_button = nullptr;
+    QLineEdit* m_search = nullptr;
+    QToolButton* m_bell = nullptr;
+    QLabel* m_bell_badge = nullptr;
+    QLabel* m_avatar = nullptr;
+    QPushButton* m_user_button = nullptr;
+    QLabel* m_brand_title = nullptr;
+    QLabel* m_support_badge = nullptr;
+    QLabel* m_update_badge = nullptr;
+    QTimer* m_maintenance_timer = nullptr;
+
+    bool m_logout_in_progress = false;
+    bool m_shutdown_in_progress = false;
+};

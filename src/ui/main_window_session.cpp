@@ -1,0 +1,310 @@
+// The main window over time: the page stack of a pharmacy, switching,
+// badges, logout and the ordered shut-down.
+
+#include "ui/main_window.h"
+
+#include "app/application/app_container.h"
+#include "app/application/services/auth_service.h"
+#include "app/application/services/pharmacy_service.h"
+#include "app/core/formatting.h"
+#include "app/infrastructure/sqlite_database.h"
+#include "ui/change_password_dialog.h"
+#include "ui/help_page.h"
+#include "ui/pharmacies_dialog.h"
+#include "ui/placeholder_page.h"
+#include "ui/settings_page.h"
+#include "ui/ui_seams.h"
+#include "ui/users_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+const QString kWindowTitle = QStringLiteral("حسابداری داروخانه");
+const QString kDefaultColor = QStringLiteral("#3474E5");
+constexpr int kDashboard = 0;
+constexpr int kPurchases = 1;
+constexpr int kChecks = 3;
+constexpr int kSupport = 11;
+constexpr int kSettings = 12;
+constexpr int kMaintenance = 13;
+constexpr int kBackup = 14;
+constexpr int kHelp = 15;
+
+QString badge_text(int count, bool capped)
+{
+    return capped && count > 99 ? QStringLiteral("۹۹+") : fa(count);
+}
+
+void set_badge(QLabel* badge, int count, bool capped)
+{
+    if (!badge) return;
+    if (count <= 0) {
+        badge->hide();
+        return;
+    }
+    badge->setText(badge_text(count, capped));
+    badge->show();
+    badge->raise();
+}
+
+bool call_if_present(QWidget* page, const char* method)
+{
+    const QByteArray signature = QByteArray(method) + "()";
+    if (page->metaObject()->indexOfMethod(signature.constData()) < 0) return false;
+    return QMetaObject::invokeMethod(page, method);
+}
+}  // namespace
+
+QWidget* MainWindow::build_page(int index)
+{
+    switch (index) {
+    case kSupport:
+        return m_support_page;
+    case kMaintenance:
+        return m_maintenance_page;
+    case kBackup:
+        return m_backup_page;
+    case kSettings:
+        return new SettingsPage(m_container->database);
+    case kHelp:
+        return new HelpPage;
+    default:
+        return new PlaceholderPage(PAGE_TABLE()[index].title);
+    }
+}
+
+void MainWindow::populate_pages()
+{
+    QWidget* keep[] = {m_support_page, m_maintenance_page, m_backup_page};
+    while (m_pages->count() > 0) {
+        QWidget* w = m_pages->widget(m_pages->count() - 1);
+        m_pages->removeWidget(w);
+        if (std::find(std::begin(keep), std::end(keep), w) == std::end(keep)) w->deleteLater();
+    }
+    for (const PageInfo& info : PAGE_TABLE()) m_pages->addWidget(build_page(info.index));
+    show_first_page();
+}
+
+void MainWindow::show_first_page()
+{
+    const int first = first_page_for(m_session.get());
+    show_page(first);
+    tick(first);
+}
+
+void MainWindow::tick(int index)
+{
+    if (QAbstractButton* b = nav_button_for(index)) b->setChecked(true);
+}
+
+void MainWindow::show_page(int index)
+{
+    if (index < 0 || index >= m_pages->count()) return;
+    QWidget* page = m_pages->widget(index);
+    m_pages->setCurrentIndex(index);
+    if (!call_if_present(page, "refresh")) call_if_present(page, "reload");
+    const bool on_dashboard = index == kDashboard;
+    m_greeting->setText(QStringLiteral("سلام، ") + display_name());
+    m_greeting->setVisible(on_dashboard);
+    m_switcher->show();
+    m_color_dot->show();
+    m_menu_button->setVisible(!on_dashboard);
+    m_bell->setVisible(!on_dashboard);
+    m_manage_button->setVisible(!m_session || m_session->can(QStringLiteral("pharmacies.manage")));
+}
+
+void MainWindow::open_dashboard_target(int index, const QString&)
+{
+    if (index < 0 || index >= int(PAGE_TABLE().size())) return;
+    if (!page_visible(m_session.get(), PAGE_TABLE()[index])) return;
+    show_page(index);
+    tick(index);
+}
+
+void MainWindow::open_company_purchases(qint64 company_id, const QString& company_name)
+{
+    if (!page_visible(m_session.get(), PAGE_TABLE()[kPurchases])) return;
+    show_page(kPurchases);
+    tick(kPurchases);
+    QMetaObject::invokeMethod(m_pages->widget(kPurchases), "select_company_node", Q_ARG(QString, QStringLiteral("company")),
+                              Q_ARG(qint64, company_id), Q_ARG(QString, company_name));
+}
+
+void MainWindow::show_invoice_checks(qint64 invoice_id)
+{
+    if (!page_visible(m_session.get(), PAGE_TABLE()[kChecks])) return;
+    show_page(kChecks);
+    tick(kChecks);
+    QMetaObject::invokeMethod(m_pages->widget(kChecks), "filter_by_invoice", Q_ARG(qint64, invoice_id));
+}
+
+void MainWindow::reload_pharmacy_combo()
+{
+    const QSignalBlocker block(m_switcher);
+    m_current_pharmacy = m_pharmacy_service->current();
+    m_switcher->clear();
+    int selected = 0;
+    for (const Pharmacy& p : m_pharmacy_service->list(false)) {
+        if (m_session && !m_session->can_access_pharmacy(p.id)) continue;
+        m_switcher->addItem(p.name + QStringLiteral("  •  ") + p.code, p.id);
+        m_switcher->setItemData(m_switcher->count() - 1, p.color.isEmpty() ? kDefaultColor : p.color, Qt::UserRole + 1);
+        if (p.id == m_current_pharmacy.id) selected = m_switcher->count() - 1;
+    }
+    if (m_switcher->count() > 0) m_switcher->setCurrentIndex(selected);
+}
+
+void MainWindow::update_pharmacy_indicator()
+{
+    const QString color = m_current_pharmacy.color.isEmpty() ? kDefaultColor : m_current_pharmacy.color;
+    // The colour is a catalog value: only a valid #RRGGBB reaches the sheet.
+    const QColor parsed = QColor::fromString(color);
+    const QString safe = parsed.isValid() ? parsed.name() : kDefaultColor;
+    m_color_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(safe));
+}
+
+void MainWindow::update_pharmacy_texts()
+{
+    m_greeting->setText(QStringLiteral("سلام، ") + display_name());
+    m_brand_title->setText(m_current_pharmacy.name);
+    setWindowTitle(kWindowTitle + QStringLiteral(" — ") + m_current_pharmacy.name);
+    update_pharmacy_indicator();
+}
+
+void MainWindow::switch_pharmacy(int combo_index)
+{
+    if (combo_index < 0) return;
+    const QVariant data = m_switcher->itemData(combo_index);
+    if (!data.isValid()) return;
+    const qint64 id = data.toLongLong();
+    if (id == m_current_pharmacy.id) return;
+    if (m_session && !m_session->can_access_pharmacy(id)) return;
+    // Open the new pharmacy first; only then record the choice and swap pages,
+    // so a file that fails to open leaves the window and the catalog as they were.
+    std::unique_ptr<AppContainer> previous;
+    const bool opened = run_guarded(this, QStringLiteral("تغییر داروخانه"), [&] {
+        auto database = std::make_shared<Database>(m_pharmacy_service->database_path(id));
+        database->set_current_actor(actor_name());
+        auto next = std::make_unique<AppContainer>(database, m_session);
+        m_current_pharmacy = m_pharmacy_service->select(id);
+        previous = std::move(m_container);
+        m_container = std::move(next);
+    });
+    if (!opened) {
+        reload_pharmacy_combo();
+        return;
+    }
+    populate_pages();
+    previous.reset();
+    m_greeting->show();
+    update_pharmacy_texts();
+    tick(m_pages->currentIndex());
+}
+
+void MainWindow::manage_pharmacies()
+{
+    if (m_session && !m_session->can(QStringLiteral("pharmacies.manage"))) return;
+    PharmaciesDialog dialog(m_pharmacy_service, this);
+    dialog.exec();
+    reload_pharmacy_combo();
+    update_pharmacy_texts();
+}
+
+void MainWindow::show_user_menu()
+{
+    if (!m_auth_service || !m_session) return;
+    QMenu menu(this);
+    QAction* role = menu.addAction(QStringLiteral("نقش: ") + m_session->role_label());
+    role->setEnabled(false);
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("تغییر رمز عبور")), &QAction::triggered, this, &MainWindow::change_password);
+    if (m_session->can(QStringLiteral("users.manage")))
+        connect(menu.addAction(QStringLiteral("مدیریت کاربران و دسترسیها")), &QAction::triggered, this,
+                &MainWindow::manage_users);
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("خروج از حساب")), &QAction::triggered, this, &MainWindow::logout);
+    menu.exec(m_user_button->mapToGlobal(QPoint(m_user_button->width(), m_user_button->height())));
+}
+
+void MainWindow::change_password()
+{
+    if (!m_auth_service || !m_session) return;
+    ChangePasswordDialog dialog(m_auth_service, *m_session, false, this);
+    dialog.exec();
+}
+
+void MainWindow::manage_users()
+{
+    if (!m_auth_service || !m_session || !m_session->can(QStringLiteral("users.manage"))) return;
+    UsersDialog dialog(m_auth_service, m_pharmacy_service->list(true), *m_session, this);
+    dialog.exec();
+}
+
+void MainWindow::update_support_badge(int count)
+{
+    set_badge(m_support_badge, count, true);
+    if (m_support_badge) m_support_badge->setToolTip(fa(count) + QStringLiteral(" پاسخ جدید پشتیبانی"));
+}
+
+void MainWindow::update_maintenance_badge(int count)
+{
+    set_badge(m_update_badge, count, false);
+    if (m_update_badge) m_update_badge->setToolTip(fa(count) + QStringLiteral(" مورد نیازمند توجه در بهروزرسانی"));
+}
+
+void MainWindow::update_notification_badge(int count)
+{
+    if (count == 0) {
+        m_bell_badge->hide();
+        return;
+    }
+    set_badge(m_bell_badge, count, true);
+}
+
+void MainWindow::logout()
+{
+    m_logout_in_progress = true;
+    if (!close()) {
+        m_logout_in_progress = false;
+        return;
+    }
+    if (m_auth_service && m_session) m_auth_service->logout(*m_session);
+    Q_EMIT logoutRequested();
+}
+
+bool MainWindow::prepare_for_shutdown()
+{
+    if (m_shutdown_in_progress) return true;
+    m_shutdown_in_progress = true;
+    if (m_maintenance_timer) m_maintenance_timer->stop();
+    // No announcement client, health reporter, update check or backup worker
+    // runs without the cloud service, so nothing else has to wind down.
+    return true;
+}
+
+void MainWindow::request_application_shutdown()
+{
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!prepare_for_shutdown()) {
+        event->ignore();
+        ui_seams().warning(this, QStringLiteral("بستن نرمافزار"),
+                           QStringLiteral("یک عملیات پشتیبانگیری یا ارتباط در حال تکمیل است. چند لحظه دیگر دوباره تلاش کنید."));
+        return;
+    }
+    event->accept();
+    if (!m_logout_in_progress) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}

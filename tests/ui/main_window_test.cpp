@@ -1,0 +1,130 @@
+#include "ui/main_window.h"
+
+#include "app/application/app_container.h"
+#include "app/application/services/account_service.h"
+#include "app/application/services/auth_service.h"
+#include "app/application/services/pharmacy_service.h"
+#include "app/application/services/withdrawal_service.h"
+#include "app/infrastructure/records/withdrawal_records.h"
+#include "app/infrastructure/records/account_records.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
+#include "app/infrastructure/repositories/user_repository.h"
+#include "app/infrastructure/sqlite_database.h"
+#include "ui/ui_seams.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Shell {
+    std::shared_ptr<PharmacyService> pharmacies = std::make_shared<PharmacyService>();
+    std::shared_ptr<AuthService> auth =
+        std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
+    std::shared_ptr<const UserSession> session;
+
+    Shell()
+    {
+        if (!auth->repository().has_users())
+            auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
+        session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
+        pharmacies->sign_in(session);
+    }
+
+    std::unique_ptr<MainWindow> window() { return std::make_unique<MainWindow>(pharmacies, CloudContext{}, session, auth); }
+};
+
+qint64 count(const QString& path, const QString& sql, const QString& arg)
+{
+    Database db(path);
+    return db.read([&](Connection& c) { return c.scalar_int(sql, arg).value_or(0); });
+}
+}  // namespace
+
+TEST(MainWindow, OpensTheCurrentPharmacyWithSeventeenPagesAndAuditsTheSignedInUser)
+{
+    Shell shell;
+    auto window = shell.window();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("حسابداری داروخانه — داروخانه اصلی"));
+    EXPECT_EQ(window->pages()->count(), 17);
+    EXPECT_EQ(window->pages()->currentIndex(), 0);
+    EXPECT_TRUE(window->nav_button_for(0)->isChecked());
+    const QString db_path = window->container().database->path();
+    EXPECT_EQ(QFileInfo(db_path).fileName(), QStringLiteral("pharmacy.db"));
+
+    const qint64 cash = window->container().account_service->create(
+        AccountValues{.name = QStringLiteral("صندوق اصلی"), .account_type = QStringLiteral("cash"), .opening_balance = 1000});
+    window->container().withdrawal_service->create(WithdrawalValues{.owner_name = QStringLiteral("مالک"), .account_id = cash,
+                                                                    .amount = 400, .withdrawal_date = QStringLiteral("1403/01/05")});
+    const qint64 total = count(db_path, QStringLiteral("SELECT COUNT(*) FROM operation_audit_log WHERE ? <> ''"), QStringLiteral("x"));
+    EXPECT_GE(total, 1);
+    EXPECT_EQ(count(db_path, QStringLiteral("SELECT COUNT(*) FROM operation_audit_log WHERE actor = ?"), QStringLiteral("maryam")), total);
+    EXPECT_EQ(count(db_path, QStringLiteral("SELECT COUNT(*) FROM operation_audit_log WHERE actor <> ?"), QStringLiteral("maryam")), 0);
+}
+
+TEST(MainWindow, BellAndMenuButtonHideOnTheDashboardOnly)
+{
+    Shell shell;
+    auto window = shell.window();
+    window->show();
+    auto* bell = window->findChild<QWidget*>(QStringLiteral("notificationBadge"))->parentWidget();
+    EXPECT_FALSE(bell->isVisible());
+    window->show_page(15);
+    EXPECT_TRUE(bell->isVisible());
+    EXPECT_FALSE(bell->isEnabled());  // no cloud service configured
+    window->show_page(0);
+    EXPECT_FALSE(bell->isVisible());
+}
+
+TEST(MainWindow, SwitchingRebuildsThePharmacyPagesAndAuditsTheChoice)
+{
+    Shell shell;
+    PharmacyValues second;
+    second.name = QStringLiteral("داروخانه مرکزی");
+    second.code = QStringLiteral("PH-002");
+    const qint64 second_id = shell.pharmacies->create(second);
+    auto window = shell.window();
+    QWidget* support = window->page(11);
+    QWidget* help = window->page(15);
+    QComboBox* combo = window->pharmacy_switcher();
+    ASSERT_EQ(combo->count(), 2);
+    combo->setCurrentIndex(combo->findData(second_id));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("حسابداری داروخانه — داروخانه مرکزی"));
+    EXPECT_EQ(window->current_pharmacy().id, second_id);
+    EXPECT_EQ(window->page(11), support);
+    EXPECT_NE(window->page(15), help);
+    EXPECT_EQ(window->container().database->current_actor(), QStringLiteral("maryam"));
+    EXPECT_TRUE(window->container().database->path().contains(QStringLiteral("/pharmacies/")));
+    const QString catalog = shell.pharmacies->repository().catalog_path();
+    PharmacyRepository repo(catalog);
+    const qint64 selected = repo.connect().run(TxMode::Read, [&](Connection& c) {
+        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM pharmacy_audit_log WHERE action = 'selected' AND actor = ?"),
+                            QStringLiteral("maryam")).value_or(0);
+    });
+    EXPECT_EQ(selected, 1);
+
+    // Choosing the pharmacy that is already current does nothing.
+    QWidget* rebuilt_help = window->page(15);
+    combo->setCurrentIndex(combo->findData(second_id));
+    EXPECT_EQ(window->page(15), rebuilt_help);
+}
+
+TEST(MainWindow, LogoutClosesTheWindowWritesTheLogoutAndAsksForSignIn)
+{
+    Shell shell;
+    auto window = shell.window();
+    window->show();
+    QSignalSpy spy(window.get(), &MainWindow::logoutRequested);
+    window->logout();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_FALSE(window->isVisible());
+    UserRepository users(shell.pharmacies->repository().catalog_path());
+    const qint64 logouts = users.connect().run(TxMode::Read, [](Connection& c) {
+        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM auth_audit_log WHERE action = 'logout'")).value_or(0);
+    });
+    EXPECT_EQ(logouts, 1);
+}

@@ -1,0 +1,51 @@
+#include "ui/settings_page.h"
+
+#include "app/infrastructure/sqlite_database.h"
+#include "support/test_environment.h"
+#include "ui/ui_seams.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+std::shared_ptr<Database> new_store()
+{
+    return std::make_shared<Database>(make_temp_folder(QStringLiteral("settings")) + QStringLiteral("/p.db"));
+}
+}  // namespace
+
+TEST(SettingsPage, NewPharmacyShowsSevenDaysOnAndTheGreenPreview)
+{
+    SettingsPage page(new_store());
+    EXPECT_TRUE(page.enabled_box()->isChecked());
+    EXPECT_EQ(page.days_box()->value(), 7);
+    EXPECT_EQ(page.preview_label()->text(), QStringLiteral("هشدار فاکتورها از ۷ روز قبل از سررسید نمایش داده میشود."));
+    EXPECT_EQ(page.preview_label()->property("level").toString(), QStringLiteral("ok"));
+
+    page.enabled_box()->setChecked(false);
+    EXPECT_FALSE(page.days_box()->isEnabled());
+    EXPECT_EQ(page.preview_label()->text(), QStringLiteral("هشدار سررسید فاکتورها غیرفعال است."));
+    EXPECT_EQ(page.preview_label()->property("level").toString(), QStringLiteral("warning"));
+}
+
+TEST(SettingsPage, SaveWritesBothValuesAndConfirms)
+{
+    auto store = new_store();
+    SettingsPage page(store);
+    QString shown;
+    ui_seams().information = [&](QWidget*, const QString& title, const QString& text) { shown = title + "|" + text; };
+    page.days_box()->setValue(30);
+    page.enabled_box()->setChecked(false);
+    page.save();
+    reset_ui_seams();
+    EXPECT_EQ(shown, QStringLiteral("تنظیمات|تنظیمات هشدار سررسید ذخیره شد."));
+    EXPECT_EQ(store->get_setting(QStringLiteral("invoice_due_alert_enabled")), QStringLiteral("0"));
+    EXPECT_EQ(store->get_setting(QStringLiteral("invoice_due_alert_days")), QStringLiteral("30"));
+
+    SettingsPage again(store);
+    EXPECT_FALSE(again.enabled_box()->isChecked());
+    EXPECT_EQ(again.days_box()->value(), 30);
+}
