@@ -24,13 +24,14 @@ Connection Database::connect() const { return Connection(m_path, m_actor); }
 
 QString Database::today_local_key_text() { return ::today_local_key_text(); }
 
-// The schema script commits statement by statement; everything after it is
-// one transaction, so a failed upgrade leaves the file as it was.
+// Only the journal mode is set outside the transaction; the tables and every
+// upgrade are one transaction, so a failed start-up leaves the file as it was.
 void Database::initialize()
 {
     Connection c = connect();
-    c.exec_script(schema::SCHEMA_SCRIPT);
+    c.exec_script(schema::JOURNAL_MODE_STATEMENT);
     c.run(TxMode::Write, [this](Connection& c) {
+        c.raw().exec(schema::SCHEMA_SCRIPT);
         const QString now = local_now_text();
         seed_due_alert_settings(c, now);
         upgrade_columns_group_a(c);

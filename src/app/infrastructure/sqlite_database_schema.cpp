@@ -8,9 +8,9 @@
 
 namespace schema {
 
-const char* const SCHEMA_SCRIPT = R"SQL(
-PRAGMA journal_mode = WAL;
+const char* const JOURNAL_MODE_STATEMENT = "PRAGMA journal_mode = WAL";
 
+const char* const SCHEMA_SCRIPT = R"SQL(
 CREATE TABLE IF NOT EXISTS accounts (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     name TEXT NOT NULL COLLATE NOCASE UNIQUE,

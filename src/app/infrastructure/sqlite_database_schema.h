@@ -10,7 +10,9 @@
 
 namespace schema {
 
-// WAL, then every table, each only when missing.
+// Write-ahead logging, which the file keeps; run outside any transaction.
+extern const char* const JOURNAL_MODE_STATEMENT;
+// Every table, each only when missing.
 extern const char* const SCHEMA_SCRIPT;
 
 // The indexes, made when missing once the column upgrades have run.

@@ -116,6 +116,8 @@ TEST(StoreValueRewrites, AFailedUpgradeLeavesTheOldFileAsItWas)
     const QStringList dates = old.file.rows(DATES);
     const QStringList accounts = old.file.rows(QStringLiteral("SELECT * FROM accounts ORDER BY id"));
     const QStringList triggers = old.file.stored_triggers(QStringLiteral("%"));
+    const QString tables = QStringLiteral("SELECT type, name FROM sqlite_master ORDER BY name");
+    const QStringList schema = old.file.rows(tables);
 
     try {
         Database db(old.file.path());
@@ -129,7 +131,7 @@ TEST(StoreValueRewrites, AFailedUpgradeLeavesTheOldFileAsItWas)
     EXPECT_EQ(old.file.rows(QStringLiteral("SELECT * FROM accounts ORDER BY id")), accounts);
     EXPECT_EQ(old.file.rows(MARKERS), QStringList());
     EXPECT_EQ(old.file.stored_triggers(QStringLiteral("%")), triggers);
-    EXPECT_EQ(old.file.rows(QStringLiteral("SELECT COUNT(*) FROM operation_audit_log")), QStringList{"0"});
+    EXPECT_EQ(old.file.rows(tables), schema);
 }
 
 TEST(StoreValueRewrites, AnIndexOnAColumnTheFileLacksDoesNotStopTheStart)
