@@ -1,0 +1,62 @@
+#pragma once
+// Blocking HTTPS with the shipped certificate bundle, and the shut-down of a
+// network manager's pending replies.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+using HttpHeader = QPair<QByteArray, QByteArray>;
+
+struct SecureRequest {
+    QUrl url;
+    QByteArray method = "GET";
+    QList<HttpHeader> headers;
+    QByteArray body;
+};
+
+struct SecureResponse {
+    int status = 0;
+    QUrl url;  // after same-origin redirects
+    QList<HttpHeader> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const;  // case-insensitive; empty when absent
+};
+
+// A failed request: transport, TLS, time-out or an HTTP error status (with
+// the response's status and body).
+class NetworkError : public std::runtime_error {
+public:
+    enum class Kind { Transport, Tls, Timeout, HttpStatus, Refused };
+    NetworkError(Kind kind, const QString& message, int status = 0, QByteArray body = {});
+    Kind kind() const { return m_kind; }
+    const QString& message() const { return m_message; }
+    int status() const { return m_status; }
+    const QByteArray& body() const { return m_body; }
+
+private:
+    Kind m_kind;
+    QString m_message;
+    int m_status;
+    QByteArray m_body;
+};
+
+// The packaged bundle: assets/certs/ca-bundle.pem beside the program.
+QString certificate_bundle_path();
+// Tests only: trust another bundle instead (an empty path restores the packaged one).
+void set_certificate_bundle_path(const QString& path);
+
+// Only https:// addresses; `timeout_seconds` limits each network step. Redirects
+// are followed only within the same origin. Blocks the calling thread.
+SecureResponse secure_urlopen(const SecureRequest& request, double timeout_seconds);
+
+// Silences, aborts and schedules for deletion every reply of the manager, then
+// clears its connection cache; null does nothing.
+void abort_network_activity(QNetworkAccessManager* manager);
