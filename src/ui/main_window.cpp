@@ -12,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,11 +125,12 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
     auto* root = new QWidget(this);
     root->setObjectName(QStringLiteral("appRoot"));
     auto* root_layout = new QHBoxLayout(root);
-    root_layout->setDirection(QBoxLayout::LeftToRight);
+    root->setLayoutDirection(Qt::LeftToRight);  // main area on the left, sidebar on the right
     root_layout->setContentsMargins(0, 0, 0, 0);
     root_layout->setSpacing(0);
     auto* main_area = new QWidget(root);
     main_area->setObjectName(QStringLiteral("mainArea"));
+    main_area->setLayoutDirection(Qt::RightToLeft);
     auto* main_layout = new QVBoxLayout(main_area);
     main_layout->setContentsMargins(0, 0, 0, 0);
     main_layout->setSpacing(0);
@@ -188,7 +190,7 @@ QWidget* MainWindow::page(int index) const { return m_pages->widget(index); }
 
 void MainWindow::build_header(QWidget* parent)
 {
-    auto* header = new QWidget(parent);
+    auto* header = new QFrame(parent);
     header->setObjectName(QStringLiteral("topHeader"));
     header->setFixedHeight(66);
     header->setLayoutDirection(Qt::RightToLeft);
@@ -196,7 +198,7 @@ void MainWindow::build_header(QWidget* parent)
     row->setContentsMargins(18, 0, 22, 0);
     row->setSpacing(12);
 
-    m_menu_button = new QToolButton(header);
+    m_menu_button = new QPushButton(header);
     m_menu_button->setObjectName(QStringLiteral("headerButton"));
     m_menu_button->setFixedSize(34, 34);
     m_menu_button->setText(QStringLiteral("☰"));
@@ -234,7 +236,7 @@ void MainWindow::build_header(QWidget* parent)
     m_search->setPlaceholderText(QStringLiteral("جستوجو..."));
     row->addWidget(m_search);
 
-    m_bell = new QToolButton(header);
+    m_bell = new QPushButton(header);
     m_bell->setObjectName(QStringLiteral("headerButton"));
     m_bell->setFixedSize(34, 34);
     m_bell->setIcon(QIcon(resource_path({QStringLiteral("ui"), QStringLiteral("assets"), QStringLiteral("notification-bell.svg")})));
@@ -285,7 +287,7 @@ QPushButton* MainWindow::nav_button(const PageInfo& page, QWidget* parent)
 
 void MainWindow::build_sidebar(QWidget* parent)
 {
-    auto* sidebar = new QWidget(parent);
+    auto* sidebar = new QFrame(parent);
     sidebar->setObjectName(QStringLiteral("sidebar"));
     sidebar->setFixedWidth(225);
     sidebar->setLayoutDirection(Qt::RightToLeft);
@@ -293,8 +295,10 @@ void MainWindow::build_sidebar(QWidget* parent)
     column->setContentsMargins(14, 22, 14, 18);
     column->setSpacing(4);
 
-    auto* brand = new QHBoxLayout;
-    brand->setDirection(QBoxLayout::LeftToRight);
+    auto* brand_row = new QWidget(sidebar);
+    brand_row->setLayoutDirection(Qt::LeftToRight);
+    auto* brand = new QHBoxLayout(brand_row);
+    brand->setContentsMargins(0, 0, 0, 0);
     brand->addStretch(1);
     m_brand_title = new QLabel(m_current_pharmacy.name, sidebar);
     m_brand_title->setObjectName(QStringLiteral("brandTitle"));
@@ -306,7 +310,7 @@ void MainWindow::build_sidebar(QWidget* parent)
     logo->setFixedSize(38, 38);
     logo->setAlignment(Qt::AlignCenter);
     brand->addWidget(logo);
-    column->addLayout(brand);
+    column->addWidget(brand_row);
 
     m_nav_group = new QButtonGroup(this);
     m_nav_group->setExclusive(true);

@@ -111,13 +111,13 @@ private:
     QWidget* m_maintenance_page = nullptr;
     QWidget* m_backup_page = nullptr;
 
-    QToolButton* m_menu_button = nullptr;
+    QPushButton* m_menu_button = nullptr;
     QLabel* m_greeting = nullptr;
     QComboBox* m_switcher = nullptr;
     QLabel* m_color_dot = nullptr;
     QPushButton* m_manage_button = nullptr;
     QLineEdit* m_search = nullptr;
-    QToolButton* m_bell = nullptr;
+    QPushButton* m_bell = nullptr;
     QLabel* m_bell_badge = nullptr;
     QLabel* m_avatar = nullptr;
     QPushButton* m_user_button = nullptr;

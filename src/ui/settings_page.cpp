@@ -37,7 +37,6 @@ SettingsPage::SettingsPage(std::shared_ptr<Database> database, QWidget* parent)
     layout->setSpacing(16);
 
     auto* header = new QHBoxLayout;
-    header->setDirection(QBoxLayout::RightToLeft);
     auto* titles = new QVBoxLayout;
     titles->addWidget(named_label(kTitle, "pageHeading", this));
     titles->addWidget(named_label(QStringLiteral("تنظیم هشدارها و رفتار عمومی نرمافزار"), "pageSubtitle", this));

@@ -1,0 +1,65 @@
+// Renders the shell's screens in the application's real look. The pictures go
+// to KALVENTORA_SHELL_SHOTS when set (for a person to look at), else to a temp
+// folder; the test itself pins the right-to-left arrangement.
+
+#include "app/application/services/auth_service.h"
+#include "app/application/services/pharmacy_service.h"
+#include "app/infrastructure/repositories/user_repository.h"
+#include "support/test_environment.h"
+#include "ui/app_startup.h"
+#include "ui/first_admin_dialog.h"
+#include "ui/login_dialog.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString shot_folder()
+{
+    const QString chosen = qEnvironmentVariable("KALVENTORA_SHELL_SHOTS");
+    const QString folder = chosen.isEmpty() ? make_temp_folder(QStringLiteral("shots")) : chosen;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void save(QWidget& widget, const QString& name)
+{
+    widget.show();
+    QApplication::processEvents();
+    const QPixmap picture = widget.grab();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+}  // namespace
+
+TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
+{
+    const QString family = apply_application_look(*qApp);
+    EXPECT_TRUE(family.startsWith(QStringLiteral("Vazirmatn"))) << family.toStdString();
+
+    auto pharmacies = std::make_shared<PharmacyService>();
+    auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
+    FirstAdminDialog first(auth);
+    save(first, QStringLiteral("first-owner"));
+    auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
+    LoginDialog login(auth);
+    save(login, QStringLiteral("sign-in"));
+
+    auto session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
+    pharmacies->sign_in(session);
+    MainWindow window(pharmacies, CloudContext{}, session, auth);
+    window.resize(1280, 760);
+    save(window, QStringLiteral("main-dashboard"));
+    QWidget* sidebar = window.findChild<QWidget*>(QStringLiteral("sidebar"));
+    QWidget* main_area = window.findChild<QWidget*>(QStringLiteral("mainArea"));
+    ASSERT_TRUE(sidebar && main_area);
+    EXPECT_GT(sidebar->mapTo(&window, QPoint(0, 0)).x(), main_area->mapTo(&window, QPoint(0, 0)).x());
+    window.show_page(15);
+    save(window, QStringLiteral("main-help"));
+    window.show_page(12);
+    save(window, QStringLiteral("main-settings"));
+}
