@@ -1,5 +1,6 @@
 #include "app/infrastructure/sqlite_database.h"
 
+#include "support/legacy_files.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
 
@@ -58,4 +59,39 @@ TEST(StoreUpgrades, EachStartGivesAnExpenseWithoutHistoryExactlyOneCreatedRow)
                                                         sql::text(st, "details"), sql::text(st, "created_at"));
         EXPECT_EQ(rows, (QStringList{"1 updated {\"a\":1} h", "2 created {} 2024-01-02T08:00:00"}));
     });
+}
+
+TEST(StoreUpgrades, AnOldFileGetsEveryLaterColumnWithItsDefault)
+{
+    LegacyFile old(QStringLiteral("old-columns"));
+    old.add_account(QStringLiteral("بانک"), QStringLiteral("bank"));
+    old.add_purchase_invoice(old.add_supplier(QStringLiteral("پخش دارویی شهر")), QStringLiteral("۱"), QString());
+    Database db(old.path());
+    struct Expected {
+        const char* table;
+        const char* column;
+        const char* value;  // of the row already there, "-" when the table is empty
+    };
+    const Expected expected[] = {
+        {"purchase_invoices", "is_consignment", "0"},  {"accounts", "terminal_number", ""},
+        {"accounts", "linked_bank_account_id", "null"}, {"companies", "group_id", "null"},
+        {"companies", "default_due_days", "0"},         {"companies", "national_id", ""},
+        {"daily_sale_pos_lines", "destination_account_id", "-"}, {"daily_sales", "pos_account_id", "-"},
+        {"loan_payments", "installment_id", "-"},       {"invoice_checks", "clearance_notes", "-"},
+        {"planned_checks", "clearance_date", "-"},      {"recurring_expenses", "accounting_details", "-"},
+        {"account_transactions", "reconciliation_note", "-"},
+    };
+    for (const Expected& e : expected) {
+        const QString table = QString::fromLatin1(e.table);
+        const QString column = QString::fromLatin1(e.column);
+        EXPECT_EQ(query_rows(db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('%1') WHERE name = '%2'")
+                                     .arg(table, column)),
+                  QStringList{"1"})
+            << e.table << "." << e.column;
+        const QStringList values = query_rows(db, QStringLiteral("SELECT %1 FROM %2").arg(column, table));
+        if (QString::fromLatin1(e.value) == QLatin1String("-"))
+            EXPECT_TRUE(values.isEmpty()) << e.table;
+        else
+            EXPECT_EQ(values, QStringList{QString::fromUtf8(e.value)}) << e.table << "." << e.column;
+    }
 }
