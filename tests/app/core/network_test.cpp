@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThread>
 #include <QSslConfiguration>
 #include <QTimer>
 
@@ -130,6 +131,27 @@ TEST_F(SecureUrlopen, FollowsRedirectsOnlyWithinTheOrigin)
 TEST_F(SecureUrlopen, TimesOutWhenTheServerIsSilent)
 {
     EXPECT_EQ(failure_of(get(QStringLiteral("/silent")), 0.3).kind(), NetworkError::Kind::Timeout);
+}
+
+TEST_F(SecureUrlopen, WorksFromAWorkerThread)
+{
+    SecureResponse response;
+    QString failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            response = secure_urlopen(get(QStringLiteral("/hello")), 5.0);
+        } catch (const NetworkError& e) {
+            failure = e.message();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    ASSERT_TRUE(worker->wait(1000));
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(response.status, 200);
 }
 
 TEST_F(SecureUrlopen, RefusesPlainHttp)
