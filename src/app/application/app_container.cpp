@@ -4,12 +4,14 @@
 #include "app/application/services/account_service.h"
 #include "app/application/services/accounting_service.h"
 #include "app/application/services/company_service.h"
+#include "app/application/services/expense_service.h"
 #include "app/application/services/invoice_service.h"
 #include "app/application/services/loan_service.h"
 #include "app/application/services/withdrawal_service.h"
 #include "app/infrastructure/repositories/account_repository.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/repositories/company_repository.h"
+#include "app/infrastructure/repositories/expense_repository.h"
 #include "app/infrastructure/repositories/invoice_repository.h"
 #include "app/infrastructure/repositories/loan_repository.h"
 #include "app/infrastructure/repositories/payment_repository.h"
@@ -24,6 +26,7 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
     invoice_repository = std::make_shared<InvoiceRepository>(database);
     invoice_service = std::make_shared<InvoiceService>(invoice_repository, std::make_shared<PaymentRepository>(database), guard);
     account_service = std::make_shared<AccountService>(std::make_shared<AccountRepository>(database), guard);
+    expense_service = std::make_shared<ExpenseService>(std::make_shared<ExpenseRepository>(database), nullptr, guard);
     loan_service = std::make_shared<LoanService>(std::make_shared<LoanRepository>(database), guard);
     withdrawal_service = std::make_shared<WithdrawalService>(std::make_shared<WithdrawalRepository>(database), guard);
     company_service = std::make_shared<CompanyService>(std::make_shared<CompanyRepository>(database), guard);

@@ -11,6 +11,7 @@ class AccountService;
 class AccountingService;
 class CompanyService;
 class Database;
+class ExpenseService;
 class InvoiceRepository;
 class InvoiceService;
 class LoanService;
@@ -29,6 +30,7 @@ public:
     std::shared_ptr<InvoiceRepository> invoice_repository;
     std::shared_ptr<InvoiceService> invoice_service;
     std::shared_ptr<AccountService> account_service;
+    std::shared_ptr<ExpenseService> expense_service;
     std::shared_ptr<LoanService> loan_service;
     std::shared_ptr<WithdrawalService> withdrawal_service;
     std::shared_ptr<CompanyService> company_service;

@@ -1,0 +1,165 @@
+#include "app/application/services/expense_service.h"
+
+#include "app/core/errors.h"
+#include "app/core/local_dates.h"
+
+#include <algorithm>
+
+namespace {
+const QString MANAGE = QStringLiteral("expenses.manage");
+const QString DATE_REQUIRED = QStringLiteral("تاریخ هزینه الزامی است.");
+const QString DATE_INVALID = QStringLiteral("تاریخ هزینه معتبر نیست.");
+const QString EXPENSE_NOT_FOUND = QStringLiteral("هزینه پیدا نشد.");
+const QString TEMPLATE_NOT_RUNNING = QStringLiteral("هزینه تکرارشونده فعال نیست.");
+}  // namespace
+
+ExpenseService::ExpenseService(std::shared_ptr<ExpenseRepository> repository,
+                               std::shared_ptr<AttachmentStorage> storage, AccessGuard guard)
+    : m_repository(repository ? std::move(repository) : std::make_shared<ExpenseRepository>()),
+      m_storage(storage ? std::move(storage) : std::make_shared<AttachmentStorage>()),
+      m_guard(std::move(guard))
+{
+}
+
+void ExpenseService::validate_date(const QString& value)
+{
+    const QString date = value.trimmed();
+    if (date.isEmpty()) throw UserError(DATE_REQUIRED);
+    try {
+        local_date_key(date);
+    } catch (const UserError&) {
+        throw UserError(DATE_INVALID);
+    }
+}
+
+std::vector<ExpenseCategory> ExpenseService::categories(bool include_inactive) const
+{
+    m_repository->database()->seed_expense_categories();
+    return m_repository->list_categories(include_inactive);
+}
+
+qint64 ExpenseService::create_category(const QString& name) const
+{
+    m_guard.require(MANAGE);
+    return m_repository->create_category(name);
+}
+
+void ExpenseService::update_category(qint64 category_id, const QString& name) const
+{
+    m_guard.require(MANAGE);
+    m_repository->update_category(category_id, name);
+}
+
+void ExpenseService::set_category_active(qint64 category_id, bool active) const
+{
+    m_guard.require(MANAGE);
+    m_repository->set_category_active(category_id, active);
+}
+
+std::vector<Expense> ExpenseService::list(const ExpenseFilter& filter) const { return m_repository->list(filter); }
+
+std::optional<Expense> ExpenseService::duplicate(const ExpenseValues& values, std::optional<qint64> exclude_id) const
+{
+    return m_repository->find_duplicate(values, exclude_id);
+}
+
+qint64 ExpenseService::create(const ExpenseValues& values) const
+{
+    m_guard.require(MANAGE);
+    validate_date(values.expense_date);
+    std::optional<QString> copy;
+    try {
+        ExpenseValues passed = values;
+        if (!values.attachment_source.trimmed().isEmpty()) {
+            copy = m_storage->save(values.attachment_source);
+            passed.attachment_path = *copy;
+        }
+        return m_repository->create(passed);
+    } catch (...) {
+        if (copy) m_storage->delete_file(*copy);
+        throw;
+    }
+}
+
+void ExpenseService::update(qint64 expense_id, const ExpenseValues& values) const
+{
+    m_guard.require(MANAGE);
+    validate_date(values.expense_date);
+    const std::optional<Expense> stored = m_repository->get(expense_id);
+    if (!stored) throw UserError(EXPENSE_NOT_FOUND);
+    const QString old_path = stored->attachment_path;
+    ExpenseValues passed = values;
+    std::optional<QString> copy;
+    try {
+        if (values.remove_attachment) {
+            passed.attachment_path = QString();
+        } else if (!values.attachment_source.trimmed().isEmpty()) {
+            copy = m_storage->save(values.attachment_source);
+            passed.attachment_path = *copy;
+        } else {
+            passed.attachment_path.reset();
+        }
+        m_repository->update(expense_id, passed);
+    } catch (...) {
+        if (copy) m_storage->delete_file(*copy);
+        throw;
+    }
+    if ((copy || values.remove_attachment) && old_path != *passed.attachment_path) m_storage->delete_file(old_path);
+}
+
+void ExpenseService::remove(qint64 expense_id, const QString& reason) const
+{
+    m_guard.require(MANAGE);
+    m_repository->remove(expense_id, reason);
+}
+
+void ExpenseService::restore(qint64 expense_id) const
+{
+    m_guard.require(MANAGE);
+    m_repository->restore(expense_id);
+}
+
+std::vector<ExpenseHistoryEntry> ExpenseService::history(qint64 expense_id) const
+{
+    return m_repository->history(expense_id);
+}
+
+ExpenseBreakdown ExpenseService::report(const QString& date_from, const QString& date_to) const
+{
+    return m_repository->report(date_from, date_to);
+}
+
+std::vector<RecurringExpense> ExpenseService::recurring() const { return m_repository->recurring(); }
+
+qint64 ExpenseService::create_recurring(const RecurringExpenseValues& values) const
+{
+    m_guard.require(MANAGE);
+    validate_date(values.next_due_date);
+    return m_repository->create_recurring(values);
+}
+
+void ExpenseService::set_recurring_active(qint64 recurring_id, bool active) const
+{
+    m_guard.require(MANAGE);
+    m_repository->set_recurring_active(recurring_id, active);
+}
+
+void ExpenseService::update_recurring(qint64 recurring_id, const RecurringExpenseValues& values) const
+{
+    m_guard.require(MANAGE);
+    validate_date(values.next_due_date);
+    m_repository->update_recurring(recurring_id, values);
+}
+
+qint64 ExpenseService::generate_recurring(qint64 recurring_id) const
+{
+    m_guard.require(MANAGE);
+    const std::vector<RecurringExpense> templates = m_repository->recurring();
+    const auto it = std::find_if(templates.begin(), templates.end(),
+                                 [&](const RecurringExpense& t) { return t.id == recurring_id; });
+    if (it == templates.end() || !it->is_active) throw UserError(TEMPLATE_NOT_RUNNING);
+    validate_date(it->next_due_date);
+    // The expense and the template's advance are one transaction, so an
+    // occurrence can never be posted twice.
+    return m_repository->post_recurring(recurring_id);
+}

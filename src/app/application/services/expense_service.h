@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/application/services/access_guard.h"
+#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/repositories/expense_repository.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The expenses page's use cases. Beside checking the right it checks dates,
+// copies a picked document into the attachment store (and removes copies that
+// a refused save or a replacement leaves behind), seeds the default
+// categories before listing them and confirms recurring templates.
+class ExpenseService {
+public:
+    explicit ExpenseService(std::shared_ptr<ExpenseRepository> repository = nullptr,
+                            std::shared_ptr<AttachmentStorage> storage = nullptr, AccessGuard guard = AccessGuard());
+
+    const std::shared_ptr<ExpenseRepository>& repository() const { return m_repository; }
+    const std::shared_ptr<AttachmentStorage>& storage() const { return m_storage; }
+
+    std::vector<ExpenseCategory> categories(bool include_inactive = false) const;
+    qint64 create_category(const QString& name) const;
+    void update_category(qint64 category_id, const QString& name) const;
+    void set_category_active(qint64 category_id, bool active) const;
+
+    std::vector<Expense> list(const ExpenseFilter& filter = ExpenseFilter()) const;
+    std::optional<Expense> duplicate(const ExpenseValues& values, std::optional<qint64> exclude_id = std::nullopt) const;
+    qint64 create(const ExpenseValues& values) const;
+    void update(qint64 expense_id, const ExpenseValues& values) const;
+    void remove(qint64 expense_id, const QString& reason = QString()) const;  // voids it
+    void restore(qint64 expense_id) const;
+    std::vector<ExpenseHistoryEntry> history(qint64 expense_id) const;
+    ExpenseBreakdown report(const QString& date_from = QString(), const QString& date_to = QString()) const;
+
+    std::vector<RecurringExpense> recurring() const;
+    qint64 create_recurring(const RecurringExpenseValues& values) const;
+    void set_recurring_active(qint64 recurring_id, bool active) const;
+    void update_recurring(qint64 recurring_id, const RecurringExpenseValues& values) const;
+    // Posts the template's due occurrence and moves it on one period; the new expense's id.
+    qint64 generate_recurring(qint64 recurring_id) const;
+
+private:
+    static void validate_date(const QString& value);
+
+    std::shared_ptr<ExpenseRepository> m_repository;
+    std::shared_ptr<AttachmentStorage> m_storage;
+    AccessGuard m_guard;
+};
