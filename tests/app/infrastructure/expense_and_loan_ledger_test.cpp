@@ -114,3 +114,23 @@ TEST_F(MoneyInTheLedger, AConfirmationDatedInAClosedPeriodIsRefusedWholeAndTheTe
     EXPECT_EQ(s.database->list_recurring_expenses()[0].next_due_date, QStringLiteral("۱۴۰۳/۰۶/۳۱"));
     EXPECT_EQ(s.database->list_recurring_expenses()[0].last_generated_date, QString());
 }
+
+TEST_F(MoneyInTheLedger, DeletingALoanWithoutPaymentsTakesItsPostingBack)
+{
+    const qint64 loan = s.database->create_loan(loan_values(bank));
+    const qint64 movement = s.database->read([&](Connection& c) {
+        return *c.scalar_int(QStringLiteral("SELECT id FROM account_transactions WHERE reference_type = 'loan' "
+                                            "AND reference_id = ?"),
+                             loan);
+    });
+    const auto posted = [&] {
+        return s.database->read([&](Connection& c) {
+            return posted_entry_id(c, QStringLiteral("account_transaction"), movement).has_value();
+        });
+    };
+    EXPECT_TRUE(posted());
+    s.database->delete_loan(loan);
+    EXPECT_FALSE(posted());
+    EXPECT_EQ(count_rows(*s.database, QStringLiteral("loan_installments")), 0);
+    EXPECT_TRUE(s.repository->integrity_report().ok);
+}
