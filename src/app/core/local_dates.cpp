@@ -98,8 +98,12 @@ QDate key_to_date(const LocalDateKey& key)
 QString canonical_local_date(const QString& value)
 {
     const LocalDateKey key = local_date_key(value);
-    if (key.year >= 1900) return local_date_text(key_to_date(key));
-    return local_key_text(key);
+    if (key.year < 1900) return local_key_text(key);
+    // A Gregorian date past about 2520 falls in a Solar Hijri year of 1900 or
+    // more, whose text would read back as another, Gregorian, day.
+    const QString text = local_date_text(key_to_date(key));
+    if (local_date_key(text).year >= 1900) invalid_date();
+    return text;
 }
 
 QString add_months_local(const QString& value, int months)

@@ -76,6 +76,17 @@ TEST(LocalDates, CanonicalText)
     expect_invalid_date([] { canonical_local_date(QStringLiteral("1403/07/31")); }, "1403/07/31");
 }
 
+TEST(LocalDates, CanonicalTextAlwaysReadsBackAsTheSameDay)
+{
+    // Past about 2520 a Gregorian day lands in a Solar Hijri year of 1900 or
+    // more, which would read back as a Gregorian date: refused, not stored wrong.
+    for (const char* far : {"3000/01/01", "01/01/3000", "01/01/999999999"})
+        expect_invalid_date([&] { canonical_local_date(QString::fromUtf8(far)); }, far);
+    const QString near = canonical_local_date(QStringLiteral("2520/01/01"));
+    EXPECT_EQ(canonical_local_date(near), near);
+    EXPECT_EQ(key_to_date(local_date_key(near)), QDate(2520, 1, 1));
+}
+
 TEST(LocalDates, AddMonthsClampsTheDay)
 {
     struct Case {
