@@ -15,6 +15,9 @@ UserError::UserError(const QString& message)
 PermissionError::PermissionError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message) {}
 
+StorageError::StorageError(const QString& message, int code, int extended_code)
+    : UserError(message), m_code(code), m_extended_code(extended_code) {}
+
 DatabaseError::DatabaseError(const QString& message, int code, int extended_code)
     : std::runtime_error(message.toStdString()),
       m_message(message),

@@ -24,6 +24,19 @@ private:
     QString m_message;
 };
 
+// The file could not be written or read: a full disk or an I/O failure. A
+// user error, so the person sees its Persian message; the engine's codes stay.
+class StorageError : public UserError {
+public:
+    StorageError(const QString& message, int code, int extended_code);
+    int code() const { return m_code; }
+    int extended_code() const { return m_extended_code; }
+
+private:
+    int m_code;
+    int m_extended_code;
+};
+
 // Any engine failure that is not a constraint: busy, I/O, corrupt file, ...
 class DatabaseError : public std::runtime_error {
 public:

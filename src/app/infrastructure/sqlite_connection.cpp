@@ -61,12 +61,22 @@ QString quote_identifier(const QString& name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+const QString DISK_FULL_MESSAGE =
+    QStringLiteral("فضای خالی دیسک برای ذخیره اطلاعات کافی نیست. فضای دیسک را آزاد کنید و دوباره تلاش کنید.");
+const QString DISK_IO_MESSAGE =
+    QStringLiteral("خواندن یا نوشتن فایل اطلاعات ناموفق بود. دیسک و دسترسی به فایل را بررسی کنید.");
+
 void rethrow_engine_error(const SQLite::Exception& e)
 {
     const QString message = QString::fromUtf8(e.what());
     const int code = e.getErrorCode();
     const int extended = e.getExtendedErrorCode();
     if ((code & 0xff) == SQLITE_CONSTRAINT) throw ConstraintError(message, extended);
+    // The shared-memory index is rebuilt by the first connection to a file; on a
+    // full disk it cannot grow, and that is the only way the disk shows as full then.
+    if ((code & 0xff) == SQLITE_FULL || extended == SQLITE_IOERR_SHMSIZE)
+        throw StorageError(DISK_FULL_MESSAGE, code, extended);
+    if ((code & 0xff) == SQLITE_IOERR) throw StorageError(DISK_IO_MESSAGE, code, extended);
     throw DatabaseError(message, code, extended);
 }
 

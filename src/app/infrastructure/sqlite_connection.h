@@ -63,7 +63,11 @@ QString like_contains(const QString& needle);
 // Double-quotes an identifier taken from a constant list in code.
 QString quote_identifier(const QString& name);
 
-// Converts an engine exception into ConstraintError / DatabaseError.
+// A full disk and an I/O failure reach the person as StorageError with these texts.
+extern const QString DISK_FULL_MESSAGE;
+extern const QString DISK_IO_MESSAGE;
+
+// Converts an engine exception into ConstraintError / StorageError / DatabaseError.
 [[noreturn]] void rethrow_engine_error(const SQLite::Exception& e);
 
 }  // namespace sql

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,4 +71,24 @@ TEST(Connection, LikeContainsMatchesWildcardsLiterally)
     EXPECT_EQ(count(QStringLiteral("0%")), 1);
     EXPECT_EQ(count(QStringLiteral("a_b")), 1);
     EXPECT_EQ(count(QStringLiteral("off")), 2);
+}
+
+TEST(Connection, AFullDiskAndAnIoFailureReachThePersonInPersian)
+{
+    const struct {
+        int code;
+        const char* message;
+    } cases[] = {
+        {SQLITE_FULL, "فضای خالی دیسک برای ذخیره اطلاعات کافی نیست. فضای دیسک را آزاد کنید و دوباره تلاش کنید."},
+        {SQLITE_IOERR, "خواندن یا نوشتن فایل اطلاعات ناموفق بود. دیسک و دسترسی به فایل را بررسی کنید."},
+    };
+    for (const auto& [code, message] : cases) {
+        try {
+            sql::rethrow_engine_error(SQLite::Exception("engine text", code));
+        } catch (const StorageError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(message));
+            EXPECT_EQ(e.code(), code);
+        }
+    }
+    EXPECT_THROW(sql::rethrow_engine_error(SQLite::Exception("database is locked", SQLITE_BUSY)), DatabaseError);
 }

@@ -1,0 +1,87 @@
+// Two processes write to one pharmacy file at the same time through the
+// store's operations: SQLite's locks with the busy time-out serialise them, so
+// no operation is lost or refused as locked, and every balance adds up.
+#include "app/infrastructure/repositories/accounting_repository.h"
+#include "app/infrastructure/sqlite_database.h"
+#include "support/book_checks.h"
+#include "support/child_process.h"
+#include "support/store_workload.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <thread>
+
+namespace {
+constexpr int kWorkers = 2;
+constexpr int kOperationsEach = 150;
+
+qint64 sum_of(const Database& db, const QString& query, qint64 id)
+{
+    return db.read([&](Connection& c) { return c.scalar_int(query, id).value_or(0); });
+}
+}  // namespace
+
+TEST(StoreConcurrency, TwoProcessesWritingAtOnceLoseNothing)
+{
+    const WorkloadBooks books = prepare_workload_books(QStringLiteral("concurrency"));
+    // Both start together, each opening the file (and running the start-up work) as the program does.
+    const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    std::vector<std::unique_ptr<ChildProcess>> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.push_back(std::make_unique<ChildProcess>([&, w](const Reporter& reporter) {
+            std::this_thread::sleep_until(start);
+            const Database store(books.path);
+            for (int serial = 0; serial < kOperationsEach; ++serial)
+                run_operation(store, books, serial, "w" + std::to_string(w), reporter);
+        }));
+
+    std::vector<ReportedOp> ops;
+    for (auto& worker : workers) {
+        int exit_code = -1;
+        std::vector<std::string> errors;
+        const std::vector<ReportedOp> reported = parse_reports(worker->finish(&exit_code), &errors);
+        EXPECT_EQ(exit_code, 0) << (errors.empty() ? std::string() : errors.front());
+        EXPECT_EQ(errors, std::vector<std::string>());
+        EXPECT_EQ(reported.size(), size_t(kOperationsEach));
+        ops.insert(ops.end(), reported.begin(), reported.end());
+    }
+
+    const Database db(books.path);
+    EXPECT_EQ(engine_problems(db), QStringList());
+    EXPECT_EQ(half_written_records(db), QStringList());
+    qint64 cash = books.cash_opening, bank = 0;
+    std::set<std::pair<char, qint64>> ids;
+    for (const ReportedOp& op : ops) {
+        EXPECT_TRUE(ids.insert({op.kind, op.id}).second) << "one id reported twice: " << op.kind << op.id;
+        if (op.kind == 'T') {
+            cash -= op.amount + op.fee;
+            bank += op.amount;
+            EXPECT_EQ(sum_of(db, QStringLiteral("SELECT amount FROM account_transfers WHERE id = ?"), op.id), op.amount);
+        } else if (op.kind == 'P') {
+            cash -= op.amount;
+            EXPECT_EQ(sum_of(db, QStringLiteral("SELECT amount FROM invoice_payments WHERE id = ?"), op.id), op.amount);
+        } else {
+            bank -= op.amount;
+            EXPECT_EQ(sum_of(db, QStringLiteral("SELECT amount FROM planned_checks WHERE id = ? AND status = 'cleared'"),
+                             op.id),
+                      op.amount);
+        }
+    }
+    const QString balance = QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM account_transactions WHERE account_id = ?");
+    EXPECT_EQ(sum_of(db, balance, books.cash_id), cash);
+    EXPECT_EQ(sum_of(db, balance, books.bank_id), bank);
+    const qint64 transfers = sum_of(db, QStringLiteral("SELECT COUNT(*) FROM account_transfers WHERE id >= ?"), 0);
+    const qint64 payments = sum_of(db, QStringLiteral("SELECT COUNT(*) FROM invoice_payments WHERE id >= ?"), 0);
+    const qint64 cleared = sum_of(db, QStringLiteral("SELECT COUNT(*) FROM planned_checks WHERE id >= ?"), 0);
+    EXPECT_EQ(transfers + payments + cleared, qint64(ops.size())) << "nothing beyond what was reported";
+    const LedgerIntegrityReport report = AccountingRepository(std::make_shared<Database>(books.path)).integrity_report();
+    EXPECT_TRUE(report.ok);
+    EXPECT_EQ(report.suspense_balance, 0);
+    std::printf("[ figures ] concurrency: %d processes, %zu operations at once (%lld transfers, %lld invoice payments, "
+                "%lld cheques cleared), 0 lost, 0 refused as locked, balances add up\n",
+                kWorkers, ops.size(), qlonglong(transfers), qlonglong(payments), qlonglong(cleared));
+}
