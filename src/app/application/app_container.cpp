@@ -3,6 +3,7 @@
 #include "app/application/services/access_guard.h"
 #include "app/application/services/account_service.h"
 #include "app/application/services/accounting_service.h"
+#include "app/application/services/check_service.h"
 #include "app/application/services/company_service.h"
 #include "app/application/services/expense_service.h"
 #include "app/application/services/invoice_service.h"
@@ -10,6 +11,7 @@
 #include "app/application/services/withdrawal_service.h"
 #include "app/infrastructure/repositories/account_repository.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
+#include "app/infrastructure/repositories/check_repository.h"
 #include "app/infrastructure/repositories/company_repository.h"
 #include "app/infrastructure/repositories/expense_repository.h"
 #include "app/infrastructure/repositories/invoice_repository.h"
@@ -25,6 +27,7 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
     accounting_service = std::make_shared<AccountingService>(std::make_shared<AccountingRepository>(database), guard);
     invoice_repository = std::make_shared<InvoiceRepository>(database);
     invoice_service = std::make_shared<InvoiceService>(invoice_repository, std::make_shared<PaymentRepository>(database), guard);
+    check_service = std::make_shared<CheckService>(std::make_shared<CheckRepository>(database), invoice_repository, guard);
     account_service = std::make_shared<AccountService>(std::make_shared<AccountRepository>(database), guard);
     expense_service = std::make_shared<ExpenseService>(std::make_shared<ExpenseRepository>(database), nullptr, guard);
     loan_service = std::make_shared<LoanService>(std::make_shared<LoanRepository>(database), guard);
