@@ -94,7 +94,7 @@ TEST(StoreCrash, EveryReportedCommitSurvivesSigkillAndNothingIsHalfWritten)
     const AccountingRepository ledger(std::make_shared<Database>(books.path));
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delay_us(500, 200000);
+    std::uniform_int_distribution<int> delay_us(500, 300000);
     SCOPED_TRACE("seed " + std::to_string(seed));
 
     Committed known;
