@@ -184,14 +184,19 @@ bool SignInLoop::open_login()
         m_loop_running = true;
         return true;
     }
-    bool built = run_guarded(nullptr, QStringLiteral("ورود"), [&] {
+    bool built = false;
+    try {
         const Pharmacy current = m_pharmacies->current();
         if (!session.can_access_pharmacy(current.id)) m_pharmacies->select(accessible.front().id);
         auto* window = new MainWindow(m_pharmacies, m_cloud, shared_session, m_auth);
         m_windows.push_back(window);
         connect(window, &MainWindow::logoutRequested, this, &SignInLoop::logged_out);
         window->show();
-    });
+        built = true;
+    } catch (const std::exception& e) {
+        qCritical("main window could not be built: %s", e.what());
+        ui_seams().critical(nullptr, QStringLiteral("باز کردن داروخانه"), failure_message(e));
+    }
     if (!built) {
         if (!m_loop_running) {
             end(1);

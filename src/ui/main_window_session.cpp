@@ -99,7 +99,10 @@ void MainWindow::populate_pages()
 void MainWindow::show_first_page()
 {
     const int first = first_page_for(m_session.get());
-    show_page(first);
+    m_pages->setCurrentIndex(first);
+    QWidget* page = m_pages->widget(first);
+    if (!call_if_present(page, "refresh")) call_if_present(page, "reload");
+    m_greeting->setVisible(first == kDashboard);
     tick(first);
 }
 
@@ -192,15 +195,15 @@ void MainWindow::switch_pharmacy(int combo_index)
     // Open the new pharmacy first; only then record the choice and swap pages,
     // so a file that fails to open leaves the window and the catalog as they were.
     std::unique_ptr<AppContainer> previous;
-    const bool opened = run_guarded(this, QStringLiteral("تغییر داروخانه"), [&] {
+    try {
         auto database = std::make_shared<Database>(m_pharmacy_service->database_path(id));
         database->set_current_actor(actor_name());
         auto next = std::make_unique<AppContainer>(database, m_session);
         m_current_pharmacy = m_pharmacy_service->select(id);
         previous = std::move(m_container);
         m_container = std::move(next);
-    });
-    if (!opened) {
+    } catch (const std::exception& e) {
+        ui_seams().warning(this, QStringLiteral("تغییر داروخانه"), failure_message(e));
         reload_pharmacy_combo();
         return;
     }

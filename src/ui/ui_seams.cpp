@@ -58,6 +58,15 @@ bool run_guarded(QWidget* parent, const QString& title, const std::function<void
     return false;
 }
 
+QString failure_message(const std::exception& e)
+{
+    if (const auto* user = dynamic_cast<const UserError*>(&e)) return user->message();
+    if (const auto* denied = dynamic_cast<const PermissionError*>(&e)) return denied->message();
+    if (const auto* engine = dynamic_cast<const DatabaseError*>(&e))
+        return UNEXPECTED_FAILURE_MESSAGE + QLatin1Char('\n') + engine->message();
+    return UNEXPECTED_FAILURE_MESSAGE + QLatin1Char('\n') + QString::fromUtf8(e.what());
+}
+
 bool open_local_document(const QString& path)
 {
     static const QSet<QString> allowed = {

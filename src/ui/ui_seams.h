@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -30,6 +31,10 @@ extern const QString UNEXPECTED_FAILURE_MESSAGE;
 // a warning titled `title`; anything else is logged as an error and shown as a
 // generic failure. Returns true when the action finished.
 bool run_guarded(QWidget* parent, const QString& title, const std::function<void()>& action);
+
+// The text that names a failure: a rule's own message, else the generic text
+// followed by the technical detail.
+QString failure_message(const std::exception& e);
 
 // Opens a local file with the desktop only when it is a regular file with a
 // document or image extension.

@@ -14,6 +14,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -78,6 +80,42 @@ TEST(MainWindow, BellAndMenuButtonHideOnTheDashboardOnly)
     EXPECT_FALSE(bell->isEnabled());  // no cloud service configured
     window->show_page(0);
     EXPECT_FALSE(bell->isVisible());
+}
+
+TEST(MainWindow, PharmacyButtonIsHiddenUntilTheFirstPageChange)
+{
+    Shell shell;
+    auto window = shell.window();
+    window->show();
+    auto* manage = window->findChild<QWidget*>(QStringLiteral("pharmacyManageButton"));
+    EXPECT_FALSE(manage->isVisible());
+    window->show_page(2);
+    EXPECT_TRUE(manage->isVisible());
+}
+
+TEST(MainWindow, ASwitchWhoseFileCannotOpenKeepsThePharmacyAndTheCatalogChoice)
+{
+    Shell shell;
+    PharmacyValues second;
+    second.name = QStringLiteral("داروخانه شمال");
+    second.code = QStringLiteral("PH-003");
+    const qint64 second_id = shell.pharmacies->create(second);
+    const QString blocked = shell.pharmacies->database_path(second_id);
+    QFile::remove(blocked);
+    ASSERT_TRUE(QDir().mkpath(blocked));  // a folder where the file should be
+    auto window = shell.window();
+    QWidget* help = window->page(15);
+    QStringList shown;
+    ui_seams().warning = [&](QWidget*, const QString& t, const QString&) { shown << t; };
+    QComboBox* combo = window->pharmacy_switcher();
+    combo->setCurrentIndex(combo->findData(second_id));
+    reset_ui_seams();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("تغییر داروخانه")});
+    EXPECT_EQ(window->current_pharmacy().id, 1);
+    EXPECT_EQ(shell.pharmacies->current().id, 1);
+    EXPECT_EQ(combo->currentData().toLongLong(), 1);
+    EXPECT_EQ(window->page(15), help);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("حسابداری داروخانه — داروخانه اصلی"));
 }
 
 TEST(MainWindow, SwitchingRebuildsThePharmacyPagesAndAuditsTheChoice)
