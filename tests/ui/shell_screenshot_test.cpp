@@ -8,8 +8,12 @@
 #include "support/test_environment.h"
 #include "ui/app_startup.h"
 #include "ui/first_admin_dialog.h"
+#include "ui/form_alignment.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
+#include "ui/pharmacies_dialog.h"
+#include "ui/user_form_dialog.h"
+#include "ui/users_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +43,7 @@ void save(QWidget& widget, const QString& name)
 TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
 {
     const QString family = apply_application_look(*qApp);
+    install_form_alignment(qApp);
     EXPECT_TRUE(family.startsWith(QStringLiteral("Vazirmatn"))) << family.toStdString();
 
     auto pharmacies = std::make_shared<PharmacyService>();
@@ -62,4 +67,11 @@ TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
     save(window, QStringLiteral("main-help"));
     window.show_page(12);
     save(window, QStringLiteral("main-settings"));
+
+    PharmaciesDialog pharmacies_dialog(pharmacies);
+    save(pharmacies_dialog, QStringLiteral("pharmacies"));
+    UsersDialog users(auth, pharmacies->list(true), *session);
+    save(users, QStringLiteral("users"));
+    UserFormDialog form(pharmacies->list(true), std::nullopt);
+    save(form, QStringLiteral("user-form"));
 }
