@@ -99,8 +99,8 @@ TEST(PharmacyRepository, NamesAndCodesCollideWithoutRegardToLatinCase)
     EXPECT_EQ(user_error_text([&] { repo.create(values(QStringLiteral("Other"), QStringLiteral("ph-001"))); }), duplicate);
     EXPECT_EQ(user_error_text([&] { repo.create(values(QStringLiteral("داروخانه اصلی"), QStringLiteral("PH-009"))); }), duplicate);
     EXPECT_EQ(user_error_text([&] { repo.update(id, values(QStringLiteral("Other"), QStringLiteral("PH-001"))); }), duplicate);
-    // Persian names that differ are distinct.
-    EXPECT_NO_THROW(repo.create(values(QStringLiteral("داروخانه اصلي"), QStringLiteral("PH-004"))));
+    // Persian names that differ are distinct, even by an Arabic yeh alone.
+    EXPECT_NO_THROW(repo.create(values(QStringLiteral("داروخانه اصل\u064A"), QStringLiteral("PH-004"))));
     EXPECT_EQ(repo.list(true).size(), 3u);
 }
 
