@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian bookworm machine, then configures and
-# builds. Usage: scripts/setup.sh <build-dir> <build-type>
+# builds. Usage: scripts/setup.sh <build-dir> <build-type> [target]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$root/build}"
 build_type="${2:-Release}"
+target="${3:-all}"
 
 packages=(qt6-base-dev qt6-svg-dev qt6-translations-l10n libqt6svg6 libsqlite3-dev libsqlitecpp-dev
   libssl-dev libzip-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev cmake
@@ -30,4 +31,4 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 jobs="$(nproc)"
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache > /dev/null
-cmake --build "$build_dir" -j "$jobs"
+cmake --build "$build_dir" -j "$jobs" --target "$target"
