@@ -1,0 +1,337 @@
+#include "pharmacy_generator.h"
+
+#include "app/application/services/accounting_service.h"
+#include "app/core/clock.h"
+#include "app/core/local_dates.h"
+#include "app/infrastructure/records/account_records.h"
+#include "app/infrastructure/records/expense_records.h"
+#include "app/infrastructure/records/loan_records.h"
+#include "app/infrastructure/records/purchase_records.h"
+#include "app/infrastructure/records/supplier_records.h"
+#include "app/infrastructure/repositories/accounting_repository.h"
+#include "app/infrastructure/sqlite_database.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <memory>
+
+GeneratorPlan full_plan() { return GeneratorPlan{}; }
+
+GeneratorPlan smoke_plan()
+{
+    return GeneratorPlan{.years = 1, .suppliers = 10, .invoices = 400, .payments = 600, .cheques = 200,
+                         .expenses = 200, .loans = 2, .transfer_every_days = 7};
+}
+
+namespace {
+
+// splitmix64: small, fast and the same on every platform.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t next()
+    {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    qint64 between(qint64 low, qint64 high) { return low + qint64(next() % std::uint64_t(high - low + 1)); }
+    // A whole number of thousands of rials, as prices are.
+    qint64 money(qint64 low, qint64 high) { return between(low / 1000, high / 1000) * 1000; }
+    bool chance(int one_in) { return next() % std::uint64_t(one_in) == 0; }
+
+private:
+    std::uint64_t m_state;
+};
+
+// Spreads `total` events evenly over `days` days: how many fall on day `day`.
+int due_on(int total, int days, int day)
+{
+    const qint64 before = qint64(total) * day / days;
+    const qint64 through = qint64(total) * (day + 1) / days;
+    return int(through - before);
+}
+
+struct OpenInvoice {
+    qint64 id = 0;
+    qint64 remaining = 0;
+    int payments = 0;
+};
+
+struct PendingInstallment {
+    qint64 id = 0;
+    QString due_date;
+    qint64 principal = 0;
+    qint64 interest = 0;
+};
+
+const char* const SUPPLIER_WORDS[] = {"پخش", "دارو", "طب", "سلامت", "آفتاب", "البرز", "زاگرس", "کیمیا", "مهر", "نوین"};
+const char* const INSURERS[] = {"تامین اجتماعی", "سلامت", "نیروهای مسلح", "تکمیلی"};
+const char* const BANKS[] = {"ملت", "ملی", "صادرات", "تجارت"};
+
+class Generator {
+public:
+    Generator(const QString& path, const GeneratorPlan& plan, std::uint64_t seed)
+        : m_plan(plan), m_rng(seed), m_db(std::make_shared<Database>(path))
+    {
+        // The composition root sets the ledger up first, so every later write is posted by its triggers.
+        AccountingService ledger(std::make_shared<AccountingRepository>(m_db));
+        m_first_day = JALALI().dateFromParts(1404 - plan.years, 1, 1);
+        m_days = int(m_first_day.daysTo(JALALI().dateFromParts(1404, 1, 1)));
+    }
+
+    GeneratorResult run()
+    {
+        const auto started = std::chrono::steady_clock::now();
+        set_day(0);
+        create_accounts();
+        create_suppliers();
+        m_db->seed_expense_categories();
+        ++m_result.operations;
+        for (const ExpenseCategory& c : m_db->list_expense_categories()) m_categories.push_back(c.id);
+        for (int day = 0; day < m_days; ++day) run_day(day);
+        m_result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        set_clock_override({});
+        m_result.movements = m_db->read([](Connection& c) {
+            return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM account_transactions")).value_or(0);
+        });
+        return m_result;
+    }
+
+private:
+    void set_day(int day)
+    {
+        m_today_date = m_first_day.addDays(day);
+        m_today = local_date_text(m_today_date);
+        const QDateTime stamp(m_today_date, QTime(12, 0));
+        set_clock_override([stamp] { return stamp; });
+    }
+
+    void run_day(int day)
+    {
+        set_day(day);
+        daily_sale();
+        for (int i = due_on(m_plan.invoices, m_days, day); i > 0; --i) purchase_invoice();
+        for (int i = due_on(m_plan.payments, m_days, day); i > 0; --i) invoice_payment();
+        for (int i = due_on(m_plan.expenses, m_days, day); i > 0; --i) expense();
+        for (int i = due_on(m_plan.loans, m_days, day); i > 0; --i) loan();
+        pay_due_installments();
+        if (m_plan.transfer_every_days > 0 && day % m_plan.transfer_every_days == m_plan.transfer_every_days - 1)
+            transfer();
+    }
+
+    qint64 account(const QString& name, const char* type, qint64 opening, std::optional<qint64> linked = std::nullopt,
+                   const QString& bank = QString())
+    {
+        ++m_result.operations;
+        return m_db->create_account({.name = name, .account_type = QString::fromLatin1(type), .bank_name = bank,
+                                     .linked_bank_account_id = linked, .opening_balance = opening});
+    }
+
+    void create_accounts()
+    {
+        m_result.cash_account_id = account(QStringLiteral("صندوق داروخانه"), "cash", 5'000'000'000);
+        for (const char* bank : BANKS) {
+            const QString name = QStringLiteral("بانک ") + QString::fromUtf8(bank);
+            m_result.bank_account_ids.push_back(account(name, "bank", 1'000'000'000'000, std::nullopt, name));
+        }
+        m_result.measured_account_name = QStringLiteral("بانک ") + QString::fromUtf8(BANKS[0]);
+        for (int i = 0; i < 2; ++i)
+            m_terminals.push_back(account(QStringLiteral("کارتخوان %1").arg(i + 1), "pos", 0,
+                                          m_result.bank_account_ids[std::size_t(i)]));
+    }
+
+    void create_suppliers()
+    {
+        for (int i = 0; i < m_plan.suppliers; ++i) {
+            const QString name = QStringLiteral("%1 %2 %3")
+                                     .arg(QString::fromUtf8(SUPPLIER_WORDS[i % 10]),
+                                          QString::fromUtf8(SUPPLIER_WORDS[(i / 10) % 10]))
+                                     .arg(i + 1);
+            m_suppliers.push_back(m_db->create_company({.name = name, .default_due_days = 30 * (1 + i % 3)}));
+            ++m_result.operations;
+        }
+        m_result.supplier_id = m_suppliers.front();
+    }
+
+    qint64 bank() { return m_result.bank_account_ids[std::size_t(m_rng.between(0, qint64(BANKS_COUNT) - 1))]; }
+
+    // There is no store operation for daily sales yet: the rows are written as
+    // that operation would, in one transaction, so the ledger's triggers see them.
+    void daily_sale()
+    {
+        const qint64 cash = m_rng.money(20'000'000, 150'000'000);
+        const qint64 pos_a = m_rng.money(30'000'000, 200'000'000);
+        const qint64 pos_b = m_rng.money(10'000'000, 100'000'000);
+        const qint64 insurance = m_rng.money(5'000'000, 80'000'000);
+        const QString insurer = QString::fromUtf8(INSURERS[m_rng.between(0, 3)]);
+        const QString due = local_date_text(m_today_date.addDays(45));
+        const QString now = local_now_text();
+        m_db->write([&](Connection& c) {
+            c.execute(QStringLiteral("INSERT INTO daily_sales(sale_date, cash_sales, pos_sales, insurance_sales,"
+                                     " cash_account_id, pos_account_id, insurance_name, insurance_due_date, created_at,"
+                                     " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      m_today, cash, pos_a + pos_b, insurance, m_result.cash_account_id, m_terminals[0], insurer, due,
+                      now, now);
+            const qint64 sale = c.last_insert_id();
+            const auto movement = [&](qint64 account_id, qint64 amount, const QString& description) {
+                c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, description,"
+                                         " reference_type, reference_id, transaction_date, created_at)"
+                                         " VALUES (?, ?, 'sale', ?, 'daily_sale', ?, ?, ?)"),
+                          account_id, amount, description, sale, m_today, now);
+            };
+            movement(m_result.cash_account_id, cash, QStringLiteral("فروش نقدی روزانه"));
+            const qint64 lines[] = {pos_a, pos_b};
+            for (std::size_t i = 0; i < 2; ++i) {
+                const qint64 destination = m_result.bank_account_ids[i];
+                c.execute(QStringLiteral("INSERT INTO daily_sale_pos_lines(daily_sale_id, account_id,"
+                                         " destination_account_id, amount) VALUES (?, ?, ?, ?)"),
+                          sale, m_terminals[i], destination, lines[i]);
+                movement(destination, lines[i], QStringLiteral("فروش کارتخوان روزانه"));
+            }
+            c.execute(QStringLiteral("INSERT INTO insurance_receivables(daily_sale_id, insurer_name, amount, due_date,"
+                                     " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                      sale, insurer, insurance, due, now, now);
+        });
+        ++m_result.operations;
+    }
+
+    void purchase_invoice()
+    {
+        const qint64 total = m_rng.money(5'000'000, 120'000'000);
+        const qint64 supplier = m_suppliers[std::size_t(m_rng.between(0, qint64(m_suppliers.size()) - 1))];
+        const qint64 id = m_db->create_purchase_invoice({.company_id = supplier,
+                                                         .invoice_number = QStringLiteral("F-%1").arg(++m_invoice_number),
+                                                         .invoice_date = m_today,
+                                                         .total_amount = total,
+                                                         .due_days = 30});
+        ++m_result.operations;
+        m_open_invoices.push_back({.id = id, .remaining = total});
+    }
+
+    // Pays the oldest open invoice in two or three parts; a last part sometimes takes a discount.
+    void invoice_payment()
+    {
+        if (m_open_invoices.empty()) return;
+        const std::size_t pick = std::size_t(m_rng.between(0, qint64(std::min<std::size_t>(m_open_invoices.size(), 8)) - 1));
+        OpenInvoice& inv = m_open_invoices[pick];
+        const bool last = inv.payments >= 2 || m_rng.chance(4) || inv.remaining < 2'000'000;
+        const bool discounted = last && m_rng.chance(10);
+        const qint64 amount = last ? inv.remaining : (inv.remaining * 45 / 100) / 1000 * 1000;
+        const bool by_cash = amount < 20'000'000 && m_rng.chance(3);
+        m_db->create_invoice_payment({.invoice_id = inv.id,
+                                      .account_id = by_cash ? m_result.cash_account_id : bank(),
+                                      .payment_method = by_cash ? QStringLiteral("cash") : QStringLiteral("bank_transfer"),
+                                      .amount = amount,
+                                      .discount_percent = discounted ? 2.0 : 0.0,
+                                      .payment_date = m_today,
+                                      .amount_is_settlement_total = discounted});
+        ++m_result.operations;
+        inv.remaining -= amount;
+        ++inv.payments;
+        if (inv.remaining <= 0) m_open_invoices.erase(m_open_invoices.begin() + std::ptrdiff_t(pick));
+    }
+
+    void expense()
+    {
+        const bool by_cash = m_rng.chance(3);
+        m_db->create_expense({.category_id = m_categories[std::size_t(m_rng.between(0, qint64(m_categories.size()) - 1))],
+                              .account_id = by_cash ? m_result.cash_account_id : bank(),
+                              .amount = m_rng.money(500'000, 40'000'000),
+                              .expense_date = m_today,
+                              .description = QStringLiteral("هزینه شماره %1").arg(++m_expense_number)});
+        ++m_result.operations;
+    }
+
+    void loan()
+    {
+        const qint64 count = m_rng.between(12, 36);
+        const qint64 principal = m_rng.money(500'000'000, 5'000'000'000);
+        const qint64 id = m_db->create_loan({.lender = QStringLiteral("بانک ") + QString::fromUtf8(BANKS[m_rng.between(0, 3)]),
+                                             .contract_number = QStringLiteral("L-%1").arg(++m_loan_number),
+                                             .received_date = m_today,
+                                             .principal_amount = principal,
+                                             .interest_amount = principal * 23 / 100,
+                                             .installment_count = count,
+                                             .first_due_date = add_months_local(m_today, 1),
+                                             .destination_account_id = bank()});
+        ++m_result.operations;
+        for (const LoanInstallment& i : m_db->list_loan_installments(id))
+            m_installments.push_back({.id = i.id, .due_date = i.due_date, .principal = i.principal_due,
+                                      .interest = i.interest_due});
+    }
+
+    void pay_due_installments()
+    {
+        for (auto it = m_installments.begin(); it != m_installments.end();) {
+            if (it->due_date > m_today) {
+                ++it;
+                continue;
+            }
+            m_db->pay_loan_installment(it->id, {.payment_date = m_today, .principal_amount = it->principal,
+                                                .interest_amount = it->interest, .account_id = bank()});
+            ++m_result.operations;
+            it = m_installments.erase(it);
+        }
+    }
+
+    void transfer()
+    {
+        m_db->create_account_transfer({.source_account_id = m_result.cash_account_id,
+                                       .destination_account_id = bank(),
+                                       .amount = m_rng.money(50'000'000, 200'000'000),
+                                       .fee_amount = m_rng.chance(2) ? 12'000 : 0,
+                                       .transfer_date = m_today});
+        ++m_result.operations;
+    }
+
+    static constexpr std::size_t BANKS_COUNT = std::size(BANKS);
+
+    GeneratorPlan m_plan;
+    Rng m_rng;
+    std::shared_ptr<Database> m_db;
+    QDate m_first_day;
+    int m_days = 0;
+    QDate m_today_date;
+    QString m_today;
+    GeneratorResult m_result;
+    std::vector<qint64> m_terminals;
+    std::vector<qint64> m_suppliers;
+    std::vector<qint64> m_categories;
+    std::deque<OpenInvoice> m_open_invoices;
+    std::vector<PendingInstallment> m_installments;
+    int m_invoice_number = 0;
+    int m_expense_number = 0;
+    int m_loan_number = 0;
+};
+
+}  // namespace
+
+GeneratorResult generate_pharmacy(const QString& path, const GeneratorPlan& plan, std::uint64_t seed)
+{
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+    return Generator(path, plan, seed).run();
+}
+
+GeneratorResult describe_pharmacy(const QString& path)
+{
+    const Database db(path);
+    GeneratorResult result;
+    for (const Account& a : db.list_accounts()) {
+        if (a.account_type == QLatin1String("cash") && result.cash_account_id == 0) result.cash_account_id = a.id;
+        if (a.account_type == QLatin1String("bank")) result.bank_account_ids.push_back(a.id);
+    }
+    std::sort(result.bank_account_ids.begin(), result.bank_account_ids.end());
+    result.measured_account_name = QStringLiteral("بانک ") + QString::fromUtf8(BANKS[0]);
+    db.read([&](Connection& c) {
+        result.supplier_id = c.scalar_int(QStringLiteral("SELECT MIN(id) FROM companies")).value_or(0);
+        result.movements = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM account_transactions")).value_or(0);
+    });
+    return result;
+}

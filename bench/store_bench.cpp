@@ -1,0 +1,298 @@
+// The store measured on a synthetic pharmacy: opening it as a pharmacy switch
+// does, single writes, the long lists and reports, the generator's own rate
+// against bare inserts, and the peak memory. Every figure is taken per
+// iteration, so the summary can give medians and the 99th percentile.
+//
+//   kalventora_bench [--size=full|smoke] [--file=PATH] [--reuse] [benchmark flags]
+
+#include "pharmacy_generator.h"
+
+#include "app/application/services/accounting_service.h"
+#include "app/core/local_dates.h"
+#include "app/infrastructure/records/account_records.h"
+#include "app/infrastructure/records/purchase_records.h"
+#include "app/infrastructure/repositories/accounting_repository.h"
+#include "app/infrastructure/sqlite_database.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t SEED = 1404;
+
+struct Settings {
+    bool smoke = false;
+    bool reuse = false;
+    QString file;
+    int write_iterations = 200;
+    int list_iterations = 5;
+    int open_iterations = 20;
+    int repetitions = 5;
+};
+
+Settings g_settings;
+GeneratorResult g_generated;
+std::shared_ptr<Database> g_db;
+qint64 g_payment_invoice = 0;
+double g_bare_seconds = 0;
+const char* g_current = "";
+
+// Per-iteration times in milliseconds, by measurement, across repetitions.
+std::map<std::string, std::vector<double>>& samples()
+{
+    static std::map<std::string, std::vector<double>> all;
+    return all;
+}
+
+void timed(benchmark::State& state, const std::function<void()>& body)
+{
+    std::vector<double>& kept = samples()[g_current];
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        body();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        state.SetIterationTime(seconds);
+        kept.push_back(seconds * 1000.0);
+    }
+}
+
+QString today() { return Database::today_local_key_text(); }
+
+void open_pharmacy(benchmark::State& state)
+{
+    timed(state, [] {
+        auto db = std::make_shared<Database>(g_db->path());
+        AccountingService ledger(std::make_shared<AccountingRepository>(db));
+    });
+}
+
+void transfer_with_fee(benchmark::State& state)
+{
+    const AccountTransferValues values{.source_account_id = g_generated.bank_account_ids[0],
+                                       .destination_account_id = g_generated.bank_account_ids[1],
+                                       .amount = 1'000'000,
+                                       .fee_amount = 5'000,
+                                       .transfer_date = today()};
+    timed(state, [&] { g_db->create_account_transfer(values); });
+}
+
+void invoice_payment(benchmark::State& state)
+{
+    const InvoicePaymentValues values{.invoice_id = g_payment_invoice,
+                                      .account_id = g_generated.bank_account_ids[2],
+                                      .payment_method = QStringLiteral("bank_transfer"),
+                                      .amount = 1'000,
+                                      .payment_date = today()};
+    timed(state, [&] { g_db->create_invoice_payment(values); });
+}
+
+void list_purchase_invoices(benchmark::State& state)
+{
+    timed(state, [] { benchmark::DoNotOptimize(g_db->list_purchase_invoices()); });
+}
+
+void list_financial_movements(benchmark::State& state)
+{
+    timed(state, [] { benchmark::DoNotOptimize(g_db->list_financial_movements(g_generated.measured_account_name)); });
+}
+
+void trial_balance(benchmark::State& state)
+{
+    const AccountingRepository ledger(g_db);
+    timed(state, [&] { benchmark::DoNotOptimize(ledger.trial_balance()); });
+}
+
+void integrity_report(benchmark::State& state)
+{
+    const AccountingRepository ledger(g_db);
+    timed(state, [&] { benchmark::DoNotOptimize(ledger.integrity_report()); });
+}
+
+// As many movements as the file holds, into a table of the same columns with
+// no trigger and no index, in one transaction.
+void bare_movements(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    Connection c(folder.filePath(QStringLiteral("bare.db")), nullptr);
+    c.exec_script("PRAGMA journal_mode = WAL");
+    const QString date = today();
+    timed(state, [&] {
+        c.exec_script("DROP TABLE IF EXISTS movements; CREATE TABLE movements (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                      " account_id INTEGER NOT NULL, amount INTEGER NOT NULL, entry_kind TEXT NOT NULL,"
+                      " description TEXT NOT NULL DEFAULT '', reference_type TEXT, reference_id INTEGER,"
+                      " transaction_date TEXT NOT NULL, created_at TEXT NOT NULL)");
+        c.run(TxMode::Write, [&](Connection& t) {
+            SQLite::Statement st = t.prepare(QStringLiteral(
+                "INSERT INTO movements(account_id, amount, entry_kind, description, reference_type, reference_id,"
+                " transaction_date, created_at) VALUES (?, ?, 'sale', 'فروش نقدی روزانه', 'daily_sale', ?, ?, ?)"));
+            for (qint64 i = 0; i < g_generated.movements; ++i) {
+                sql::bind_all(st, qint64(1 + i % 7), qint64(1000 + i), i, date, date);
+                st.exec();
+                st.reset();
+            }
+        });
+    });
+    const std::vector<double>& kept = samples()[g_current];
+    g_bare_seconds = kept.empty() ? 0 : *std::min_element(kept.begin(), kept.end()) / 1000.0;
+}
+
+struct Measurement {
+    const char* name;
+    void (*body)(benchmark::State&);
+    int Settings::*iterations;
+    double target_median_ms;
+    double target_p99_ms;  // 0: none
+};
+
+const Measurement MEASUREMENTS[] = {
+    {"open_pharmacy", open_pharmacy, &Settings::open_iterations, 50, 0},
+    {"transfer_with_fee", transfer_with_fee, &Settings::write_iterations, 1, 5},
+    {"invoice_payment", invoice_payment, &Settings::write_iterations, 1, 5},
+    {"list_purchase_invoices", list_purchase_invoices, &Settings::list_iterations, 300, 0},
+    {"list_financial_movements", list_financial_movements, &Settings::list_iterations, 300, 0},
+    {"trial_balance", trial_balance, &Settings::list_iterations, 300, 0},
+    {"integrity_report", integrity_report, &Settings::list_iterations, 300, 0},
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t at = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+double peak_memory_mb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void print_summary(int cores)
+{
+    std::printf("\nSummary (%s file, %d cores; times in ms over every iteration of every repetition)\n",
+                g_settings.smoke ? "smoke" : "ten-year", cores);
+    std::printf("%-26s %10s %10s %10s %12s  %s\n", "measurement", "median", "spread", "p99", "target", "result");
+    bool all_met = true;
+    for (const Measurement& m : MEASUREMENTS) {
+        const std::vector<double>& v = samples()[m.name];
+        const double median = percentile(v, 0.5);
+        const double spread = percentile(v, 0.9) - percentile(v, 0.1);
+        const double p99 = percentile(v, 0.99);
+        const bool met = median <= m.target_median_ms && (m.target_p99_ms == 0 || p99 <= m.target_p99_ms);
+        all_met = all_met && met;
+        char target[32];
+        if (m.target_p99_ms > 0) std::snprintf(target, sizeof target, "%g / p99 %g", m.target_median_ms, m.target_p99_ms);
+        else std::snprintf(target, sizeof target, "%g", m.target_median_ms);
+        std::printf("%-26s %10.3f %10.3f %10.3f %12s  %s\n", m.name, median, spread, p99, target, met ? "met" : "missed");
+    }
+    const double rate = g_generated.operations_per_second();
+    std::printf("%-26s %10.0f ops/s (%lld operations in %.1f s; target >= 2000)  %s\n", "generator",
+                rate, static_cast<long long>(g_generated.operations), g_generated.seconds, rate >= 2000 ? "met" : "missed");
+    if (g_bare_seconds > 0)
+        std::printf("%-26s %lld movements: bare inserts %.3f s, generator %.1f s, ratio %.0f\n", "trigger cost",
+                    static_cast<long long>(g_generated.movements), g_bare_seconds, g_generated.seconds,
+                    g_generated.seconds / g_bare_seconds);
+    const double memory = peak_memory_mb();
+    std::printf("%-26s %10.1f MB (target <= 200)  %s\n", "peak memory", memory, memory <= 200 ? "met" : "missed");
+    if (!g_settings.smoke) std::printf("all targets %s\n", all_met && rate >= 2000 && memory <= 200 ? "met" : "not met");
+}
+
+// Takes this program's own flags out of argv, leaving the benchmark library's.
+void read_own_flags(int& argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--size=smoke") g_settings.smoke = true;
+        else if (arg == "--size=full") g_settings.smoke = false;
+        else if (arg == "--reuse") g_settings.reuse = true;
+        else if (arg.rfind("--file=", 0) == 0) g_settings.file = QString::fromStdString(arg.substr(7));
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (g_settings.smoke) {
+        g_settings.write_iterations = 20;
+        g_settings.list_iterations = 2;
+        g_settings.open_iterations = 3;
+        g_settings.repetitions = 2;
+    }
+}
+
+void prepare_file()
+{
+    if (g_settings.file.isEmpty())
+        g_settings.file = QDir::current().filePath(g_settings.smoke ? QStringLiteral("bench-smoke.db")
+                                                                    : QStringLiteral("bench-ten-years.db"));
+    const GeneratorPlan plan = g_settings.smoke ? smoke_plan() : full_plan();
+    if (g_settings.reuse && QFileInfo::exists(g_settings.file)) {
+        std::printf("reusing %s; the generator's rate is not measured\n", qPrintable(g_settings.file));
+        g_generated = describe_pharmacy(g_settings.file);
+    } else {
+        std::printf("generating %s ...\n", qPrintable(g_settings.file));
+        std::fflush(stdout);
+        g_generated = generate_pharmacy(g_settings.file, plan, SEED);
+        std::printf("generated %lld operations in %.1f s (%.0f per second), %lld movements\n",
+                    static_cast<long long>(g_generated.operations), g_generated.seconds,
+                    g_generated.operations_per_second(), static_cast<long long>(g_generated.movements));
+    }
+    g_db = std::make_shared<Database>(g_settings.file);
+    g_payment_invoice = g_db->create_purchase_invoice({.company_id = g_generated.supplier_id,
+                                                       .invoice_number = QStringLiteral("BENCH-%1").arg(QDateTime::currentMSecsSinceEpoch()),
+                                                       .invoice_date = today(),
+                                                       .total_amount = 1'000'000'000'000});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir data_root;
+    qputenv("KALVENTORA_DATA_ROOT", data_root.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    read_own_flags(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    prepare_file();
+    for (const Measurement& m : MEASUREMENTS) {
+        benchmark::RegisterBenchmark(m.name, [&m](benchmark::State& state) {
+            g_current = m.name;
+            m.body(state);
+        })
+            ->Iterations(g_settings.*m.iterations)
+            ->Repetitions(g_settings.repetitions)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("bare_movements", [](benchmark::State& state) {
+        g_current = "bare_movements";
+        bare_movements(state);
+    })
+        ->Iterations(1)
+        ->Repetitions(g_settings.smoke ? 1 : 3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_summary(benchmark::CPUInfo::Get().num_cpus);
+    return 0;
+}
