@@ -4,6 +4,7 @@
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/records/account_records.h"
+#include "app/infrastructure/records/check_records.h"
 #include "app/infrastructure/records/expense_records.h"
 #include "app/infrastructure/records/loan_records.h"
 #include "app/infrastructure/records/purchase_records.h"
@@ -11,6 +12,7 @@
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QTime>
@@ -18,14 +20,16 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <list>
+#include <map>
 #include <memory>
 
 GeneratorPlan full_plan() { return GeneratorPlan{}; }
 
 GeneratorPlan smoke_plan()
 {
-    return GeneratorPlan{.years = 1, .suppliers = 10, .invoices = 400, .payments = 600, .cheques = 200,
-                         .expenses = 200, .loans = 2, .transfer_every_days = 7};
+    return GeneratorPlan{.months = 2, .suppliers = 5, .invoices = 40, .payments = 60, .cheques = 20,
+                         .expenses = 20, .loans = 1, .transfer_every_days = 7};
 }
 
 namespace {
@@ -64,6 +68,14 @@ struct OpenInvoice {
     int payments = 0;
 };
 
+// A cheque waiting for its next status change on `date`.
+struct PendingCheque {
+    qint64 id = 0;
+    QString date;
+    QString next_status;
+    QString due_date;
+};
+
 struct PendingInstallment {
     qint64 id = 0;
     QString due_date;
@@ -78,18 +90,19 @@ const char* const BANKS[] = {"ملت", "ملی", "صادرات", "تجارت"};
 class Generator {
 public:
     Generator(const QString& path, const GeneratorPlan& plan, std::uint64_t seed)
-        : m_plan(plan), m_rng(seed), m_db(std::make_shared<Database>(path))
+        : m_plan(plan), m_rng(seed)
     {
+        m_first_day = JALALI().dateFromParts(FIRST_YEAR, 1, 1);
+        m_days = int(m_first_day.daysTo(JALALI().dateFromParts(FIRST_YEAR + plan.months / 12, plan.months % 12 + 1, 1)));
+        set_day(0);
+        m_db = std::make_shared<Database>(path);
         // The composition root sets the ledger up first, so every later write is posted by its triggers.
         AccountingService ledger(std::make_shared<AccountingRepository>(m_db));
-        m_first_day = JALALI().dateFromParts(1404 - plan.years, 1, 1);
-        m_days = int(m_first_day.daysTo(JALALI().dateFromParts(1404, 1, 1)));
     }
 
     GeneratorResult run()
     {
         const auto started = std::chrono::steady_clock::now();
-        set_day(0);
         create_accounts();
         create_suppliers();
         m_db->seed_expense_categories();
@@ -122,6 +135,7 @@ private:
         for (int i = due_on(m_plan.expenses, m_days, day); i > 0; --i) expense();
         for (int i = due_on(m_plan.loans, m_days, day); i > 0; --i) loan();
         pay_due_installments();
+        change_due_cheques();
         if (m_plan.transfer_every_days > 0 && day % m_plan.transfer_every_days == m_plan.transfer_every_days - 1)
             transfer();
     }
@@ -212,7 +226,71 @@ private:
                                                          .total_amount = total,
                                                          .due_days = 30});
         ++m_result.operations;
-        m_open_invoices.push_back({.id = id, .remaining = total});
+        const qint64 k = m_invoice_number - 1;
+        const bool by_cheque = qint64(m_plan.cheques) * (k + 1) / m_plan.invoices > qint64(m_plan.cheques) * k / m_plan.invoices;
+        if (!by_cheque) {
+            m_open_invoices.push_back({.id = id, .remaining = total});
+            return;
+        }
+        const auto waiting = m_cheque_invoice.find(supplier);
+        if (waiting == m_cheque_invoice.end()) {
+            m_cheque_invoice.emplace(supplier, OpenInvoice{.id = id, .remaining = total});
+            return;
+        }
+        cheque_plan(supplier, waiting->second, {.id = id, .remaining = total});
+        m_cheque_invoice.erase(waiting);
+    }
+
+    // Two cheques over two invoices of one supplier, their whole remainder.
+    void cheque_plan(qint64 supplier, const OpenInvoice& first, const OpenInvoice& second)
+    {
+        const qint64 total = first.remaining + second.remaining;
+        const qint64 part = total / 2 / 1000 * 1000;
+        const qint64 account = bank();
+        CheckPlanValues values{.company_id = supplier, .account_id = account, .invoice_ids = {first.id, second.id}};
+        for (int i = 0; i < 2; ++i)
+            values.checks.push_back({.check_number = QStringLiteral("%1").arg(++m_cheque_number, 8, 10, QLatin1Char('0')),
+                                     .due_date = local_date_text(m_today_date.addDays(30 * (i + 1))),
+                                     .amount = i == 0 ? part : total - part});
+        const qint64 plan = m_db->create_check_plan(values);
+        ++m_result.operations;
+        m_db->read([&](Connection& c) {
+            SQLite::Statement st =
+                c.query(QStringLiteral("SELECT id, due_date FROM planned_checks WHERE plan_id = ? ORDER BY id"), plan);
+            while (st.executeStep())
+                m_cheques.push_back({.id = sql::int64(st, "id"), .date = local_date_text(m_today_date.addDays(1)),
+                                     .next_status = QStringLiteral("delivered"),
+                                     .due_date = sql::text(st, "due_date")});
+        });
+    }
+
+    // Delivered the day after the plan, then cleared (one in forty returned) on the due date.
+    void change_due_cheques()
+    {
+        for (auto it = m_cheques.begin(); it != m_cheques.end();) {
+            if (it->date > m_today) {
+                ++it;
+                continue;
+            }
+            CheckStatusDetails details;
+            if (it->next_status == QLatin1String("delivered")) {
+                details.delivery_date = m_today;
+                details.recipient_name = QStringLiteral("نماینده شرکت");
+            } else if (it->next_status == QLatin1String("cleared")) {
+                details.clearance_date = m_today;
+            } else {
+                details.return_date = m_today;
+            }
+            m_db->update_planned_check_status(it->id, it->next_status, details);
+            ++m_result.operations;
+            if (it->next_status != QLatin1String("delivered")) {
+                it = m_cheques.erase(it);
+                continue;
+            }
+            it->next_status = m_rng.chance(40) ? QStringLiteral("returned") : QStringLiteral("cleared");
+            it->date = it->due_date;
+            ++it;
+        }
     }
 
     // Pays the oldest open invoice in two or three parts; a last part sometimes takes a discount.
@@ -221,7 +299,7 @@ private:
         if (m_open_invoices.empty()) return;
         const std::size_t pick = std::size_t(m_rng.between(0, qint64(std::min<std::size_t>(m_open_invoices.size(), 8)) - 1));
         OpenInvoice& inv = m_open_invoices[pick];
-        const bool last = inv.payments >= 2 || m_rng.chance(4) || inv.remaining < 2'000'000;
+        const bool last = inv.payments >= 2 || m_rng.chance(8) || inv.remaining < 2'000'000;
         const bool discounted = last && m_rng.chance(10);
         const qint64 amount = last ? inv.remaining : (inv.remaining * 45 / 100) / 1000 * 1000;
         const bool by_cash = amount < 20'000'000 && m_rng.chance(3);
@@ -291,6 +369,7 @@ private:
         ++m_result.operations;
     }
 
+    static constexpr int FIRST_YEAR = 1394;
     static constexpr std::size_t BANKS_COUNT = std::size(BANKS);
 
     GeneratorPlan m_plan;
@@ -306,6 +385,9 @@ private:
     std::vector<qint64> m_categories;
     std::deque<OpenInvoice> m_open_invoices;
     std::vector<PendingInstallment> m_installments;
+    std::map<qint64, OpenInvoice> m_cheque_invoice;  // by supplier, waiting for a second one
+    std::list<PendingCheque> m_cheques;
+    int m_cheque_number = 0;
     int m_invoice_number = 0;
     int m_expense_number = 0;
     int m_loan_number = 0;
@@ -334,4 +416,26 @@ GeneratorResult describe_pharmacy(const QString& path)
         result.movements = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM account_transactions")).value_or(0);
     });
     return result;
+}
+
+QByteArray content_digest(const QString& path)
+{
+    static const char* const TABLES[] = {
+        "accounts",         "account_transactions", "account_transfers", "companies",          "purchase_invoices",
+        "invoice_payments", "check_plans",          "planned_checks",    "planned_check_allocations",
+        "check_status_history", "expenses",         "expense_history",   "loans",              "loan_installments",
+        "loan_payments",    "daily_sales",          "daily_sale_pos_lines", "insurance_receivables"};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Connection c(path, nullptr);
+    for (const char* table : TABLES) {
+        SQLite::Statement st = c.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(sql::quote_identifier(QString::fromLatin1(table))));
+        while (st.executeStep()) {
+            for (int i = 0; i < st.getColumnCount(); ++i) {
+                const SQLite::Column column = st.getColumn(i);
+                hash.addData(QByteArrayView(static_cast<const char*>(column.getBlob()), column.getBytes()));
+                hash.addData(QByteArrayView("\x1f", 1));
+            }
+        }
+    }
+    return hash.result().toHex();
 }

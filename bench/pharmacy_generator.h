@@ -3,6 +3,7 @@
 // operations so that every trigger of the store and the ledger runs. The same
 // plan and seed give the same books.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,7 +11,7 @@
 #include <vector>
 
 struct GeneratorPlan {
-    int years = 10;
+    int months = 120;  // from the first day of 1394
     int suppliers = 200;
     int invoices = 40000;
     int payments = 60000;
@@ -38,6 +39,10 @@ struct GeneratorResult {
 
 // What the measurements need of a file generated before; no rate.
 GeneratorResult describe_pharmacy(const QString& path);
+
+// A digest of the books' own tables, row by row in storage order; the ledger's
+// tables are left out, since their entry numbers and time stamps are the engine's.
+QByteArray content_digest(const QString& path);
 
 // Writes the pharmacy into a new file at `path` (an existing file is replaced).
 GeneratorResult generate_pharmacy(const QString& path, const GeneratorPlan& plan, std::uint64_t seed);

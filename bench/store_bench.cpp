@@ -10,6 +10,7 @@
 #include "app/application/services/accounting_service.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/records/account_records.h"
+#include "app/infrastructure/records/check_records.h"
 #include "app/infrastructure/records/purchase_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,7 +53,9 @@ Settings g_settings;
 GeneratorResult g_generated;
 std::shared_ptr<Database> g_db;
 qint64 g_payment_invoice = 0;
+qint64 g_run_tag = 0;  // keeps this run's invoice and cheque numbers apart from earlier runs on a reused file
 double g_bare_seconds = 0;
+QByteArray g_first_digest;
 const char* g_current = "";
 
 // Per-iteration times in milliseconds, by measurement, across repetitions.
@@ -61,10 +65,12 @@ std::map<std::string, std::vector<double>>& samples()
     return all;
 }
 
-void timed(benchmark::State& state, const std::function<void()>& body)
+// setup runs before each iteration, outside the time taken.
+void timed(benchmark::State& state, const std::function<void()>& body, const std::function<void()>& setup = {})
 {
     std::vector<double>& kept = samples()[g_current];
     for (auto _ : state) {
+        if (setup) setup();
         const auto started = std::chrono::steady_clock::now();
         body();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -101,6 +107,49 @@ void invoice_payment(benchmark::State& state)
                                       .amount = 1'000,
                                       .payment_date = today()};
     timed(state, [&] { g_db->create_invoice_payment(values); });
+}
+
+// Two invoices of the measured supplier, for a plan that takes them whole.
+CheckPlanValues two_invoice_plan()
+{
+    static int serial = 0;
+    CheckPlanValues plan{.company_id = g_generated.supplier_id, .account_id = g_generated.bank_account_ids[3]};
+    for (int i = 0; i < 2; ++i)
+        plan.invoice_ids.push_back(g_db->create_purchase_invoice({.company_id = g_generated.supplier_id,
+                                                                  .invoice_number = QStringLiteral("BENCH-CHQ-%1-%2").arg(g_run_tag).arg(++serial),
+                                                                  .invoice_date = today(),
+                                                                  .total_amount = 10'000'000}));
+    for (int i = 0; i < 2; ++i)
+        plan.checks.push_back({.check_number = QStringLiteral("B%1-%2").arg(g_run_tag).arg(++serial),
+                               .due_date = today(),
+                               .amount = 10'000'000});
+    return plan;
+}
+
+void cheque_plan(benchmark::State& state)
+{
+    CheckPlanValues plan;
+    timed(state, [&] { g_db->create_check_plan(plan); }, [&] { plan = two_invoice_plan(); });
+}
+
+void clear_cheque(benchmark::State& state)
+{
+    qint64 cheque = 0;
+    const CheckStatusDetails details{.clearance_date = today()};
+    timed(state, [&] { g_db->update_planned_check_status(cheque, QStringLiteral("cleared"), details); },
+          [&] {
+              const qint64 plan = g_db->create_check_plan(two_invoice_plan());
+              cheque = *g_db->read([&](Connection& c) {
+                  return c.scalar_int(QStringLiteral("SELECT MIN(id) FROM planned_checks WHERE plan_id = ?"), plan);
+              });
+              g_db->update_planned_check_status(cheque, QStringLiteral("delivered"),
+                                                CheckStatusDetails{.delivery_date = today()});
+          });
+}
+
+void list_managed_checks(benchmark::State& state)
+{
+    timed(state, [] { benchmark::DoNotOptimize(g_db->list_managed_checks()); });
 }
 
 void list_purchase_invoices(benchmark::State& state)
@@ -165,7 +214,10 @@ const Measurement MEASUREMENTS[] = {
     {"open_pharmacy", open_pharmacy, &Settings::open_iterations, 50, 0},
     {"transfer_with_fee", transfer_with_fee, &Settings::write_iterations, 1, 5},
     {"invoice_payment", invoice_payment, &Settings::write_iterations, 1, 5},
+    {"cheque_plan", cheque_plan, &Settings::write_iterations, 1, 5},
+    {"clear_cheque", clear_cheque, &Settings::write_iterations, 1, 5},
     {"list_purchase_invoices", list_purchase_invoices, &Settings::list_iterations, 300, 0},
+    {"list_managed_checks", list_managed_checks, &Settings::list_iterations, 300, 0},
     {"list_financial_movements", list_financial_movements, &Settings::list_iterations, 300, 0},
     {"trial_balance", trial_balance, &Settings::list_iterations, 300, 0},
     {"integrity_report", integrity_report, &Settings::list_iterations, 300, 0},
@@ -230,7 +282,7 @@ void read_own_flags(int& argc, char** argv)
     }
     argc = kept;
     if (g_settings.smoke) {
-        g_settings.write_iterations = 20;
+        g_settings.write_iterations = 10;
         g_settings.list_iterations = 2;
         g_settings.open_iterations = 3;
         g_settings.repetitions = 2;
@@ -254,11 +306,24 @@ void prepare_file()
                     static_cast<long long>(g_generated.operations), g_generated.seconds,
                     g_generated.operations_per_second(), static_cast<long long>(g_generated.movements));
     }
+    g_first_digest = content_digest(g_settings.file);
     g_db = std::make_shared<Database>(g_settings.file);
+    g_run_tag = QDateTime::currentMSecsSinceEpoch();
     g_payment_invoice = g_db->create_purchase_invoice({.company_id = g_generated.supplier_id,
-                                                       .invoice_number = QStringLiteral("BENCH-%1").arg(QDateTime::currentMSecsSinceEpoch()),
+                                                       .invoice_number = QStringLiteral("BENCH-%1").arg(g_run_tag),
                                                        .invoice_date = today(),
                                                        .total_amount = 1'000'000'000'000});
+}
+
+// The seed fixes the books: a second file from the same plan has the same rows.
+bool same_books_twice()
+{
+    QTemporaryDir folder;
+    const QString again = folder.filePath(QStringLiteral("again.db"));
+    generate_pharmacy(again, smoke_plan(), SEED);
+    const bool same = content_digest(again) == g_first_digest;
+    std::printf("second generation from the same seed: %s\n", same ? "same books" : "DIFFERENT BOOKS");
+    return same;
 }
 
 }  // namespace
@@ -272,7 +337,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    prepare_file();
+    try {
+        prepare_file();
+        if (g_settings.smoke && !same_books_twice()) return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "generating failed: %s\n", e.what());
+        return 1;
+    }
     for (const Measurement& m : MEASUREMENTS) {
         benchmark::RegisterBenchmark(m.name, [&m](benchmark::State& state) {
             g_current = m.name;
@@ -291,7 +362,12 @@ int main(int argc, char** argv)
         ->Repetitions(g_settings.smoke ? 1 : 3)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "a measurement failed: %s\n", e.what());
+        return 1;
+    }
     benchmark::Shutdown();
     print_summary(benchmark::CPUInfo::Get().num_cpus);
     return 0;

@@ -1,0 +1,67 @@
+// Between operations the main file alone holds every commit, so a copy of it
+// or a file renamed over it (a backup's copy, a restore) is sound.
+
+#include "app/infrastructure/sqlite_database.h"
+
+#include "support/test_environment.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+qint64 wal_size(const QString& path)
+{
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    return wal.exists() ? wal.size() : 0;
+}
+
+void fill(const Database& db, const QString& tag, int rows)
+{
+    db.write([&](Connection& c) {
+        c.raw().exec("CREATE TABLE IF NOT EXISTS t(id INTEGER PRIMARY KEY, tag TEXT, pad BLOB)");
+        for (int i = 0; i < rows; ++i) c.execute(QStringLiteral("INSERT INTO t(tag, pad) VALUES (?, zeroblob(1000))"), tag);
+    });
+}
+
+qint64 rows_tagged(const QString& path, const QString& tag)
+{
+    Connection c(path, nullptr);
+    return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM t WHERE tag = ?"), tag).value_or(-1);
+}
+
+}  // namespace
+
+TEST(ConnectionWal, TheLogIsEmptyAfterAnOperationSoACopyOfTheFileHoldsEverything)
+{
+    const QString folder = make_temp_folder(QStringLiteral("wal-copy"));
+    const QString path = folder + QStringLiteral("/p.db");
+    const Database db(path);
+    fill(db, QStringLiteral("a"), 6000);  // some 6 MB, past the log's size limit
+
+    EXPECT_EQ(wal_size(path), 0);
+    const QString copy = folder + QStringLiteral("/copy.db");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    EXPECT_EQ(rows_tagged(copy, QStringLiteral("a")), 6000);
+}
+
+TEST(ConnectionWal, AFileRenamedOverTheStoreBetweenOperationsIsReadAsItIs)
+{
+    const QString folder = make_temp_folder(QStringLiteral("wal-restore"));
+    const QString path = folder + QStringLiteral("/p.db");
+    const QString staged = folder + QStringLiteral("/staged.db");
+    const Database db(path);
+    fill(db, QStringLiteral("old"), 300);
+    fill(Database(staged), QStringLiteral("new"), 200);
+
+    ASSERT_EQ(std::rename(staged.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+
+    EXPECT_EQ(rows_tagged(path, QStringLiteral("new")), 200);
+    EXPECT_EQ(rows_tagged(path, QStringLiteral("old")), 0);
+    EXPECT_EQ(db.read([](Connection& c) { return *c.scalar_text(QStringLiteral("PRAGMA integrity_check")); }),
+              QStringLiteral("ok"));
+}
