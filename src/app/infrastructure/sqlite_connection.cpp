@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace sql {
 
 void bind_value(SQLite::Statement& st, int index, const QString& v)
@@ -91,11 +94,15 @@ void current_actor_fn(sqlite3_context* ctx, int, sqlite3_value**)
 }
 }  // namespace
 
+namespace {
+constexpr int kBusyTimeoutMs = 5000;
+}  // namespace
+
 Connection::Connection(const QString& path, std::shared_ptr<const QString> actor) : m_actor(std::move(actor))
 {
     try {
         m_db = std::make_unique<SQLite::Database>(path.toStdString(),
-                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
+                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
         m_db->exec("PRAGMA foreign_keys = ON");
         // The last connection to close still checkpoints, so the main file alone
         // holds every commit between operations (backup and restore rely on it);
@@ -149,6 +156,20 @@ void Connection::exec_script(const char* script)
         m_db->exec(script);
     } catch (const SQLite::Exception& e) {
         sql::rethrow_engine_error(e);
+    }
+}
+
+void Connection::enable_write_ahead_log()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        try {
+            exec_script("PRAGMA journal_mode = WAL");
+            return;
+        } catch (const DatabaseError& e) {
+            if ((e.code() & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

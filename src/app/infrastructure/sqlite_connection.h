@@ -113,6 +113,10 @@ public:
 
     // A multi-statement script, outside any transaction.
     void exec_script(const char* script);
+    // Switches the file to write-ahead logging (outside any transaction). The
+    // engine takes the lock this needs without its busy handler, so a file busy
+    // in another process is retried here for as long as the busy time-out.
+    void enable_write_ahead_log();
 
     SQLite::Statement prepare(const QString& query);
     template <class... A>

@@ -29,7 +29,7 @@ QString Database::today_local_key_text() { return ::today_local_key_text(); }
 void Database::initialize()
 {
     Connection c = connect();
-    c.exec_script(schema::JOURNAL_MODE_STATEMENT);
+    c.enable_write_ahead_log();
     c.run(TxMode::Write, [this](Connection& c) {
         c.raw().exec(schema::SCHEMA_SCRIPT);
         const QString now = local_now_text();

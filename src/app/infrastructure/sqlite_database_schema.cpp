@@ -8,8 +8,6 @@
 
 namespace schema {
 
-const char* const JOURNAL_MODE_STATEMENT = "PRAGMA journal_mode = WAL";
-
 const char* const SCHEMA_SCRIPT = R"SQL(
 CREATE TABLE IF NOT EXISTS accounts (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -10,8 +10,6 @@
 
 namespace schema {
 
-// Write-ahead logging, which the file keeps; run outside any transaction.
-extern const char* const JOURNAL_MODE_STATEMENT;
 // Every table, each only when missing.
 extern const char* const SCHEMA_SCRIPT;
 

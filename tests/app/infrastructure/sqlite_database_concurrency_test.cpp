@@ -1,11 +1,15 @@
 // Two processes write to one pharmacy file at the same time through the
 // store's operations: SQLite's locks with the busy time-out serialise them, so
 // no operation is lost or refused as locked, and every balance adds up.
+#include "app/infrastructure/records/catalog_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/book_checks.h"
 #include "support/child_process.h"
+#include "support/account_builders.h"
 #include "support/store_workload.h"
+#include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +32,15 @@ qint64 sum_of(const Database& db, const QString& query, qint64 id)
 TEST(StoreConcurrency, TwoProcessesWritingAtOnceLoseNothing)
 {
     const WorkloadBooks books = prepare_workload_books(QStringLiteral("concurrency"));
-    // Both start together, each opening the file (and running the start-up work) as the program does.
+    // Both start together, each opening the file and setting up its ledger as the program does.
     const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     std::vector<std::unique_ptr<ChildProcess>> workers;
     for (int w = 0; w < kWorkers; ++w)
         workers.push_back(std::make_unique<ChildProcess>([&, w](const Reporter& reporter) {
             std::this_thread::sleep_until(start);
-            const Database store(books.path);
+            const auto store_ptr = std::make_shared<Database>(books.path);
+            AccountingRepository(store_ptr).initialize();  // as the composition root does at start
+            const Database& store = *store_ptr;
             for (int serial = 0; serial < kOperationsEach; ++serial)
                 run_operation(store, books, serial, "w" + std::to_string(w), reporter);
         }));
@@ -84,4 +90,37 @@ TEST(StoreConcurrency, TwoProcessesWritingAtOnceLoseNothing)
     std::printf("[ figures ] concurrency: %d processes, %zu operations at once (%lld transfers, %lld invoice payments, "
                 "%lld cheques cleared), 0 lost, 0 refused as locked, balances add up\n",
                 kWorkers, ops.size(), qlonglong(transfers), qlonglong(payments), qlonglong(cleared));
+}
+
+// Switching a new file to write-ahead logging is not covered by the busy
+// time-out; the second process must wait for it, not fail as locked.
+TEST(StoreConcurrency, TwoProcessesCreatingOneNewFileAtOnceBothSucceed)
+{
+    constexpr int kRounds = 20;
+    int opened = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString folder = make_temp_folder(QStringLiteral("new-file"));
+        const QString path = folder + QStringLiteral("/pharmacy.db");
+        const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        std::vector<std::unique_ptr<ChildProcess>> workers;
+        for (int w = 0; w < kWorkers; ++w)
+            workers.push_back(std::make_unique<ChildProcess>([&](const Reporter& reporter) {
+                std::this_thread::sleep_until(start);
+                const PharmacyRepository catalog(folder + QStringLiteral("/portfolio.db"));
+                const auto store = std::make_shared<Database>(path);
+                AccountingRepository(store).initialize();
+                reporter.line("opened");
+            }));
+        for (auto& worker : workers) {
+            int exit_code = -1;
+            const std::vector<std::string> lines = worker->finish(&exit_code);
+            EXPECT_EQ(exit_code, 0) << "round " << round << ": " << (lines.empty() ? std::string() : lines.front());
+            opened += lines == std::vector<std::string>{"opened"};
+        }
+        EXPECT_EQ(PharmacyRepository(folder + QStringLiteral("/portfolio.db")).list(true).size(), 1u) << "round " << round;
+        const Database db(path);
+        ASSERT_EQ(engine_problems(db), QStringList()) << "round " << round;
+        EXPECT_EQ(count_rows(db, QStringLiteral("company_groups")), 6) << "round " << round;
+    }
+    EXPECT_EQ(opened, kRounds * kWorkers);
 }

@@ -199,11 +199,7 @@ void PharmacyRepository::initialize() const
 {
     {
         Connection c = connect();
-        try {
-            c.raw().exec("PRAGMA journal_mode = WAL");
-        } catch (const SQLite::Exception& e) {
-            sql::rethrow_engine_error(e);
-        }
+        c.enable_write_ahead_log();
         c.exec_script(SCHEMA);
     }
     catalog::write(m_catalog_path, [](Connection& c) {
