@@ -147,3 +147,30 @@ TEST_F(HostilePurchaseText, JournalEntriesKeepTheirDescriptionsAndAreFoundLitera
         return ids_of(m_store.repository->list_entries(QString(), QString(), needle));
     });
 }
+
+TEST_F(HostilePurchaseText, EditsStoreTheNewTextsAsGiven)
+{
+    int serial = 0;
+    for (const QString& text : HOSTILE_TEXTS()) {
+        const qint64 company = db().create_company(CompanyValues{.name = QStringLiteral("پخش %1").arg(++serial)});
+        db().update_company(company, CompanyValues{.name = text, .contact_name = text, .description = text});
+        EXPECT_EQ(db().get_company(company)->name, text);
+        EXPECT_EQ(db().get_company(company)->description, text);
+
+        const qint64 inv = invoice(QStringLiteral("E-%1").arg(serial), 50000);
+        db().update_purchase_invoice(inv, PurchaseInvoiceValues{.company_id = m_company,
+                                                                .invoice_number = text,
+                                                                .invoice_date = QStringLiteral("۱۴۰۳/۰۱/۱۱"),
+                                                                .total_amount = 50000,
+                                                                .notes = text});
+        EXPECT_EQ(db().get_purchase_invoice(inv)->invoice_number, text);
+        EXPECT_EQ(db().get_purchase_invoice(inv)->notes, text);
+
+        InvoicePaymentValues p{.invoice_id = inv, .account_id = m_bank, .payment_method = QStringLiteral("cash"),
+                               .amount = 1000, .payment_date = QStringLiteral("۱۴۰۳/۰۱/۱۵")};
+        const qint64 payment = db().create_invoice_payment(p);
+        p.notes = text;
+        db().update_invoice_payment(payment, p);
+        EXPECT_EQ(db().get_invoice_payment(payment)->notes, text);
+    }
+}

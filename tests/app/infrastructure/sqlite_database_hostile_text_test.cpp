@@ -188,3 +188,46 @@ TEST_F(HostileText, SettingsKeepKeysAndValuesAsGiven)
     for (const QString& text : HOSTILE_TEXTS()) m_db->set_setting(QStringLiteral("note ") + text, text);
     for (const QString& text : HOSTILE_TEXTS()) EXPECT_EQ(m_db->get_setting(QStringLiteral("note ") + text), text);
 }
+
+TEST_F(HostileText, EditsStoreTheNewTextsAsGiven)
+{
+    const qint64 category = m_db->create_expense_category(QStringLiteral("اجاره"));
+    for (const QString& text : HOSTILE_TEXTS()) {
+        const qint64 transfer = m_db->create_account_transfer(transfer_values(m_decoy, m_bank, 1000));
+        AccountTransferValues t = transfer_values(m_decoy, m_bank, 1200, 0, text);
+        t.notes = text;
+        m_db->update_account_transfer(transfer, t);
+        EXPECT_EQ(m_db->get_account_transfer(transfer)->notes, text);
+        EXPECT_EQ(m_db->get_account_transfer(transfer)->tracking_number, text);
+
+        const qint64 withdrawal = m_db->create_owner_withdrawal(withdrawal_values(QStringLiteral("مالک"), m_decoy, 500));
+        WithdrawalValues w = withdrawal_values(text, m_decoy, 600);
+        w.notes = text;
+        m_db->update_owner_withdrawal(withdrawal, w);
+        EXPECT_EQ(m_db->get_owner_withdrawal(withdrawal)->owner_name, text);
+        EXPECT_EQ(m_db->get_owner_withdrawal(withdrawal)->notes, text);
+
+        ExpenseValues e{.category_id = category, .account_id = m_decoy, .amount = 700,
+                        .expense_date = QStringLiteral("۱۴۰۳/۰۲/۱۰"), .description = QStringLiteral("اجاره")};
+        const qint64 expense = m_db->create_expense(e);
+        e.description = text;
+        e.notes = text;
+        m_db->update_expense(expense, e);
+        EXPECT_EQ(m_db->get_expense(expense)->description, text);
+        EXPECT_EQ(m_db->get_expense(expense)->notes, text);
+
+        const qint64 loan = m_db->create_loan(loan_values(m_bank));
+        const qint64 first = m_db->list_loan_installments(loan)[0].id;
+        const qint64 payment = m_db->pay_loan_installment(first, payment_values(m_bank, 1000, 0));
+        m_db->update_loan_payment(payment, payment_values(m_bank, 1000, 0, text));
+        EXPECT_EQ(m_db->list_loan_payments(first)[0].notes, text);
+    }
+    int renamed = 0;
+    for (const QString& text : HOSTILE_TEXTS()) {
+        const qint64 c = m_db->create_expense_category(QStringLiteral("دسته %1").arg(++renamed));
+        m_db->update_expense_category(c, text);
+    }
+    QStringList names;
+    for (const ExpenseCategory& c : m_db->list_expense_categories()) names << c.name;
+    for (const QString& text : HOSTILE_TEXTS()) EXPECT_TRUE(names.contains(text)) << text.left(30).toStdString();
+}
