@@ -149,7 +149,8 @@ void AccountingRepository::backfill_transactions(Connection& c) const
         if (!own) throw std::runtime_error("کدینگ حساب برای انتقال گردش قبلی کامل نیست.");
         const std::optional<QString> date = postable_date(c, sql::text(st, "transaction_date"));
         if (!date) continue;
-        QString description = sql::text(st, "description").trimmed();
+        // Only an empty description falls back, as in the triggers; the insertion trims it.
+        QString description = sql::text(st, "description");
         if (description.isEmpty()) description = QStringLiteral("گردش حساب");
         const bool money_in = amount > 0;
         post_backfilled(c, *date, description, money_in ? *own : counter, money_in ? counter : *own, money_in ? amount : -amount,

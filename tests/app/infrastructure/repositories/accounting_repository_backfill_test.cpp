@@ -123,3 +123,26 @@ TEST_F(LedgerBackfill, ReconcilingAnOlderMovementOfZeroIsAUserErrorNotAnEngineEr
     }),
               2);
 }
+
+TEST_F(LedgerBackfill, OnlyAnEmptyDescriptionFallsBackAndTheRestIsTrimmed)
+{
+    struct Case {
+        QString stored;
+        QString posted;
+    };
+    const Case cases[] = {{QString(), QStringLiteral("گردش حساب")},
+                          {QStringLiteral("   "), QString()},
+                          {QStringLiteral(" فروش "), QStringLiteral("فروش")}};
+    std::vector<qint64> ids;
+    database->write([&](Connection& c) {
+        for (const Case& k : cases) ids.push_back(insert_movement_row(c, cash, 10, QStringLiteral("sale"), day("1403/01/05"), k.stored));
+    });
+    repository->initialize();
+    database->read([&](Connection& c) {
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(*c.scalar_text(QStringLiteral("SELECT description FROM journal_entries WHERE journal_number = ?"),
+                                     QStringLiteral("AT-%1-M").arg(ids[i])),
+                      cases[i].posted)
+                << cases[i].stored.toStdString();
+    });
+}
