@@ -13,8 +13,6 @@ struct ExpenseCategory {
     bool is_active = true;
     QString created_at;
     QString updated_at;
-    QString category_name;
-    QString account_name;
 };
 
 struct Expense {
