@@ -4,6 +4,8 @@
 #include "app/core/errors.h"
 #include "app/infrastructure/records/settings_records.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -26,6 +28,19 @@ void store_setting(Connection& c, const QString& key, const QString& value, cons
 std::optional<QString> stored_setting(Connection& c, const QString& key)
 {
     return c.scalar_text(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = ?"), key);
+}
+
+// A whole number clamped into the alert range; a number too long for 64 bits
+// is still a whole number and clamps by its sign. Anything else gives the default.
+int stored_due_alert_days(const std::optional<QString>& stored)
+{
+    static const QRegularExpression whole_number(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = stored.value_or(QString()).trimmed();
+    if (!whole_number.match(text).hasMatch()) return DUE_ALERT_DEFAULT_DAYS;
+    bool ok = false;
+    const qint64 days = text.toLongLong(&ok);
+    if (!ok) return text.startsWith(QLatin1Char('-')) ? DUE_ALERT_MIN_DAYS : DUE_ALERT_MAX_DAYS;
+    return int(std::clamp<qint64>(days, DUE_ALERT_MIN_DAYS, DUE_ALERT_MAX_DAYS));
 }
 
 }  // namespace
@@ -52,10 +67,7 @@ InvoiceDueSettings Database::invoice_due_settings() const
 {
     return read([](Connection& c) {
         const QString enabled = stored_setting(c, DUE_ALERT_ENABLED_KEY).value_or(QStringLiteral("1"));
-        bool ok = false;
-        const qint64 stored_days = stored_setting(c, DUE_ALERT_DAYS_KEY).value_or(QString()).trimmed().toLongLong(&ok);
-        const int days = ok ? int(std::clamp<qint64>(stored_days, DUE_ALERT_MIN_DAYS, DUE_ALERT_MAX_DAYS))
-                            : DUE_ALERT_DEFAULT_DAYS;
+        const int days = stored_due_alert_days(stored_setting(c, DUE_ALERT_DAYS_KEY));
         return InvoiceDueSettings{.enabled = enabled == QStringLiteral("1"), .days = days};
     });
 }

@@ -39,6 +39,8 @@ TEST(InvoiceDueSettings, StoredDaysAreReadClampedOrDefaulted)
     } cases[] = {
         {QStringLiteral("120"), 90}, {QStringLiteral("0"), 1}, {QStringLiteral("-4"), 1},
         {QStringLiteral("abc"), 7},  {std::nullopt, 7},        {QStringLiteral("15"), 15},
+        {QStringLiteral(" 12 "), 12}, {QStringLiteral("+30"), 30}, {QStringLiteral("7.5"), 7},
+        {QStringLiteral("99999999999999999999"), 90}, {QStringLiteral("-99999999999999999999"), 1},
     };
     Database db = fresh_store(QStringLiteral("due-days"));
     for (const auto& c : cases) {
