@@ -21,7 +21,7 @@ LoginDialog::LoginDialog(std::shared_ptr<AuthService> service, QWidget* parent)
     layout->setSpacing(13);
     QLabel* logo = make_label(QStringLiteral("▦"), "loginLogo", this);
     logo->setAlignment(Qt::AlignCenter);
-    layout->addWidget(logo);
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
     QLabel* title = make_label(QStringLiteral("ورود به کالونتورا"), "dialogTitle", this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);

@@ -295,10 +295,11 @@ void MainWindow::build_sidebar(QWidget* parent)
     column->setContentsMargins(14, 22, 14, 18);
     column->setSpacing(4);
 
-    auto* brand_row = new QWidget(sidebar);
-    brand_row->setLayoutDirection(Qt::LeftToRight);
-    auto* brand = new QHBoxLayout(brand_row);
-    brand->setContentsMargins(0, 0, 0, 0);
+    // A layout, not a widget: when the entries squeeze the column, the logo
+    // keeps its square instead of being cut by a shorter row. Reversed in the
+    // right-to-left sidebar, the row reads left to right.
+    auto* brand = new QHBoxLayout;
+    brand->setDirection(QBoxLayout::RightToLeft);
     brand->addStretch(1);
     m_brand_title = new QLabel(m_current_pharmacy.name, sidebar);
     m_brand_title->setObjectName(QStringLiteral("brandTitle"));
@@ -310,7 +311,7 @@ void MainWindow::build_sidebar(QWidget* parent)
     logo->setFixedSize(38, 38);
     logo->setAlignment(Qt::AlignCenter);
     brand->addWidget(logo);
-    column->addWidget(brand_row);
+    column->addLayout(brand);
 
     m_nav_group = new QButtonGroup(this);
     m_nav_group->setExclusive(true);

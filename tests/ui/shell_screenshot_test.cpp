@@ -17,9 +17,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 QString shot_folder()
@@ -53,6 +56,10 @@ TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
     auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
     LoginDialog login(auth);
     save(login, QStringLiteral("sign-in"));
+    // The round logo stands centred above the heading.
+    const QLabel* login_logo = login.findChild<QLabel*>(QStringLiteral("loginLogo"));
+    ASSERT_TRUE(login_logo);
+    EXPECT_LE(std::abs(login_logo->geometry().center().x() - login.width() / 2), 1);
 
     auto session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
     pharmacies->sign_in(session);
@@ -63,6 +70,12 @@ TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
     QWidget* main_area = window.findChild<QWidget*>(QStringLiteral("mainArea"));
     ASSERT_TRUE(sidebar && main_area);
     EXPECT_GT(sidebar->mapTo(&window, QPoint(0, 0)).x(), main_area->mapTo(&window, QPoint(0, 0)).x());
+    // The seventeen entries squeeze the column; the brand logo still shows whole, right of the name.
+    const QLabel* brand_logo = window.findChild<QLabel*>(QStringLiteral("brandLogo"));
+    const QLabel* brand_title = window.findChild<QLabel*>(QStringLiteral("brandTitle"));
+    ASSERT_TRUE(brand_logo && brand_title);
+    EXPECT_EQ(brand_logo->visibleRegion().boundingRect(), brand_logo->rect());
+    EXPECT_GT(brand_logo->x(), brand_title->x());
     window.show_page(15);
     save(window, QStringLiteral("main-help"));
     window.show_page(12);
