@@ -341,8 +341,11 @@ void Database::restore_expense(qint64 expense_id) const
     });
 }
 
-ExpenseBreakdown Database::expense_report(const QString& date_from, const QString& date_to) const
+ExpenseBreakdown Database::expense_report(const QString& from, const QString& to) const
 {
+    // Stored dates are canonical; bounds typed in other digits must compare the same way.
+    const QString date_from = from.isEmpty() ? QString() : canonical_local_date(from);
+    const QString date_to = to.isEmpty() ? QString() : canonical_local_date(to);
     return read([&](Connection& c) {
         ExpenseBreakdown report;
         const std::vector<ExpenseGroup> types = report_groups(c, QStringLiteral("e.accounting_type"), QString(),

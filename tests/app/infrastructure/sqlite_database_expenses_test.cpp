@@ -289,4 +289,8 @@ TEST_F(ExpenseStore, ReportGroupsActiveExpensesAndSplitsProfitAndLoss)
     ASSERT_EQ(report.by_account.size(), 1u);
     EXPECT_EQ(report.by_account[0].name, QStringLiteral("صندوق اصلی"));
     EXPECT_EQ(report.by_account[0].count, 2);
+
+    const ExpenseBreakdown ascii_bounds = db->expense_report(QStringLiteral("1403/2/1"), QStringLiteral("1403-02-31"));
+    EXPECT_EQ(ascii_bounds.count, 2);
+    EXPECT_EQ(ascii_bounds.total, 8000);
 }
