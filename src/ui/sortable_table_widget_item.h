@@ -1,9 +1,11 @@
 #pragma once
 // A table cell that shows one text and sorts by another value: a natural key
-// for invoice numbers and dates, a number for amounts and day counts.
+// for invoice numbers and dates, a number for amounts and day counts, a
+// case-folded text for names.
 
 #include "app/domain/purchase_labels.h"
 
+#include <QString>
 #include <QTableWidgetItem>
 #include <QtGlobal>
 
@@ -11,7 +13,7 @@
 
 class SortableTableWidgetItem : public QTableWidgetItem {
 public:
-    using SortValue = std::variant<qint64, double, NaturalSortKey>;
+    using SortValue = std::variant<qint64, double, NaturalSortKey, QString>;
 
     SortableTableWidgetItem(const QString& text, SortValue sort_value);
 

@@ -29,3 +29,17 @@ TEST(SortableTableWidgetItem, AmountsSortAsNumbersAndPlainCellsFallBack)
     const SortableTableWidgetItem z(QStringLiteral("z"), qint64(0));
     EXPECT_FALSE(z < plain);
 }
+
+TEST(SortableTableWidgetItem, NamesSortByTheirFoldedTextNotTheShownOne)
+{
+    QTableWidget table(3, 1);
+    const char* names[] = {"beta", "Gamma", "ALPHA"};
+    for (int row = 0; row < 3; ++row) {
+        const QString name = QString::fromUtf8(names[row]);
+        table.setItem(row, 0, new SortableTableWidgetItem(QStringLiteral("~") + name, name.toCaseFolded()));
+    }
+    table.sortItems(0, Qt::AscendingOrder);
+    EXPECT_EQ(table.item(0, 0)->text(), "~ALPHA");
+    EXPECT_EQ(table.item(1, 0)->text(), "~beta");
+    EXPECT_EQ(table.item(2, 0)->text(), "~Gamma");
+}
