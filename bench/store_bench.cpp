@@ -240,12 +240,15 @@ double peak_memory_mb()
 
 void print_summary(int cores)
 {
-    std::printf("\nSummary (%s file, %d cores; times in ms over every iteration of every repetition)\n",
+    std::printf("\nSummary (%s file, %d cores; times in ms over every iteration of every repetition;"
+                " spread: 10th to 90th percentile)\n",
                 g_settings.smoke ? "smoke" : "ten-year", cores);
-    std::printf("%-26s %10s %10s %10s %12s  %s\n", "measurement", "median", "spread", "p99", "target", "result");
+    std::printf("%-26s %10s %10s %10s %10s %12s  %s\n", "measurement", "best", "median", "spread", "p99", "target",
+                "result");
     bool all_met = true;
     for (const Measurement& m : MEASUREMENTS) {
         const std::vector<double>& v = samples()[m.name];
+        if (v.empty()) continue;  // left out by a filter
         const double median = percentile(v, 0.5);
         const double spread = percentile(v, 0.9) - percentile(v, 0.1);
         const double p99 = percentile(v, 0.99);
@@ -254,7 +257,8 @@ void print_summary(int cores)
         char target[32];
         if (m.target_p99_ms > 0) std::snprintf(target, sizeof target, "%g / p99 %g", m.target_median_ms, m.target_p99_ms);
         else std::snprintf(target, sizeof target, "%g", m.target_median_ms);
-        std::printf("%-26s %10.3f %10.3f %10.3f %12s  %s\n", m.name, median, spread, p99, target, met ? "met" : "missed");
+        std::printf("%-26s %10.3f %10.3f %10.3f %10.3f %12s  %s\n", m.name, percentile(v, 0), median, spread, p99, target,
+                    met ? "met" : "missed");
     }
     const double rate = g_generated.operations_per_second();
     std::printf("%-26s %10.0f ops/s (%lld operations in %.1f s; target >= 2000)  %s\n", "generator",
@@ -308,6 +312,7 @@ void prepare_file()
     }
     g_first_digest = content_digest(g_settings.file);
     g_db = std::make_shared<Database>(g_settings.file);
+    AccountingService ledger(std::make_shared<AccountingRepository>(g_db));  // as a pharmacy's opening does
     g_run_tag = QDateTime::currentMSecsSinceEpoch();
     g_payment_invoice = g_db->create_purchase_invoice({.company_id = g_generated.supplier_id,
                                                        .invoice_number = QStringLiteral("BENCH-%1").arg(g_run_tag),

@@ -2,9 +2,12 @@
 
 namespace store {
 
-const QString& invoice_figures_table()
+namespace {
+
+// Without the closing ") f)".
+const QString& figures_body()
 {
-    static const QString table = QStringLiteral(
+    static const QString body = QStringLiteral(
         "(SELECT f.*,"
         " MAX(f.total_amount - f.paid_amount, 0) AS remaining_amount,"
         " MAX(f.total_amount - f.paid_amount - f.reserved_check_amount, 0) AS available_payment_amount"
@@ -21,7 +24,23 @@ const QString& invoice_figures_table()
         "  (SELECT COUNT(*) FROM invoice_checks ic WHERE ic.invoice_id = pi.id AND ic.status IN ('waiting', 'delivered'))"
         "  + (SELECT COUNT(*) FROM planned_check_allocations a JOIN planned_checks pc ON pc.id = a.check_id"
         "     WHERE a.invoice_id = pi.id AND pc.status IN ('waiting', 'delivered')) AS open_check_count"
-        " FROM purchase_invoices pi) f)");
+        " FROM purchase_invoices pi");
+    return body;
+}
+
+}  // namespace
+
+const QString& invoice_figures_table()
+{
+    static const QString table = figures_body() + QStringLiteral(") f)");
+    return table;
+}
+
+// OFFSET keeps the engine from folding the inner query into the outer one,
+// which would work out every figure again for each column derived from it.
+const QString& invoice_figures_scan_table()
+{
+    static const QString table = figures_body() + QStringLiteral(" LIMIT -1 OFFSET 0) f)");
     return table;
 }
 

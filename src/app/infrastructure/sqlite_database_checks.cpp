@@ -114,7 +114,13 @@ std::vector<ManagedCheck> Database::list_managed_checks(const QString& search, c
 {
     std::vector<ManagedCheck> rows = read([](Connection& c) { return all_managed_checks(c); });
     const QString needle = search.trimmed().toLower();
-    std::vector<ManagedCheck> kept;
+    // Each row's sort key is read once, not at every comparison.
+    struct Keyed {
+        int rank;
+        LocalDateKey due;
+        ManagedCheck row;
+    };
+    std::vector<Keyed> kept;
     for (ManagedCheck& row : rows) {
         if (!status.isEmpty() && row.status != status) continue;
         if (!needle.isEmpty()) {
@@ -122,17 +128,18 @@ std::vector<ManagedCheck> Database::list_managed_checks(const QString& search, c
                 QStringList{row.check_number, row.company_name, row.invoice_numbers, row.account_name}.join(' ');
             if (!text.toLower().contains(needle)) continue;
         }
-        kept.push_back(std::move(row));
+        kept.push_back({status_rank(row.status), due_key(row.due_date), std::move(row)});
     }
     // Planned rows come first, so a stable sort keeps them ahead of equal legacy rows.
-    std::stable_sort(kept.begin(), kept.end(), [](const ManagedCheck& a, const ManagedCheck& b) {
-        const int ra = status_rank(a.status), rb = status_rank(b.status);
-        if (ra != rb) return ra < rb;
-        const LocalDateKey ka = due_key(a.due_date), kb = due_key(b.due_date);
-        if (ka != kb) return ka < kb;
-        return a.id < b.id;
+    std::stable_sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.due != b.due) return a.due < b.due;
+        return a.row.id < b.row.id;
     });
-    return kept;
+    std::vector<ManagedCheck> sorted;
+    sorted.reserve(kept.size());
+    for (Keyed& k : kept) sorted.push_back(std::move(k.row));
+    return sorted;
 }
 
 std::optional<ManagedCheck> Database::get_managed_check(qint64 check_id, const QString& source) const

@@ -22,9 +22,9 @@ const QString PAYMENT_ACCOUNT_KIND = QStringLiteral("پرداخت فاکتور �
 const QString PAYMENT_FUNDS_SHORT = QStringLiteral("موجودی حساب انتخابشده برای این پرداخت کافی نیست.");
 const QString PAYMENT_DESCRIPTION = QStringLiteral("پرداخت فاکتور خرید");
 
-QString invoice_select()
+QString invoice_select(const QString& figures = store::invoice_figures_table())
 {
-    return QStringLiteral("SELECT inv.*, co.name AS company_name FROM ") + store::invoice_figures_table() +
+    return QStringLiteral("SELECT inv.*, co.name AS company_name FROM ") + figures +
            QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id");
 }
 
@@ -101,7 +101,9 @@ std::vector<PurchaseInvoice> Database::list_purchase_invoices(std::optional<qint
 {
     std::vector<PurchaseInvoice> rows = read([&](Connection& c) {
         // "partial" also lists consignment invoices.
-        const QString query = invoice_select() +
+        // One supplier's invoices are few: there the condition should reach inside the figures.
+        const QString query = invoice_select(company_id ? store::invoice_figures_table()
+                                                        : store::invoice_figures_scan_table()) +
                               QStringLiteral(" WHERE (?1 IS NULL OR inv.company_id = ?1)"
                                              " AND (?2 = '' OR inv.status = ?2"
                                              "  OR (?2 = 'partial' AND inv.status = 'consignment'))"

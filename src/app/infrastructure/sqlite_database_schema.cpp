@@ -392,7 +392,7 @@ CREATE TABLE IF NOT EXISTS sales_invoice_receipts (
 );
 )SQL";
 
-const std::array<IndexDefinition, 20> INDEXES = {{
+const std::array<IndexDefinition, 22> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -413,6 +413,10 @@ const std::array<IndexDefinition, 20> INDEXES = {{
     {"idx_sales_invoices_customer", "sales_invoices", {"customer_name"}},
     {"idx_sales_invoice_items_invoice", "sales_invoice_items", {"invoice_id", "sort_order", "id"}},
     {"idx_sales_invoice_receipts_invoice", "sales_invoice_receipts", {"invoice_id", "receipt_date", "id"}},
+    // Every money-out check sums one account's amounts; with both columns it reads this index alone.
+    {"idx_account_transactions_balance", "account_transactions", {"account_id", "amount"}},
+    // An invoice's cheque figures read its allocations from this index alone.
+    {"idx_planned_allocations_invoice_amounts", "planned_check_allocations", {"invoice_id", "check_id", "amount"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

@@ -86,7 +86,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "idx_check_status_history_check", "idx_expenses_date", "idx_expenses_account",
         "idx_expense_history_expense", "idx_recurring_expenses_due", "idx_owner_withdrawals_date",
         "idx_daily_sales_date", "idx_sales_invoices_date", "idx_sales_invoices_customer",
-        "idx_sales_invoice_items_invoice", "idx_sales_invoice_receipts_invoice"};
+        "idx_sales_invoice_items_invoice", "idx_sales_invoice_receipts_invoice", "idx_account_transactions_balance",
+        "idx_planned_allocations_invoice_amounts"};
     expected_indexes.sort();
     EXPECT_EQ(indexes, expected_indexes);
 

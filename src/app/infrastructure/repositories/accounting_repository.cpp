@@ -285,9 +285,11 @@ LedgerIntegrityReport AccountingRepository::integrity_report(const QString& date
     return m_database->read([&](Connection& c) {
         LedgerIntegrityReport report;
         report.unbalanced_entries = ledger::unbalanced_entries(c, from, to);
-        // A movement of 0 cannot carry a mirror, so it is not waiting for one.
+        // A movement of 0 cannot carry a mirror, so it is not waiting for one. Read in
+        // the table's own order, the lookups stay local; an index's order would scatter them.
         report.unmigrated_transactions =
-            c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM account_transactions t WHERE t.amount <> 0 AND NOT EXISTS ("
+            c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM account_transactions t NOT INDEXED WHERE t.amount <> 0 "
+                                        "AND NOT EXISTS ("
                                         "SELECT 1 FROM journal_entries j WHERE j.source_type = 'account_transaction' "
                                         "AND j.source_id = t.id AND j.status = 'posted')"))
                 .value_or(0);
