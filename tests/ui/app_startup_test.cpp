@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -209,4 +210,34 @@ TEST(SignInLoop, AUserWhoMayNotOpenTheCurrentPharmacyOpensTheFirstAccessibleOne)
     EXPECT_EQ(catalog.pharmacies->current().id, second);
     EXPECT_EQ(catalog.last_audit(), QStringLiteral("selected|%1|sara").arg(second));
     EXPECT_TRUE(catalog.warnings.isEmpty());
+}
+
+TEST(SignInLoop, ALogoutShowsSignInAgainAndTheNextUserGetsAWindowOfTheirOwn)
+{
+    Catalog catalog;
+    QApplication::setQuitOnLastWindowClosed(false);  // as start-up sets it
+    catalog.add_cashier(QStringLiteral("sara"), {catalog.pharmacies->current().id});
+    SignInLoop loop(catalog.pharmacies, catalog.auth, CloudContext{});
+    ModalDriver driver({sign_in_as(QStringLiteral("maryam"), QStringLiteral("secret")), [](QWidget* modal) {
+                            sign_in_as(QStringLiteral("sara"), QStringLiteral("pw"))(modal);
+                            QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
+                        }});
+    ASSERT_TRUE(loop.open_login());
+    ASSERT_EQ(loop.windows().size(), 1u);
+    MainWindow* first = loop.windows().front();
+    QTimer::singleShot(0, first, &MainWindow::logout);
+    EXPECT_EQ(run_event_loop(), 0);
+
+    EXPECT_EQ(driver.answered(), 2);
+    QApplication::setQuitOnLastWindowClosed(true);
+    ASSERT_EQ(loop.windows().size(), 1u);
+    MainWindow* second = loop.windows().front();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("headerTitle"))->text(), QStringLiteral("سلام، سارا"));
+    EXPECT_EQ(catalog.pharmacies->actor(), QStringLiteral("sara"));
+    Connection c = catalog::connect(catalog.pharmacies->repository().catalog_path());
+    EXPECT_EQ(c.scalar_text(QStringLiteral("SELECT group_concat(action || ':' || username, ' ') FROM auth_audit_log "
+                                           "WHERE action IN ('login', 'logout') ORDER BY id"))
+                  .value_or(QString()),
+              QStringLiteral("login:maryam logout:maryam login:sara"));
 }
