@@ -2,7 +2,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableWidget>
 
 QLabel* make_label(const QString& text, const char* object_name, QWidget* parent, bool wrap)
 {
@@ -34,4 +37,37 @@ QLineEdit* make_ltr_field(QWidget* parent)
     auto* field = new QLineEdit(parent);
     field->setLayoutDirection(Qt::LeftToRight);
     return field;
+}
+
+QTableWidget* make_report_table(const QStringList& headers, QWidget* parent)
+{
+    auto* table = new QTableWidget(0, int(headers.size()), parent);
+    table->setObjectName(QStringLiteral("reportsTable"));
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    return table;
+}
+
+QTableWidgetItem* centred_item(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+QWidget* button_pair_cell(QPushButton*& first, const QString& first_text, QPushButton*& second,
+                          const QString& second_text, QWidget* parent)
+{
+    auto* cell = new QWidget(parent);
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(5);
+    first = make_button(first_text, "tableIconButton", cell);
+    second = make_button(second_text, "tableIconButton", cell);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    return cell;
 }

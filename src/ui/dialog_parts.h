@@ -2,13 +2,24 @@
 // Small builders the shell's dialogs share.
 
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 
 QLabel* make_label(const QString& text, const char* object_name, QWidget* parent, bool wrap = false);
 QPushButton* make_button(const QString& text, const char* object_name, QWidget* parent);
 QLineEdit* make_password_field(const QString& placeholder, QWidget* parent);
 QLineEdit* make_ltr_field(QWidget* parent);
+
+// The read-only table of the administration dialogs ("reportsTable").
+QTableWidget* make_report_table(const QStringList& headers, QWidget* parent);
+QTableWidgetItem* centred_item(const QString& text);
+// A cell holding two table buttons (margins 2, spacing 5).
+QWidget* button_pair_cell(QPushButton*& first, const QString& first_text, QPushButton*& second,
+                          const QString& second_text, QWidget* parent);

@@ -24,18 +24,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace shell_pages;
+
 namespace {
-const QString kWindowTitle = QStringLiteral("حسابداری داروخانه");
-const QString kDefaultColor = QStringLiteral("#3474E5");
-constexpr int kDashboard = 0;
-constexpr int kPurchases = 1;
-constexpr int kChecks = 3;
-constexpr int kCompanies = 10;
-constexpr int kSupport = 11;
-constexpr int kSettings = 12;
-constexpr int kMaintenance = 13;
-constexpr int kBackup = 14;
-constexpr int kHelp = 15;
 
 QString view_to_manage(const QString& key)
 {

@@ -29,17 +29,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace shell_pages;
+
 namespace {
-const QString kWindowTitle = QStringLiteral("حسابداری داروخانه");
-const QString kDefaultColor = QStringLiteral("#3474E5");
-constexpr int kDashboard = 0;
-constexpr int kPurchases = 1;
-constexpr int kChecks = 3;
-constexpr int kSupport = 11;
-constexpr int kSettings = 12;
-constexpr int kMaintenance = 13;
-constexpr int kBackup = 14;
-constexpr int kHelp = 15;
 
 QString badge_text(int count, bool capped)
 {

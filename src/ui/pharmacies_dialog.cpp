@@ -15,15 +15,6 @@
 
 #include <map>
 
-namespace {
-QTableWidgetItem* centred(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-}  // namespace
-
 PharmaciesDialog::PharmaciesDialog(std::shared_ptr<PharmacyService> service, QWidget* parent)
     : QDialog(parent), m_service(std::move(service))
 {
@@ -46,17 +37,12 @@ PharmaciesDialog::PharmaciesDialog(std::shared_ptr<PharmacyService> service, QWi
     header->addWidget(add_button);
     layout->addLayout(header);
 
-    m_table = new QTableWidget(0, 10, this);
-    m_table->setObjectName(QStringLiteral("reportsTable"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("کد"), QStringLiteral("داروخانه"), QStringLiteral("مدیر"),
+    m_table = make_report_table({QStringLiteral("کد"), QStringLiteral("داروخانه"), QStringLiteral("مدیر"),
                                         QStringLiteral("وضعیت"), QStringLiteral("موجودی"), QStringLiteral("فروش"),
                                         QStringLiteral("هزینه"), QStringLiteral("بدهی فاکتورها"),
-                                        QStringLiteral("چکهای باز"), QStringLiteral("عملیات")});
+                                        QStringLiteral("چکهای باز"), QStringLiteral("عملیات")},
+                                 this);
     m_table->setAlternatingRowColors(true);
-    m_table->verticalHeader()->hide();
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(m_table, 1);
     layout->addWidget(make_label(QStringLiteral("غیرفعالکردن داروخانه اطلاعات آن را حذف نمیکند و هر زمان قابل بازگشت است."),
                                  "reportAccuracyNote", this, true));
@@ -89,24 +75,19 @@ void PharmaciesDialog::refresh()
             const bool has = it != summaries.end() && !it->second.summary_error;
             const PharmacySummary empty;
             const PharmacySummary& s = has ? it->second : empty;
-            m_table->setItem(row, 0, centred(fa(p.code)));
-            m_table->setItem(row, 1, centred(p.name));
-            m_table->setItem(row, 2, centred(p.manager_name.isEmpty() ? QStringLiteral("—") : p.manager_name));
-            m_table->setItem(row, 3, centred(p.id == current_id ? QStringLiteral("فعال فعلی")
+            m_table->setItem(row, 0, centred_item(fa(p.code)));
+            m_table->setItem(row, 1, centred_item(p.name));
+            m_table->setItem(row, 2, centred_item(p.manager_name.isEmpty() ? QStringLiteral("—") : p.manager_name));
+            m_table->setItem(row, 3, centred_item(p.id == current_id ? QStringLiteral("فعال فعلی")
                                              : p.is_active     ? QStringLiteral("فعال")
                                                                : QStringLiteral("غیرفعال")));
             const qint64 figures[] = {s.total_balance, s.sales, s.expenses, s.invoice_debt, s.open_checks};
-            for (int i = 0; i < 5; ++i) m_table->setItem(row, 4 + i, centred(money(figures[i])));
-            auto* cell = new QWidget(m_table);
-            auto* cell_layout = new QHBoxLayout(cell);
-            cell_layout->setContentsMargins(2, 2, 2, 2);
-            cell_layout->setSpacing(5);
-            auto* edit_button = make_button(QStringLiteral("ویرایش"), "tableIconButton", cell);
-            auto* state_button = make_button(p.is_active ? QStringLiteral("غیرفعال") : QStringLiteral("فعال"),
-                                             "tableIconButton", cell);
+            for (int i = 0; i < 5; ++i) m_table->setItem(row, 4 + i, centred_item(money(figures[i])));
+            QPushButton* edit_button = nullptr;
+            QPushButton* state_button = nullptr;
+            QWidget* cell = button_pair_cell(edit_button, QStringLiteral("ویرایش"), state_button,
+                                             p.is_active ? QStringLiteral("غیرفعال") : QStringLiteral("فعال"), m_table);
             state_button->setEnabled(p.id != current_id);
-            cell_layout->addWidget(edit_button);
-            cell_layout->addWidget(state_button);
             const qint64 id = p.id;
             const bool active = p.is_active;
             connect(edit_button, &QPushButton::clicked, this, [this, id] { edit_pharmacy(id); });

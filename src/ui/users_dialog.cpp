@@ -17,15 +17,6 @@
 
 #include <algorithm>
 
-namespace {
-QTableWidgetItem* centred(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-}  // namespace
-
 UsersDialog::UsersDialog(std::shared_ptr<AuthService> service, std::vector<Pharmacy> pharmacies, UserSession session,
                          QWidget* parent)
     : QDialog(parent), m_service(std::move(service)), m_pharmacies(std::move(pharmacies)), m_session(std::move(session))
@@ -43,16 +34,11 @@ UsersDialog::UsersDialog(std::shared_ptr<AuthService> service, std::vector<Pharm
     header->addWidget(add_button);
     layout->addLayout(header);
 
-    m_table = new QTableWidget(0, 8, this);
-    m_table->setObjectName(QStringLiteral("reportsTable"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("نام کاربری"), QStringLiteral("نام"), QStringLiteral("نقش"),
+    m_table = make_report_table({QStringLiteral("نام کاربری"), QStringLiteral("نام"), QStringLiteral("نقش"),
                                         QStringLiteral("دسترسی داروخانه"), QStringLiteral("وضعیت"),
                                         QStringLiteral("آخرین ورود"), QStringLiteral("دسترسی بخشها"),
-                                        QStringLiteral("عملیات")});
-    m_table->verticalHeader()->hide();
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+                                        QStringLiteral("عملیات")},
+                                 this);
     layout->addWidget(m_table, 1);
 
     auto* footer = new QHBoxLayout;
@@ -86,23 +72,19 @@ void UsersDialog::refresh()
         m_table->setRowCount(int(users.size()));
         for (int row = 0; row < int(users.size()); ++row) {
             const AppUser& u = users[row];
-            m_table->setItem(row, 0, centred(u.username));
-            m_table->setItem(row, 1, centred(u.full_name));
-            m_table->setItem(row, 2, centred(role_label_of(u.role)));
-            m_table->setItem(row, 3, centred(pharmacy_access_text(u)));
-            m_table->setItem(row, 4, centred(u.is_active ? QStringLiteral("فعال") : QStringLiteral("غیرفعال")));
-            m_table->setItem(row, 5, centred(u.last_login_at.value_or(QString()).isEmpty() ? QStringLiteral("—")
+            m_table->setItem(row, 0, centred_item(u.username));
+            m_table->setItem(row, 1, centred_item(u.full_name));
+            m_table->setItem(row, 2, centred_item(role_label_of(u.role)));
+            m_table->setItem(row, 3, centred_item(pharmacy_access_text(u)));
+            m_table->setItem(row, 4, centred_item(u.is_active ? QStringLiteral("فعال") : QStringLiteral("غیرفعال")));
+            m_table->setItem(row, 5, centred_item(u.last_login_at.value_or(QString()).isEmpty() ? QStringLiteral("—")
                                                                                            : *u.last_login_at));
-            m_table->setItem(row, 6, centred(u.permissions_customized ? fa(qint64(u.permissions.size())) + QStringLiteral(" بخش")
+            m_table->setItem(row, 6, centred_item(u.permissions_customized ? fa(qint64(u.permissions.size())) + QStringLiteral(" بخش")
                                                                       : QStringLiteral("پیشفرض نقش")));
-            auto* cell = new QWidget(m_table);
-            auto* cell_layout = new QHBoxLayout(cell);
-            cell_layout->setContentsMargins(2, 2, 2, 2);
-            cell_layout->setSpacing(5);
-            auto* edit_button = make_button(QStringLiteral("ویرایش"), "tableIconButton", cell);
-            auto* reset_button = make_button(QStringLiteral("رمز جدید"), "tableIconButton", cell);
-            cell_layout->addWidget(edit_button);
-            cell_layout->addWidget(reset_button);
+            QPushButton* edit_button = nullptr;
+            QPushButton* reset_button = nullptr;
+            QWidget* cell = button_pair_cell(edit_button, QStringLiteral("ویرایش"), reset_button,
+                                             QStringLiteral("رمز جدید"), m_table);
             const qint64 id = u.id;
             connect(edit_button, &QPushButton::clicked, this, [this, id] { edit(id); });
             connect(reset_button, &QPushButton::clicked, this, [this, id] { reset(id); });
