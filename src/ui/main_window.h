@@ -24,7 +24,6 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
-class QToolButton;
 
 // Stack indexes the shell itself refers to.
 namespace shell_pages {

@@ -27,7 +27,6 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
 
 using namespace shell_pages;
 
