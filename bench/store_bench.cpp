@@ -81,12 +81,17 @@ void timed(benchmark::State& state, const std::function<void()>& body, const std
 
 QString today() { return Database::today_local_key_text(); }
 
+// As a switch finds it: no store of this process has the file open, and the
+// store opened is closed again (its closing checkpoints the log) inside the time.
 void open_pharmacy(benchmark::State& state)
 {
-    timed(state, [] {
-        auto db = std::make_shared<Database>(g_db->path());
+    const QString path = g_db->path();
+    g_db.reset();
+    timed(state, [&] {
+        auto db = std::make_shared<Database>(path);
         AccountingService ledger(std::make_shared<AccountingRepository>(db));
     });
+    g_db = std::make_shared<Database>(path);
 }
 
 void transfer_with_fee(benchmark::State& state)

@@ -98,19 +98,20 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
-Connection::Connection(const QString& path, std::shared_ptr<const QString> actor) : m_actor(std::move(actor))
+Connection::Connection(const QString& path, std::shared_ptr<const QString> actor, bool shared_cache)
+    : m_actor(std::move(actor))
 {
     try {
-        m_db = std::make_unique<SQLite::Database>(path.toStdString(),
-                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+        const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | (shared_cache ? SQLite::OPEN_SHAREDCACHE : 0);
+        m_db = std::make_unique<SQLite::Database>(path.toStdString(), flags, kBusyTimeoutMs);
         m_db->exec("PRAGMA foreign_keys = ON");
-        // The last connection to close still checkpoints, so the main file alone
-        // holds every commit between operations (backup and restore rely on it);
-        // the log is then cut to zero bytes instead of being deleted and made
-        // again by the next operation.
+        // The last connection to close checkpoints and cuts the log to zero
+        // bytes instead of deleting it for the next one to create again.
         int persist_wal = 1;
         sqlite3_file_control(m_db->getHandle(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist_wal);
         m_db->exec("PRAGMA journal_size_limit = 4194304");
+        // Sorts and statement journals stay in memory instead of temporary files.
+        m_db->exec("PRAGMA temp_store = MEMORY");
         if (m_actor) {
             const int rc = sqlite3_create_function_v2(m_db->getHandle(), "current_actor", 0, SQLITE_UTF8,
                                                       const_cast<QString*>(m_actor.get()), &current_actor_fn,

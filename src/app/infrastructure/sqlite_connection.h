@@ -75,7 +75,9 @@ extern const QString DISK_IO_MESSAGE;
 class Connection {
 public:
     // actor: read live by current_actor(); null for catalog connections.
-    Connection(const QString& path, std::shared_ptr<const QString> actor);
+    // shared_cache: joins the engine's cache of the file held by other
+    // connections of this process (a pharmacy store's anchor).
+    Connection(const QString& path, std::shared_ptr<const QString> actor, bool shared_cache = false);
     Connection(Connection&&) noexcept;
     Connection& operator=(Connection&&) = delete;
     ~Connection();

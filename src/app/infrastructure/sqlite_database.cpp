@@ -9,10 +9,40 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <mutex>
 #include <utility>
 
+// Every operation still opens, uses and closes its own connection; this idle
+// one only keeps the engine's shared cache of the file alive between them, so
+// an operation does not parse the whole schema (some 60 KB of triggers) anew
+// and the log is not checkpointed at every close. It is re-opened when the
+// path comes to name another file (a restore renamed over it); closing it, the
+// last connection, checkpoints the log into the main file.
+struct SchemaAnchor {
+    std::mutex guard;
+    std::unique_ptr<Connection> connection;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+namespace {
+bool identify(const QString& path, dev_t& device, ino_t& inode)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+}  // namespace
+
 Database::Database(const QString& path)
-    : m_path(path.isEmpty() ? DEFAULT_DB_PATH() : path), m_actor(std::make_shared<QString>(QStringLiteral("system")))
+    : m_path(path.isEmpty() ? DEFAULT_DB_PATH() : path),
+      m_actor(std::make_shared<QString>(QStringLiteral("system"))),
+      m_anchor(std::make_shared<SchemaAnchor>())
 {
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
@@ -20,7 +50,38 @@ Database::Database(const QString& path)
     initialize();
 }
 
-Connection Database::connect() const { return Connection(m_path, m_actor); }
+Connection Database::connect() const
+{
+    {
+        std::lock_guard lock(m_anchor->guard);
+        dev_t device = 0;
+        ino_t inode = 0;
+        const bool exists = identify(m_path, device, inode);
+        if (m_anchor->connection && (!exists || device != m_anchor->device || inode != m_anchor->inode))
+            m_anchor->connection.reset();
+        if (exists && !m_anchor->connection) {
+            m_anchor->connection = std::make_unique<Connection>(m_path, nullptr, true);
+            m_anchor->device = device;
+            m_anchor->inode = inode;
+        }
+    }
+    return Connection(m_path, m_actor, true);
+}
+
+void Database::checkpoint_log() const
+{
+    std::lock_guard lock(m_anchor->guard);
+    m_anchor->connection.reset();  // as the last connection it checkpoints on closing
+    Connection c(m_path, m_actor);
+    int logged = -1;
+    int done = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(c.raw().getHandle(), "main", SQLITE_CHECKPOINT_TRUNCATE, &logged, &done);
+    if (rc != SQLITE_OK || logged != done) {
+        const int code = rc == SQLITE_OK ? SQLITE_BUSY : rc;
+        throw DatabaseError(QStringLiteral("checkpoint incomplete: %1").arg(QString::fromUtf8(sqlite3_errstr(code))),
+                            code, code);
+    }
+}
 
 QString Database::today_local_key_text() { return ::today_local_key_text(); }
 

@@ -64,6 +64,12 @@ public:
 
     Connection connect() const;
     void initialize();
+    // Between operations the write-ahead log may hold commits the main file
+    // lacks. This writes the whole log into the main file, cuts it to zero
+    // bytes and lets go of the file, so that until the next operation the main
+    // file alone may be copied or replaced. Raises DatabaseError when another
+    // connection keeps part of the log in use.
+    void checkpoint_log() const;
     static QString today_local_key_text();
 
     // One operation = one transaction. write() begins IMMEDIATE.
@@ -235,4 +241,7 @@ private:
 
     QString m_path;
     std::shared_ptr<QString> m_actor;
+    // An idle connection held for this store's life, so operations share one
+    // parsed schema and one page cache (sqlite_database.cpp).
+    std::shared_ptr<struct SchemaAnchor> m_anchor;
 };

@@ -1,5 +1,7 @@
-// Between operations the main file alone holds every commit, so a copy of it
-// or a file renamed over it (a backup's copy, a restore) is sound.
+// Between operations the log may hold commits the main file lacks; after
+// checkpoint_log(), or once the store is gone, the main file alone holds every
+// commit, so a copy of it or a file renamed over it (a backup's copy, a
+// restore) is sound.
 
 #include "app/infrastructure/sqlite_database.h"
 
@@ -36,20 +38,41 @@ qint64 rows_tagged(const QString& path, const QString& tag)
 
 }  // namespace
 
-TEST(ConnectionWal, TheLogIsEmptyAfterAnOperationSoACopyOfTheFileHoldsEverything)
+TEST(ConnectionWal, AfterACheckpointTheLogIsEmptySoACopyOfTheFileHoldsEverything)
 {
     const QString folder = make_temp_folder(QStringLiteral("wal-copy"));
     const QString path = folder + QStringLiteral("/p.db");
     const Database db(path);
     fill(db, QStringLiteral("a"), 6000);  // some 6 MB, past the log's size limit
+    fill(db, QStringLiteral("b"), 30);
 
+    db.checkpoint_log();
     EXPECT_EQ(wal_size(path), 0);
     const QString copy = folder + QStringLiteral("/copy.db");
     ASSERT_TRUE(QFile::copy(path, copy));
     EXPECT_EQ(rows_tagged(copy, QStringLiteral("a")), 6000);
+    EXPECT_EQ(rows_tagged(copy, QStringLiteral("b")), 30);
+
+    fill(db, QStringLiteral("c"), 20);  // the store goes on after a checkpoint
+    EXPECT_EQ(rows_tagged(path, QStringLiteral("c")), 20);
 }
 
-TEST(ConnectionWal, AFileRenamedOverTheStoreBetweenOperationsIsReadAsItIs)
+TEST(ConnectionWal, OnceTheStoreIsGoneTheMainFileHoldsEveryCommit)
+{
+    const QString folder = make_temp_folder(QStringLiteral("wal-closed"));
+    const QString path = folder + QStringLiteral("/p.db");
+    {
+        const Database db(path);
+        fill(db, QStringLiteral("a"), 50);
+        EXPECT_GT(wal_size(path), 0);  // kept in the log between operations
+    }
+    EXPECT_EQ(wal_size(path), 0);
+    const QString copy = folder + QStringLiteral("/copy.db");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    EXPECT_EQ(rows_tagged(copy, QStringLiteral("a")), 50);
+}
+
+TEST(ConnectionWal, AFileRenamedOverTheStoreAfterACheckpointIsReadAsItIs)
 {
     const QString folder = make_temp_folder(QStringLiteral("wal-restore"));
     const QString path = folder + QStringLiteral("/p.db");
@@ -58,10 +81,14 @@ TEST(ConnectionWal, AFileRenamedOverTheStoreBetweenOperationsIsReadAsItIs)
     fill(db, QStringLiteral("old"), 300);
     fill(Database(staged), QStringLiteral("new"), 200);
 
+    db.checkpoint_log();
     ASSERT_EQ(std::rename(staged.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
 
     EXPECT_EQ(rows_tagged(path, QStringLiteral("new")), 200);
     EXPECT_EQ(rows_tagged(path, QStringLiteral("old")), 0);
+    // The store itself follows the path to the new file.
+    EXPECT_EQ(db.read([](Connection& c) { return *c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM t WHERE tag = 'new'")); }),
+              200);
     EXPECT_EQ(db.read([](Connection& c) { return *c.scalar_text(QStringLiteral("PRAGMA integrity_check")); }),
               QStringLiteral("ok"));
 }
