@@ -392,7 +392,7 @@ CREATE TABLE IF NOT EXISTS sales_invoice_receipts (
 );
 )SQL";
 
-const std::array<IndexDefinition, 22> INDEXES = {{
+const std::array<IndexDefinition, 25> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -417,6 +417,11 @@ const std::array<IndexDefinition, 22> INDEXES = {{
     {"idx_account_transactions_balance", "account_transactions", {"account_id", "amount"}},
     // An invoice's cheque figures read its allocations from this index alone.
     {"idx_planned_allocations_invoice_amounts", "planned_check_allocations", {"invoice_id", "check_id", "amount"}},
+    // A document's movements are found, and removed, by their reference.
+    {"idx_account_transactions_reference", "account_transactions", {"reference_type", "reference_id"}},
+    // A cheque number is checked against the account's other cheques at every write.
+    {"idx_invoice_checks_account_number", "invoice_checks", {"account_id", "check_number"}},
+    {"idx_planned_checks_number", "planned_checks", {"check_number"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

@@ -49,8 +49,9 @@ private:
     void create_schema(Connection& c) const;
     void seed_chart(Connection& c, const QString& now) const;
     void sync_operational_accounts(Connection& c, const QString& now) const;
-    void backfill_transactions(Connection& c) const;
-    void backfill_accruals(Connection& c) const;
+    // Each returns how many rows it had to leave unposted.
+    qint64 backfill_transactions(Connection& c) const;
+    qint64 backfill_accruals(Connection& c) const;
 
     std::shared_ptr<Database> m_database;
 };

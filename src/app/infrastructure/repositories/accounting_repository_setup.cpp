@@ -75,21 +75,51 @@ void post_backfilled(Connection& c, const QString& date, const QString& descript
                              .require_active_accounts = false});
 }
 
+// While the posting triggers are in place every row written is posted by them
+// (or refused), so once a set-up has left no row unposted, a later one has
+// nothing to find unless the schema changed since: a trigger dropped or
+// replaced, a table altered, an older file upgraded. The schema's version as
+// that set-up left it is kept here; a set-up that finds the schema still at it
+// skips the search through every row.
+const char* const SETTLED_MARKER = "ledger_backfill_settled_schema_version";
+
+qint64 schema_version(Connection& c) { return c.scalar_int(QStringLiteral("PRAGMA schema_version")).value_or(-1); }
+
+std::optional<qint64> settled_schema_version(Connection& c)
+{
+    const std::optional<QString> stored =
+        c.scalar_text(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = ?"), SETTLED_MARKER);
+    bool ok = false;
+    const qint64 version = stored ? stored->toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(version) : std::nullopt;
+}
+
 }  // namespace
 
 void AccountingRepository::initialize() const
 {
     m_database->write([&](Connection& c) {
         const QString now = local_now_text();
+        const std::optional<qint64> settled = settled_schema_version(c);
+        // Checked before each search, after the installs before it, which change
+        // the version when they change anything.
+        const auto unchanged = [&] { return settled && *settled == schema_version(c); };
         create_schema(c);
         seed_chart(c, now);
         sync_operational_accounts(c, now);
         install_triggers(c, ledger::period_guard_triggers(), Install::WhenMissing);
         install_triggers(c, ledger::transaction_mirror_triggers(), Install::WhenMissing);
-        backfill_transactions(c);
+        qint64 left_unposted = unchanged() ? 0 : backfill_transactions(c);
         for (const ledger::AccrualSource& source : ledger::ACCRUAL_SOURCES())
             install_triggers(c, ledger::accrual_triggers(source), Install::Replace);
-        backfill_accruals(c);
+        left_unposted += unchanged() ? 0 : backfill_accruals(c);
+        if (left_unposted == 0)
+            c.execute(QStringLiteral("INSERT INTO app_settings(setting_key, setting_value, updated_at) VALUES (?1, ?2, ?3) "
+                                     "ON CONFLICT(setting_key) DO UPDATE SET setting_value = excluded.setting_value, "
+                                     "updated_at = excluded.updated_at WHERE setting_value IS NOT excluded.setting_value"),
+                      SETTLED_MARKER, QString::number(schema_version(c)), now);
+        else
+            c.execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = ?"), SETTLED_MARKER);
     });
 }
 
@@ -131,8 +161,9 @@ void AccountingRepository::sync_operational_accounts(Connection& c, const QStrin
               parent, now);
 }
 
-void AccountingRepository::backfill_transactions(Connection& c) const
+qint64 AccountingRepository::backfill_transactions(Connection& c) const
 {
+    qint64 skipped = 0;
     const QHash<QString, qint64> chart = chart_ids(c);
     SQLite::Statement st = c.query(QStringLiteral(
         "SELECT t.id, t.amount, t.entry_kind, t.description, t.transaction_date, "
@@ -148,7 +179,10 @@ void AccountingRepository::backfill_transactions(Connection& c) const
                                                                            sql::opt_text(st, "expense_type")));
         if (!own) throw std::runtime_error("کدینگ حساب برای انتقال گردش قبلی کامل نیست.");
         const std::optional<QString> date = postable_date(c, sql::text(st, "transaction_date"));
-        if (!date) continue;
+        if (!date) {
+            ++skipped;
+            continue;
+        }
         // Only an empty description falls back, as in the triggers; the insertion trims it.
         QString description = sql::text(st, "description");
         if (description.isEmpty()) description = QStringLiteral("گردش حساب");
@@ -156,10 +190,12 @@ void AccountingRepository::backfill_transactions(Connection& c) const
         post_backfilled(c, *date, description, money_in ? *own : counter, money_in ? counter : *own, money_in ? amount : -amount,
                         QStringLiteral("account_transaction"), id, QStringLiteral("AT-%1-M").arg(id));
     }
+    return skipped;
 }
 
-void AccountingRepository::backfill_accruals(Connection& c) const
+qint64 AccountingRepository::backfill_accruals(Connection& c) const
 {
+    qint64 skipped = 0;
     const QHash<QString, qint64> chart = chart_ids(c);
     for (const ledger::AccrualSource& s : ledger::ACCRUAL_SOURCES()) {
         const qint64 debit = chart_id(chart, s.debit_code);
@@ -175,9 +211,13 @@ void AccountingRepository::backfill_accruals(Connection& c) const
         while (st.executeStep()) {
             const qint64 id = sql::int64(st, "id");
             const std::optional<QString> date = postable_date(c, sql::text(st, "source_date"));
-            if (!date) continue;
+            if (!date) {
+                ++skipped;
+                continue;
+            }
             post_backfilled(c, *date, sql::text(st, "description"), debit, credit, sql::int64(st, "amount"), s.source_type,
                             id, QStringLiteral("BF-%1-%2").arg(s.source_type).arg(id));
         }
     }
+    return skipped;
 }

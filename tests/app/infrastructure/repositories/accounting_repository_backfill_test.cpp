@@ -89,6 +89,34 @@ TEST_F(LedgerBackfill, RowsInsideAClosedPeriodWaitUntilItIsReopened)
     EXPECT_TRUE(report.ok);
 }
 
+// A set-up that left nothing unposted lets the next one skip the search only
+// while the schema stands as it left it.
+TEST_F(LedgerBackfill, RowsWrittenWhileTheTriggersWereAwayArePostedEvenAfterASettledSetUp)
+{
+    repository->initialize();
+    repository->initialize();
+    qint64 movement = 0;
+    qint64 later_invoice = 0;
+    database->write([&](Connection& c) {
+        QStringList definitions;
+        for (const char* name : {"ledger_after_transaction_insert", "ledger_purchase_invoices_accrual_insert"}) {
+            definitions << *c.scalar_text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), name);
+            c.raw().exec(QStringLiteral("DROP TRIGGER %1").arg(QString::fromLatin1(name)).toStdString());
+        }
+        movement = insert_movement_row(c, cash, 70, QStringLiteral("sale"), day("1403/03/01"));
+        later_invoice = insert_purchase_invoice_row(c, insert_company_row(c, QStringLiteral("پخش دیگر")), QStringLiteral("F-10"), 5'000);
+        for (const QString& sql : definitions) c.raw().exec(sql.toStdString());  // put back word for word
+    });
+    repository->initialize();
+    database->read([&](Connection& c) {
+        EXPECT_EQ(source_entries(c, QStringLiteral("account_transaction"), movement),
+                  QStringList{QStringLiteral("AT-%1-M|posted").arg(movement)});
+        EXPECT_EQ(source_entries(c, QStringLiteral("purchase_invoice"), later_invoice),
+                  QStringList{QStringLiteral("BF-purchase_invoice-%1|posted").arg(later_invoice)});
+    });
+    EXPECT_TRUE(repository->integrity_report().ok);
+}
+
 TEST_F(LedgerBackfill, AFailingSetUpLeavesTheFileAsItWas)
 {
     database->write([](Connection& c) {
