@@ -2,6 +2,10 @@
 // The due date and days left of a purchase invoice, derived from its date and
 // payment term whenever an invoice list is read; neither is stored.
 
+#include "app/core/local_dates.h"
+
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QtGlobal>
 
@@ -14,15 +18,21 @@ struct InvoiceDueFields {
 };
 
 InvoiceDueFields invoice_due_fields(const QString& invoice_date, qint64 due_days);
+InvoiceDueFields invoice_due_fields(const QString& invoice_date, qint64 due_days, const LocalDateKey& today);
 
-// Fills due_date and days_until_due of every row from its invoice_date and due_days.
+// Fills due_date and days_until_due of every row from its invoice_date and
+// due_days, against one today; rows of one date and term are worked out once.
 template <class Row>
 std::vector<Row>& attach_invoice_due_fields(std::vector<Row>& rows)
 {
+    const LocalDateKey today = today_local_key();
+    QHash<QPair<QString, qint64>, InvoiceDueFields> worked_out;
     for (Row& row : rows) {
-        InvoiceDueFields fields = invoice_due_fields(row.invoice_date, row.due_days);
-        row.due_date = std::move(fields.due_date);
-        row.days_until_due = fields.days_until_due;
+        const QPair<QString, qint64> key(row.invoice_date, row.due_days);
+        auto it = worked_out.constFind(key);
+        if (it == worked_out.constEnd()) it = worked_out.insert(key, invoice_due_fields(row.invoice_date, row.due_days, today));
+        row.due_date = it->due_date;
+        row.days_until_due = it->days_until_due;
     }
     return rows;
 }

@@ -2,12 +2,9 @@
 
 namespace store {
 
-namespace {
-
-// Without the closing ") f)".
-const QString& figures_body()
+const QString& invoice_figures_table()
 {
-    static const QString body = QStringLiteral(
+    static const QString table = QStringLiteral(
         "(SELECT f.*,"
         " MAX(f.total_amount - f.paid_amount, 0) AS remaining_amount,"
         " MAX(f.total_amount - f.paid_amount - f.reserved_check_amount, 0) AS available_payment_amount"
@@ -24,23 +21,37 @@ const QString& figures_body()
         "  (SELECT COUNT(*) FROM invoice_checks ic WHERE ic.invoice_id = pi.id AND ic.status IN ('waiting', 'delivered'))"
         "  + (SELECT COUNT(*) FROM planned_check_allocations a JOIN planned_checks pc ON pc.id = a.check_id"
         "     WHERE a.invoice_id = pi.id AND pc.status IN ('waiting', 'delivered')) AS open_check_count"
-        " FROM purchase_invoices pi");
-    return body;
-}
-
-}  // namespace
-
-const QString& invoice_figures_table()
-{
-    static const QString table = figures_body() + QStringLiteral(") f)");
+        " FROM purchase_invoices pi) f)");
     return table;
 }
 
-// OFFSET keeps the engine from folding the inner query into the outer one,
-// which would work out every figure again for each column derived from it.
+// The same figures for every invoice at once: each source is summed once per
+// invoice in one pass over its index and joined, instead of seven lookups per
+// invoice; the outer query can then read the invoices in its own order.
 const QString& invoice_figures_scan_table()
 {
-    static const QString table = figures_body() + QStringLiteral(" LIMIT -1 OFFSET 0) f)");
+    static const QString table = QStringLiteral(
+        "(SELECT f.*,"
+        " MAX(f.total_amount - f.paid_amount, 0) AS remaining_amount,"
+        " MAX(f.total_amount - f.paid_amount - f.reserved_check_amount, 0) AS available_payment_amount"
+        " FROM (SELECT pi.*,"
+        "  COALESCE(pay.paid, 0) + COALESCE(lc.cleared, 0) + COALESCE(pa.cleared, 0) AS paid_amount,"
+        "  COALESCE(lc.reserved, 0) + COALESCE(pa.reserved, 0) AS reserved_check_amount,"
+        "  COALESCE(lc.open_count, 0) + COALESCE(pa.open_count, 0) AS open_check_count"
+        " FROM purchase_invoices pi"
+        " LEFT JOIN (SELECT p.invoice_id, SUM(p.amount + p.discount_amount) AS paid"
+        "   FROM invoice_payments p GROUP BY p.invoice_id) pay ON pay.invoice_id = pi.id"
+        " LEFT JOIN (SELECT ic.invoice_id,"
+        "   SUM(CASE WHEN ic.status = 'cleared' THEN ic.amount END) AS cleared,"
+        "   SUM(CASE WHEN ic.status IN ('waiting', 'delivered') THEN ic.amount END) AS reserved,"
+        "   SUM(ic.status IN ('waiting', 'delivered')) AS open_count"
+        "   FROM invoice_checks ic GROUP BY ic.invoice_id) lc ON lc.invoice_id = pi.id"
+        " LEFT JOIN (SELECT a.invoice_id,"
+        "   SUM(CASE WHEN pc.status = 'cleared' THEN a.amount END) AS cleared,"
+        "   SUM(CASE WHEN pc.status IN ('waiting', 'delivered') THEN a.amount END) AS reserved,"
+        "   SUM(pc.status IN ('waiting', 'delivered')) AS open_count"
+        "   FROM planned_check_allocations a JOIN planned_checks pc ON pc.id = a.check_id"
+        "   GROUP BY a.invoice_id) pa ON pa.invoice_id = pi.id) f)");
     return table;
 }
 

@@ -17,9 +17,10 @@ namespace store {
 // reserved_check_amount, remaining_amount, available_payment_amount (both
 // floored at 0) and open_check_count. Use as "FROM " + invoice_figures_table() + " inv".
 const QString& invoice_figures_table();
-// The same table for reading many invoices: each figure is worked out once per
-// invoice, but no condition of the outer query reaches inside, so a read of
-// one invoice through it would still work out every invoice.
+// The same table for reading many invoices, each source summed per invoice and
+// joined; no condition of the outer query reaches inside, so a read of one
+// invoice through it would still work out every invoice. Tests hold both
+// forms to the same figures.
 const QString& invoice_figures_scan_table();
 
 struct InvoiceFigures {

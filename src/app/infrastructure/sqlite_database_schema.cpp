@@ -392,7 +392,7 @@ CREATE TABLE IF NOT EXISTS sales_invoice_receipts (
 );
 )SQL";
 
-const std::array<IndexDefinition, 25> INDEXES = {{
+const std::array<IndexDefinition, 26> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -422,6 +422,8 @@ const std::array<IndexDefinition, 25> INDEXES = {{
     // A cheque number is checked against the account's other cheques at every write.
     {"idx_invoice_checks_account_number", "invoice_checks", {"account_id", "check_number"}},
     {"idx_planned_checks_number", "planned_checks", {"check_number"}},
+    // The whole invoice list is read newest first in this order, with no sort.
+    {"idx_purchase_invoices_date", "purchase_invoices", {"invoice_date", "id"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

@@ -3,6 +3,8 @@
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
+#include "app/infrastructure/invoice_figures.h"
+#include "support/check_builders.h"
 #include "support/purchase_builders.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +238,58 @@ TEST_F(PurchaseStore, ChequeFiguresCountByStatus)
         EXPECT_EQ(inv.reserved_check_amount, 0) << status;
         EXPECT_EQ(inv.available_payment_amount, free) << status;
         EXPECT_EQ(inv.status, QString::fromUtf8(derived)) << status;
+    }
+}
+
+// The whole list sums each source once and joins; a single read looks each up.
+TEST_F(PurchaseStore, TheWholeListAndASingleInvoiceWorkOutTheSameFigures)
+{
+    db->create_invoice_payment(payment(3'000'000, 2));
+    const qint64 legacy = add_invoice(*db, company, "L", 5'000);
+    const char* statuses[] = {"waiting", "delivered", "cleared", "returned"};
+    for (int i = 0; i < 4; ++i) {
+        const qint64 check = add_legacy_check(*db, legacy, bank, QString::number(10 + i), 100 * (i + 1));
+        db->write([&](Connection& c) {
+            c.execute(QStringLiteral("UPDATE invoice_checks SET status = ? WHERE id = ?"), statuses[i], check);
+        });
+    }
+    const qint64 planned_a = add_invoice(*db, company, "P1", 700);
+    const qint64 planned_b = add_invoice(*db, company, "P2", 900);
+    const qint64 plan = db->create_check_plan(plan_values(company, bank, {planned_a, planned_b},
+                                                          {{"20", 500}, {"21", 400}, {"22", 300}, {"23", 400}}));
+    db->write([&](Connection& c) {
+        c.execute(QStringLiteral("UPDATE planned_checks SET status = CASE check_number WHEN '21' THEN 'delivered'"
+                                 " WHEN '22' THEN 'cleared' WHEN '23' THEN 'returned' ELSE status END WHERE plan_id = ?"),
+                  plan);
+    });
+    add_invoice(*db, company, "FREE", 1'234);
+
+    const auto figures = [&](const QString& table) {
+        return db->read([&](Connection& c) {
+            QStringList rows;
+            SQLite::Statement st = c.query(QStringLiteral("SELECT id, paid_amount, reserved_check_amount, remaining_amount,"
+                                                          " available_payment_amount, open_check_count FROM ") +
+                                           table + QStringLiteral(" inv ORDER BY id"));
+            while (st.executeStep()) {
+                QStringList row;
+                for (int i = 0; i < 6; ++i) row << QString::fromStdString(st.getColumn(i).getString());
+                rows << row.join(QLatin1Char(':'));
+            }
+            return rows;
+        });
+    };
+    const QStringList scanned = figures(store::invoice_figures_scan_table());
+    EXPECT_EQ(scanned, figures(store::invoice_figures_table()));
+    EXPECT_EQ(scanned.size(), 5);
+    // The legacy invoice: 300 cleared, 100 + 200 still open in two cheques.
+    EXPECT_TRUE(scanned.contains(QStringLiteral("%1:300:300:4700:4400:2").arg(legacy))) << scanned.join(QLatin1Char(' ')).toStdString();
+
+    for (const PurchaseInvoice& listed : db->list_purchase_invoices()) {
+        const PurchaseInvoice single = *db->get_purchase_invoice(listed.id);
+        EXPECT_EQ(listed.paid_amount, single.paid_amount) << listed.invoice_number.toStdString();
+        EXPECT_EQ(listed.reserved_check_amount, single.reserved_check_amount) << listed.invoice_number.toStdString();
+        EXPECT_EQ(listed.remaining_amount, single.remaining_amount) << listed.invoice_number.toStdString();
+        EXPECT_EQ(listed.available_payment_amount, single.available_payment_amount) << listed.invoice_number.toStdString();
     }
 }
 
