@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -224,15 +225,16 @@ TEST(SignInLoop, ALogoutShowsSignInAgainAndTheNextUserGetsAWindowOfTheirOwn)
                         }});
     ASSERT_TRUE(loop.open_login());
     ASSERT_EQ(loop.windows().size(), 1u);
-    MainWindow* first = loop.windows().front();
-    QTimer::singleShot(0, first, &MainWindow::logout);
+    const QPointer<MainWindow> first = loop.windows().front();
+    QTimer::singleShot(0, first.data(), &MainWindow::logout);
     EXPECT_EQ(run_event_loop(), 0);
 
     EXPECT_EQ(driver.answered(), 2);
     QApplication::setQuitOnLastWindowClosed(true);
     ASSERT_EQ(loop.windows().size(), 1u);
     MainWindow* second = loop.windows().front();
-    EXPECT_NE(second, first);
+    // The first window is gone (its address may then be reused) or is another window.
+    EXPECT_TRUE(first.isNull() || first.data() != second);
     EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("headerTitle"))->text(), QStringLiteral("سلام، سارا"));
     EXPECT_EQ(catalog.pharmacies->actor(), QStringLiteral("sara"));
     Connection c = catalog::connect(catalog.pharmacies->repository().catalog_path());

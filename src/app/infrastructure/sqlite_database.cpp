@@ -110,6 +110,8 @@ void Database::initialize()
         remove_untouched_purchase_demo(c, now);
         normalize_business_dates(c, now);
         convert_money_to_rial(c, now);
+        c.raw().exec(schema::ACCOUNT_BALANCES_SCRIPT);
+        c.raw().exec(schema::ACCOUNT_BALANCES_REFRESH);
     });
 }
 

@@ -3,6 +3,7 @@
 // "check_clearance" movement exactly while it is cleared: every status change
 // removes it first and only clearing writes it again.
 #include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/store_rules.h"
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
@@ -222,10 +223,7 @@ void change_status(Connection& c, const QString& source, qint64 check_id, const 
     const StatusFields f = fields_for(*check, status, details);
     const QString now = local_now_text();
     if (status == QLatin1String("cleared")) {
-        const qint64 balance = c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM account_transactions"
-                                                           " WHERE account_id = ?"),
-                                            check->account_id)
-                                   .value_or(0);
+        const qint64 balance = store::account_balance(c, check->account_id);
         if (balance < check->amount) throw UserError(CLEARANCE_FUNDS_SHORT);
         c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, description,"
                                  " reference_type, reference_id, transaction_date, created_at)"

@@ -225,7 +225,7 @@ void check_payment_account(Connection& c, qint64 account_id, qint64 cash, qint64
 {
     SQLite::Statement st = c.query(
         QStringLiteral("SELECT a.is_active, a.account_type,"
-                       " (SELECT COALESCE(SUM(t.amount), 0) FROM account_transactions t WHERE t.account_id = a.id)"
+                       " COALESCE((SELECT b.balance FROM account_balances b WHERE b.account_id = a.id), 0)"
                        " AS balance FROM accounts a WHERE a.id = ?"),
         account_id);
     if (!st.executeStep() || !sql::boolean(st, "is_active")) throw UserError(ACCOUNT_NOT_ACTIVE);

@@ -392,6 +392,36 @@ CREATE TABLE IF NOT EXISTS sales_invoice_receipts (
 );
 )SQL";
 
+const char* const ACCOUNT_BALANCES_SCRIPT = R"SQL(
+CREATE TABLE IF NOT EXISTS account_balances (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    balance INTEGER NOT NULL CHECK (typeof(balance) = 'integer')
+);
+CREATE TRIGGER IF NOT EXISTS balance_after_movement_insert AFTER INSERT ON account_transactions
+BEGIN
+INSERT INTO account_balances(account_id, balance) VALUES (NEW.account_id, NEW.amount)
+    ON CONFLICT(account_id) DO UPDATE SET balance = balance + excluded.balance;
+END;
+CREATE TRIGGER IF NOT EXISTS balance_after_movement_update AFTER UPDATE OF account_id, amount ON account_transactions
+BEGIN
+UPDATE account_balances SET balance = balance - OLD.amount WHERE account_id = OLD.account_id;
+INSERT INTO account_balances(account_id, balance) VALUES (NEW.account_id, NEW.amount)
+    ON CONFLICT(account_id) DO UPDATE SET balance = balance + excluded.balance;
+END;
+CREATE TRIGGER IF NOT EXISTS balance_after_movement_delete AFTER DELETE ON account_transactions
+BEGIN
+UPDATE account_balances SET balance = balance - OLD.amount WHERE account_id = OLD.account_id;
+END;
+)SQL";
+
+// Only rows that differ are written, so an opening of a file in step writes nothing.
+const char* const ACCOUNT_BALANCES_REFRESH = R"SQL(
+INSERT INTO account_balances(account_id, balance)
+    SELECT a.id, COALESCE((SELECT SUM(t.amount) FROM account_transactions t WHERE t.account_id = a.id), 0)
+    FROM accounts a WHERE true
+    ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
+)SQL";
+
 const std::array<IndexDefinition, 26> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},

@@ -12,6 +12,11 @@ namespace schema {
 
 // Every table, each only when missing.
 extern const char* const SCHEMA_SCRIPT;
+// Each account's sum of movements, kept in step by triggers on every movement
+// written, so a money-out check reads one row instead of summing the account's
+// whole history. Worked out anew from the movements at every start-up.
+extern const char* const ACCOUNT_BALANCES_SCRIPT;
+extern const char* const ACCOUNT_BALANCES_REFRESH;
 
 // The indexes, made when missing once the column upgrades have run.
 struct IndexDefinition {

@@ -14,6 +14,10 @@ extern const QString ACCOUNT_NOT_ACTIVE_MESSAGE;  // "حساب انتخابشد�
 // Refuses a missing account, and an inactive one unless allow_inactive.
 qint64 current_account_balance(Connection& c, qint64 account_id, bool allow_inactive = false);
 
+// The sum of the account's movements as this transaction sees them, read from
+// the balances the movement triggers keep; 0 for an account without movements.
+qint64 account_balance(Connection& c, qint64 account_id);
+
 // The account's kind ("cash", "bank", "pos"), or empty when there is none.
 QString account_type(Connection& c, qint64 account_id);
 

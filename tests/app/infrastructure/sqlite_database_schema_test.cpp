@@ -74,7 +74,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "planned_checks", "planned_check_allocations", "check_status_history", "expense_categories", "expenses",
         "expense_history", "recurring_expenses", "owner_withdrawals", "daily_sales", "insurance_receivables",
         "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
-        "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts"};
+        "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances"};
     EXPECT_EQ(names_of(db, "table"), expected_tables);
 
     QStringList indexes = names_of(db, "index");
@@ -96,6 +96,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
     for (const QString& t : AUDITED)
         for (const char* a : {"created", "updated", "deleted"})
             expected_triggers << QStringLiteral("audit_") + t + QLatin1Char('_') + QString::fromLatin1(a);
+    expected_triggers << "balance_after_movement_insert" << "balance_after_movement_update" << "balance_after_movement_delete";
     EXPECT_EQ(names_of(db, "trigger"), expected_triggers);
 }
 
