@@ -52,7 +52,6 @@ struct Settings {
 Settings g_settings;
 GeneratorResult g_generated;
 std::shared_ptr<Database> g_db;
-qint64 g_payment_invoice = 0;
 qint64 g_run_tag = 0;  // keeps this run's invoice and cheque numbers apart from earlier runs on a reused file
 double g_bare_seconds = 0;
 QByteArray g_first_digest;
@@ -104,14 +103,22 @@ void transfer_with_fee(benchmark::State& state)
     timed(state, [&] { g_db->create_account_transfer(values); });
 }
 
+// Each payment goes to an invoice of its own, as in the books: an invoice
+// paid a thousand times over would measure the sum of its payments instead.
 void invoice_payment(benchmark::State& state)
 {
-    const InvoicePaymentValues values{.invoice_id = g_payment_invoice,
-                                      .account_id = g_generated.bank_account_ids[2],
-                                      .payment_method = QStringLiteral("bank_transfer"),
-                                      .amount = 1'000,
-                                      .payment_date = today()};
-    timed(state, [&] { g_db->create_invoice_payment(values); });
+    static int serial = 0;
+    InvoicePaymentValues values{.account_id = g_generated.bank_account_ids[2],
+                                .payment_method = QStringLiteral("bank_transfer"),
+                                .amount = 1'000,
+                                .payment_date = today()};
+    timed(state, [&] { g_db->create_invoice_payment(values); },
+          [&] {
+              values.invoice_id = g_db->create_purchase_invoice({.company_id = g_generated.supplier_id,
+                                                                 .invoice_number = QStringLiteral("BENCH-PAY-%1-%2").arg(g_run_tag).arg(++serial),
+                                                                 .invoice_date = today(),
+                                                                 .total_amount = 10'000});
+          });
 }
 
 // Two invoices of the measured supplier, for a plan that takes them whole.
@@ -319,10 +326,6 @@ void prepare_file()
     g_db = std::make_shared<Database>(g_settings.file);
     AccountingService ledger(std::make_shared<AccountingRepository>(g_db));  // as a pharmacy's opening does
     g_run_tag = QDateTime::currentMSecsSinceEpoch();
-    g_payment_invoice = g_db->create_purchase_invoice({.company_id = g_generated.supplier_id,
-                                                       .invoice_number = QStringLiteral("BENCH-%1").arg(g_run_tag),
-                                                       .invoice_date = today(),
-                                                       .total_amount = 1'000'000'000'000});
 }
 
 // The seed fixes the books: a second file from the same plan has the same rows.

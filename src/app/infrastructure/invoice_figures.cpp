@@ -2,13 +2,13 @@
 
 namespace store {
 
-const QString& invoice_figures_table()
+namespace {
+
+// Every column of one invoice and its three summed figures.
+const QString& invoice_sums_select()
 {
-    static const QString table = QStringLiteral(
-        "(SELECT f.*,"
-        " MAX(f.total_amount - f.paid_amount, 0) AS remaining_amount,"
-        " MAX(f.total_amount - f.paid_amount - f.reserved_check_amount, 0) AS available_payment_amount"
-        " FROM (SELECT pi.*,"
+    static const QString select = QStringLiteral(
+        "SELECT pi.*,"
         "  COALESCE((SELECT SUM(p.amount + p.discount_amount) FROM invoice_payments p WHERE p.invoice_id = pi.id), 0)"
         "  + COALESCE((SELECT SUM(ic.amount) FROM invoice_checks ic"
         "     WHERE ic.invoice_id = pi.id AND ic.status = 'cleared'), 0)"
@@ -21,7 +21,19 @@ const QString& invoice_figures_table()
         "  (SELECT COUNT(*) FROM invoice_checks ic WHERE ic.invoice_id = pi.id AND ic.status IN ('waiting', 'delivered'))"
         "  + (SELECT COUNT(*) FROM planned_check_allocations a JOIN planned_checks pc ON pc.id = a.check_id"
         "     WHERE a.invoice_id = pi.id AND pc.status IN ('waiting', 'delivered')) AS open_check_count"
-        " FROM purchase_invoices pi) f)");
+        " FROM purchase_invoices pi");
+    return select;
+}
+
+}  // namespace
+
+const QString& invoice_figures_table()
+{
+    static const QString table = QStringLiteral(
+        "(SELECT f.*,"
+        " MAX(f.total_amount - f.paid_amount, 0) AS remaining_amount,"
+        " MAX(f.total_amount - f.paid_amount - f.reserved_check_amount, 0) AS available_payment_amount"
+        " FROM (") + invoice_sums_select() + QStringLiteral(") f)");
     return table;
 }
 
@@ -57,9 +69,11 @@ const QString& invoice_figures_scan_table()
 
 std::optional<InvoiceFigures> invoice_figures(Connection& c, qint64 invoice_id)
 {
-    SQLite::Statement st = c.query(QStringLiteral("SELECT inv.* FROM ") + invoice_figures_table() +
-                                       QStringLiteral(" inv WHERE inv.id = ?"),
-                                   invoice_id);
+    // Read straight from the sums: the remaining figures are worked out from
+    // these three, and this form costs less than half as much to compile.
+    static const QString query = invoice_sums_select() + QStringLiteral(" WHERE pi.id = ?");
+    Connection::Kept kept = c.kept_query(query, invoice_id);
+    SQLite::Statement& st = *kept;
     if (!st.executeStep()) return std::nullopt;
     return InvoiceFigures{.invoice_id = invoice_id,
                           .total_amount = sql::int64(st, "total_amount"),

@@ -124,13 +124,40 @@ Connection::Connection(const QString& path, std::shared_ptr<const QString> actor
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_db(std::move(other.m_db)), m_actor(std::move(other.m_actor))
+    : m_db(std::move(other.m_db)), m_actor(std::move(other.m_actor)), m_kept(std::move(other.m_kept))
 {
 }
 
 Connection::~Connection()
 {
+    m_kept.clear();
     if (m_db) rollback();
+}
+
+Connection::Kept::~Kept()
+{
+    if (!m_statement) return;
+    m_statement->tryReset();
+    if (m_busy) {
+        try {
+            m_statement->clearBindings();
+        } catch (...) {  // it only releases bound values; the next use binds anew
+        }
+        *m_busy = false;
+    }
+}
+
+Connection::Kept Connection::keep(const QString& q)
+{
+    std::string text = q.toStdString();
+    auto it = m_kept.find(text);
+    if (it != m_kept.end() && it->second.busy) return Kept(std::make_unique<SQLite::Statement>(*m_db, text));
+    if (it == m_kept.end()) {
+        auto statement = std::make_unique<SQLite::Statement>(*m_db, text);
+        it = m_kept.emplace(std::move(text), KeptEntry{std::move(statement), false}).first;
+    }
+    it->second.busy = true;
+    return Kept(it->second.statement.get(), &it->second.busy);
 }
 
 void Connection::begin(TxMode mode)

@@ -17,7 +17,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 enum class TxMode { Read, Write };
@@ -128,31 +130,72 @@ public:
         sql::bind_all(st, args...);
         return st;
     }
+    // A statement kept for this connection's life and reset when the handle
+    // goes; an operation that runs one query text again reuses its compiled
+    // form. A text already in use by another handle gets a statement of its own.
+    class Kept {
+    public:
+        Kept(Kept&& other) noexcept : m_statement(other.m_statement), m_busy(other.m_busy), m_own(std::move(other.m_own))
+        {
+            other.m_statement = nullptr;
+            other.m_busy = nullptr;
+        }
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
+        Kept& operator=(Kept&&) = delete;
+        ~Kept();
+        SQLite::Statement& operator*() const { return *m_statement; }
+        SQLite::Statement* operator->() const { return m_statement; }
+
+    private:
+        friend class Connection;
+        Kept(SQLite::Statement* statement, bool* busy) : m_statement(statement), m_busy(busy) {}
+        explicit Kept(std::unique_ptr<SQLite::Statement> own) : m_statement(own.get()), m_own(std::move(own)) {}
+        SQLite::Statement* m_statement = nullptr;
+        bool* m_busy = nullptr;
+        std::unique_ptr<SQLite::Statement> m_own;
+    };
+    template <class... A>
+    Kept kept_query(const QString& q, const A&... args)
+    {
+        Kept st = keep(q);
+        sql::bind_all(*st, args...);
+        return st;
+    }
+
     // Runs a statement; returns the number of changed rows.
     template <class... A>
     int execute(const QString& q, const A&... args)
     {
-        SQLite::Statement st = query(q, args...);
-        return st.exec();
+        Kept st = kept_query(q, args...);
+        return st->exec();
     }
     template <class... A>
     std::optional<qint64> scalar_int(const QString& q, const A&... args)
     {
-        SQLite::Statement st = query(q, args...);
-        if (!st.executeStep() || st.getColumn(0).isNull()) return std::nullopt;
-        return st.getColumn(0).getInt64();
+        Kept st = kept_query(q, args...);
+        if (!st->executeStep() || st->getColumn(0).isNull()) return std::nullopt;
+        return st->getColumn(0).getInt64();
     }
     template <class... A>
     std::optional<QString> scalar_text(const QString& q, const A&... args)
     {
-        SQLite::Statement st = query(q, args...);
-        if (!st.executeStep() || st.getColumn(0).isNull()) return std::nullopt;
-        return QString::fromUtf8(st.getColumn(0).getText());
+        Kept st = kept_query(q, args...);
+        if (!st->executeStep() || st->getColumn(0).isNull()) return std::nullopt;
+        return QString::fromUtf8(st->getColumn(0).getText());
     }
     qint64 last_insert_id() const;
     int changes() const;
 
 private:
+    struct KeptEntry {
+        std::unique_ptr<SQLite::Statement> statement;
+        bool busy = false;
+    };
+    Kept keep(const QString& q);
+
     std::unique_ptr<SQLite::Database> m_db;
     std::shared_ptr<const QString> m_actor;
+    // Declared after m_db, so every kept statement is finalized before it closes.
+    std::unordered_map<std::string, KeptEntry> m_kept;
 };

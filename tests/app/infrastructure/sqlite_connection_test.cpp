@@ -3,6 +3,7 @@
 #include "support/test_environment.h"
 
 #include <QDir>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -40,6 +41,36 @@ TEST(Connection, FailedWriteLeavesNoRowAndNextWriteProceeds)
                  UserError);
     db.write([](Connection& c) { c.execute(QStringLiteral("INSERT INTO t(v) VALUES (?)"), QStringLiteral("b")); });
     EXPECT_EQ(db.read([](Connection& c) { return *c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM t")); }), 1);
+}
+
+// One query text run again in an operation reuses its statement; a use nested
+// inside another of the same text gets its own, and a failed run leaves the
+// kept statement fit for the next.
+TEST(Connection, KeptStatementsServeNestedUsesFailuresAndSchemaChanges)
+{
+    Database db = scratch_store();
+    db.write([](Connection& c) {
+        const QString insert = QStringLiteral("INSERT INTO t(v, who) VALUES (?, ?)");
+        for (const char* v : {"a", "b", "c"}) c.execute(insert, QString::fromLatin1(v), QStringLiteral("x"));
+        EXPECT_THROW(c.execute(insert, QStringLiteral("a"), QStringLiteral("y")), SQLite::Exception);
+        c.execute(insert, QStringLiteral("d"), QStringLiteral("y"));
+
+        const QString by_who = QStringLiteral("SELECT v FROM t WHERE who = ? ORDER BY v");
+        QStringList pairs;
+        Connection::Kept outer = c.kept_query(by_who, QStringLiteral("x"));
+        while (outer->executeStep()) {
+            Connection::Kept inner = c.kept_query(by_who, QStringLiteral("y"));
+            while (inner->executeStep()) pairs << QString::fromStdString(outer->getColumn(0).getString() + inner->getColumn(0).getString());
+        }
+        EXPECT_EQ(pairs, (QStringList{"ad", "bd", "cd"}));
+
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM t");
+        EXPECT_EQ(c.scalar_int(count), 4);
+        c.raw().exec("ALTER TABLE t ADD COLUMN extra TEXT");
+        c.execute(insert, QStringLiteral("e"), QStringLiteral("y"));
+        EXPECT_EQ(c.scalar_int(count), 5);
+    });
+    EXPECT_EQ(db.read([](Connection& c) { return *c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM t")); }), 5);
 }
 
 TEST(Connection, UniqueViolationArrivesAsConstraintErrorWithExtendedCode)
