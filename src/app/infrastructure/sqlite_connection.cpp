@@ -25,6 +25,13 @@ QString text(const SQLite::Statement& st, const char* column)
     return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
 }
 qint64 int64(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getInt64(); }
+QString text(const SQLite::Statement& st, int column)
+{
+    const SQLite::Column c = st.getColumn(column);
+    if (c.isNull()) return {};
+    return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
+}
+qint64 int64(const SQLite::Statement& st, int column) { return st.getColumn(column).getInt64(); }
 int int32(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getInt(); }
 double real(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getDouble(); }
 bool boolean(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getInt64() != 0; }

@@ -50,6 +50,9 @@ void bind_all(SQLite::Statement& st, const A&... args)
 
 // Column readers by name. NULL reads as empty / 0 unless optional.
 QString text(const SQLite::Statement& st, const char* column);
+// The same by column position, for long reads that find their columns once.
+QString text(const SQLite::Statement& st, int column);
+qint64 int64(const SQLite::Statement& st, int column);
 qint64 int64(const SQLite::Statement& st, const char* column);
 int int32(const SQLite::Statement& st, const char* column);
 double real(const SQLite::Statement& st, const char* column);

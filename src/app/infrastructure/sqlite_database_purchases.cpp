@@ -28,24 +28,49 @@ QString invoice_select(const QString& figures = store::invoice_figures_table())
            QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id");
 }
 
-PurchaseInvoice read_invoice(const SQLite::Statement& st)
+// Where each column of the invoice select stands, found once per statement.
+struct InvoiceColumns {
+    explicit InvoiceColumns(const SQLite::Statement& st)
+        : id(st.getColumnIndex("id")),
+          company_id(st.getColumnIndex("company_id")),
+          invoice_number(st.getColumnIndex("invoice_number")),
+          invoice_date(st.getColumnIndex("invoice_date")),
+          total_amount(st.getColumnIndex("total_amount")),
+          due_days(st.getColumnIndex("due_days")),
+          notes(st.getColumnIndex("notes")),
+          is_consignment(st.getColumnIndex("is_consignment")),
+          status(st.getColumnIndex("status")),
+          created_at(st.getColumnIndex("created_at")),
+          updated_at(st.getColumnIndex("updated_at")),
+          company_name(st.getColumnIndex("company_name")),
+          paid_amount(st.getColumnIndex("paid_amount")),
+          reserved_check_amount(st.getColumnIndex("reserved_check_amount")),
+          remaining_amount(st.getColumnIndex("remaining_amount")),
+          available_payment_amount(st.getColumnIndex("available_payment_amount"))
+    {
+    }
+    int id, company_id, invoice_number, invoice_date, total_amount, due_days, notes, is_consignment, status, created_at,
+        updated_at, company_name, paid_amount, reserved_check_amount, remaining_amount, available_payment_amount;
+};
+
+PurchaseInvoice read_invoice(const SQLite::Statement& st, const InvoiceColumns& at)
 {
-    return PurchaseInvoice{.id = sql::int64(st, "id"),
-                           .company_id = sql::int64(st, "company_id"),
-                           .invoice_number = sql::text(st, "invoice_number"),
-                           .invoice_date = sql::text(st, "invoice_date"),
-                           .total_amount = sql::int64(st, "total_amount"),
-                           .due_days = sql::int64(st, "due_days"),
-                           .notes = sql::text(st, "notes"),
-                           .is_consignment = sql::boolean(st, "is_consignment"),
-                           .status = sql::text(st, "status"),
-                           .created_at = sql::text(st, "created_at"),
-                           .updated_at = sql::text(st, "updated_at"),
-                           .company_name = sql::text(st, "company_name"),
-                           .paid_amount = sql::int64(st, "paid_amount"),
-                           .reserved_check_amount = sql::int64(st, "reserved_check_amount"),
-                           .remaining_amount = sql::int64(st, "remaining_amount"),
-                           .available_payment_amount = sql::int64(st, "available_payment_amount")};
+    return PurchaseInvoice{.id = sql::int64(st, at.id),
+                           .company_id = sql::int64(st, at.company_id),
+                           .invoice_number = sql::text(st, at.invoice_number),
+                           .invoice_date = sql::text(st, at.invoice_date),
+                           .total_amount = sql::int64(st, at.total_amount),
+                           .due_days = sql::int64(st, at.due_days),
+                           .notes = sql::text(st, at.notes),
+                           .is_consignment = sql::int64(st, at.is_consignment) != 0,
+                           .status = sql::text(st, at.status),
+                           .created_at = sql::text(st, at.created_at),
+                           .updated_at = sql::text(st, at.updated_at),
+                           .company_name = sql::text(st, at.company_name),
+                           .paid_amount = sql::int64(st, at.paid_amount),
+                           .reserved_check_amount = sql::int64(st, at.reserved_check_amount),
+                           .remaining_amount = sql::int64(st, at.remaining_amount),
+                           .available_payment_amount = sql::int64(st, at.available_payment_amount)};
 }
 
 QString due_phrase(const PurchaseInvoice& row)
@@ -110,7 +135,8 @@ std::vector<PurchaseInvoice> Database::list_purchase_invoices(std::optional<qint
                                              " ORDER BY inv.invoice_date DESC, inv.id DESC");
         std::vector<PurchaseInvoice> found;
         SQLite::Statement st = c.query(query, company_id, status);
-        while (st.executeStep()) found.push_back(read_invoice(st));
+        const InvoiceColumns at(st);
+        while (st.executeStep()) found.push_back(read_invoice(st, at));
         return found;
     });
     attach_invoice_due_fields(rows);
@@ -127,7 +153,7 @@ std::optional<PurchaseInvoice> Database::get_purchase_invoice(qint64 invoice_id)
     return read([&](Connection& c) -> std::optional<PurchaseInvoice> {
         SQLite::Statement st = c.query(invoice_select() + QStringLiteral(" WHERE inv.id = ?"), invoice_id);
         if (!st.executeStep()) return std::nullopt;
-        return read_invoice(st);
+        return read_invoice(st, InvoiceColumns(st));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/local_dates.h"
 #include "app/infrastructure/repositories/ledger_chart.h"
 #include "app/infrastructure/repositories/ledger_entries.h"
+#include "app/infrastructure/repositories/ledger_triggers.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <nlohmann/json.hpp>
@@ -285,13 +286,16 @@ LedgerIntegrityReport AccountingRepository::integrity_report(const QString& date
     return m_database->read([&](Connection& c) {
         LedgerIntegrityReport report;
         report.unbalanced_entries = ledger::unbalanced_entries(c, from, to);
-        // A movement of 0 cannot carry a mirror, so it is not waiting for one. Read in
-        // the table's own order, the lookups stay local; an index's order would scatter them.
+        // A movement of 0 cannot carry a mirror, so it is not waiting for one. The
+        // movements that have one are counted from the mirrors' side: the unique
+        // index on active sources holds one posted mirror per movement at most,
+        // and reading that index alone is cheaper than a lookup per movement.
         report.unmigrated_transactions =
-            c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM account_transactions t NOT INDEXED WHERE t.amount <> 0 "
-                                        "AND NOT EXISTS ("
-                                        "SELECT 1 FROM journal_entries j WHERE j.source_type = 'account_transaction' "
-                                        "AND j.source_id = t.id AND j.status = 'posted')"))
+            c.scalar_int(QStringLiteral("SELECT (SELECT COUNT(*) FROM account_transactions WHERE amount <> 0) - "
+                                        "(SELECT COUNT(*) FROM journal_entries j WHERE j.source_type = 'account_transaction' "
+                                        "AND ") + ledger::active_source_condition() +
+                         QStringLiteral(" AND EXISTS (SELECT 1 FROM account_transactions t "
+                                        "WHERE t.id = j.source_id AND t.amount <> 0))"))
                 .value_or(0);
         report.suspense_balance =
             c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM journal_lines l "

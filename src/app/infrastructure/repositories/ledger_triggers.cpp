@@ -247,16 +247,19 @@ CREATE INDEX IF NOT EXISTS idx_accounting_periods_dates ON accounting_periods(st
 )SQL";
 }
 
-QString active_source_index_sql()
+QString active_source_condition()
 {
     QString types;
     for (const QString& type : {MIRROR, QStringLiteral("purchase_invoice"), QStringLiteral("daily_sale_insurance"),
                                 QStringLiteral("invoice_payment_discount"), QStringLiteral("loan_interest_reclass")})
         types += (types.isEmpty() ? QStringLiteral("'") : QStringLiteral(", '")) + type + QStringLiteral("'");
-    return QStringLiteral(
-               "CREATE UNIQUE INDEX %1 ON journal_entries(source_type, source_id) "
-               "WHERE status = 'posted' AND source_id IS NOT NULL AND source_type IN (%2)")
-        .arg(ACTIVE_SOURCE_INDEX, types);
+    return QStringLiteral("status = 'posted' AND source_id IS NOT NULL AND source_type IN (%1)").arg(types);
+}
+
+QString active_source_index_sql()
+{
+    return QStringLiteral("CREATE UNIQUE INDEX %1 ON journal_entries(source_type, source_id) WHERE %2")
+        .arg(ACTIVE_SOURCE_INDEX, active_source_condition());
 }
 
 std::vector<TriggerDefinition> period_guard_triggers()

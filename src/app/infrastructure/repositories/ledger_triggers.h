@@ -35,6 +35,8 @@ const char* schema_script();
 inline const QString ACTIVE_SOURCE_INDEX = QStringLiteral("uq_active_journal_source");
 // At most one posted entry per movement and per accrual source.
 QString active_source_index_sql();
+// The index's condition, unqualified, for a query on journal_entries alone to be served by it.
+QString active_source_condition();
 
 // The nine closed-period refusals on movements, purchase invoices and daily sales.
 std::vector<TriggerDefinition> period_guard_triggers();
