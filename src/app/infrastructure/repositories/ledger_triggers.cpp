@@ -337,6 +337,9 @@ std::vector<TriggerDefinition> accrual_triggers(const AccrualSource& s)
     const QString old_amount = QStringLiteral("OLD.") + amount;
     const QString new_amount = QStringLiteral("NEW.") + amount;
     const QString changed = QStringLiteral("(OLD.%1 IS NOT NEW.%1 OR OLD.%2 IS NOT NEW.%2)").arg(amount, date);
+    // Only an update that sets the amount or the date can change them; naming
+    // both keeps the engine from compiling these into every other update.
+    const QString of = QStringLiteral(" OF %1, %2").arg(amount, date);
     const QString reversal_type = s.source_type + QStringLiteral("_reversal");
 
     auto post = [&](const QString& number_infix) -> QString {
@@ -361,11 +364,11 @@ std::vector<TriggerDefinition> accrual_triggers(const AccrualSource& s)
          trigger(stem + QStringLiteral("insert"), QStringLiteral("AFTER INSERT") + on, new_amount + QStringLiteral(" > 0"),
                  post(QStringLiteral("-")) + audit_row(s.source_type, QStringLiteral("NEW.id"), QStringLiteral("posted")))},
         {stem + QStringLiteral("before_update"),
-         trigger(stem + QStringLiteral("before_update"), QStringLiteral("BEFORE UPDATE") + on,
+         trigger(stem + QStringLiteral("before_update"), QStringLiteral("BEFORE UPDATE") + of + on,
                  old_amount + QStringLiteral(" > 0 AND ") + changed + QStringLiteral(" AND ") + posted_old,
                  reverse(QStringLiteral("اصلاح خودکار: "), QStringLiteral("ویرایش رکورد مبدأ")))},
         {stem + QStringLiteral("after_update"),
-         trigger(stem + QStringLiteral("after_update"), QStringLiteral("AFTER UPDATE") + on,
+         trigger(stem + QStringLiteral("after_update"), QStringLiteral("AFTER UPDATE") + of + on,
                  new_amount + QStringLiteral(" > 0 AND ") + changed,
                  post(QStringLiteral("-U-")) + audit_row(s.source_type, QStringLiteral("NEW.id"), QStringLiteral("updated")))},
         {stem + QStringLiteral("delete"),
