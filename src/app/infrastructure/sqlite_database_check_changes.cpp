@@ -218,8 +218,14 @@ void change_status(Connection& c, const QString& source, qint64 check_id, const 
     Database::_validate_check_transition(check->status, status);
     if (check->status == QLatin1String("returned")) check_reactivation(c, *check);
     const QString reference = QString::fromLatin1(reference_of(check->source));
-    c.execute(QStringLiteral("DELETE FROM account_transactions WHERE reference_type = ? AND reference_id = ?"),
-              reference, check_id);
+    // Most changes find no clearance movement; asking first spares compiling
+    // the delete and every trigger it would fire.
+    if (c.scalar_int(QStringLiteral("SELECT EXISTS(SELECT 1 FROM account_transactions"
+                                    " WHERE reference_type = ? AND reference_id = ?)"),
+                     reference, check_id)
+            .value_or(0) != 0)
+        c.execute(QStringLiteral("DELETE FROM account_transactions WHERE reference_type = ? AND reference_id = ?"),
+                  reference, check_id);
     const StatusFields f = fields_for(*check, status, details);
     const QString now = local_now_text();
     if (status == QLatin1String("cleared")) {
