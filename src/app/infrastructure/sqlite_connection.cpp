@@ -119,9 +119,6 @@ Connection::Connection(const QString& path, std::shared_ptr<const QString> actor
         m_db->exec("PRAGMA journal_size_limit = 4194304");
         // Sorts and statement journals stay in memory instead of temporary files.
         m_db->exec("PRAGMA temp_store = MEMORY");
-        // The page cache is shared by a store's connections: 32 MiB keeps the
-        // indexes that every write touches at hand in a ten-year file.
-        m_db->exec("PRAGMA cache_size = -32768");
         if (m_actor) {
             const int rc = sqlite3_create_function_v2(m_db->getHandle(), "current_actor", 0, SQLITE_UTF8,
                                                       const_cast<QString*>(m_actor.get()), &current_actor_fn,

@@ -61,6 +61,9 @@ Connection Database::connect() const
             m_anchor->connection.reset();
         if (exists && !m_anchor->connection) {
             m_anchor->connection = std::make_unique<Connection>(m_path, nullptr, true);
+            // The page cache is the shared one, set once: 32 MiB keeps the
+            // indexes every write touches at hand in a ten-year file.
+            m_anchor->connection->raw().exec("PRAGMA cache_size = -32768");
             m_anchor->device = device;
             m_anchor->inode = inode;
         }
