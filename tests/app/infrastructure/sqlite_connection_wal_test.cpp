@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -55,6 +56,23 @@ TEST(ConnectionWal, AfterACheckpointTheLogIsEmptySoACopyOfTheFileHoldsEverything
 
     fill(db, QStringLiteral("c"), 20);  // the store goes on after a checkpoint
     EXPECT_EQ(rows_tagged(path, QStringLiteral("c")), 20);
+}
+
+// With the store's idle connection no operation is the last to close, so the
+// log is checkpointed as it grows instead; it must not grow without end.
+TEST(ConnectionWal, BetweenCheckpointsTheLogStaysNearItsLimit)
+{
+    const QString path = make_temp_folder(QStringLiteral("wal-bounded")) + QStringLiteral("/p.db");
+    const Database db(path);
+    fill(db, QStringLiteral("a"), 1);
+    qint64 largest = 0;
+    for (int i = 0; i < 2500; ++i) {
+        db.write([](Connection& c) { c.execute(QStringLiteral("INSERT INTO t(tag, pad) VALUES ('b', zeroblob(1500))")); });
+        largest = std::max(largest, wal_size(path));
+    }
+    EXPECT_GT(largest, 1'000'000);
+    EXPECT_LE(largest, 4'400'000);  // 1,000 pages of 4 KiB, the engine's checkpoint mark, and one transaction
+    EXPECT_EQ(rows_tagged(path, QStringLiteral("b")), 2500);
 }
 
 TEST(ConnectionWal, OnceTheStoreIsGoneTheMainFileHoldsEveryCommit)
