@@ -103,22 +103,26 @@ void transfer_with_fee(benchmark::State& state)
     timed(state, [&] { g_db->create_account_transfer(values); });
 }
 
+// A new invoice of the measured supplier, dated today.
+qint64 fresh_invoice(const char* kind, qint64 total)
+{
+    static int serial = 0;
+    return g_db->create_purchase_invoice({.company_id = g_generated.supplier_id,
+                                          .invoice_number = QStringLiteral("BENCH-%1-%2-%3").arg(QString::fromLatin1(kind)).arg(g_run_tag).arg(++serial),
+                                          .invoice_date = today(),
+                                          .total_amount = total});
+}
+
 // Each payment goes to an invoice of its own, as in the books: an invoice
 // paid a thousand times over would measure the sum of its payments instead.
 void invoice_payment(benchmark::State& state)
 {
-    static int serial = 0;
     InvoicePaymentValues values{.account_id = g_generated.bank_account_ids[2],
                                 .payment_method = QStringLiteral("bank_transfer"),
                                 .amount = 1'000,
                                 .payment_date = today()};
     timed(state, [&] { g_db->create_invoice_payment(values); },
-          [&] {
-              values.invoice_id = g_db->create_purchase_invoice({.company_id = g_generated.supplier_id,
-                                                                 .invoice_number = QStringLiteral("BENCH-PAY-%1-%2").arg(g_run_tag).arg(++serial),
-                                                                 .invoice_date = today(),
-                                                                 .total_amount = 10'000});
-          });
+          [&] { values.invoice_id = fresh_invoice("PAY", 10'000); });
 }
 
 // Two invoices of the measured supplier, for a plan that takes them whole.
@@ -126,11 +130,7 @@ CheckPlanValues two_invoice_plan()
 {
     static int serial = 0;
     CheckPlanValues plan{.company_id = g_generated.supplier_id, .account_id = g_generated.bank_account_ids[3]};
-    for (int i = 0; i < 2; ++i)
-        plan.invoice_ids.push_back(g_db->create_purchase_invoice({.company_id = g_generated.supplier_id,
-                                                                  .invoice_number = QStringLiteral("BENCH-CHQ-%1-%2").arg(g_run_tag).arg(++serial),
-                                                                  .invoice_date = today(),
-                                                                  .total_amount = 10'000'000}));
+    for (int i = 0; i < 2; ++i) plan.invoice_ids.push_back(fresh_invoice("CHQ", 10'000'000));
     for (int i = 0; i < 2; ++i)
         plan.checks.push_back({.check_number = QStringLiteral("B%1-%2").arg(g_run_tag).arg(++serial),
                                .due_date = today(),

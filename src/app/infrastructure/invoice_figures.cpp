@@ -25,15 +25,21 @@ const QString& invoice_sums_select()
     return select;
 }
 
+// The derived table over a select of every invoice column and its three sums.
+QString with_remaining_figures(const QString& sums)
+{
+    return QStringLiteral("(SELECT f.*,"
+                          " MAX(f.total_amount - f.paid_amount, 0) AS remaining_amount,"
+                          " MAX(f.total_amount - f.paid_amount - f.reserved_check_amount, 0) AS available_payment_amount"
+                          " FROM (") +
+           sums + QStringLiteral(") f)");
+}
+
 }  // namespace
 
 const QString& invoice_figures_table()
 {
-    static const QString table = QStringLiteral(
-        "(SELECT f.*,"
-        " MAX(f.total_amount - f.paid_amount, 0) AS remaining_amount,"
-        " MAX(f.total_amount - f.paid_amount - f.reserved_check_amount, 0) AS available_payment_amount"
-        " FROM (") + invoice_sums_select() + QStringLiteral(") f)");
+    static const QString table = with_remaining_figures(invoice_sums_select());
     return table;
 }
 
@@ -42,11 +48,8 @@ const QString& invoice_figures_table()
 // invoice; the outer query can then read the invoices in its own order.
 const QString& invoice_figures_scan_table()
 {
-    static const QString table = QStringLiteral(
-        "(SELECT f.*,"
-        " MAX(f.total_amount - f.paid_amount, 0) AS remaining_amount,"
-        " MAX(f.total_amount - f.paid_amount - f.reserved_check_amount, 0) AS available_payment_amount"
-        " FROM (SELECT pi.*,"
+    static const QString table = with_remaining_figures(QStringLiteral(
+        "SELECT pi.*,"
         "  COALESCE(pay.paid, 0) + COALESCE(lc.cleared, 0) + COALESCE(pa.cleared, 0) AS paid_amount,"
         "  COALESCE(lc.reserved, 0) + COALESCE(pa.reserved, 0) AS reserved_check_amount,"
         "  COALESCE(lc.open_count, 0) + COALESCE(pa.open_count, 0) AS open_check_count"
@@ -63,7 +66,7 @@ const QString& invoice_figures_scan_table()
         "   SUM(CASE WHEN pc.status IN ('waiting', 'delivered') THEN a.amount END) AS reserved,"
         "   SUM(pc.status IN ('waiting', 'delivered')) AS open_count"
         "   FROM planned_check_allocations a JOIN planned_checks pc ON pc.id = a.check_id"
-        "   GROUP BY a.invoice_id) pa ON pa.invoice_id = pi.id) f)");
+        "   GROUP BY a.invoice_id) pa ON pa.invoice_id = pi.id"));
     return table;
 }
 

@@ -18,13 +18,6 @@ void bind_value(SQLite::Statement& st, int index, bool v) { st.bind(index, v ? 1
 void bind_value(SQLite::Statement& st, int index, double v) { st.bind(index, v); }
 void bind_value(SQLite::Statement& st, int index, std::nullopt_t) { st.bind(index); }
 
-QString text(const SQLite::Statement& st, const char* column)
-{
-    const SQLite::Column c = st.getColumn(column);
-    if (c.isNull()) return {};
-    return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
-}
-qint64 int64(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getInt64(); }
 QString text(const SQLite::Statement& st, int column)
 {
     const SQLite::Column c = st.getColumn(column);
@@ -32,6 +25,8 @@ QString text(const SQLite::Statement& st, int column)
     return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
 }
 qint64 int64(const SQLite::Statement& st, int column) { return st.getColumn(column).getInt64(); }
+QString text(const SQLite::Statement& st, const char* column) { return text(st, st.getColumnIndex(column)); }
+qint64 int64(const SQLite::Statement& st, const char* column) { return int64(st, st.getColumnIndex(column)); }
 int int32(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getInt(); }
 double real(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getDouble(); }
 bool boolean(const SQLite::Statement& st, const char* column) { return st.getColumn(column).getInt64() != 0; }
