@@ -9,9 +9,9 @@
 
 #include "app/application/services/accounting_service.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/records/account_records.h"
-#include "app/infrastructure/records/check_records.h"
-#include "app/infrastructure/records/purchase_records.h"
+#include "app/domain/records/account_records.h"
+#include "app/domain/records/check_records.h"
+#include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/application/cloud_context.h"
 #include "app/domain/auth.h"
-#include "app/infrastructure/records/catalog_records.h"
+#include "app/domain/records/catalog_records.h"
 
 #include <QMainWindow>
 

@@ -1,7 +1,7 @@
 #include "ui/settings_page.h"
 
 #include "app/core/formatting.h"
-#include "app/infrastructure/records/settings_records.h"
+#include "app/domain/records/settings_records.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/ui_seams.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/infrastructure/records/catalog_records.h"
+#include "app/domain/records/catalog_records.h"
 
 #include <QDialog>
 

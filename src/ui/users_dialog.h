@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/domain/auth.h"
-#include "app/infrastructure/records/catalog_records.h"
+#include "app/domain/records/catalog_records.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Builders for accounts, transfers and withdrawals, so a test shows only what matters.
 
-#include "app/infrastructure/records/account_records.h"
-#include "app/infrastructure/records/withdrawal_records.h"
+#include "app/domain/records/account_records.h"
+#include "app/domain/records/withdrawal_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <QString>

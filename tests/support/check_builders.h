@@ -1,7 +1,7 @@
 #pragma once
 // Value records of cheque plans, so a test names only its invoices and cheques.
 
-#include "app/infrastructure/records/check_records.h"
+#include "app/domain/records/check_records.h"
 
 #include <QString>
 #include <QtGlobal>

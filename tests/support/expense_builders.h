@@ -1,7 +1,7 @@
 #pragma once
 // Expense and recurring-template values for tests.
 
-#include "app/infrastructure/records/expense_records.h"
+#include "app/domain/records/expense_records.h"
 
 inline ExpenseValues expense_values(qint64 category_id, qint64 account_id, qint64 amount,
                                     const QString& date = QStringLiteral("۱۴۰۳/۰۲/۱۰"),

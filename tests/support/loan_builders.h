@@ -1,7 +1,7 @@
 #pragma once
 // Loan values for tests: a plain loan into the given account, changed by the test where it matters.
 
-#include "app/infrastructure/records/loan_records.h"
+#include "app/domain/records/loan_records.h"
 
 inline LoanValues loan_values(qint64 account_id, qint64 principal = 1000000, qint64 interest = 100, qint64 count = 3,
                               const QString& first_due = QStringLiteral("۱۴۰۳/۰۶/۳۱"))

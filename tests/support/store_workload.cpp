@@ -1,9 +1,9 @@
 #include "support/store_workload.h"
 
 #include "app/core/local_dates.h"
-#include "app/infrastructure/records/check_records.h"
-#include "app/infrastructure/records/purchase_records.h"
-#include "app/infrastructure/records/supplier_records.h"
+#include "app/domain/records/check_records.h"
+#include "app/domain/records/purchase_records.h"
+#include "app/domain/records/supplier_records.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/account_builders.h"
 #include "support/ledger_rows.h"

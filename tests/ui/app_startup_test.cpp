@@ -6,7 +6,7 @@
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
-#include "app/infrastructure/records/catalog_records.h"
+#include "app/domain/records/catalog_records.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/catalog_file.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"

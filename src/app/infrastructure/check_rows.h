@@ -1,7 +1,7 @@
 #pragma once
 // Reads shared by the cheque operations of the store, on the caller's connection.
 
-#include "app/infrastructure/records/check_records.h"
+#include "app/domain/records/check_records.h"
 #include "app/infrastructure/sqlite_connection.h"
 
 #include <optional>

@@ -8,8 +8,8 @@
 
 #include "app/core/clock.h"
 #include "app/infrastructure/account_movements.h"
-#include "app/infrastructure/records/account_records.h"
-#include "app/infrastructure/records/settings_records.h"
+#include "app/domain/records/account_records.h"
+#include "app/domain/records/settings_records.h"
 #include "app/infrastructure/store_rules.h"
 
 #include <sqlite3.h>

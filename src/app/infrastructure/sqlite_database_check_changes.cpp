@@ -9,7 +9,7 @@
 #include "app/core/local_dates.h"
 #include "app/domain/purchase_rules.h"
 #include "app/infrastructure/check_rows.h"
-#include "app/infrastructure/records/check_records.h"
+#include "app/domain/records/check_records.h"
 
 #include <QSet>
 

@@ -4,7 +4,7 @@
 #include "app/core/local_dates.h"
 #include "app/infrastructure/check_rows.h"
 #include "app/infrastructure/invoice_figures.h"
-#include "app/infrastructure/records/check_records.h"
+#include "app/domain/records/check_records.h"
 
 #include <QSet>
 #include <QStringList>

@@ -10,7 +10,7 @@
 #include "app/domain/expense_types.h"
 #include "app/infrastructure/expense_writes.h"
 #include "app/infrastructure/payment_account.h"
-#include "app/infrastructure/records/expense_records.h"
+#include "app/domain/records/expense_records.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/domain/expense_types.h"
 #include "app/infrastructure/expense_writes.h"
 #include "app/infrastructure/payment_account.h"
-#include "app/infrastructure/records/expense_records.h"
+#include "app/domain/records/expense_records.h"
 #include "app/infrastructure/store_rules.h"
 
 #include <nlohmann/json.hpp>

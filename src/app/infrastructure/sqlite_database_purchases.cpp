@@ -6,7 +6,7 @@
 #include "app/domain/purchase_rules.h"
 #include "app/infrastructure/invoice_due_fields.h"
 #include "app/infrastructure/invoice_figures.h"
-#include "app/infrastructure/records/purchase_records.h"
+#include "app/domain/records/purchase_records.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
-#include "app/infrastructure/records/settings_records.h"
+#include "app/domain/records/settings_records.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/infrastructure/invoice_figures.h"
-#include "app/infrastructure/records/supplier_records.h"
+#include "app/domain/records/supplier_records.h"
 
 #include <algorithm>
 

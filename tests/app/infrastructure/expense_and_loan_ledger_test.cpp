@@ -1,9 +1,9 @@
 // Loans and expenses as the ledger's triggers see them: the store writes only
 // movements and payments, and the journal follows by itself.
 
-#include "app/infrastructure/records/expense_records.h"
-#include "app/infrastructure/records/ledger_records.h"
-#include "app/infrastructure/records/loan_records.h"
+#include "app/domain/records/expense_records.h"
+#include "app/domain/records/ledger_records.h"
+#include "app/domain/records/loan_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 

@@ -1,5 +1,5 @@
-#include "app/infrastructure/records/check_records.h"
-#include "app/infrastructure/records/purchase_records.h"
+#include "app/domain/records/check_records.h"
+#include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 

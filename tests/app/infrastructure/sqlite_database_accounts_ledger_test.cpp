@@ -1,8 +1,8 @@
 // Account operations on a file whose ledger is set up: every account has its
 // own ledger account and closed periods refuse movements dated inside them.
 
-#include "app/infrastructure/records/account_records.h"
-#include "app/infrastructure/records/withdrawal_records.h"
+#include "app/domain/records/account_records.h"
+#include "app/domain/records/withdrawal_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 

@@ -1,7 +1,7 @@
 // Two processes write to one pharmacy file at the same time through the
 // store's operations: SQLite's locks with the busy time-out serialise them, so
 // no operation is lost or refused as locked, and every balance adds up.
-#include "app/infrastructure/records/catalog_records.h"
+#include "app/domain/records/catalog_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/sqlite_database.h"

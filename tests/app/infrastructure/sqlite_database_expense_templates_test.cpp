@@ -1,4 +1,4 @@
-#include "app/infrastructure/records/expense_records.h"
+#include "app/domain/records/expense_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/expense_builders.h"

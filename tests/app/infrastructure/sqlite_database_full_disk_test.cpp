@@ -2,7 +2,7 @@
 // is refused with a Persian message, the file stays whole, and once space is
 // freed the next write goes through.
 #include "app/core/errors.h"
-#include "app/infrastructure/records/account_records.h"
+#include "app/domain/records/account_records.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/account_builders.h"
 #include "support/book_checks.h"

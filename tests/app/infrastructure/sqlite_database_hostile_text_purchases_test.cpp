@@ -1,8 +1,8 @@
 // Hostile names, descriptions and search texts through the purchasing side and
 // the ledger: suppliers, groups, invoices, payments, cheques and journal entries.
-#include "app/infrastructure/records/check_records.h"
-#include "app/infrastructure/records/purchase_records.h"
-#include "app/infrastructure/records/supplier_records.h"
+#include "app/domain/records/check_records.h"
+#include "app/domain/records/purchase_records.h"
+#include "app/domain/records/supplier_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/account_builders.h"

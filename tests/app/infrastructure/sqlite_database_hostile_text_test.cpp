@@ -1,10 +1,10 @@
 // Names, descriptions and search texts full of quotes, LIKE wildcards, SQL
 // comment marks and long Persian text go through the money areas' operations
 // unchanged, are found only where they literally occur, and touch nothing else.
-#include "app/infrastructure/records/account_records.h"
-#include "app/infrastructure/records/expense_records.h"
-#include "app/infrastructure/records/loan_records.h"
-#include "app/infrastructure/records/withdrawal_records.h"
+#include "app/domain/records/account_records.h"
+#include "app/domain/records/expense_records.h"
+#include "app/domain/records/loan_records.h"
+#include "app/domain/records/withdrawal_records.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/account_builders.h"
 #include "support/book_checks.h"

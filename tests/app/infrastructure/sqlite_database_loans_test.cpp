@@ -1,4 +1,4 @@
-#include "app/infrastructure/records/loan_records.h"
+#include "app/domain/records/loan_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/funded_accounts.h"

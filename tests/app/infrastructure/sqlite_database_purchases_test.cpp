@@ -1,4 +1,4 @@
-#include "app/infrastructure/records/purchase_records.h"
+#include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "app/core/clock.h"

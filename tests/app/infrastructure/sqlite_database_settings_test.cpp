@@ -1,7 +1,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "app/core/clock.h"
-#include "app/infrastructure/records/settings_records.h"
+#include "app/domain/records/settings_records.h"
 #include "support/store_rows.h"
 
 #include <QDateTime>

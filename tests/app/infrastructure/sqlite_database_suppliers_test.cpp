@@ -1,4 +1,4 @@
-#include "app/infrastructure/records/supplier_records.h"
+#include "app/domain/records/supplier_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/purchase_builders.h"

@@ -1,6 +1,6 @@
 #include "app/core/clock.h"
-#include "app/infrastructure/records/account_records.h"
-#include "app/infrastructure/records/settings_records.h"
+#include "app/domain/records/account_records.h"
+#include "app/domain/records/settings_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/account_builders.h"

@@ -1,4 +1,4 @@
-#include "app/infrastructure/records/withdrawal_records.h"
+#include "app/domain/records/withdrawal_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/account_builders.h"

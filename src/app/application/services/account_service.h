@@ -2,7 +2,7 @@
 // Accounts and transfers for the pages; changes need "accounts.manage".
 
 #include "app/application/services/access_guard.h"
-#include "app/infrastructure/records/account_records.h"
+#include "app/domain/records/account_records.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -4,7 +4,7 @@
 
 #include "app/application/services/access_guard.h"
 #include "app/domain/accounting.h"
-#include "app/infrastructure/records/ledger_records.h"
+#include "app/domain/records/ledger_records.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -5,7 +5,7 @@
 // storage, hashing, lock-out, audit and the last-owner protection are the store's.
 
 #include "app/domain/auth.h"
-#include "app/infrastructure/records/catalog_records.h"
+#include "app/domain/records/catalog_records.h"
 #include "app/infrastructure/repositories/user_repository.h"
 
 #include <QString>

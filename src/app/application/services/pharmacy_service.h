@@ -4,7 +4,7 @@
 // username becomes the actor of the catalog's audit rows.
 
 #include "app/application/services/access_guard.h"
-#include "app/infrastructure/records/catalog_records.h"
+#include "app/domain/records/catalog_records.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // Owner withdrawals for the pages; changes need "withdrawals.manage".
 
 #include "app/application/services/access_guard.h"
-#include "app/infrastructure/records/withdrawal_records.h"
+#include "app/domain/records/withdrawal_records.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #pragma once
 // Accounts and transfers of one pharmacy store; every call goes to its Database.
 
-#include "app/infrastructure/records/account_records.h"
+#include "app/domain/records/account_records.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -4,7 +4,7 @@
 // Every operation is one connection and one transaction of the store.
 
 #include "app/domain/accounting.h"
-#include "app/infrastructure/records/ledger_records.h"
+#include "app/domain/records/ledger_records.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #pragma once
 // Persistence boundary of issued cheques: routes each call by the cheque's source.
 
-#include "app/infrastructure/records/check_records.h"
+#include "app/domain/records/check_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <memory>

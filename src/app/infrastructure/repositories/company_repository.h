@@ -1,7 +1,7 @@
 #pragma once
 // Persistence boundary of suppliers: forwards to the pharmacy store.
 
-#include "app/infrastructure/records/supplier_records.h"
+#include "app/domain/records/supplier_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/infrastructure/records/expense_records.h"
+#include "app/domain/records/expense_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 // Persistence boundary of purchase invoices: forwards to the pharmacy store.
 
-#include "app/infrastructure/records/check_records.h"
-#include "app/infrastructure/records/purchase_records.h"
+#include "app/domain/records/check_records.h"
+#include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // and transaction: the backfills, manual posting and manual reversal.
 
 #include "app/domain/accounting.h"
-#include "app/infrastructure/records/ledger_records.h"
+#include "app/domain/records/ledger_records.h"
 #include "app/infrastructure/sqlite_connection.h"
 
 #include <QString>

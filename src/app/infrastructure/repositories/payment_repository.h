@@ -1,7 +1,7 @@
 #pragma once
 // Persistence boundary of invoice payments: forwards to the pharmacy store.
 
-#include "app/infrastructure/records/purchase_records.h"
+#include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // which one is current, and what was done to them. Every pharmacy file lies
 // inside the data folder; a stored file name is resolved and checked before use.
 
-#include "app/infrastructure/records/catalog_records.h"
+#include "app/domain/records/catalog_records.h"
 #include "app/infrastructure/sqlite_connection.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include "app/core/errors.h"
-#include "app/infrastructure/records/account_records.h"
-#include "app/infrastructure/records/purchase_records.h"
+#include "app/domain/records/account_records.h"
+#include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <QFileInfo>

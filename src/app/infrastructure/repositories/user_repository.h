@@ -5,7 +5,7 @@
 // The only builder of UserSession.
 
 #include "app/domain/auth.h"
-#include "app/infrastructure/records/catalog_records.h"
+#include "app/domain/records/catalog_records.h"
 #include "app/infrastructure/sqlite_connection.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 // Owner withdrawals of one pharmacy store; every call goes to its Database.
 
-#include "app/infrastructure/records/withdrawal_records.h"
+#include "app/domain/records/withdrawal_records.h"
 
 #include <QString>
 #include <QtGlobal>

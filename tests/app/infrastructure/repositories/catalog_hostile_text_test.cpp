@@ -1,6 +1,6 @@
 // Hostile pharmacy and user names through the catalog: kept as given, never
 // able to reach the SQL around them, and a login made of SQL finds nobody.
-#include "app/infrastructure/records/catalog_records.h"
+#include "app/domain/records/catalog_records.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "support/catalog_builders.h"

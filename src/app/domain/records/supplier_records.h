@@ -1,7 +1,7 @@
 #pragma once
 // Rows of suppliers (distribution companies) and their groups.
 
-#include "app/infrastructure/records/purchase_records.h"
+#include "app/domain/records/purchase_records.h"
 
 #include <QString>
 #include <QtGlobal>
