@@ -1,6 +1,12 @@
 #include "pharmacy_generator.h"
 
 #include "app/application/services/accounting_service.h"
+#include "app/infrastructure/purchases/supplier_store.h"
+#include "app/infrastructure/purchases/purchase_store.h"
+#include "app/infrastructure/loans/loan_store.h"
+#include "app/infrastructure/expenses/expense_store.h"
+#include "app/infrastructure/checks/check_store.h"
+#include "app/infrastructure/accounts/account_store.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/domain/records/account_records.h"
@@ -97,7 +103,7 @@ public:
         set_day(0);
         m_db = std::make_shared<Database>(path);
         // The composition root sets the ledger up first, so every later write is posted by its triggers.
-        AccountingService ledger(std::make_shared<AccountingRepository>(m_db));
+        AccountingService ledger(std::make_shared<AccountingRepository>(m_db), owner_guard());
     }
 
     GeneratorResult run()
@@ -105,9 +111,9 @@ public:
         const auto started = std::chrono::steady_clock::now();
         create_accounts();
         create_suppliers();
-        m_db->seed_expense_categories();
+        m_db->expenses().seed_expense_categories();
         ++m_result.operations;
-        for (const ExpenseCategory& c : m_db->list_expense_categories()) m_categories.push_back(c.id);
+        for (const ExpenseCategory& c : m_db->expenses().list_expense_categories()) m_categories.push_back(c.id);
         for (int day = 0; day < m_days; ++day) run_day(day);
         m_result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         set_clock_override({});
@@ -144,7 +150,7 @@ private:
                    const QString& bank = QString())
     {
         ++m_result.operations;
-        return m_db->create_account({.name = name, .account_type = QString::fromLatin1(type), .bank_name = bank,
+        return m_db->accounts().create_account({.name = name, .account_type = QString::fromLatin1(type), .bank_name = bank,
                                      .linked_bank_account_id = linked, .opening_balance = opening});
     }
 
@@ -168,7 +174,7 @@ private:
                                      .arg(QString::fromUtf8(SUPPLIER_WORDS[i % 10]),
                                           QString::fromUtf8(SUPPLIER_WORDS[(i / 10) % 10]))
                                      .arg(i + 1);
-            m_suppliers.push_back(m_db->create_company({.name = name, .default_due_days = 30 * (1 + i % 3)}));
+            m_suppliers.push_back(m_db->suppliers().create_company({.name = name, .default_due_days = 30 * (1 + i % 3)}));
             ++m_result.operations;
         }
         m_result.supplier_id = m_suppliers.front();
@@ -220,7 +226,7 @@ private:
     {
         const qint64 total = m_rng.money(5'000'000, 120'000'000);
         const qint64 supplier = m_suppliers[std::size_t(m_rng.between(0, qint64(m_suppliers.size()) - 1))];
-        const qint64 id = m_db->create_purchase_invoice({.company_id = supplier,
+        const qint64 id = m_db->purchases().create_purchase_invoice({.company_id = supplier,
                                                          .invoice_number = QStringLiteral("F-%1").arg(++m_invoice_number),
                                                          .invoice_date = m_today,
                                                          .total_amount = total,
@@ -252,7 +258,7 @@ private:
             values.checks.push_back({.check_number = QStringLiteral("%1").arg(++m_cheque_number, 8, 10, QLatin1Char('0')),
                                      .due_date = local_date_text(m_today_date.addDays(30 * (i + 1))),
                                      .amount = i == 0 ? part : total - part});
-        const qint64 plan = m_db->create_check_plan(values);
+        const qint64 plan = m_db->checks().create_check_plan(values);
         ++m_result.operations;
         m_db->read([&](Connection& c) {
             SQLite::Statement st =
@@ -281,7 +287,7 @@ private:
             } else {
                 details.return_date = m_today;
             }
-            m_db->update_planned_check_status(it->id, it->next_status, details);
+            m_db->checks().update_planned_check_status(it->id, it->next_status, details);
             ++m_result.operations;
             if (it->next_status != QLatin1String("delivered")) {
                 it = m_cheques.erase(it);
@@ -303,7 +309,7 @@ private:
         const bool discounted = last && m_rng.chance(10);
         const qint64 amount = last ? inv.remaining : (inv.remaining * 45 / 100) / 1000 * 1000;
         const bool by_cash = amount < 20'000'000 && m_rng.chance(3);
-        m_db->create_invoice_payment({.invoice_id = inv.id,
+        m_db->purchases().create_invoice_payment({.invoice_id = inv.id,
                                       .account_id = by_cash ? m_result.cash_account_id : bank(),
                                       .payment_method = by_cash ? QStringLiteral("cash") : QStringLiteral("bank_transfer"),
                                       .amount = amount,
@@ -319,7 +325,7 @@ private:
     void expense()
     {
         const bool by_cash = m_rng.chance(3);
-        m_db->create_expense({.category_id = m_categories[std::size_t(m_rng.between(0, qint64(m_categories.size()) - 1))],
+        m_db->expenses().create_expense({.category_id = m_categories[std::size_t(m_rng.between(0, qint64(m_categories.size()) - 1))],
                               .account_id = by_cash ? m_result.cash_account_id : bank(),
                               .amount = m_rng.money(500'000, 40'000'000),
                               .expense_date = m_today,
@@ -331,7 +337,7 @@ private:
     {
         const qint64 count = m_rng.between(12, 36);
         const qint64 principal = m_rng.money(500'000'000, 5'000'000'000);
-        const qint64 id = m_db->create_loan({.lender = QStringLiteral("بانک ") + QString::fromUtf8(BANKS[m_rng.between(0, 3)]),
+        const qint64 id = m_db->loans().create_loan({.lender = QStringLiteral("بانک ") + QString::fromUtf8(BANKS[m_rng.between(0, 3)]),
                                              .contract_number = QStringLiteral("L-%1").arg(++m_loan_number),
                                              .received_date = m_today,
                                              .principal_amount = principal,
@@ -340,7 +346,7 @@ private:
                                              .first_due_date = add_months_local(m_today, 1),
                                              .destination_account_id = bank()});
         ++m_result.operations;
-        for (const LoanInstallment& i : m_db->list_loan_installments(id))
+        for (const LoanInstallment& i : m_db->loans().list_loan_installments(id))
             m_installments.push_back({.id = i.id, .due_date = i.due_date, .principal = i.principal_due,
                                       .interest = i.interest_due});
     }
@@ -352,7 +358,7 @@ private:
                 ++it;
                 continue;
             }
-            m_db->pay_loan_installment(it->id, {.payment_date = m_today, .principal_amount = it->principal,
+            m_db->loans().pay_loan_installment(it->id, {.payment_date = m_today, .principal_amount = it->principal,
                                                 .interest_amount = it->interest, .account_id = bank()});
             ++m_result.operations;
             it = m_installments.erase(it);
@@ -361,7 +367,7 @@ private:
 
     void transfer()
     {
-        m_db->create_account_transfer({.source_account_id = m_result.cash_account_id,
+        m_db->accounts().create_account_transfer({.source_account_id = m_result.cash_account_id,
                                        .destination_account_id = bank(),
                                        .amount = m_rng.money(50'000'000, 200'000'000),
                                        .fee_amount = m_rng.chance(2) ? 12'000 : 0,
@@ -405,7 +411,7 @@ GeneratorResult describe_pharmacy(const QString& path)
 {
     const Database db(path);
     GeneratorResult result;
-    for (const Account& a : db.list_accounts()) {
+    for (const Account& a : db.accounts().list_accounts()) {
         if (a.account_type == QLatin1String("cash") && result.cash_account_id == 0) result.cash_account_id = a.id;
         if (a.account_type == QLatin1String("bank")) result.bank_account_ids.push_back(a.id);
     }
@@ -438,4 +444,10 @@ QByteArray content_digest(const QString& path)
         }
     }
     return hash.result().toHex();
+}
+
+AccessGuard owner_guard()
+{
+    return AccessGuard(std::make_shared<const UserSession>(
+        UserSession{.user_id = 1, .username = QStringLiteral("generator"), .role = QStringLiteral("owner")}));
 }

@@ -3,6 +3,8 @@
 // operations so that every trigger of the store and the ledger runs. The same
 // plan and seed give the same books.
 
+#include "app/application/services/access_guard.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -46,3 +48,6 @@ QByteArray content_digest(const QString& path);
 
 // Writes the pharmacy into a new file at `path` (an existing file is replaced).
 GeneratorResult generate_pharmacy(const QString& path, const GeneratorPlan& plan, std::uint64_t seed);
+
+// The guard of an owner, the user the generator writes as.
+AccessGuard owner_guard();

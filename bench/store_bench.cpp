@@ -8,6 +8,9 @@
 #include "pharmacy_generator.h"
 
 #include "app/application/services/accounting_service.h"
+#include "app/infrastructure/purchases/purchase_store.h"
+#include "app/infrastructure/checks/check_store.h"
+#include "app/infrastructure/accounts/account_store.h"
 #include "app/core/local_dates.h"
 #include "app/domain/records/account_records.h"
 #include "app/domain/records/check_records.h"
@@ -88,7 +91,7 @@ void open_pharmacy(benchmark::State& state)
     g_db.reset();
     timed(state, [&] {
         auto db = std::make_shared<Database>(path);
-        AccountingService ledger(std::make_shared<AccountingRepository>(db));
+        AccountingService ledger(std::make_shared<AccountingRepository>(db), owner_guard());
     });
     g_db = std::make_shared<Database>(path);
 }
@@ -100,14 +103,14 @@ void transfer_with_fee(benchmark::State& state)
                                        .amount = 1'000'000,
                                        .fee_amount = 5'000,
                                        .transfer_date = today()};
-    timed(state, [&] { g_db->create_account_transfer(values); });
+    timed(state, [&] { g_db->accounts().create_account_transfer(values); });
 }
 
 // A new invoice of the measured supplier, dated today.
 qint64 fresh_invoice(const char* kind, qint64 total)
 {
     static int serial = 0;
-    return g_db->create_purchase_invoice({.company_id = g_generated.supplier_id,
+    return g_db->purchases().create_purchase_invoice({.company_id = g_generated.supplier_id,
                                           .invoice_number = QStringLiteral("BENCH-%1-%2-%3").arg(QString::fromLatin1(kind)).arg(g_run_tag).arg(++serial),
                                           .invoice_date = today(),
                                           .total_amount = total});
@@ -121,7 +124,7 @@ void invoice_payment(benchmark::State& state)
                                 .payment_method = QStringLiteral("bank_transfer"),
                                 .amount = 1'000,
                                 .payment_date = today()};
-    timed(state, [&] { g_db->create_invoice_payment(values); },
+    timed(state, [&] { g_db->purchases().create_invoice_payment(values); },
           [&] { values.invoice_id = fresh_invoice("PAY", 10'000); });
 }
 
@@ -141,37 +144,37 @@ CheckPlanValues two_invoice_plan()
 void cheque_plan(benchmark::State& state)
 {
     CheckPlanValues plan;
-    timed(state, [&] { g_db->create_check_plan(plan); }, [&] { plan = two_invoice_plan(); });
+    timed(state, [&] { g_db->checks().create_check_plan(plan); }, [&] { plan = two_invoice_plan(); });
 }
 
 void clear_cheque(benchmark::State& state)
 {
     qint64 cheque = 0;
     const CheckStatusDetails details{.clearance_date = today()};
-    timed(state, [&] { g_db->update_planned_check_status(cheque, QStringLiteral("cleared"), details); },
+    timed(state, [&] { g_db->checks().update_planned_check_status(cheque, QStringLiteral("cleared"), details); },
           [&] {
-              const qint64 plan = g_db->create_check_plan(two_invoice_plan());
+              const qint64 plan = g_db->checks().create_check_plan(two_invoice_plan());
               cheque = *g_db->read([&](Connection& c) {
                   return c.scalar_int(QStringLiteral("SELECT MIN(id) FROM planned_checks WHERE plan_id = ?"), plan);
               });
-              g_db->update_planned_check_status(cheque, QStringLiteral("delivered"),
+              g_db->checks().update_planned_check_status(cheque, QStringLiteral("delivered"),
                                                 CheckStatusDetails{.delivery_date = today()});
           });
 }
 
 void list_managed_checks(benchmark::State& state)
 {
-    timed(state, [] { benchmark::DoNotOptimize(g_db->list_managed_checks()); });
+    timed(state, [] { benchmark::DoNotOptimize(g_db->checks().list_managed_checks()); });
 }
 
 void list_purchase_invoices(benchmark::State& state)
 {
-    timed(state, [] { benchmark::DoNotOptimize(g_db->list_purchase_invoices()); });
+    timed(state, [] { benchmark::DoNotOptimize(g_db->purchases().list_purchase_invoices()); });
 }
 
 void list_financial_movements(benchmark::State& state)
 {
-    timed(state, [] { benchmark::DoNotOptimize(g_db->list_financial_movements(g_generated.measured_account_name)); });
+    timed(state, [] { benchmark::DoNotOptimize(g_db->accounts().list_financial_movements(g_generated.measured_account_name)); });
 }
 
 void trial_balance(benchmark::State& state)
@@ -324,7 +327,7 @@ void prepare_file()
     }
     g_first_digest = content_digest(g_settings.file);
     g_db = std::make_shared<Database>(g_settings.file);
-    AccountingService ledger(std::make_shared<AccountingRepository>(g_db));  // as a pharmacy's opening does
+    AccountingService ledger(std::make_shared<AccountingRepository>(g_db), owner_guard());  // as a pharmacy's opening does
     g_run_tag = QDateTime::currentMSecsSinceEpoch();
 }
 

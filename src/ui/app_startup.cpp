@@ -237,7 +237,7 @@ int run_application(int argc, char** argv)
     (void)alignment;
     const CloudContext cloud = load_cloud_context();
 
-    auto pharmacies = std::make_shared<PharmacyService>();
+    auto pharmacies = std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>());
     auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
     if (!auth->repository().has_users()) {
         FirstAdminDialog first(auth);

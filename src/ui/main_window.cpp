@@ -91,7 +91,7 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
                        std::shared_ptr<const UserSession> session, std::shared_ptr<AuthService> auth_service,
                        QWidget* parent)
     : QMainWindow(parent),
-      m_pharmacy_service(pharmacy_service ? std::move(pharmacy_service) : std::make_shared<PharmacyService>()),
+      m_pharmacy_service(pharmacy_service ? std::move(pharmacy_service) : std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>())),
       m_cloud_context(std::move(cloud_context)),
       m_session(std::move(session)),
       m_auth_service(std::move(auth_service))

@@ -1,4 +1,5 @@
 #include "support/account_builders.h"
+#include "app/infrastructure/accounts/account_store.h"
 
 #include "support/test_environment.h"
 
@@ -61,7 +62,7 @@ qint64 balance_of(const Database& db, qint64 account_id)
 
 std::vector<AccountTransaction> movements_of(const Database& db, qint64 account_id)
 {
-    std::vector<AccountTransaction> rows = db.list_reconciliation_movements(account_id);
+    std::vector<AccountTransaction> rows = db.accounts().list_reconciliation_movements(account_id);
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     return rows;
 }

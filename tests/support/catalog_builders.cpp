@@ -25,6 +25,9 @@ UserSession session_of(const QString& role, const QString& username, std::option
                        .all_pharmacies = true, .custom_permissions = std::move(custom_permissions)};
 }
 
+AccessGuard guard_of(const QString& role) { return AccessGuard(std::make_shared<const UserSession>(session_of(role))); }
+AccessGuard owner_guard() { return guard_of(QStringLiteral("owner")); }
+
 PharmacyBooks::PharmacyBooks(const QString& path) : m_path(path) { Database store(path); }
 
 qint64 PharmacyBooks::add_account(const QString& type, qint64 balance, bool active)

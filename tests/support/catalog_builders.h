@@ -2,6 +2,7 @@
 // Builders for catalog tests: a fresh catalog file, sessions, and rows written
 // straight into a pharmacy file so summaries have books to read.
 
+#include "app/application/services/access_guard.h"
 #include "app/domain/auth.h"
 
 #include <QSet>
@@ -14,8 +15,12 @@
 // "portfolio.db" inside a fresh folder of its own.
 QString fresh_catalog_path();
 
+// The one session builder of the tests.
 UserSession session_of(const QString& role, const QString& username = QStringLiteral("admin"),
                        std::optional<QSet<QString>> custom_permissions = std::nullopt);
+// A service's guard for a user of that role; tests of the rules run as the owner.
+AccessGuard guard_of(const QString& role);
+AccessGuard owner_guard();
 
 // Writes rows into one pharmacy file through its store's connection.
 class PharmacyBooks {

@@ -1,4 +1,5 @@
 #include "support/purchase_builders.h"
+#include "app/infrastructure/purchases/purchase_store.h"
 
 #include "support/test_environment.h"
 
@@ -67,7 +68,7 @@ qint64 add_legacy_check(const Database& db, qint64 invoice_id, qint64 account_id
                                  " VALUES (?, ?, ?, 'ملت', ?, ?, ?, '2024-01-01T00:00:00', '2024-01-01T00:00:00')"),
                   invoice_id, account_id, number, amount, due_date, status);
         const qint64 id = c.last_insert_id();
-        Database::_refresh_invoice_status(c, invoice_id);
+        PurchaseStore::_refresh_invoice_status(c, invoice_id);
         return id;
     });
 }

@@ -9,7 +9,9 @@ namespace {
 const QString STAMP = QStringLiteral("2024-03-20T10:00:00");
 }
 
-Database fresh_store(const QString& name) { return Database(make_temp_folder(name) + QStringLiteral("/pharmacy.db")); }
+QString fresh_store_path(const QString& name) { return make_temp_folder(name) + QStringLiteral("/pharmacy.db"); }
+Database fresh_store(const QString& name) { return Database(fresh_store_path(name)); }
+std::shared_ptr<Database> shared_store(const QString& name) { return std::make_shared<Database>(fresh_store_path(name)); }
 
 qint64 insert_account_row(Connection& c, const QString& name, const QString& account_type)
 {

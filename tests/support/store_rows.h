@@ -7,10 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Database;
 
-// A store on a fresh file of its own.
+// The one store factory of the tests: a store on a fresh file of its own.
+QString fresh_store_path(const QString& name);
 Database fresh_store(const QString& name);
+std::shared_ptr<Database> shared_store(const QString& name);
 
 qint64 insert_account_row(Connection& c, const QString& name, const QString& account_type = QStringLiteral("bank"));
 qint64 insert_loan_row(Connection& c, qint64 destination_account_id);

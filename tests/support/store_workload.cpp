@@ -1,6 +1,10 @@
 #include "support/store_workload.h"
 
 #include "app/core/local_dates.h"
+#include "app/infrastructure/purchases/supplier_store.h"
+#include "app/infrastructure/purchases/purchase_store.h"
+#include "app/infrastructure/checks/check_store.h"
+#include "app/infrastructure/accounts/account_store.h"
 #include "app/domain/records/check_records.h"
 #include "app/domain/records/purchase_records.h"
 #include "app/domain/records/supplier_records.h"
@@ -15,10 +19,10 @@ WorkloadBooks prepare_workload_books(const QString& name)
     const LedgerStore store = fresh_ledger(name);
     const Database& db = *store.database;
     WorkloadBooks books{.path = db.path(), .cash_opening = 1000000000000LL};
-    books.cash_id = db.create_account(cash_account(QStringLiteral("صندوق"), books.cash_opening));
-    books.bank_id = db.create_account(bank_account(QStringLiteral("بانک ملت"), 0));
-    books.company_id = db.create_company(CompanyValues{.name = QStringLiteral("پخش البرز")});
-    books.invoice_id = db.create_purchase_invoice(PurchaseInvoiceValues{.company_id = books.company_id,
+    books.cash_id = db.accounts().create_account(cash_account(QStringLiteral("صندوق"), books.cash_opening));
+    books.bank_id = db.accounts().create_account(bank_account(QStringLiteral("بانک ملت"), 0));
+    books.company_id = db.suppliers().create_company(CompanyValues{.name = QStringLiteral("پخش البرز")});
+    books.invoice_id = db.purchases().create_purchase_invoice(PurchaseInvoiceValues{.company_id = books.company_id,
                                                                         .invoice_number = QStringLiteral("F-1"),
                                                                         .invoice_date = QStringLiteral("۱۴۰۳/۰۱/۱۰"),
                                                                         .total_amount = 1000000000000LL});
@@ -29,11 +33,11 @@ namespace {
 void clear_new_cheque(const Database& db, const WorkloadBooks& books, const QString& number, qint64 amount,
                       const Reporter& reporter)
 {
-    const qint64 invoice = db.create_purchase_invoice(PurchaseInvoiceValues{.company_id = books.company_id,
+    const qint64 invoice = db.purchases().create_purchase_invoice(PurchaseInvoiceValues{.company_id = books.company_id,
                                                                             .invoice_number = number,
                                                                             .invoice_date = QStringLiteral("۱۴۰۳/۰۱/۱۰"),
                                                                             .total_amount = amount});
-    const qint64 plan = db.create_check_plan(CheckPlanValues{
+    const qint64 plan = db.checks().create_check_plan(CheckPlanValues{
         .company_id = books.company_id,
         .account_id = books.bank_id,
         .bank_name = QStringLiteral("ملت"),
@@ -42,8 +46,8 @@ void clear_new_cheque(const Database& db, const WorkloadBooks& books, const QStr
     const qint64 check = db.read([&](Connection& c) {
         return c.scalar_int(QStringLiteral("SELECT id FROM planned_checks WHERE plan_id = ?"), plan).value_or(0);
     });
-    db.update_planned_check_status(check, QStringLiteral("delivered"));
-    db.update_planned_check_status(check, QStringLiteral("cleared"));
+    db.checks().update_planned_check_status(check, QStringLiteral("delivered"));
+    db.checks().update_planned_check_status(check, QStringLiteral("cleared"));
     reporter.line("C " + std::to_string(check) + ' ' + std::to_string(amount));
 }
 }  // namespace
@@ -55,13 +59,13 @@ void run_operation(const Database& db, const WorkloadBooks& books, int serial, c
     case 0: {
         const qint64 amount = 1000 + serial % 7;
         const qint64 fee = serial % 2 == 0 ? 10 : 0;
-        const qint64 id = db.create_account_transfer(transfer_values(books.cash_id, books.bank_id, amount, fee));
+        const qint64 id = db.accounts().create_account_transfer(transfer_values(books.cash_id, books.bank_id, amount, fee));
         reporter.line("T " + std::to_string(id) + ' ' + std::to_string(amount) + ' ' + std::to_string(fee));
         break;
     }
     case 1: {
         const qint64 amount = 500 + serial % 5;
-        const qint64 id = db.create_invoice_payment(InvoicePaymentValues{.invoice_id = books.invoice_id,
+        const qint64 id = db.purchases().create_invoice_payment(InvoicePaymentValues{.invoice_id = books.invoice_id,
                                                                          .account_id = books.cash_id,
                                                                          .payment_method = QStringLiteral("cash"),
                                                                          .amount = amount,

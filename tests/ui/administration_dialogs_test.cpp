@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "support/catalog_builders.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,7 +96,8 @@ TEST(PharmacyFormDialog, UnknownStoredColourOpensAsTheFirstAndNameAndCodeAreRequ
 
 TEST(PharmaciesDialog, CurrentRowCannotBeDeactivatedAndAnInactiveOneShowsZeros)
 {
-    auto service = std::make_shared<PharmacyService>();
+    auto service = std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>(), QStringLiteral("system"),
+                                                     owner_guard());
     PharmacyValues second;
     second.name = QStringLiteral("داروخانه مرکزی");
     second.code = QStringLiteral("PH-002");

@@ -115,7 +115,8 @@ std::function<void(QWidget*)> cancel_sign_in()
 
 struct Catalog {
     std::shared_ptr<PharmacyService> pharmacies =
-        std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>(fresh_catalog_path()));
+        std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>(fresh_catalog_path()), QStringLiteral("system"),
+                                          owner_guard());
     std::shared_ptr<UserRepository> users = std::make_shared<UserRepository>(pharmacies->repository().catalog_path());
     std::shared_ptr<AuthService> auth = std::make_shared<AuthService>(users);
     QStringList warnings;

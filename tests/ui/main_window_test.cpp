@@ -24,7 +24,7 @@
 
 namespace {
 struct Shell {
-    std::shared_ptr<PharmacyService> pharmacies = std::make_shared<PharmacyService>();
+    std::shared_ptr<PharmacyService> pharmacies = std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>());
     std::shared_ptr<AuthService> auth =
         std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
     std::shared_ptr<const UserSession> session;

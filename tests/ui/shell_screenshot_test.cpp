@@ -49,7 +49,7 @@ TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
     install_form_alignment(qApp);
     EXPECT_TRUE(family.startsWith(QStringLiteral("Vazirmatn"))) << family.toStdString();
 
-    auto pharmacies = std::make_shared<PharmacyService>();
+    auto pharmacies = std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>());
     auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
     FirstAdminDialog first(auth);
     save(first, QStringLiteral("first-owner"));

@@ -1,5 +1,7 @@
 #include "app/application/app_container.h"
 
+#include "app/infrastructure/attachment_storage.h"
+
 #include "app/application/services/access_guard.h"
 #include "app/application/services/account_service.h"
 #include "app/application/services/accounting_service.h"
@@ -21,7 +23,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const UserSession> session)
-    : database(db ? std::move(db) : std::make_shared<Database>())
+    : database(require_store(std::move(db)))
 {
     const AccessGuard guard(session);
     accounting_service = std::make_shared<AccountingService>(std::make_shared<AccountingRepository>(database), guard);
@@ -29,7 +31,7 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
     invoice_service = std::make_shared<InvoiceService>(invoice_repository, std::make_shared<PaymentRepository>(database), guard);
     check_service = std::make_shared<CheckService>(std::make_shared<CheckRepository>(database), invoice_repository, guard);
     account_service = std::make_shared<AccountService>(std::make_shared<AccountRepository>(database), guard);
-    expense_service = std::make_shared<ExpenseService>(std::make_shared<ExpenseRepository>(database), nullptr, guard);
+    expense_service = std::make_shared<ExpenseService>(std::make_shared<ExpenseRepository>(database), std::make_shared<AttachmentStorage>(), guard);
     loan_service = std::make_shared<LoanService>(std::make_shared<LoanRepository>(database), guard);
     withdrawal_service = std::make_shared<WithdrawalService>(std::make_shared<WithdrawalRepository>(database), guard);
     company_service = std::make_shared<CompanyService>(std::make_shared<CompanyRepository>(database), guard);

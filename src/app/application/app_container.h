@@ -20,10 +20,9 @@ class WithdrawalService;
 
 class AppContainer {
 public:
-    // database: none opens DEFAULT_DB_PATH(); session: the signed-in user whose
-    // rights the services check (none: unchecked).
-    explicit AppContainer(std::shared_ptr<Database> database = nullptr,
-                          std::shared_ptr<const UserSession> session = nullptr);
+    // database: the open pharmacy file (required); session: the signed-in user
+    // whose rights the services check (none: every command is refused).
+    AppContainer(std::shared_ptr<Database> database, std::shared_ptr<const UserSession> session);
     ~AppContainer();
 
     std::shared_ptr<Database> database;

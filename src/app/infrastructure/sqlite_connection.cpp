@@ -71,18 +71,42 @@ const QString DISK_FULL_MESSAGE =
 const QString DISK_IO_MESSAGE =
     QStringLiteral("خواندن یا نوشتن فایل اطلاعات ناموفق بود. دیسک و دسترسی به فایل را بررسی کنید.");
 
+const QString FILE_BUSY_MESSAGE =
+    QStringLiteral("فایل اطلاعات در حال استفاده است. چند لحظه بعد دوباره تلاش کنید.");
+const QString FILE_READ_ONLY_MESSAGE =
+    QStringLiteral("فایل اطلاعات فقط خواندنی است و تغییری در آن ذخیره نمیشود. دسترسی نوشتن فایل و پوشه آن را بررسی کنید.");
+const QString FILE_DAMAGED_MESSAGE =
+    QStringLiteral("فایل اطلاعات آسیب دیده است یا فایل اطلاعات برنامه نیست.");
+const QString FILE_CANNOT_OPEN_MESSAGE =
+    QStringLiteral("فایل اطلاعات باز نشد. مسیر و دسترسی فایل را بررسی کنید.");
+
 void rethrow_engine_error(const SQLite::Exception& e)
 {
     const QString message = QString::fromUtf8(e.what());
     const int code = e.getErrorCode();
     const int extended = e.getExtendedErrorCode();
-    if ((code & 0xff) == SQLITE_CONSTRAINT) throw ConstraintError(message, extended);
-    // The shared-memory index is rebuilt by the first connection to a file; on a
-    // full disk it cannot grow, and that is the only way the disk shows as full then.
-    if ((code & 0xff) == SQLITE_FULL || extended == SQLITE_IOERR_SHMSIZE)
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+        throw ConstraintError(message, extended);
+    case SQLITE_FULL:
         throw StorageError(DISK_FULL_MESSAGE, code, extended);
-    if ((code & 0xff) == SQLITE_IOERR) throw StorageError(DISK_IO_MESSAGE, code, extended);
-    throw DatabaseError(message, code, extended);
+    case SQLITE_IOERR:
+        // The shared-memory index is rebuilt by the first connection to a file; on a
+        // full disk it cannot grow, and that is the only way the disk shows as full then.
+        throw StorageError(extended == SQLITE_IOERR_SHMSIZE ? DISK_FULL_MESSAGE : DISK_IO_MESSAGE, code, extended);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw StorageError(FILE_BUSY_MESSAGE, code, extended);
+    case SQLITE_READONLY:
+        throw StorageError(FILE_READ_ONLY_MESSAGE, code, extended);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        throw StorageError(FILE_DAMAGED_MESSAGE, code, extended);
+    case SQLITE_CANTOPEN:
+        throw StorageError(FILE_CANNOT_OPEN_MESSAGE, code, extended);
+    default:
+        throw DatabaseError(message, code, extended);
+    }
 }
 
 }  // namespace sql
@@ -90,8 +114,9 @@ void rethrow_engine_error(const SQLite::Exception& e)
 namespace {
 void current_actor_fn(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const auto* actor = static_cast<const QString*>(sqlite3_user_data(ctx));
-    const QByteArray utf8 = (actor == nullptr || actor->isEmpty()) ? QByteArrayLiteral("system") : actor->toUtf8();
+    const auto* actor = static_cast<const ActorName*>(sqlite3_user_data(ctx));
+    const QString name = actor == nullptr ? QString() : actor->get();
+    const QByteArray utf8 = name.isEmpty() ? QByteArrayLiteral("system") : name.toUtf8();
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 }  // namespace
@@ -100,11 +125,11 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
-Connection::Connection(const QString& path, std::shared_ptr<const QString> actor, bool shared_cache)
+Connection::Connection(const QString& path, std::shared_ptr<const ActorName> actor, OpenMode mode)
     : m_actor(std::move(actor))
 {
     try {
-        const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | (shared_cache ? SQLite::OPEN_SHAREDCACHE : 0);
+        const int flags = mode == OpenMode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
         m_db = std::make_unique<SQLite::Database>(path.toStdString(), flags, kBusyTimeoutMs);
         m_db->exec("PRAGMA foreign_keys = ON");
         // The last connection to close checkpoints and cuts the log to zero
@@ -116,7 +141,7 @@ Connection::Connection(const QString& path, std::shared_ptr<const QString> actor
         m_db->exec("PRAGMA temp_store = MEMORY");
         if (m_actor) {
             const int rc = sqlite3_create_function_v2(m_db->getHandle(), "current_actor", 0, SQLITE_UTF8,
-                                                      const_cast<QString*>(m_actor.get()), &current_actor_fn,
+                                                      const_cast<ActorName*>(m_actor.get()), &current_actor_fn,
                                                       nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) throw SQLite::Exception(m_db->getHandle(), rc);
         }
@@ -196,7 +221,7 @@ void Connection::enable_write_ahead_log()
         try {
             exec_script("PRAGMA journal_mode = WAL");
             return;
-        } catch (const DatabaseError& e) {
+        } catch (const StorageError& e) {
             if ((e.code() & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,11 +1,11 @@
 #pragma once
-// One connection, one transaction, one operation.
+// One transaction per operation.
 //
-// A Connection is opened per store operation and closed when it goes out of
-// scope. Work runs inside run(): BEGIN (IMMEDIATE when the operation writes),
-// the body, an explicit COMMIT; any exception rolls back explicitly (a
-// trigger's RAISE only undoes its own statement) and engine errors are turned
-// into ConstraintError / DatabaseError here, in one place.
+// A Connection is one engine connection with its compiled statements. Work
+// runs inside run(): BEGIN (IMMEDIATE when the operation writes), the body, an
+// explicit COMMIT; any exception rolls back explicitly (a trigger's RAISE only
+// undoes its own statement) and engine errors are turned into ConstraintError,
+// StorageError or DatabaseError here, in one place.
 
 #include "app/core/errors.h"
 
@@ -16,6 +16,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -68,21 +69,47 @@ QString like_contains(const QString& needle);
 // Double-quotes an identifier taken from a constant list in code.
 QString quote_identifier(const QString& name);
 
-// A full disk and an I/O failure reach the person as StorageError with these texts.
+// A full disk, an I/O failure, a file in use, a read-only or a damaged file
+// reach the person as StorageError with these texts.
 extern const QString DISK_FULL_MESSAGE;
 extern const QString DISK_IO_MESSAGE;
+extern const QString FILE_BUSY_MESSAGE;
+extern const QString FILE_READ_ONLY_MESSAGE;
+extern const QString FILE_DAMAGED_MESSAGE;
+extern const QString FILE_CANNOT_OPEN_MESSAGE;
 
 // Converts an engine exception into ConstraintError / StorageError / DatabaseError.
 [[noreturn]] void rethrow_engine_error(const SQLite::Exception& e);
 
 }  // namespace sql
 
+// The name current_actor() gives the audit triggers. Every connection of a
+// store reads it and the shell sets it, possibly from another thread.
+class ActorName {
+public:
+    explicit ActorName(QString name) : m_name(std::move(name)) {}
+    QString get() const
+    {
+        std::lock_guard lock(m_guard);
+        return m_name;
+    }
+    void set(const QString& name)
+    {
+        std::lock_guard lock(m_guard);
+        m_name = name;
+    }
+
+private:
+    mutable std::mutex m_guard;
+    QString m_name;
+};
+
+enum class OpenMode { ReadWrite, ReadOnly };
+
 class Connection {
 public:
-    // actor: read live by current_actor(); null for catalog connections.
-    // shared_cache: joins the engine's cache of the file held by other
-    // connections of this process (a pharmacy store's anchor).
-    Connection(const QString& path, std::shared_ptr<const QString> actor, bool shared_cache = false);
+    // actor: read by current_actor() at each call; null for catalog connections.
+    Connection(const QString& path, std::shared_ptr<const ActorName> actor, OpenMode mode = OpenMode::ReadWrite);
     Connection(Connection&&) noexcept;
     Connection& operator=(Connection&&) = delete;
     ~Connection();
@@ -198,7 +225,7 @@ private:
     Kept keep(const QString& q);
 
     std::unique_ptr<SQLite::Database> m_db;
-    std::shared_ptr<const QString> m_actor;
+    std::shared_ptr<const ActorName> m_actor;
     // Declared after m_db, so every kept statement is finalized before it closes.
     std::unordered_map<std::string, KeptEntry> m_kept;
 };

@@ -2,6 +2,14 @@
 
 #include "app/infrastructure/sqlite_database_schema.h"
 
+#include "app/infrastructure/accounts/account_store.h"
+#include "app/infrastructure/checks/check_store.h"
+#include "app/infrastructure/expenses/expense_store.h"
+#include "app/infrastructure/loans/loan_store.h"
+#include "app/infrastructure/purchases/purchase_store.h"
+#include "app/infrastructure/purchases/supplier_store.h"
+#include "app/infrastructure/withdrawals/withdrawal_store.h"
+
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/core/paths.h"
@@ -13,22 +21,31 @@
 #include <sys/stat.h>
 
 #include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 
-// Every operation still opens, uses and closes its own connection; this idle
-// one only keeps the engine's shared cache of the file alive between them, so
-// an operation does not parse the whole schema (some 60 KB of triggers) anew
-// and the log is not checkpointed at every close. It is re-opened when the
-// path comes to name another file (a restore renamed over it); closing it, the
-// last connection, checkpoints the log into the main file.
-struct SchemaAnchor {
-    std::mutex guard;
+// The kept connection of each thread that has used the store. A connection
+// remembers which file it opened: when the path comes to name another file (a
+// restore renamed over it), the thread's next operation opens the new one.
+struct PooledConnection {
     std::unique_ptr<Connection> connection;
     dev_t device = 0;
     ino_t inode = 0;
+    bool busy = false;
+};
+
+struct ConnectionPool {
+    std::mutex guard;
+    std::unordered_map<std::thread::id, PooledConnection> connections;
+    bool closed = false;
 };
 
 namespace {
+
+const QString STORE_CLOSED = QStringLiteral("store is closed");
+
 bool identify(const QString& path, dev_t& device, ino_t& inode)
 {
     struct stat st {};
@@ -37,44 +54,102 @@ bool identify(const QString& path, dev_t& device, ino_t& inode)
     inode = st.st_ino;
     return true;
 }
+
+// 32 MiB per connection keeps the indexes every write touches at hand in a ten-year file.
+std::unique_ptr<Connection> open_kept(const QString& path, std::shared_ptr<const ActorName> actor)
+{
+    auto c = std::make_unique<Connection>(path, std::move(actor));
+    c->execute(QStringLiteral("PRAGMA cache_size = -32768"));
+    return c;
+}
+
 }  // namespace
 
 Database::Database(const QString& path)
-    : m_path(path.isEmpty() ? DEFAULT_DB_PATH() : path),
-      m_actor(std::make_shared<QString>(QStringLiteral("system"))),
-      m_anchor(std::make_shared<SchemaAnchor>())
+    : m_path(path),
+      m_actor(std::make_shared<ActorName>(QStringLiteral("system"))),
+      m_pool(std::make_unique<ConnectionPool>()),
+      m_accounts(std::make_unique<AccountStore>(*this)),
+      m_withdrawals(std::make_unique<WithdrawalStore>(*this)),
+      m_loans(std::make_unique<LoanStore>(*this)),
+      m_expenses(std::make_unique<ExpenseStore>(*this)),
+      m_suppliers(std::make_unique<SupplierStore>(*this)),
+      m_purchases(std::make_unique<PurchaseStore>(*this)),
+      m_checks(std::make_unique<CheckStore>(*this))
 {
+    if (m_path.isEmpty()) throw std::invalid_argument("Database needs the path of a pharmacy file");
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("cannot create folder %1").arg(folder), 14, 14);
     initialize();
 }
 
-Connection Database::connect() const
+Database::~Database()
 {
-    {
-        std::lock_guard lock(m_anchor->guard);
-        dev_t device = 0;
-        ino_t inode = 0;
-        const bool exists = identify(m_path, device, inode);
-        if (m_anchor->connection && (!exists || device != m_anchor->device || inode != m_anchor->inode))
-            m_anchor->connection.reset();
-        if (exists && !m_anchor->connection) {
-            m_anchor->connection = std::make_unique<Connection>(m_path, nullptr, true);
-            // The page cache is the shared one, set once: 32 MiB keeps the
-            // indexes every write touches at hand in a ten-year file.
-            m_anchor->connection->raw().exec("PRAGMA cache_size = -32768");
-            m_anchor->device = device;
-            m_anchor->inode = inode;
-        }
+    close();
+}
+
+QString Database::current_actor() const { return m_actor->get(); }
+void Database::set_current_actor(const QString& actor) { m_actor->set(actor); }
+
+Connection Database::connect() const { return Connection(m_path, m_actor); }
+
+// A connection still inside an operation on another thread is closed when
+// that operation ends.
+void Database::close()
+{
+    std::lock_guard lock(m_pool->guard);
+    m_pool->closed = true;
+    std::erase_if(m_pool->connections, [](const auto& entry) { return !entry.second.busy; });
+}
+
+bool Database::is_closed() const
+{
+    std::lock_guard lock(m_pool->guard);
+    return m_pool->closed;
+}
+
+Database::Lease::Lease(const Database& db) : m_db(db)
+{
+    ConnectionPool& pool = *db.m_pool;
+    dev_t device = 0;
+    ino_t inode = 0;
+    const bool exists = identify(db.m_path, device, inode);
+    std::lock_guard lock(pool.guard);
+    if (pool.closed) throw DatabaseError(STORE_CLOSED, SQLITE_MISUSE, SQLITE_MISUSE);
+    PooledConnection& kept = pool.connections[std::this_thread::get_id()];
+    if (kept.busy) {
+        m_nested = std::make_unique<Connection>(db.m_path, db.m_actor);
+        m_connection = m_nested.get();
+        return;
     }
-    return Connection(m_path, m_actor, true);
+    if (kept.connection && (!exists || device != kept.device || inode != kept.inode)) kept.connection.reset();
+    if (!kept.connection) {
+        kept.connection = open_kept(db.m_path, db.m_actor);
+        if (!exists) identify(db.m_path, device, inode);
+        kept.device = device;
+        kept.inode = inode;
+    }
+    kept.busy = true;
+    m_busy = &kept.busy;
+    m_connection = kept.connection.get();
+}
+
+Database::Lease::~Lease()
+{
+    if (!m_busy) return;
+    ConnectionPool& pool = *m_db.m_pool;
+    std::lock_guard lock(pool.guard);
+    *m_busy = false;
+    if (pool.closed) pool.connections.erase(std::this_thread::get_id());
 }
 
 void Database::checkpoint_log() const
 {
-    std::lock_guard lock(m_anchor->guard);
-    m_anchor->connection.reset();  // as the last connection it checkpoints on closing
+    std::lock_guard lock(m_pool->guard);
+    for (const auto& [thread, kept] : m_pool->connections)
+        if (kept.busy) throw DatabaseError(QStringLiteral("checkpoint while an operation runs"), SQLITE_BUSY, SQLITE_BUSY);
+    m_pool->connections.clear();  // the last of them checkpoints on closing
     Connection c(m_path, m_actor);
     int logged = -1;
     int done = -1;
@@ -92,7 +167,8 @@ QString Database::today_local_key_text() { return ::today_local_key_text(); }
 // upgrade are one transaction, so a failed start-up leaves the file as it was.
 void Database::initialize()
 {
-    Connection c = connect();
+    Lease lease(*this);
+    Connection& c = *lease;
     c.enable_write_ahead_log();
     c.run(TxMode::Write, [this](Connection& c) {
         c.raw().exec(schema::SCHEMA_SCRIPT);

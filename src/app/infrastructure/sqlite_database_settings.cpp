@@ -82,3 +82,20 @@ void Database::save_invoice_due_settings(bool enabled, qint64 days) const
         store_setting(c, DUE_ALERT_DAYS_KEY, QString::number(days), now);
     });
 }
+
+std::vector<OperationAuditEntry> Database::list_operation_audit(int limit) const
+{
+    return read([&](Connection& c) {
+        SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM operation_audit_log ORDER BY id DESC LIMIT ?"),
+                                       qMax(limit, 1));
+        std::vector<OperationAuditEntry> rows;
+        while (st.executeStep())
+            rows.push_back({.id = sql::int64(st, "id"),
+                            .entity_type = sql::text(st, "entity_type"),
+                            .entity_id = sql::int64(st, "entity_id"),
+                            .action = sql::text(st, "action"),
+                            .actor = sql::text(st, "actor"),
+                            .created_at = sql::text(st, "created_at")});
+        return rows;
+    });
+}

@@ -13,7 +13,7 @@
 TEST(AppContainer, NewPharmacyFileGetsItsLedgerAndTheServicesShareOneInvoiceRepository)
 {
     const QString path = make_temp_folder(QStringLiteral("container")) + QStringLiteral("/new.db");
-    AppContainer container(std::make_shared<Database>(path));
+    AppContainer container(std::make_shared<Database>(path), nullptr);
     const auto count = [&](const QString& sql) {
         return container.database->read([&](Connection& c) { return c.scalar_int(sql).value_or(0); });
     };
@@ -23,9 +23,8 @@ TEST(AppContainer, NewPharmacyFileGetsItsLedgerAndTheServicesShareOneInvoiceRepo
     EXPECT_EQ(container.check_service->invoices(), container.invoice_service->invoices());
 }
 
-TEST(AppContainer, WithoutAStoreOpensTheFirstPharmacyFile)
+TEST(AppContainer, IsRefusedWithoutAStoreAndCreatesNoFile)
 {
-    AppContainer container;
-    EXPECT_EQ(container.database->path(), QDir(DATA_ROOT()).filePath(QStringLiteral("pharmacy.db")));
-    EXPECT_TRUE(QFile::exists(container.database->path()));
+    EXPECT_THROW(AppContainer(nullptr, nullptr), std::invalid_argument);
+    EXPECT_FALSE(QFile::exists(QDir(DATA_ROOT()).filePath(QStringLiteral("pharmacy.db"))));
 }

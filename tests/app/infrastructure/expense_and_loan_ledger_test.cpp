@@ -2,6 +2,8 @@
 // movements and payments, and the journal follows by itself.
 
 #include "app/domain/records/expense_records.h"
+#include "app/infrastructure/loans/loan_store.h"
+#include "app/infrastructure/expenses/expense_store.h"
 #include "app/domain/records/ledger_records.h"
 #include "app/domain/records/loan_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
@@ -22,8 +24,8 @@ protected:
     {
         s = fresh_ledger(QStringLiteral("expense-ledger"));
         bank = insert_account(*s.database, QStringLiteral("بانک ملت"), QStringLiteral("bank"), 5000000);
-        s.database->seed_expense_categories();
-        category = s.database->list_expense_categories()[0].id;
+        s.database->expenses().seed_expense_categories();
+        category = s.database->expenses().list_expense_categories()[0].id;
     }
     // The lines of the posted mirror of the one movement a record owns.
     QStringList mirror_lines(const QString& reference_type, qint64 reference_id)
@@ -51,10 +53,10 @@ protected:
 
 TEST_F(MoneyInTheLedger, AnInstalmentPaymentPostsItsMovementAndAccruesItsInterest)
 {
-    const qint64 loan = s.database->create_loan(loan_values(bank));
+    const qint64 loan = s.database->loans().create_loan(loan_values(bank));
     EXPECT_EQ(amounts_only(mirror_lines(QStringLiteral("loan"), loan)).size(), 2);
-    const qint64 first = s.database->list_loan_installments(loan)[0].id;
-    const qint64 payment = s.database->pay_loan_installment(first, payment_values(bank, 333334, 34));
+    const qint64 first = s.database->loans().list_loan_installments(loan)[0].id;
+    const qint64 payment = s.database->loans().pay_loan_installment(first, payment_values(bank, 333334, 34));
 
     const QStringList paid = amounts_only(mirror_lines(QStringLiteral("loan_installment"), payment));
     EXPECT_TRUE(paid.contains(QStringLiteral("2200:333368:0"))) << paid.join(QLatin1Char(' ')).toStdString();
@@ -78,7 +80,7 @@ TEST_F(MoneyInTheLedger, AnExpenseIsPostedAgainstTheCounterAccountOfItsType)
     for (const auto& test : cases) {
         ExpenseValues values = expense_values(category, bank, 4000);
         values.accounting_type = QString::fromLatin1(test.type);
-        const qint64 id = s.database->create_expense(values);
+        const qint64 id = s.database->expenses().create_expense(values);
         const QStringList lines = amounts_only(mirror_lines(QStringLiteral("expense"), id));
         EXPECT_TRUE(lines.contains(QString::fromLatin1(test.counter_line)))
             << test.type << ": " << lines.join(QLatin1Char(' ')).toStdString();
@@ -87,11 +89,11 @@ TEST_F(MoneyInTheLedger, AnExpenseIsPostedAgainstTheCounterAccountOfItsType)
 
 TEST_F(MoneyInTheLedger, VoidingAnExpenseReversesItsPostingAndRestoringPostsItAgain)
 {
-    const qint64 id = s.database->create_expense(expense_values(category, bank, 4000));
+    const qint64 id = s.database->expenses().create_expense(expense_values(category, bank, 4000));
     const QStringList posted = mirror_lines(QStringLiteral("expense"), id);
-    s.database->delete_expense(id, QStringLiteral("اشتباه"));
+    s.database->expenses().delete_expense(id, QStringLiteral("اشتباه"));
     EXPECT_EQ(count_rows(*s.database, QStringLiteral("account_transactions")), 1);
-    s.database->restore_expense(id);
+    s.database->expenses().restore_expense(id);
     EXPECT_EQ(mirror_lines(QStringLiteral("expense"), id), posted);
     const LedgerIntegrityReport report = s.repository->integrity_report();
     EXPECT_TRUE(report.ok);
@@ -100,24 +102,24 @@ TEST_F(MoneyInTheLedger, VoidingAnExpenseReversesItsPostingAndRestoringPostsItAg
 
 TEST_F(MoneyInTheLedger, AConfirmationDatedInAClosedPeriodIsRefusedWholeAndTheTemplateStays)
 {
-    const qint64 id = s.database->create_recurring_expense(
+    const qint64 id = s.database->expenses().create_recurring_expense(
         recurring_values(category, bank, QStringLiteral("monthly"), 1, QStringLiteral("۱۴۰۳/۰۶/۳۱")));
     s.repository->close_period(QStringLiteral("شهریور"), QStringLiteral("۱۴۰۳/۰۶/۰۱"), QStringLiteral("۱۴۰۳/۰۶/۳۱"),
                                QStringLiteral("بستن ماه"));
     try {
-        s.database->post_recurring_expense(id);
+        s.database->expenses().post_recurring_expense(id);
         FAIL() << "expected the closed period to refuse the movement";
     } catch (const ConstraintError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("دوره مالی این تاریخ بسته است."))) << e.message().toStdString();
     }
     EXPECT_EQ(count_rows(*s.database, QStringLiteral("expenses")), 0);
-    EXPECT_EQ(s.database->list_recurring_expenses()[0].next_due_date, QStringLiteral("۱۴۰۳/۰۶/۳۱"));
-    EXPECT_EQ(s.database->list_recurring_expenses()[0].last_generated_date, QString());
+    EXPECT_EQ(s.database->expenses().list_recurring_expenses()[0].next_due_date, QStringLiteral("۱۴۰۳/۰۶/۳۱"));
+    EXPECT_EQ(s.database->expenses().list_recurring_expenses()[0].last_generated_date, QString());
 }
 
 TEST_F(MoneyInTheLedger, DeletingALoanWithoutPaymentsTakesItsPostingBack)
 {
-    const qint64 loan = s.database->create_loan(loan_values(bank));
+    const qint64 loan = s.database->loans().create_loan(loan_values(bank));
     const qint64 movement = s.database->read([&](Connection& c) {
         return *c.scalar_int(QStringLiteral("SELECT id FROM account_transactions WHERE reference_type = 'loan' "
                                             "AND reference_id = ?"),
@@ -129,7 +131,7 @@ TEST_F(MoneyInTheLedger, DeletingALoanWithoutPaymentsTakesItsPostingBack)
         });
     };
     EXPECT_TRUE(posted());
-    s.database->delete_loan(loan);
+    s.database->loans().delete_loan(loan);
     EXPECT_FALSE(posted());
     EXPECT_EQ(count_rows(*s.database, QStringLiteral("loan_installments")), 0);
     EXPECT_TRUE(s.repository->integrity_report().ok);

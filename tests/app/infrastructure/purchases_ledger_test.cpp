@@ -1,4 +1,6 @@
 #include "app/domain/records/check_records.h"
+#include "app/infrastructure/purchases/purchase_store.h"
+#include "app/infrastructure/checks/check_store.h"
 #include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
@@ -31,23 +33,23 @@ protected:
 
 TEST_F(PurchasesUnderLedger, PaymentsAndClearancesPostAndBalance)
 {
-    db->create_invoice_payment(payment(new_invoice));
-    db->create_check_plan(plan_values(supplier, bank, {new_invoice}, {{"1", 600'000}}));
-    const qint64 check = db->list_managed_checks().at(0).id;
-    db->update_planned_check_status(check, "delivered");
-    db->update_planned_check_status(check, "cleared");
+    db->purchases().create_invoice_payment(payment(new_invoice));
+    db->checks().create_check_plan(plan_values(supplier, bank, {new_invoice}, {{"1", 600'000}}));
+    const qint64 check = db->checks().list_managed_checks().at(0).id;
+    db->checks().update_planned_check_status(check, "delivered");
+    db->checks().update_planned_check_status(check, "cleared");
     EXPECT_EQ(account_balance(*db, bank), 5'000'000 - 360'000 - 600'000);
-    EXPECT_EQ(db->get_purchase_invoice(new_invoice)->status, "settled");
+    EXPECT_EQ(db->purchases().get_purchase_invoice(new_invoice)->status, "settled");
     EXPECT_TRUE(ledger.integrity_report().ok);
 }
 
 TEST_F(PurchasesUnderLedger, AClosedInvoiceRefusesPaymentsDatedInAnOpenPeriod)
 {
     ledger.close_period("1402", "1402/01/01", "1402/12/29", "annual close");
-    EXPECT_THROW(db->create_invoice_payment(payment(old_invoice)), ConstraintError);
+    EXPECT_THROW(db->purchases().create_invoice_payment(payment(old_invoice)), ConstraintError);
     EXPECT_EQ(count_rows(*db, "invoice_payments"), 0);
     EXPECT_EQ(account_balance(*db, bank), 5'000'000);
-    EXPECT_NO_THROW(db->create_invoice_payment(payment(new_invoice)));
+    EXPECT_NO_THROW(db->purchases().create_invoice_payment(payment(new_invoice)));
 }
 
 }  // namespace

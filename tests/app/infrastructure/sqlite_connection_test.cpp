@@ -10,17 +10,18 @@
 #include <gtest/gtest.h>
 
 namespace {
-Database scratch_store()
-{
-    Database db(make_temp_folder(QStringLiteral("conn")) + QStringLiteral("/p.db"));
-    db.write([](Connection& c) { c.raw().exec("CREATE TABLE IF NOT EXISTS t(id INTEGER PRIMARY KEY, v TEXT UNIQUE, who TEXT)"); });
-    return db;
-}
+// A store with a scratch table t(id, v UNIQUE, who).
+struct ScratchStore : Database {
+    ScratchStore() : Database(make_temp_folder(QStringLiteral("conn")) + QStringLiteral("/p.db"))
+    {
+        write([](Connection& c) { c.raw().exec("CREATE TABLE IF NOT EXISTS t(id INTEGER PRIMARY KEY, v TEXT UNIQUE, who TEXT)"); });
+    }
+};
 }  // namespace
 
 TEST(Connection, ForeignKeysOnAndActorFollowsTheFieldLive)
 {
-    Database db = scratch_store();
+    ScratchStore db;
     db.read([&](Connection& c) {
         EXPECT_EQ(c.scalar_int(QStringLiteral("PRAGMA foreign_keys")).value(), 1);
         EXPECT_EQ(c.scalar_text(QStringLiteral("SELECT current_actor()")).value(), QStringLiteral("system"));
@@ -33,7 +34,7 @@ TEST(Connection, ForeignKeysOnAndActorFollowsTheFieldLive)
 
 TEST(Connection, FailedWriteLeavesNoRowAndNextWriteProceeds)
 {
-    Database db = scratch_store();
+    ScratchStore db;
     EXPECT_THROW(db.write([](Connection& c) {
         c.execute(QStringLiteral("INSERT INTO t(v) VALUES (?)"), QStringLiteral("a"));
         throw UserError(QStringLiteral("نه"));
@@ -48,7 +49,7 @@ TEST(Connection, FailedWriteLeavesNoRowAndNextWriteProceeds)
 // kept statement fit for the next.
 TEST(Connection, KeptStatementsServeNestedUsesFailuresAndSchemaChanges)
 {
-    Database db = scratch_store();
+    ScratchStore db;
     db.write([](Connection& c) {
         const QString insert = QStringLiteral("INSERT INTO t(v, who) VALUES (?, ?)");
         for (const char* v : {"a", "b", "c"}) c.execute(insert, QString::fromLatin1(v), QStringLiteral("x"));
@@ -75,7 +76,7 @@ TEST(Connection, KeptStatementsServeNestedUsesFailuresAndSchemaChanges)
 
 TEST(Connection, UniqueViolationArrivesAsConstraintErrorWithExtendedCode)
 {
-    Database db = scratch_store();
+    ScratchStore db;
     db.write([](Connection& c) { c.execute(QStringLiteral("INSERT INTO t(v) VALUES ('x')")); });
     try {
         db.write([](Connection& c) { c.execute(QStringLiteral("INSERT INTO t(v) VALUES ('x')")); });
@@ -89,7 +90,7 @@ TEST(Connection, UniqueViolationArrivesAsConstraintErrorWithExtendedCode)
 
 TEST(Connection, LikeContainsMatchesWildcardsLiterally)
 {
-    Database db = scratch_store();
+    ScratchStore db;
     db.write([](Connection& c) {
         c.execute(QStringLiteral("INSERT INTO t(v) VALUES ('50% off'), ('500 off'), ('a_b'), ('axb')"));
     });
@@ -104,7 +105,7 @@ TEST(Connection, LikeContainsMatchesWildcardsLiterally)
     EXPECT_EQ(count(QStringLiteral("off")), 2);
 }
 
-TEST(Connection, AFullDiskAndAnIoFailureReachThePersonInPersian)
+TEST(Connection, EngineFailuresOfTheFileReachThePersonInPersian)
 {
     const struct {
         int code;
@@ -112,14 +113,22 @@ TEST(Connection, AFullDiskAndAnIoFailureReachThePersonInPersian)
     } cases[] = {
         {SQLITE_FULL, "فضای خالی دیسک برای ذخیره اطلاعات کافی نیست. فضای دیسک را آزاد کنید و دوباره تلاش کنید."},
         {SQLITE_IOERR, "خواندن یا نوشتن فایل اطلاعات ناموفق بود. دیسک و دسترسی به فایل را بررسی کنید."},
+        {SQLITE_BUSY, "فایل اطلاعات در حال استفاده است. چند لحظه بعد دوباره تلاش کنید."},
+        {SQLITE_LOCKED, "فایل اطلاعات در حال استفاده است. چند لحظه بعد دوباره تلاش کنید."},
+        {SQLITE_READONLY,
+         "فایل اطلاعات فقط خواندنی است و تغییری در آن ذخیره نمیشود. دسترسی نوشتن فایل و پوشه آن را بررسی کنید."},
+        {SQLITE_CORRUPT, "فایل اطلاعات آسیب دیده است یا فایل اطلاعات برنامه نیست."},
+        {SQLITE_NOTADB, "فایل اطلاعات آسیب دیده است یا فایل اطلاعات برنامه نیست."},
+        {SQLITE_CANTOPEN, "فایل اطلاعات باز نشد. مسیر و دسترسی فایل را بررسی کنید."},
     };
     for (const auto& [code, message] : cases) {
         try {
             sql::rethrow_engine_error(SQLite::Exception("engine text", code));
+            ADD_FAILURE() << "no error for code " << code;
         } catch (const StorageError& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(message));
             EXPECT_EQ(e.code(), code);
         }
     }
-    EXPECT_THROW(sql::rethrow_engine_error(SQLite::Exception("database is locked", SQLITE_BUSY)), DatabaseError);
+    EXPECT_THROW(sql::rethrow_engine_error(SQLite::Exception("misuse", SQLITE_MISUSE)), DatabaseError);
 }

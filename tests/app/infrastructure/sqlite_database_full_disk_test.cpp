@@ -2,6 +2,7 @@
 // is refused with a Persian message, the file stays whole, and once space is
 // freed the next write goes through.
 #include "app/core/errors.h"
+#include "app/infrastructure/accounts/account_store.h"
 #include "app/domain/records/account_records.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/account_builders.h"
@@ -79,9 +80,9 @@ std::optional<QString> storage_refusal(F&& call)
 TEST_F(FullDisk, AWriteOnAFullDiskIsRefusedInPersianAndTheFileStaysWhole)
 {
     const Database db(m_folder + QStringLiteral("/pharmacy.db"));
-    const qint64 cash = db.create_account(cash_account(QStringLiteral("صندوق"), 1000000000));
-    const qint64 bank = db.create_account(bank_account(QStringLiteral("بانک ملت")));
-    db.create_account_transfer(transfer_values(cash, bank, 5000));
+    const qint64 cash = db.accounts().create_account(cash_account(QStringLiteral("صندوق"), 1000000000));
+    const qint64 bank = db.accounts().create_account(bank_account(QStringLiteral("بانک ملت")));
+    db.accounts().create_account_transfer(transfer_values(cash, bank, 5000));
     AccountTransferValues large = transfer_values(cash, bank, 1000);
     large.notes = QString(200000, QChar(0x0645));  // about 400 KB of Persian text
     int committed = 0;
@@ -95,7 +96,7 @@ TEST_F(FullDisk, AWriteOnAFullDiskIsRefusedInPersianAndTheFileStaysWhole)
         ASSERT_GT(filler, 0);
         std::optional<QString> refusal;
         for (int attempt = 0; attempt < 20 && !refusal; ++attempt)
-            if (!(refusal = storage_refusal([&] { db.create_account_transfer(large); }))) ++committed;
+            if (!(refusal = storage_refusal([&] { db.accounts().create_account_transfer(large); }))) ++committed;
         ASSERT_TRUE(refusal) << "the disk never filled";
         EXPECT_EQ(*refusal, kDiskFull);
         EXPECT_EQ(engine_problems(db), QStringList());
@@ -106,7 +107,7 @@ TEST_F(FullDisk, AWriteOnAFullDiskIsRefusedInPersianAndTheFileStaysWhole)
     // is refused with the same message, never with a technical error.
     qint64 bank_expected = 5000 + 1000 * committed;
     int stored = 1 + committed;
-    if (const std::optional<QString> alone = storage_refusal([&] { db.create_account_transfer(transfer_values(cash, bank, 3000)); })) {
+    if (const std::optional<QString> alone = storage_refusal([&] { db.accounts().create_account_transfer(transfer_values(cash, bank, 3000)); })) {
         EXPECT_EQ(*alone, kDiskFull);
     } else {
         bank_expected += 3000;
@@ -118,8 +119,8 @@ TEST_F(FullDisk, AWriteOnAFullDiskIsRefusedInPersianAndTheFileStaysWhole)
     EXPECT_EQ(half_written_records(db), QStringList());
     EXPECT_EQ(count_rows(db, QStringLiteral("account_transfers")), stored);
     EXPECT_EQ(balance_of(db, bank), bank_expected);
-    const qint64 after = db.create_account_transfer(transfer_values(cash, bank, 7000));
-    EXPECT_TRUE(db.get_account_transfer(after).has_value());
+    const qint64 after = db.accounts().create_account_transfer(transfer_values(cash, bank, 7000));
+    EXPECT_TRUE(db.accounts().get_account_transfer(after).has_value());
     EXPECT_EQ(balance_of(db, bank), bank_expected + 7000);
     EXPECT_EQ(engine_problems(db), QStringList());
     std::printf("[ figures ] full disk: refused after %d large writes on a 3 MiB tmpfs (filler %lld bytes), file "

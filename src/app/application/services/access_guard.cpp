@@ -4,7 +4,7 @@
 
 const QString PERMISSION_DENIED_MESSAGE = QStringLiteral("شما اجازه انجام این کار را ندارید.");
 
-bool AccessGuard::allows(const QString& permission) const { return !m_session || m_session->can(permission); }
+bool AccessGuard::allows(const QString& permission) const { return m_session && m_session->can(permission); }
 
 void AccessGuard::require(const QString& permission) const
 {

@@ -7,7 +7,7 @@ const QString MANAGE = QStringLiteral("accounts.manage");
 }
 
 AccountService::AccountService(std::shared_ptr<AccountRepository> repository, AccessGuard guard)
-    : m_repository(repository ? std::move(repository) : std::make_shared<AccountRepository>()),
+    : m_repository(require_dependency(std::move(repository))),
       m_guard(std::move(guard))
 {
 }

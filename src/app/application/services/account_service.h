@@ -15,7 +15,7 @@ class AccountRepository;
 
 class AccountService {
 public:
-    explicit AccountService(std::shared_ptr<AccountRepository> repository = nullptr, AccessGuard guard = AccessGuard());
+    explicit AccountService(std::shared_ptr<AccountRepository> repository, AccessGuard guard);
 
     // The page reads one account through here; the service has no get of its own.
     const std::shared_ptr<AccountRepository>& repository() const { return m_repository; }

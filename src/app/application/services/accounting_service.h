@@ -17,7 +17,7 @@ class AccountingRepository;
 
 class AccountingService {
 public:
-    explicit AccountingService(std::shared_ptr<AccountingRepository> repository, AccessGuard guard = AccessGuard());
+    explicit AccountingService(std::shared_ptr<AccountingRepository> repository, AccessGuard guard);
 
     qint64 post(const QString& entry_date, const QString& description, const std::vector<JournalLine>& lines,
                 const QString& source_type = QStringLiteral("manual"), std::optional<qint64> source_id = std::nullopt,

@@ -1,4 +1,5 @@
 #include "app/application/services/auth_service.h"
+#include "app/application/services/access_guard.h"
 
 #include "app/core/errors.h"
 
@@ -77,7 +78,7 @@ void require_owner_for(const UserSession& acting, bool touches_owner)
 }  // namespace
 
 AuthService::AuthService(std::shared_ptr<UserRepository> repository)
-    : m_repository(repository ? std::move(repository) : std::make_shared<UserRepository>())
+    : m_repository(require_dependency(std::move(repository)))
 {
 }
 

@@ -16,7 +16,7 @@
 
 class AuthService {
 public:
-    explicit AuthService(std::shared_ptr<UserRepository> repository = nullptr);
+    explicit AuthService(std::shared_ptr<UserRepository> repository);
 
     UserRepository& repository() const { return *m_repository; }
 

@@ -8,8 +8,8 @@ const QString PERMISSION = QStringLiteral("checks.manage");
 
 CheckService::CheckService(std::shared_ptr<CheckRepository> checks, std::shared_ptr<InvoiceRepository> invoices,
                            AccessGuard guard)
-    : m_checks(checks ? std::move(checks) : std::make_shared<CheckRepository>()),
-      m_invoices(invoices ? std::move(invoices) : std::make_shared<InvoiceRepository>(m_checks->database())),
+    : m_checks(require_dependency(std::move(checks))),
+      m_invoices(require_dependency(std::move(invoices))),
       m_guard(std::move(guard))
 {
 }

@@ -12,8 +12,8 @@
 class CheckService {
 public:
     // Without an invoice repository one is built over the cheque repository's store.
-    explicit CheckService(std::shared_ptr<CheckRepository> checks = nullptr,
-                          std::shared_ptr<InvoiceRepository> invoices = nullptr, AccessGuard guard = AccessGuard());
+    explicit CheckService(std::shared_ptr<CheckRepository> checks,
+                          std::shared_ptr<InvoiceRepository> invoices, AccessGuard guard);
 
     const std::shared_ptr<CheckRepository>& checks() const { return m_checks; }
     const std::shared_ptr<InvoiceRepository>& invoices() const { return m_invoices; }

@@ -7,7 +7,7 @@ const QString PERMISSION = QStringLiteral("companies.manage");
 }
 
 CompanyService::CompanyService(std::shared_ptr<CompanyRepository> repository, AccessGuard guard)
-    : m_repository(repository ? std::move(repository) : std::make_shared<CompanyRepository>()),
+    : m_repository(require_dependency(std::move(repository))),
       m_guard(std::move(guard))
 {
 }

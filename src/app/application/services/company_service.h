@@ -10,7 +10,7 @@
 
 class CompanyService {
 public:
-    explicit CompanyService(std::shared_ptr<CompanyRepository> repository = nullptr, AccessGuard guard = AccessGuard());
+    explicit CompanyService(std::shared_ptr<CompanyRepository> repository, AccessGuard guard);
 
     const std::shared_ptr<CompanyRepository>& repository() const { return m_repository; }
 

@@ -1,4 +1,5 @@
 #include "app/application/services/expense_service.h"
+#include "app/infrastructure/expenses/expense_store.h"
 
 #include "app/core/errors.h"
 #include "app/core/local_dates.h"
@@ -15,8 +16,8 @@ const QString TEMPLATE_NOT_RUNNING = QStringLiteral("هزینه تکرارشون
 
 ExpenseService::ExpenseService(std::shared_ptr<ExpenseRepository> repository,
                                std::shared_ptr<AttachmentStorage> storage, AccessGuard guard)
-    : m_repository(repository ? std::move(repository) : std::make_shared<ExpenseRepository>()),
-      m_storage(storage ? std::move(storage) : std::make_shared<AttachmentStorage>()),
+    : m_repository(require_dependency(std::move(repository))),
+      m_storage(require_dependency(std::move(storage))),
       m_guard(std::move(guard))
 {
 }
@@ -34,7 +35,7 @@ void ExpenseService::validate_date(const QString& value)
 
 std::vector<ExpenseCategory> ExpenseService::categories(bool include_inactive) const
 {
-    m_repository->database()->seed_expense_categories();
+    m_repository->database()->expenses().seed_expense_categories();
     return m_repository->list_categories(include_inactive);
 }
 

@@ -14,8 +14,8 @@
 // categories before listing them and confirms recurring templates.
 class ExpenseService {
 public:
-    explicit ExpenseService(std::shared_ptr<ExpenseRepository> repository = nullptr,
-                            std::shared_ptr<AttachmentStorage> storage = nullptr, AccessGuard guard = AccessGuard());
+    explicit ExpenseService(std::shared_ptr<ExpenseRepository> repository,
+                            std::shared_ptr<AttachmentStorage> storage, AccessGuard guard);
 
     const std::shared_ptr<ExpenseRepository>& repository() const { return m_repository; }
     const std::shared_ptr<AttachmentStorage>& storage() const { return m_storage; }

@@ -1,4 +1,5 @@
 #include "app/application/services/invoice_service.h"
+#include "app/infrastructure/purchases/purchase_store.h"
 
 #include "app/core/errors.h"
 
@@ -8,8 +9,8 @@ const QString PERMISSION = QStringLiteral("purchases.manage");
 
 InvoiceService::InvoiceService(std::shared_ptr<InvoiceRepository> invoices, std::shared_ptr<PaymentRepository> payments,
                                AccessGuard guard)
-    : m_invoices(invoices ? std::move(invoices) : std::make_shared<InvoiceRepository>()),
-      m_payments(payments ? std::move(payments) : std::make_shared<PaymentRepository>(m_invoices->database())),
+    : m_invoices(require_dependency(std::move(invoices))),
+      m_payments(require_dependency(std::move(payments))),
       m_guard(std::move(guard))
 {
 }
@@ -47,12 +48,12 @@ void InvoiceService::delete_invoice(qint64 invoice_id) const
 
 std::vector<InvoicePayment> InvoiceService::list_payments(qint64 invoice_id) const
 {
-    return m_payments->database()->list_invoice_payments(invoice_id);
+    return m_payments->database()->purchases().list_invoice_payments(invoice_id);
 }
 
 std::optional<InvoicePayment> InvoiceService::get_payment(qint64 payment_id) const
 {
-    return m_payments->database()->get_invoice_payment(payment_id);
+    return m_payments->database()->purchases().get_invoice_payment(payment_id);
 }
 
 qint64 InvoiceService::register_payment(const InvoicePaymentValues& values) const

@@ -12,8 +12,8 @@
 class InvoiceService {
 public:
     // Without a payment repository one is built over the invoice repository's store.
-    explicit InvoiceService(std::shared_ptr<InvoiceRepository> invoices = nullptr,
-                            std::shared_ptr<PaymentRepository> payments = nullptr, AccessGuard guard = AccessGuard());
+    explicit InvoiceService(std::shared_ptr<InvoiceRepository> invoices,
+                            std::shared_ptr<PaymentRepository> payments, AccessGuard guard);
 
     const std::shared_ptr<InvoiceRepository>& invoices() const { return m_invoices; }
     const std::shared_ptr<PaymentRepository>& payments() const { return m_payments; }

@@ -5,7 +5,7 @@ const QString MANAGE = QStringLiteral("loans.manage");
 }
 
 LoanService::LoanService(std::shared_ptr<LoanRepository> repository, AccessGuard guard)
-    : m_repository(repository ? std::move(repository) : std::make_shared<LoanRepository>()), m_guard(std::move(guard))
+    : m_repository(require_dependency(std::move(repository))), m_guard(std::move(guard))
 {
 }
 

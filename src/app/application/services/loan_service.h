@@ -9,7 +9,7 @@
 // The loans page's use cases: checks the right, then passes the call on.
 class LoanService {
 public:
-    explicit LoanService(std::shared_ptr<LoanRepository> repository = nullptr, AccessGuard guard = AccessGuard());
+    explicit LoanService(std::shared_ptr<LoanRepository> repository, AccessGuard guard);
 
     const std::shared_ptr<LoanRepository>& repository() const { return m_repository; }
 

@@ -8,7 +8,7 @@ const QString MANAGE = QStringLiteral("pharmacies.manage");
 
 PharmacyService::PharmacyService(std::shared_ptr<PharmacyRepository> repository, const QString& actor,
                                  AccessGuard guard)
-    : m_repository(repository ? std::move(repository) : std::make_shared<PharmacyRepository>()),
+    : m_repository(require_dependency(std::move(repository))),
       m_actor(actor),
       m_guard(std::move(guard))
 {

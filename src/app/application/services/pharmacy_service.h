@@ -16,8 +16,9 @@
 
 class PharmacyService {
 public:
-    explicit PharmacyService(std::shared_ptr<PharmacyRepository> repository = nullptr,
-                             const QString& actor = QStringLiteral("system"), AccessGuard guard = AccessGuard());
+    explicit PharmacyService(std::shared_ptr<PharmacyRepository> repository,
+                             const QString& actor = QStringLiteral("system"),
+                             AccessGuard guard = AccessGuard(nullptr));  // before sign-in: reads only
 
     PharmacyRepository& repository() const { return *m_repository; }
     const QString& actor() const { return m_actor; }

@@ -7,7 +7,7 @@ const QString MANAGE = QStringLiteral("withdrawals.manage");
 }
 
 WithdrawalService::WithdrawalService(std::shared_ptr<WithdrawalRepository> repository, AccessGuard guard)
-    : m_repository(repository ? std::move(repository) : std::make_shared<WithdrawalRepository>()),
+    : m_repository(require_dependency(std::move(repository))),
       m_guard(std::move(guard))
 {
 }

@@ -14,8 +14,8 @@ class WithdrawalRepository;
 
 class WithdrawalService {
 public:
-    explicit WithdrawalService(std::shared_ptr<WithdrawalRepository> repository = nullptr,
-                               AccessGuard guard = AccessGuard());
+    explicit WithdrawalService(std::shared_ptr<WithdrawalRepository> repository,
+                               AccessGuard guard);
 
     const std::shared_ptr<WithdrawalRepository>& repository() const { return m_repository; }
 

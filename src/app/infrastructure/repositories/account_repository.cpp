@@ -1,49 +1,50 @@
 #include "app/infrastructure/repositories/account_repository.h"
+#include "app/infrastructure/accounts/account_store.h"
 
 #include "app/infrastructure/sqlite_database.h"
 
 AccountRepository::AccountRepository(std::shared_ptr<Database> database)
-    : m_database(database ? std::move(database) : std::make_shared<Database>())
+    : m_database(require_store(std::move(database)))
 {
 }
 
 std::vector<Account> AccountRepository::list(const QString& search, const QString& account_type) const
 {
-    return m_database->list_accounts(search, account_type);
+    return m_database->accounts().list_accounts(search, account_type);
 }
 
-std::optional<Account> AccountRepository::get(qint64 account_id) const { return m_database->get_account(account_id); }
+std::optional<Account> AccountRepository::get(qint64 account_id) const { return m_database->accounts().get_account(account_id); }
 
-qint64 AccountRepository::create(const AccountValues& values) const { return m_database->create_account(values); }
+qint64 AccountRepository::create(const AccountValues& values) const { return m_database->accounts().create_account(values); }
 
 void AccountRepository::update(qint64 account_id, const AccountValues& values) const
 {
-    m_database->update_account(account_id, values);
+    m_database->accounts().update_account(account_id, values);
 }
 
-void AccountRepository::remove(qint64 account_id) const { m_database->delete_account(account_id); }
+void AccountRepository::remove(qint64 account_id) const { m_database->accounts().delete_account(account_id); }
 
 std::vector<AccountTransfer> AccountRepository::list_transfers(const QString& search) const
 {
-    return m_database->list_account_transfers(search);
+    return m_database->accounts().list_account_transfers(search);
 }
 
 std::optional<AccountTransfer> AccountRepository::get_transfer(qint64 transfer_id) const
 {
-    return m_database->get_account_transfer(transfer_id);
+    return m_database->accounts().get_account_transfer(transfer_id);
 }
 
 qint64 AccountRepository::create_transfer(const AccountTransferValues& values) const
 {
-    return m_database->create_account_transfer(values);
+    return m_database->accounts().create_account_transfer(values);
 }
 
 void AccountRepository::update_transfer(qint64 transfer_id, const AccountTransferValues& values) const
 {
-    m_database->update_account_transfer(transfer_id, values);
+    m_database->accounts().update_account_transfer(transfer_id, values);
 }
 
 void AccountRepository::void_transfer(qint64 transfer_id, const QString& reason) const
 {
-    m_database->void_account_transfer(transfer_id, reason);
+    m_database->accounts().void_account_transfer(transfer_id, reason);
 }

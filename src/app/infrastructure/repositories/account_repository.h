@@ -14,7 +14,7 @@ class Database;
 
 class AccountRepository {
 public:
-    explicit AccountRepository(std::shared_ptr<Database> database = nullptr);  // none: the default file
+    explicit AccountRepository(std::shared_ptr<Database> database);
 
     const std::shared_ptr<Database>& database() const { return m_database; }
 

@@ -71,7 +71,7 @@ const QString ENTRY_TOTALS = QStringLiteral(
 }  // namespace
 
 AccountingRepository::AccountingRepository(std::shared_ptr<Database> database)
-    : m_database(database ? std::move(database) : std::make_shared<Database>())
+    : m_database(require_store(std::move(database)))
 {
 }
 

@@ -18,7 +18,7 @@ class Database;
 
 class AccountingRepository {
 public:
-    explicit AccountingRepository(std::shared_ptr<Database> database = nullptr);
+    explicit AccountingRepository(std::shared_ptr<Database> database);
 
     const std::shared_ptr<Database>& database() const { return m_database; }
 

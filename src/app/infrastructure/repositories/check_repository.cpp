@@ -1,60 +1,61 @@
 #include "app/infrastructure/repositories/check_repository.h"
+#include "app/infrastructure/checks/check_store.h"
 
 #include "app/core/errors.h"
 
 CheckRepository::CheckRepository(std::shared_ptr<Database> database)
-    : m_database(database ? std::move(database) : std::make_shared<Database>())
+    : m_database(require_store(std::move(database)))
 {
 }
 
 std::vector<ManagedCheck> CheckRepository::list_managed(const QString& search, const QString& status) const
 {
-    return m_database->list_managed_checks(search, status);
+    return m_database->checks().list_managed_checks(search, status);
 }
 
 std::vector<InvoiceCheckEntry> CheckRepository::list_for_invoice(qint64 invoice_id) const
 {
-    return m_database->list_invoice_checks(invoice_id);
+    return m_database->checks().list_invoice_checks(invoice_id);
 }
 
-qint64 CheckRepository::create_plan(const CheckPlanValues& values) const { return m_database->create_check_plan(values); }
+qint64 CheckRepository::create_plan(const CheckPlanValues& values) const { return m_database->checks().create_check_plan(values); }
 
 void CheckRepository::update_status(qint64 check_id, const QString& status,
                                     const std::optional<CheckStatusDetails>& details, const QString& source) const
 {
     const CheckStatusDetails given = details.value_or(CheckStatusDetails{});
-    if (source == QLatin1String("legacy")) m_database->update_legacy_check_status(check_id, status, given);
-    else m_database->update_planned_check_status(check_id, status, given);
+    if (source == QLatin1String("legacy")) m_database->checks().update_legacy_check_status(check_id, status, given);
+    else m_database->checks().update_planned_check_status(check_id, status, given);
 }
 
 std::optional<ManagedCheck> CheckRepository::get_managed(qint64 check_id, const QString& source) const
 {
-    return m_database->get_managed_check(check_id, source);
+    return m_database->checks().get_managed_check(check_id, source);
 }
 
 std::vector<CheckAllocation> CheckRepository::allocations(qint64 check_id, const QString& source) const
 {
-    return m_database->list_check_allocations(check_id, source);
+    return m_database->checks().list_check_allocations(check_id, source);
 }
 
 std::vector<CheckStatusChange> CheckRepository::history(qint64 check_id, const QString& source) const
 {
-    return m_database->list_check_status_history(check_id, source);
+    return m_database->checks().list_check_status_history(check_id, source);
 }
 
 void CheckRepository::update_details(qint64 check_id, const QString& source, const CheckEditValues& values) const
 {
-    m_database->update_managed_check_details(check_id, source, values);
+    m_database->checks().update_managed_check_details(check_id, source, values);
 }
 
 void CheckRepository::remove(qint64 check_id, const QString& source) const
 {
     if (source != QLatin1String("legacy")) {
-        m_database->delete_planned_check(check_id);
+        m_database->checks().delete_planned_check(check_id);
         return;
     }
-    const std::optional<InvoiceCheck> check = m_database->get_invoice_check(check_id);
+    const std::optional<InvoiceCheck> check = m_database->checks().get_invoice_check(check_id);
     if (check && check->status == QLatin1String("cleared"))
         throw UserError(QStringLiteral("ابتدا وصول چک را با ثبت دلیل باطل کنید."));
-    m_database->delete_invoice_check(check_id);
+    m_database->checks().delete_invoice_check(check_id);
 }

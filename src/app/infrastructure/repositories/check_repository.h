@@ -10,7 +10,7 @@
 
 class CheckRepository {
 public:
-    explicit CheckRepository(std::shared_ptr<Database> database = nullptr);
+    explicit CheckRepository(std::shared_ptr<Database> database);
 
     const std::shared_ptr<Database>& database() const { return m_database; }
 

@@ -10,7 +10,7 @@
 
 class CompanyRepository {
 public:
-    explicit CompanyRepository(std::shared_ptr<Database> database = nullptr);
+    explicit CompanyRepository(std::shared_ptr<Database> database);
 
     const std::shared_ptr<Database>& database() const { return m_database; }
 

@@ -10,7 +10,7 @@
 // Passes every expense, category and recurring-template call on to the store unchanged.
 class ExpenseRepository {
 public:
-    explicit ExpenseRepository(std::shared_ptr<Database> database = nullptr);
+    explicit ExpenseRepository(std::shared_ptr<Database> database);
 
     const std::shared_ptr<Database>& database() const { return m_database; }
 

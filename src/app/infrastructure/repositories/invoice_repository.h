@@ -11,7 +11,7 @@
 
 class InvoiceRepository {
 public:
-    explicit InvoiceRepository(std::shared_ptr<Database> database = nullptr);
+    explicit InvoiceRepository(std::shared_ptr<Database> database);
 
     const std::shared_ptr<Database>& database() const { return m_database; }
 

@@ -9,7 +9,7 @@
 // Passes every loan call on to the store unchanged.
 class LoanRepository {
 public:
-    explicit LoanRepository(std::shared_ptr<Database> database = nullptr);
+    explicit LoanRepository(std::shared_ptr<Database> database);
 
     const std::shared_ptr<Database>& database() const { return m_database; }
 

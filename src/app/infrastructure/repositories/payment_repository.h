@@ -9,7 +9,7 @@
 
 class PaymentRepository {
 public:
-    explicit PaymentRepository(std::shared_ptr<Database> database = nullptr);
+    explicit PaymentRepository(std::shared_ptr<Database> database);
 
     const std::shared_ptr<Database>& database() const { return m_database; }
 

@@ -2,6 +2,8 @@
 // A summary opens only a file that exists: it never creates a missing one.
 
 #include "app/infrastructure/repositories/pharmacy_repository.h"
+#include "app/infrastructure/purchases/purchase_store.h"
+#include "app/infrastructure/accounts/account_store.h"
 
 #include "app/core/errors.h"
 #include "app/domain/records/account_records.h"
@@ -34,8 +36,8 @@ PharmacySummary PharmacyRepository::summary(qint64 pharmacy_id) const
     const QString path = resolve_database_path(result.pharmacy.database_filename);
     if (!QFileInfo(path).isFile()) throw UserError(FILE_MISSING);
     const Database store(path);
-    result.total_balance = store.account_summary().total_balance;
-    for (const PurchaseInvoice& invoice : store.list_purchase_invoices()) result.invoice_debt += invoice.remaining_amount;
+    result.total_balance = store.accounts().account_summary().total_balance;
+    for (const PurchaseInvoice& invoice : store.purchases().list_purchase_invoices()) result.invoice_debt += invoice.remaining_amount;
     store.read([&](Connection& c) {
         result.sales = c.scalar_int(SALES).value_or(0);
         result.expenses = c.scalar_int(EXPENSES).value_or(0);

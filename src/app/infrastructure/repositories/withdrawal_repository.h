@@ -14,7 +14,7 @@ class Database;
 
 class WithdrawalRepository {
 public:
-    explicit WithdrawalRepository(std::shared_ptr<Database> database = nullptr);  // none: the default file
+    explicit WithdrawalRepository(std::shared_ptr<Database> database);
 
     const std::shared_ptr<Database>& database() const { return m_database; }
 

@@ -1,4 +1,5 @@
 #include "app/application/services/account_service.h"
+#include "app/infrastructure/accounts/account_store.h"
 #include "app/domain/auth.h"
 #include "app/infrastructure/repositories/account_repository.h"
 
@@ -17,9 +18,9 @@ AccountService service_for(const std::shared_ptr<Database>& db, const QString& r
 TEST(AccountService, ChangesNeedTheAccountsRightAndReadsDoNot)
 {
     auto db = make_account_store(QStringLiteral("account-service"));
-    const qint64 cash = db->create_account(cash_account(QStringLiteral("صندوق"), 1'000));
-    const qint64 bank = db->create_account(bank_account(QStringLiteral("بانک")));
-    const qint64 transfer = db->create_account_transfer(transfer_values(cash, bank, 100));
+    const qint64 cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق"), 1'000));
+    const qint64 bank = db->accounts().create_account(bank_account(QStringLiteral("بانک")));
+    const qint64 transfer = db->accounts().create_account_transfer(transfer_values(cash, bank, 100));
 
     const AccountService viewer = service_for(db, QStringLiteral("viewer"));
     EXPECT_EQ(viewer.list().size(), 2u);
@@ -33,7 +34,7 @@ TEST(AccountService, ChangesNeedTheAccountsRightAndReadsDoNot)
     EXPECT_THROW(viewer.update_transfer(transfer, transfer_values(cash, bank, 2)), PermissionError);
     EXPECT_THROW(viewer.void_transfer(transfer, QStringLiteral("x")), PermissionError);
     EXPECT_EQ(count_rows(*db, QStringLiteral("accounts")), 2);
-    EXPECT_EQ(db->get_account_transfer(transfer)->status, QStringLiteral("active"));
+    EXPECT_EQ(db->accounts().get_account_transfer(transfer)->status, QStringLiteral("active"));
 
     const AccountService accountant = service_for(db, QStringLiteral("accountant"));
     const qint64 other = accountant.create(cash_account(QStringLiteral("دیگر")));
@@ -41,7 +42,7 @@ TEST(AccountService, ChangesNeedTheAccountsRightAndReadsDoNot)
     accountant.void_transfer(transfer, QStringLiteral("اشتباه"));
     accountant.remove(bank);
     EXPECT_EQ(accountant.list(QStringLiteral("دیگر")).front().id, other);
-    EXPECT_FALSE(db->get_account(bank).has_value());
+    EXPECT_FALSE(db->accounts().get_account(bank).has_value());
 }
 
 }  // namespace

@@ -5,18 +5,11 @@
 #include "support/ledger_rows.h"
 #include "support/store_rows.h"
 
+#include "support/catalog_builders.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-std::shared_ptr<const UserSession> session_of(const char* role)
-{
-    auto session = std::make_shared<UserSession>();
-    session->user_id = 2;
-    session->username = QStringLiteral("user");
-    session->role = QString::fromLatin1(role);
-    return session;
-}
 
 struct ServiceStore {
     std::shared_ptr<Database> database;
@@ -25,7 +18,7 @@ struct ServiceStore {
 
 ServiceStore plain_store(const QString& name)
 {
-    auto database = std::make_shared<Database>(fresh_store(name));
+    auto database = shared_store(name);
     return {database, std::make_shared<AccountingRepository>(database)};
 }
 
@@ -34,18 +27,18 @@ ServiceStore plain_store(const QString& name)
 TEST(AccountingService, BuildingItSetsTheLedgerUpAndANullRepositoryIsRefused)
 {
     ServiceStore s = plain_store(QStringLiteral("service"));
-    const AccountingService service(s.repository);
+    const AccountingService service(s.repository, owner_guard());
     EXPECT_EQ(service.accounts().size(), 24u);
     EXPECT_TRUE(service.integrity().ok);
-    EXPECT_THROW(AccountingService(nullptr), std::invalid_argument);
+    EXPECT_THROW(AccountingService(nullptr, owner_guard()), std::invalid_argument);
 }
 
 TEST(AccountingService, ViewOnlyRoleIsRefusedEveryChangeButMayRead)
 {
     ServiceStore s = plain_store(QStringLiteral("viewer"));
-    const AccountingService owner(s.repository);
+    const AccountingService owner(s.repository, owner_guard());
     const qint64 period = owner.close_period(QStringLiteral("بهار"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن"));
-    const AccountingService viewer(s.repository, AccessGuard(session_of("viewer")));
+    const AccountingService viewer(s.repository, guard_of(QStringLiteral("viewer")));
     const qint64 fees = s.database->read([](Connection& c) { return ledger_account_id(c, QStringLiteral("5200")); });
     const qint64 capital = s.database->read([](Connection& c) { return ledger_account_id(c, QStringLiteral("3100")); });
     const std::vector<JournalLine> lines = {JournalLine(fees, 5, 0), JournalLine(capital, 0, 5)};
@@ -58,10 +51,10 @@ TEST(AccountingService, ViewOnlyRoleIsRefusedEveryChangeButMayRead)
     EXPECT_EQ(viewer.periods().size(), 1u);
     EXPECT_EQ(viewer.periods()[0].status, QStringLiteral("closed"));
 
-    const AccountingService cashier(s.repository, AccessGuard(session_of("cashier")));
+    const AccountingService cashier(s.repository, guard_of(QStringLiteral("cashier")));
     EXPECT_THROW(cashier.reopen_period(period, QStringLiteral("x")), PermissionError);
 
-    const AccountingService accountant(s.repository, AccessGuard(session_of("accountant")));
+    const AccountingService accountant(s.repository, guard_of(QStringLiteral("accountant")));
     accountant.reopen_period(period, QStringLiteral("بازبینی"));
     const qint64 entry = accountant.post(day("1403/05/01"), QStringLiteral("کارمزد"), lines);
     EXPECT_EQ(accountant.entry(entry)->journal_number, QStringLiteral("SJ-1403-000001"));
@@ -73,7 +66,7 @@ TEST(AccountingService, TheSignedInUserIsKeptInTheOperationAuditWhileTheLedgerRe
 {
     ServiceStore s = plain_store(QStringLiteral("actor"));
     s.database->set_current_actor(QStringLiteral("مریم"));
-    const AccountingService service(s.repository, AccessGuard(session_of("manager")));
+    const AccountingService service(s.repository, guard_of(QStringLiteral("manager")));
     const qint64 period = service.close_period(QStringLiteral("بهار"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن"));
     s.database->read([&](Connection& c) {
         EXPECT_TRUE(audit_rows(c).contains(QStringLiteral("accounting_periods:%1:created:مریم").arg(period)));

@@ -1,7 +1,10 @@
 #include "app/application/services/accounting_service.h"
+#include "app/infrastructure/accounts/account_store.h"
 
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "support/account_builders.h"
+
+#include "support/catalog_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +12,10 @@
 TEST(LedgerThroughTheStore, OpeningAndATransferWithFeeLeaveTheJournalBalanced)
 {
     std::shared_ptr<Database> db = make_account_store(QStringLiteral("books"));
-    const AccountingService ledger(std::make_shared<AccountingRepository>(db));
-    const qint64 cash = db->create_account(cash_account(QStringLiteral("صندوق اصلی"), 2'000'000));
-    const qint64 bank = db->create_account(bank_account(QStringLiteral("حساب جاری")));
-    db->create_account_transfer(transfer_values(cash, bank, 1'000'000, 5'000, QStringLiteral(" 12345 ")));
+    const AccountingService ledger(std::make_shared<AccountingRepository>(db), owner_guard());
+    const qint64 cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق اصلی"), 2'000'000));
+    const qint64 bank = db->accounts().create_account(bank_account(QStringLiteral("حساب جاری")));
+    db->accounts().create_account_transfer(transfer_values(cash, bank, 1'000'000, 5'000, QStringLiteral(" 12345 ")));
 
     qint64 debit = 0;
     qint64 credit = 0;

@@ -1,8 +1,11 @@
 #include "app/application/services/check_service.h"
+#include "app/infrastructure/checks/check_store.h"
 
 #include "support/check_builders.h"
 #include "support/purchase_builders.h"
 #include "support/user_error_assertions.h"
+
+#include "support/catalog_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,7 @@ namespace {
 class ChequeService : public ::testing::Test {
 protected:
     std::shared_ptr<Database> db = make_purchase_store();
-    CheckService service{std::make_shared<CheckRepository>(db)};
+    CheckService service{std::make_shared<CheckRepository>(db), std::make_shared<InvoiceRepository>(db), owner_guard()};
     qint64 bank = add_account(*db, "bank", "bank", 1'000);
     qint64 supplier = add_company(*db, "S");
     qint64 invoice = add_invoice(*db, supplier, "A", 500);
@@ -43,11 +46,11 @@ TEST_F(ChequeService, SourcesRouteAndAClearedLegacyChequeIsNotDeleted)
     const qint64 legacy = add_legacy_check(*db, other, bank, "L", 300, "delivered");
     service.update_status(legacy, "cleared", CheckStatusDetails{}, "legacy");
     expect_user_error("ابتدا وصول چک را با ثبت دلیل باطل کنید.", [&] { service.remove(legacy, "legacy"); });
-    EXPECT_TRUE(db->get_invoice_check(legacy).has_value());
+    EXPECT_TRUE(db->checks().get_invoice_check(legacy).has_value());
     EXPECT_NO_THROW(service.remove(9999, "legacy"));
     service.update_status(legacy, "returned", std::nullopt, "legacy");
     service.remove(legacy, "legacy");
-    EXPECT_FALSE(db->get_invoice_check(legacy).has_value());
+    EXPECT_FALSE(db->checks().get_invoice_check(legacy).has_value());
     EXPECT_EQ(service.history(legacy, "legacy").size(), 2u);
     EXPECT_EQ(service.allocations(planned, "planned").at(0).amount, 500);
     service.update_status(planned, "waiting");
@@ -58,7 +61,7 @@ TEST_F(ChequeService, SourcesRouteAndAClearedLegacyChequeIsNotDeleted)
 TEST_F(ChequeService, CommandsNeedTheChequeRight)
 {
     auto viewer = std::make_shared<UserSession>(UserSession{.user_id = 1, .username = "v", .role = "viewer"});
-    CheckService guarded(std::make_shared<CheckRepository>(db), nullptr, AccessGuard(viewer));
+    CheckService guarded(std::make_shared<CheckRepository>(db), std::make_shared<InvoiceRepository>(db), AccessGuard(viewer));
     EXPECT_THROW(guarded.create_plan(plan_values(supplier, bank, {invoice}, {{"1", 500}})), PermissionError);
     EXPECT_THROW(guarded.remove(1), PermissionError);
     EXPECT_NO_THROW(guarded.list());

@@ -1,21 +1,21 @@
 #include "app/application/services/company_service.h"
 #include "app/application/services/invoice_service.h"
+#include "app/infrastructure/repositories/company_repository.h"
+#include "app/infrastructure/repositories/invoice_repository.h"
+#include "app/infrastructure/repositories/payment_repository.h"
 
 #include "support/purchase_builders.h"
 #include "support/user_error_assertions.h"
+
+#include "support/catalog_builders.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::shared_ptr<const UserSession> session_of(const QString& role)
-{
-    return std::make_shared<UserSession>(UserSession{.user_id = 1, .username = "u", .role = role});
-}
-
 TEST(CompanyService, ValidatesNameAndTermBeforeTheStore)
 {
-    CompanyService service(std::make_shared<CompanyRepository>(make_purchase_store()));
+    CompanyService service(std::make_shared<CompanyRepository>(make_purchase_store()), owner_guard());
     expect_user_error("نام شرکت پخش را وارد کنید.", [&] { service.create({.name = "  "}); });
     expect_user_error("مهلت پرداخت باید بین صفر تا ۳۶۵۰ روز باشد.",
                       [&] { service.create({.name = "A", .default_due_days = 3651}); });
@@ -30,7 +30,7 @@ TEST(CompanyService, ValidatesNameAndTermBeforeTheStore)
 TEST(CompanyService, ListFiltersByGroupAndStatus)
 {
     auto db = make_purchase_store();
-    CompanyService service(std::make_shared<CompanyRepository>(db));
+    CompanyService service(std::make_shared<CompanyRepository>(db), owner_guard());
     const qint64 group = service.groups().front().id;
     service.create({.name = "grouped", .group_id = group});
     service.create({.name = "loose"});
@@ -48,7 +48,7 @@ TEST(CompanyService, ProfileHoldsInvoicesNewestFirstAndCheques)
 {
     auto db = make_purchase_store();
     const qint64 bank = add_account(*db, "b", "bank", 0);
-    CompanyService service(std::make_shared<CompanyRepository>(db));
+    CompanyService service(std::make_shared<CompanyRepository>(db), owner_guard());
     const qint64 s = service.create({.name = "S"});
     add_invoice(*db, s, "old", 10, QStringLiteral("۱۴۰۲/۰۱/۰۱"));
     const qint64 recent = add_invoice(*db, s, "new", 10, QStringLiteral("۱۴۰۳/۰۱/۰۱"));
@@ -64,13 +64,13 @@ TEST(CompanyService, ProfileHoldsInvoicesNewestFirstAndCheques)
 TEST(CompanyService, CommandsNeedTheAreaRight)
 {
     auto db = make_purchase_store();
-    CompanyService viewer(std::make_shared<CompanyRepository>(db), AccessGuard(session_of("viewer")));
+    CompanyService viewer(std::make_shared<CompanyRepository>(db), guard_of(QStringLiteral("viewer")));
     EXPECT_THROW(viewer.create({.name = "A"}), PermissionError);
     EXPECT_NO_THROW(viewer.list());
-    InvoiceService invoices(std::make_shared<InvoiceRepository>(db), nullptr, AccessGuard(session_of("viewer")));
+    InvoiceService invoices(std::make_shared<InvoiceRepository>(db), std::make_shared<PaymentRepository>(db), guard_of(QStringLiteral("viewer")));
     EXPECT_THROW(invoices.register_invoice({.invoice_number = "1", .total_amount = 1}), PermissionError);
     EXPECT_THROW(invoices.delete_payment(1), PermissionError);
-    CompanyService manager(std::make_shared<CompanyRepository>(db), AccessGuard(session_of("manager")));
+    CompanyService manager(std::make_shared<CompanyRepository>(db), guard_of(QStringLiteral("manager")));
     EXPECT_NO_THROW(manager.create({.name = "A"}));
 }
 
@@ -79,7 +79,7 @@ TEST(InvoiceService, RegisterChecksTotalThenNumber)
     auto db = make_purchase_store();
     const qint64 s = add_company(*db, "S");
     const qint64 bank = add_account(*db, "b", "bank", 100);
-    InvoiceService service(std::make_shared<InvoiceRepository>(db));
+    InvoiceService service(std::make_shared<InvoiceRepository>(db), std::make_shared<PaymentRepository>(db), owner_guard());
     EXPECT_EQ(service.payments()->database(), db);
     expect_user_error("مبلغ فاکتور باید بیشتر از صفر باشد.",
                       [&] { service.register_invoice({.company_id = s, .invoice_number = "", .total_amount = 0}); });

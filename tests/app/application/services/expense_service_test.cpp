@@ -1,4 +1,5 @@
 #include "app/application/services/expense_service.h"
+#include "app/infrastructure/expenses/expense_store.h"
 #include "app/core/local_dates.h"
 
 #include "support/expense_builders.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include "support/catalog_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +25,7 @@ protected:
         folder = make_temp_folder(QStringLiteral("attachments-under-test"));
         picks = make_temp_folder(QStringLiteral("picked-files"));
         service = std::make_unique<ExpenseService>(std::make_shared<ExpenseRepository>(db),
-                                                   std::make_shared<AttachmentStorage>(folder));
+                                                   std::make_shared<AttachmentStorage>(folder), owner_guard());
         rent = service->categories()[1].id;
         cash = insert_account(*db, QStringLiteral("صندوق"), QStringLiteral("cash"), 100000);
     }
@@ -49,11 +52,6 @@ protected:
     qint64 rent = 0;
     qint64 cash = 0;
 };
-
-std::shared_ptr<const UserSession> session_of(const QString& role)
-{
-    return std::make_shared<const UserSession>(UserSession{.user_id = 1, .username = role, .role = role});
-}
 
 }  // namespace
 
@@ -82,7 +80,7 @@ TEST_F(ExpenseServiceTest, DatesAreCheckedBeforeAnyFileIsCopied)
 TEST_F(ExpenseServiceTest, APickedFileIsCopiedUnderARandomNameWithItsExtensionInLowerCase)
 {
     const qint64 id = service->create(with_file(100, picked(QStringLiteral("Scan.JPG"))));
-    const QString path = db->get_expense(id)->attachment_path;
+    const QString path = db->expenses().get_expense(id)->attachment_path;
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.jpg$")).match(QFileInfo(path).fileName()).hasMatch())
         << path.toStdString();
     EXPECT_EQ(stored_files(), QStringList{QFileInfo(path).fileName()});
@@ -102,19 +100,19 @@ TEST_F(ExpenseServiceTest, ARefusedCreateLeavesNoCopyBehind)
 TEST_F(ExpenseServiceTest, ReplacingRemovingAndKeepingTheAttachment)
 {
     const qint64 id = service->create(with_file(100, picked(QStringLiteral("first.pdf"))));
-    const QString first = db->get_expense(id)->attachment_path;
+    const QString first = db->expenses().get_expense(id)->attachment_path;
 
     EXPECT_EQ(refusal_of([&] { service->update(id, with_file(100001, picked(QStringLiteral("second.pdf")))); }),
               QStringLiteral("موجودی حساب برای ویرایش این هزینه کافی نیست."));
-    EXPECT_EQ(db->get_expense(id)->attachment_path, first);
+    EXPECT_EQ(db->expenses().get_expense(id)->attachment_path, first);
     EXPECT_EQ(stored_files(), QStringList{QFileInfo(first).fileName()});
 
     service->update(id, expense_values(rent, cash, 200));
-    EXPECT_EQ(db->get_expense(id)->attachment_path, first);
+    EXPECT_EQ(db->expenses().get_expense(id)->attachment_path, first);
     EXPECT_TRUE(QFileInfo::exists(first));
 
     service->update(id, with_file(100, picked(QStringLiteral("third.pdf"))));
-    const QString third = db->get_expense(id)->attachment_path;
+    const QString third = db->expenses().get_expense(id)->attachment_path;
     EXPECT_NE(third, first);
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_EQ(stored_files(), QStringList{QFileInfo(third).fileName()});
@@ -122,7 +120,7 @@ TEST_F(ExpenseServiceTest, ReplacingRemovingAndKeepingTheAttachment)
     ExpenseValues drop = with_file(100, picked(QStringLiteral("ignored.pdf")));
     drop.remove_attachment = true;
     service->update(id, drop);
-    EXPECT_EQ(db->get_expense(id)->attachment_path, QString());
+    EXPECT_EQ(db->expenses().get_expense(id)->attachment_path, QString());
     EXPECT_TRUE(stored_files().isEmpty());
 }
 
@@ -134,7 +132,7 @@ TEST_F(ExpenseServiceTest, AStoredPathOutsideTheAttachmentFolderIsNeverDeleted)
     const qint64 id = service->create(values);
     service->update(id, with_file(100, picked(QStringLiteral("new.pdf"))));
     EXPECT_TRUE(QFileInfo::exists(outside));
-    EXPECT_NE(db->get_expense(id)->attachment_path, outside);
+    EXPECT_NE(db->expenses().get_expense(id)->attachment_path, outside);
 }
 
 TEST_F(ExpenseServiceTest, ConfirmingPostsTheDueOccurrenceOnlyForARunningTemplate)
@@ -143,7 +141,7 @@ TEST_F(ExpenseServiceTest, ConfirmingPostsTheDueOccurrenceOnlyForARunningTemplat
     const qint64 id =
         service->create_recurring(recurring_values(rent, cash, QStringLiteral("weekly"), 1, tomorrow, 30000));
     const qint64 expense = service->generate_recurring(id);
-    EXPECT_EQ(db->get_expense(expense)->expense_date, tomorrow);
+    EXPECT_EQ(db->expenses().get_expense(expense)->expense_date, tomorrow);
     EXPECT_EQ(service->recurring()[0].next_due_date, add_days_local(tomorrow, 7));
     EXPECT_EQ(service->recurring()[0].last_generated_date, tomorrow);
 
@@ -157,7 +155,7 @@ TEST_F(ExpenseServiceTest, ListingCategoriesSeedsThemAndChangesNeedTheExpensesRi
 {
     EXPECT_EQ(service->categories(true).size(), 8u);
     const ExpenseService viewer(std::make_shared<ExpenseRepository>(db), std::make_shared<AttachmentStorage>(folder),
-                                AccessGuard(session_of(QStringLiteral("viewer"))));
+                                guard_of(QStringLiteral("viewer")));
     EXPECT_EQ(viewer.categories().size(), 8u);
     const QString scan = picked(QStringLiteral("v.png"));
     EXPECT_THROW(viewer.create(with_file(100, scan)), PermissionError);

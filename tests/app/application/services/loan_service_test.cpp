@@ -3,13 +3,11 @@
 #include "support/funded_accounts.h"
 #include "support/loan_builders.h"
 
+#include "support/catalog_builders.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-std::shared_ptr<const UserSession> session_of(const QString& role)
-{
-    return std::make_shared<const UserSession>(UserSession{.user_id = 1, .username = role, .role = role});
-}
 }  // namespace
 
 TEST(LoanService, ChangesNeedTheLoansRightWhileReadingDoesNot)
@@ -17,8 +15,8 @@ TEST(LoanService, ChangesNeedTheLoansRightWhileReadingDoesNot)
     const std::shared_ptr<Database> db = fresh_shared_store(QStringLiteral("loan-service"));
     const qint64 bank = insert_account(*db, QStringLiteral("بانک"), QStringLiteral("bank"), 10000);
     const auto repository = std::make_shared<LoanRepository>(db);
-    const LoanService viewer(repository, AccessGuard(session_of(QStringLiteral("viewer"))));
-    const LoanService accountant(repository, AccessGuard(session_of(QStringLiteral("accountant"))));
+    const LoanService viewer(repository, guard_of(QStringLiteral("viewer")));
+    const LoanService accountant(repository, guard_of(QStringLiteral("accountant")));
 
     EXPECT_THROW(viewer.create(loan_values(bank)), PermissionError);
     const qint64 loan = accountant.create(loan_values(bank));

@@ -53,7 +53,7 @@ TEST_F(PharmacyServiceTest, AuditRowsNameTheSignedInUser)
 
 TEST_F(PharmacyServiceTest, ChangesNeedTheRightAndSwitchingNeedsAccess)
 {
-    PharmacyService service(m_repo);
+    PharmacyService service(m_repo, QStringLiteral("system"), owner_guard());
     const qint64 id = service.create(PharmacyValues{.name = QStringLiteral("شعبه"), .code = QStringLiteral("B1")});
     UserSession cashier = session_of(QStringLiteral("cashier"), QStringLiteral("kasra"));
     cashier.all_pharmacies = false;

@@ -1,4 +1,6 @@
 #include "app/application/services/withdrawal_service.h"
+#include "app/infrastructure/withdrawals/withdrawal_store.h"
+#include "app/infrastructure/accounts/account_store.h"
 #include "app/domain/auth.h"
 #include "app/infrastructure/repositories/withdrawal_repository.h"
 
@@ -17,8 +19,8 @@ WithdrawalService service_for(const std::shared_ptr<Database>& db, const QString
 TEST(WithdrawalService, ChangesNeedTheWithdrawalsRightAndReadsDoNot)
 {
     auto db = make_account_store(QStringLiteral("withdrawal-service"));
-    const qint64 cash = db->create_account(cash_account(QStringLiteral("صندوق"), 1'000));
-    const qint64 id = db->create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
+    const qint64 cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق"), 1'000));
+    const qint64 id = db->withdrawals().create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
 
     // The accountant may look at withdrawals but not change them.
     const WithdrawalService accountant = service_for(db, QStringLiteral("accountant"));

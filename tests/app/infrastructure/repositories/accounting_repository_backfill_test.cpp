@@ -1,4 +1,5 @@
 #include "app/infrastructure/repositories/accounting_repository.h"
+#include "app/infrastructure/accounts/account_store.h"
 
 #include "app/infrastructure/sqlite_database.h"
 #include "support/ledger_rows.h"
@@ -15,7 +16,7 @@ class LedgerBackfill : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        database = std::make_shared<Database>(fresh_store(QStringLiteral("older")));
+        database = shared_store(QStringLiteral("older"));
         database->write([&](Connection& c) {
             cash = insert_account_row(c, QStringLiteral("صندوق اصلی"), QStringLiteral("cash"));
             money_in = insert_movement_row(c, cash, 2'000'000, QStringLiteral("opening"), day("1403/01/01"), QStringLiteral(" موجودی "));
@@ -140,12 +141,12 @@ TEST_F(LedgerBackfill, ReconcilingAnOlderMovementOfZeroIsAUserErrorNotAnEngineEr
     repository->initialize();
     database->write([&](Connection& c) { c.execute(QStringLiteral("UPDATE accounts SET is_active = 1 WHERE id = ?"), cash); });
     try {
-        database->set_transaction_reconciled(zero, true, QString());
+        database->accounts().set_transaction_reconciled(zero, true, QString());
         FAIL() << "reconciled a movement of 0";
     } catch (const UserError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("گردش با مبلغ صفر قابل تطبیق نیست."));
     }
-    database->set_transaction_reconciled(money_in, true, QStringLiteral("صورتحساب"));
+    database->accounts().set_transaction_reconciled(money_in, true, QStringLiteral("صورتحساب"));
     EXPECT_EQ(database->read([&](Connection& c) {
         return source_entries(c, QStringLiteral("account_transaction"), money_in).size();
     }),

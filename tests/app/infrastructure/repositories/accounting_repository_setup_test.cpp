@@ -89,7 +89,7 @@ TEST(LedgerSetup, OperationalAccountGetsItsLedgerAccountAndFollowsRenameAndDeact
 
 TEST(LedgerSetup, CodesPadTheAccountIdToSixDigitsAndKeepLongerIds)
 {
-    auto database = std::make_shared<Database>(fresh_store(QStringLiteral("codes")));
+    auto database = shared_store(QStringLiteral("codes"));
     database->write([](Connection& c) {
         c.execute(QStringLiteral("INSERT INTO accounts(id, name, account_type, created_at, updated_at) "
                                  "VALUES (7, 'الف', 'bank', 'x', 'x'), (1234567, 'ب', 'cash', 'x', 'x')"));

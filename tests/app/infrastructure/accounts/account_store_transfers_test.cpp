@@ -1,4 +1,5 @@
 #include "app/core/clock.h"
+#include "app/infrastructure/accounts/account_store.h"
 #include "app/domain/records/account_records.h"
 #include "app/domain/records/settings_records.h"
 #include "app/infrastructure/sqlite_database.h"
@@ -16,8 +17,8 @@ protected:
     void SetUp() override
     {
         db = make_account_store(QStringLiteral("transfers"));
-        cash = db->create_account(cash_account(QStringLiteral("صندوق اصلی"), 2'000'000));
-        bank = db->create_account(bank_account(QStringLiteral("حساب جاری")));
+        cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق اصلی"), 2'000'000));
+        bank = db->accounts().create_account(bank_account(QStringLiteral("حساب جاری")));
     }
     void TearDown() override { set_clock_override({}); }
 
@@ -39,7 +40,7 @@ protected:
 TEST_F(TransfersStore, TransferWithFeeWritesOutInAndFeeMovements)
 {
     const qint64 id =
-        db->create_account_transfer(transfer_values(cash, bank, 1'000'000, 5'000, QStringLiteral(" 12345 ")));
+        db->accounts().create_account_transfer(transfer_values(cash, bank, 1'000'000, 5'000, QStringLiteral(" 12345 ")));
     const std::vector<AccountTransaction> moves = transfer_movements(id);
     ASSERT_EQ(moves.size(), 3u);
     const struct {
@@ -62,7 +63,7 @@ TEST_F(TransfersStore, TransferWithFeeWritesOutInAndFeeMovements)
     }
     EXPECT_EQ(balance_of(*db, cash), 995'000);
     EXPECT_EQ(balance_of(*db, bank), 1'000'000);
-    const AccountTransfer stored = *db->get_account_transfer(id);
+    const AccountTransfer stored = *db->accounts().get_account_transfer(id);
     EXPECT_EQ(stored.tracking_number, QStringLiteral("12345"));
     EXPECT_EQ(stored.status, QStringLiteral("active"));
     EXPECT_EQ(stored.source_account_name, QStringLiteral("صندوق اصلی"));
@@ -71,24 +72,24 @@ TEST_F(TransfersStore, TransferWithFeeWritesOutInAndFeeMovements)
 
 TEST_F(TransfersStore, SourceMustHoldAmountPlusFeeAndARefusalLeavesNoRow)
 {
-    db->create_account_transfer(transfer_values(cash, bank, 1'000'000, 5'000));
+    db->accounts().create_account_transfer(transfer_values(cash, bank, 1'000'000, 5'000));
     const qint64 movements = count_rows(*db, QStringLiteral("account_transactions"));
     const qint64 audits = count_rows(*db, QStringLiteral("operation_audit_log"));
-    EXPECT_EQ(refusal_of([&] { db->create_account_transfer(transfer_values(cash, bank, 995'000, 1)); }), SHORT);
+    EXPECT_EQ(refusal_of([&] { db->accounts().create_account_transfer(transfer_values(cash, bank, 995'000, 1)); }), SHORT);
     EXPECT_EQ(count_rows(*db, QStringLiteral("account_transfers")), 1);
     EXPECT_EQ(count_rows(*db, QStringLiteral("account_transactions")), movements);
     EXPECT_EQ(count_rows(*db, QStringLiteral("operation_audit_log")), audits);
 
-    db->create_account_transfer(transfer_values(cash, bank, 994'999, 1));
+    db->accounts().create_account_transfer(transfer_values(cash, bank, 994'999, 1));
     EXPECT_EQ(balance_of(*db, cash), 0);
 }
 
 TEST_F(TransfersStore, ValidationRefusesInItsOrder)
 {
-    const qint64 pos = db->create_account(pos_account(QStringLiteral("کارتخوان"), bank));
+    const qint64 pos = db->accounts().create_account(pos_account(QStringLiteral("کارتخوان"), bank));
     AccountValues off = cash_account(QStringLiteral("صندوق بسته"));
     off.is_active = false;
-    const qint64 closed = db->create_account(off);
+    const qint64 closed = db->accounts().create_account(off);
     const struct {
         AccountTransferValues values;
         QString message;
@@ -105,111 +106,111 @@ TEST_F(TransfersStore, ValidationRefusesInItsOrder)
         {transfer_values(bank, cash, 10), SHORT},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(refusal_of([&] { db->create_account_transfer(c.values); }), c.message) << c.message.toStdString();
+        EXPECT_EQ(refusal_of([&] { db->accounts().create_account_transfer(c.values); }), c.message) << c.message.toStdString();
     EXPECT_EQ(count_rows(*db, QStringLiteral("account_transfers")), 0);
 }
 
 TEST_F(TransfersStore, NoFeeWritesTwoMovementsAndBlankTrackingGivesNoSuffix)
 {
-    const qint64 id = db->create_account_transfer(transfer_values(cash, bank, 300, 0, QStringLiteral("   ")));
+    const qint64 id = db->accounts().create_account_transfer(transfer_values(cash, bank, 300, 0, QStringLiteral("   ")));
     const std::vector<AccountTransaction> moves = transfer_movements(id);
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0].description, QStringLiteral("انتقال وجه به حساب جاری"));
     EXPECT_EQ(moves[1].description, QStringLiteral("دریافت انتقال از صندوق اصلی"));
-    EXPECT_EQ(db->get_account_transfer(id)->tracking_number, QString());
+    EXPECT_EQ(db->accounts().get_account_transfer(id)->tracking_number, QString());
 }
 
 TEST_F(TransfersStore, DateIsStoredCanonical)
 {
-    const qint64 id = db->create_account_transfer(transfer_values(cash, bank, 300, 0, QString(), QStringLiteral("1403/1/5")));
-    EXPECT_EQ(db->get_account_transfer(id)->transfer_date, QStringLiteral("۱۴۰۳/۰۱/۰۵"));
+    const qint64 id = db->accounts().create_account_transfer(transfer_values(cash, bank, 300, 0, QString(), QStringLiteral("1403/1/5")));
+    EXPECT_EQ(db->accounts().get_account_transfer(id)->transfer_date, QStringLiteral("۱۴۰۳/۰۱/۰۵"));
     EXPECT_EQ(transfer_movements(id).front().transaction_date, QStringLiteral("۱۴۰۳/۰۱/۰۵"));
 }
 
 TEST_F(TransfersStore, EditCountsWhatTheOldTransferTookAsAvailable)
 {
-    const qint64 small = db->create_account(cash_account(QStringLiteral("صندوق کوچک"), 150));
-    const qint64 id = db->create_account_transfer(transfer_values(small, bank, 100));
+    const qint64 small = db->accounts().create_account(cash_account(QStringLiteral("صندوق کوچک"), 150));
+    const qint64 id = db->accounts().create_account_transfer(transfer_values(small, bank, 100));
     EXPECT_EQ(balance_of(*db, small), 50);
-    db->update_account_transfer(id, transfer_values(small, bank, 150));
+    db->accounts().update_account_transfer(id, transfer_values(small, bank, 150));
     EXPECT_EQ(balance_of(*db, small), 0);
-    EXPECT_EQ(refusal_of([&] { db->update_account_transfer(id, transfer_values(small, bank, 150, 1)); }), SHORT);
-    EXPECT_EQ(db->get_account_transfer(id)->amount, 150);
+    EXPECT_EQ(refusal_of([&] { db->accounts().update_account_transfer(id, transfer_values(small, bank, 150, 1)); }), SHORT);
+    EXPECT_EQ(db->accounts().get_account_transfer(id)->amount, 150);
     EXPECT_EQ(balance_of(*db, bank), 150);
 }
 
 TEST_F(TransfersStore, EditAndVoidTakeMoneyFromTheOldDestinationWithoutWeighingIt)
 {
-    const qint64 other = db->create_account(cash_account(QStringLiteral("صندوق دوم")));
-    const qint64 id = db->create_account_transfer(transfer_values(cash, bank, 1'000));
-    const qint64 drain = db->create_account_transfer(transfer_values(bank, other, 1'000));
-    db->update_account_transfer(id, transfer_values(cash, other, 1'000));
+    const qint64 other = db->accounts().create_account(cash_account(QStringLiteral("صندوق دوم")));
+    const qint64 id = db->accounts().create_account_transfer(transfer_values(cash, bank, 1'000));
+    const qint64 drain = db->accounts().create_account_transfer(transfer_values(bank, other, 1'000));
+    db->accounts().update_account_transfer(id, transfer_values(cash, other, 1'000));
     EXPECT_EQ(balance_of(*db, bank), -1'000);
-    db->void_account_transfer(drain, QStringLiteral("اشتباه"));
+    db->accounts().void_account_transfer(drain, QStringLiteral("اشتباه"));
     EXPECT_EQ(balance_of(*db, bank), 0);
     EXPECT_EQ(balance_of(*db, other), 1'000);
 }
 
 TEST_F(TransfersStore, EditedMovementsComeBackUnreconciled)
 {
-    const qint64 id = db->create_account_transfer(transfer_values(cash, bank, 1'000));
+    const qint64 id = db->accounts().create_account_transfer(transfer_values(cash, bank, 1'000));
     const qint64 incoming = transfer_movements(id)[1].id;
-    db->set_transaction_reconciled(incoming, true, QStringLiteral("۱۲"));
-    db->update_account_transfer(id, transfer_values(cash, bank, 2'000));
+    db->accounts().set_transaction_reconciled(incoming, true, QStringLiteral("۱۲"));
+    db->accounts().update_account_transfer(id, transfer_values(cash, bank, 2'000));
     for (const AccountTransaction& m : transfer_movements(id)) EXPECT_FALSE(m.is_reconciled);
 }
 
 TEST_F(TransfersStore, VoidNeedsAReasonRemovesMovementsAndHappensOnce)
 {
-    const qint64 id = db->create_account_transfer(transfer_values(cash, bank, 1'000, 10));
-    EXPECT_EQ(refusal_of([&] { db->void_account_transfer(id, QStringLiteral("  ")); }),
+    const qint64 id = db->accounts().create_account_transfer(transfer_values(cash, bank, 1'000, 10));
+    EXPECT_EQ(refusal_of([&] { db->accounts().void_account_transfer(id, QStringLiteral("  ")); }),
               QStringLiteral("دلیل ابطال انتقال الزامی است."));
 
-    db->void_account_transfer(id, QStringLiteral("  ثبت تکراری "));
+    db->accounts().void_account_transfer(id, QStringLiteral("  ثبت تکراری "));
     EXPECT_TRUE(transfer_movements(id).empty());
     EXPECT_EQ(balance_of(*db, cash), 2'000'000);
-    const AccountTransfer voided = *db->get_account_transfer(id);
+    const AccountTransfer voided = *db->accounts().get_account_transfer(id);
     EXPECT_EQ(voided.status, QStringLiteral("voided"));
     EXPECT_EQ(voided.void_reason, QStringLiteral("ثبت تکراری"));
     EXPECT_FALSE(voided.voided_at.isEmpty());
 
     const QDateTime later = QDateTime::currentDateTime().addDays(3);
     set_clock_override([later] { return later; });
-    db->void_account_transfer(id, QStringLiteral("دوباره"));
-    const AccountTransfer again = *db->get_account_transfer(id);
+    db->accounts().void_account_transfer(id, QStringLiteral("دوباره"));
+    const AccountTransfer again = *db->accounts().get_account_transfer(id);
     EXPECT_EQ(again.void_reason, QStringLiteral("ثبت تکراری"));
     EXPECT_EQ(again.voided_at, voided.voided_at);
-    db->void_account_transfer(9999, QStringLiteral("نیست"));
+    db->accounts().void_account_transfer(9999, QStringLiteral("نیست"));
 
-    EXPECT_EQ(refusal_of([&] { db->update_account_transfer(id, transfer_values(cash, bank, 5)); }),
+    EXPECT_EQ(refusal_of([&] { db->accounts().update_account_transfer(id, transfer_values(cash, bank, 5)); }),
               QStringLiteral("انتقال ابطالشده قابل ویرایش نیست."));
-    EXPECT_EQ(refusal_of([&] { db->update_account_transfer(9999, transfer_values(cash, bank, 5)); }),
+    EXPECT_EQ(refusal_of([&] { db->accounts().update_account_transfer(9999, transfer_values(cash, bank, 5)); }),
               QStringLiteral("انتقال پیدا نشد."));
-    EXPECT_EQ(db->list_account_transfers().size(), 1u);
+    EXPECT_EQ(db->accounts().list_account_transfers().size(), 1u);
 }
 
 TEST_F(TransfersStore, UpdateWithoutAReceiptPathKeepsTheStoredOneAndAnEmptyPathRemovesIt)
 {
     AccountTransferValues v = transfer_values(cash, bank, 1'000);
     v.attachment_path = QStringLiteral("/home/u/receipt.png");
-    const qint64 id = db->create_account_transfer(v);
+    const qint64 id = db->accounts().create_account_transfer(v);
     v.attachment_path.reset();
-    db->update_account_transfer(id, v);
-    EXPECT_EQ(db->get_account_transfer(id)->attachment_path, QStringLiteral("/home/u/receipt.png"));
+    db->accounts().update_account_transfer(id, v);
+    EXPECT_EQ(db->accounts().get_account_transfer(id)->attachment_path, QStringLiteral("/home/u/receipt.png"));
     v.attachment_path = QString();
-    db->update_account_transfer(id, v);
-    EXPECT_EQ(db->get_account_transfer(id)->attachment_path, QString());
+    db->accounts().update_account_transfer(id, v);
+    EXPECT_EQ(db->accounts().get_account_transfer(id)->attachment_path, QString());
 }
 
 TEST_F(TransfersStore, SearchMatchesPlainAmountDigitsStoredDatesAndLiteralWildcards)
 {
     AccountTransferValues v = transfer_values(cash, bank, 1'250'000, 0, QString(), QStringLiteral("1403/02/10"));
     v.notes = QStringLiteral("تسویه 100% نقدی");
-    const qint64 id = db->create_account_transfer(v);
-    const qint64 other = db->create_account_transfer(transfer_values(cash, bank, 7, 0, QStringLiteral("A_B")));
+    const qint64 id = db->accounts().create_account_transfer(v);
+    const qint64 other = db->accounts().create_account_transfer(transfer_values(cash, bank, 7, 0, QStringLiteral("A_B")));
     const auto ids = [&](const QString& search) {
         std::vector<qint64> out;
-        for (const AccountTransfer& t : db->list_account_transfers(search)) out.push_back(t.id);
+        for (const AccountTransfer& t : db->accounts().list_account_transfers(search)) out.push_back(t.id);
         return out;
     };
     EXPECT_EQ(ids(QStringLiteral("1250000")), (std::vector<qint64>{id}));
@@ -225,7 +226,7 @@ TEST_F(TransfersStore, SearchMatchesPlainAmountDigitsStoredDatesAndLiteralWildca
 TEST_F(TransfersStore, AuditLogNamesTheActor)
 {
     db->set_current_actor(QStringLiteral("maryam"));
-    const qint64 id = db->create_account_transfer(transfer_values(cash, bank, 1'000));
+    const qint64 id = db->accounts().create_account_transfer(transfer_values(cash, bank, 1'000));
     const std::vector<OperationAuditEntry> log = db->list_operation_audit();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front().entity_type, QStringLiteral("account_transfers"));

@@ -3,7 +3,7 @@
 // as one movement. An instalment's paid totals, status, paid_at and notes are
 // always derived again when one of its payments is written, edited or deleted.
 
-#include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/loans/loan_store.h"
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
@@ -187,7 +187,7 @@ StoredPayment stored_payment(Connection& c, qint64 payment_id)
 
 }  // namespace
 
-std::vector<Loan> Database::list_loans(const QString& search) const
+std::vector<Loan> LoanStore::list_loans(const QString& search) const
 {
     return read([&](Connection& c) {
         const QString needle = search.trimmed();
@@ -209,7 +209,7 @@ std::vector<Loan> Database::list_loans(const QString& search) const
     });
 }
 
-qint64 Database::create_loan(const LoanValues& values) const
+qint64 LoanStore::create_loan(const LoanValues& values) const
 {
     const QString lender = values.lender.trimmed();
     if (lender.isEmpty()) throw UserError(LENDER_REQUIRED);
@@ -242,7 +242,7 @@ qint64 Database::create_loan(const LoanValues& values) const
     });
 }
 
-void Database::delete_loan(qint64 loan_id) const
+void LoanStore::delete_loan(qint64 loan_id) const
 {
     write([&](Connection& c) {
         if (c.scalar_int(QStringLiteral("SELECT 1 FROM loan_payments WHERE loan_id = ? LIMIT 1"), loan_id))
@@ -253,7 +253,7 @@ void Database::delete_loan(qint64 loan_id) const
     });
 }
 
-std::vector<LoanInstallment> Database::list_loan_installments(qint64 loan_id) const
+std::vector<LoanInstallment> LoanStore::list_loan_installments(qint64 loan_id) const
 {
     return write([&](Connection& c) {
         const auto read_all = [&] {
@@ -276,7 +276,7 @@ std::vector<LoanInstallment> Database::list_loan_installments(qint64 loan_id) co
     });
 }
 
-qint64 Database::pay_loan_installment(qint64 installment_id, const LoanPaymentValues& values) const
+qint64 LoanStore::pay_loan_installment(qint64 installment_id, const LoanPaymentValues& values) const
 {
     const qint64 p = values.principal_amount;
     const qint64 i = values.interest_amount;
@@ -306,7 +306,7 @@ qint64 Database::pay_loan_installment(qint64 installment_id, const LoanPaymentVa
     });
 }
 
-std::vector<LoanPayment> Database::list_loan_payments(qint64 installment_id) const
+std::vector<LoanPayment> LoanStore::list_loan_payments(qint64 installment_id) const
 {
     return read([&](Connection& c) {
         SQLite::Statement st =
@@ -332,7 +332,7 @@ std::vector<LoanPayment> Database::list_loan_payments(qint64 installment_id) con
     });
 }
 
-void Database::update_loan_payment(qint64 payment_id, const LoanPaymentValues& values) const
+void LoanStore::update_loan_payment(qint64 payment_id, const LoanPaymentValues& values) const
 {
     const qint64 p = values.principal_amount;
     const qint64 i = values.interest_amount;
@@ -359,7 +359,7 @@ void Database::update_loan_payment(qint64 payment_id, const LoanPaymentValues& v
     });
 }
 
-void Database::delete_loan_payment(qint64 payment_id) const
+void LoanStore::delete_loan_payment(qint64 payment_id) const
 {
     write([&](Connection& c) {
         const StoredPayment old = stored_payment(c, payment_id);

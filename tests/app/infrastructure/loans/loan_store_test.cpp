@@ -1,4 +1,5 @@
 #include "app/domain/records/loan_records.h"
+#include "app/infrastructure/loans/loan_store.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/funded_accounts.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-class LoanStore : public ::testing::Test {
+class LoanStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -24,10 +25,10 @@ protected:
 
 }  // namespace
 
-TEST_F(LoanStore, ScheduleGivesTheRemainderToTheFirstInstalmentsAndCountsMonthsFromTheFirstDueDate)
+TEST_F(LoanStoreTest, ScheduleGivesTheRemainderToTheFirstInstalmentsAndCountsMonthsFromTheFirstDueDate)
 {
-    const qint64 loan = db->create_loan(loan_values(bank));
-    const std::vector<LoanInstallment> rows = db->list_loan_installments(loan);
+    const qint64 loan = db->loans().create_loan(loan_values(bank));
+    const std::vector<LoanInstallment> rows = db->loans().list_loan_installments(loan);
     ASSERT_EQ(rows.size(), 3u);
     const struct {
         qint64 principal, interest;
@@ -48,17 +49,17 @@ TEST_F(LoanStore, ScheduleGivesTheRemainderToTheFirstInstalmentsAndCountsMonthsF
     EXPECT_EQ(received[0].transaction_date, QStringLiteral("۱۴۰۳/۰۵/۳۱"));
 }
 
-TEST_F(LoanStore, AClampedDayIsNotCarriedOnToLaterMonths)
+TEST_F(LoanStoreTest, AClampedDayIsNotCarriedOnToLaterMonths)
 {
-    const qint64 loan = db->create_loan(loan_values(bank, 800, 0, 8));
-    const std::vector<LoanInstallment> rows = db->list_loan_installments(loan);
+    const qint64 loan = db->loans().create_loan(loan_values(bank, 800, 0, 8));
+    const std::vector<LoanInstallment> rows = db->loans().list_loan_installments(loan);
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[1].due_date, QStringLiteral("۱۴۰۳/۰۷/۳۰"));
     EXPECT_EQ(rows[7].due_date, QStringLiteral("۱۴۰۴/۰۱/۳۱"));
     EXPECT_EQ(rows[7].interest_due, 0);
 }
 
-TEST_F(LoanStore, RecordingALoanRefusesEachBrokenRuleWithItsMessage)
+TEST_F(LoanStoreTest, RecordingALoanRefusesEachBrokenRuleWithItsMessage)
 {
     const qint64 pos = insert_account(*db, QStringLiteral("کارتخوان"), QStringLiteral("pos"));
     const qint64 closed = insert_account(*db, QStringLiteral("صندوق قدیم"), QStringLiteral("cash"));
@@ -84,22 +85,22 @@ TEST_F(LoanStore, RecordingALoanRefusesEachBrokenRuleWithItsMessage)
     for (const auto& test : cases) {
         LoanValues values = loan_values(bank);
         test.change(values);
-        EXPECT_EQ(refusal_of([&] { db->create_loan(values); }), QString::fromUtf8(test.message));
+        EXPECT_EQ(refusal_of([&] { db->loans().create_loan(values); }), QString::fromUtf8(test.message));
     }
     EXPECT_EQ(count_rows(*db, QStringLiteral("loans")), 0);
 
     LoanValues same_day = loan_values(bank);
     same_day.first_due_date = same_day.received_date;
-    EXPECT_GT(db->create_loan(same_day), 0);
+    EXPECT_GT(db->loans().create_loan(same_day), 0);
 }
 
-TEST_F(LoanStore, PayingTheWholeInstalmentMarksItPaidAndWritesOneMovement)
+TEST_F(LoanStoreTest, PayingTheWholeInstalmentMarksItPaidAndWritesOneMovement)
 {
-    const qint64 loan = db->create_loan(loan_values(bank));
-    const qint64 first = db->list_loan_installments(loan)[0].id;
-    const qint64 payment = db->pay_loan_installment(first, payment_values(bank, 333334, 34, QStringLiteral(" قسط اول ")));
+    const qint64 loan = db->loans().create_loan(loan_values(bank));
+    const qint64 first = db->loans().list_loan_installments(loan)[0].id;
+    const qint64 payment = db->loans().pay_loan_installment(first, payment_values(bank, 333334, 34, QStringLiteral(" قسط اول ")));
 
-    const LoanInstallment paid = db->list_loan_installments(loan)[0];
+    const LoanInstallment paid = db->loans().list_loan_installments(loan)[0];
     EXPECT_EQ(paid.status, QStringLiteral("paid"));
     EXPECT_EQ(paid.paid_at, QStringLiteral("۱۴۰۳/۰۶/۳۱"));
     EXPECT_EQ(paid.notes, QStringLiteral("قسط اول"));
@@ -109,33 +110,33 @@ TEST_F(LoanStore, PayingTheWholeInstalmentMarksItPaidAndWritesOneMovement)
     EXPECT_EQ(moved[0].entry_kind, QStringLiteral("loan_installment"));
     EXPECT_EQ(moved[0].description, QStringLiteral("پرداخت قسط شماره 1"));
 
-    const Loan listed = db->list_loans()[0];
+    const Loan listed = db->loans().list_loans()[0];
     EXPECT_EQ(listed.paid_principal, 333334);
     EXPECT_EQ(listed.paid_interest, 34);
     EXPECT_EQ(listed.destination_account, QStringLiteral("بانک ملت"));
 }
 
-TEST_F(LoanStore, PayingLessLeavesTheInstalmentPartial)
+TEST_F(LoanStoreTest, PayingLessLeavesTheInstalmentPartial)
 {
-    const qint64 loan = db->create_loan(loan_values(bank));
-    const qint64 second = db->list_loan_installments(loan)[1].id;
-    db->pay_loan_installment(second, payment_values(bank, 333333, 0));
-    const LoanInstallment partial = db->list_loan_installments(loan)[1];
+    const qint64 loan = db->loans().create_loan(loan_values(bank));
+    const qint64 second = db->loans().list_loan_installments(loan)[1].id;
+    db->loans().pay_loan_installment(second, payment_values(bank, 333333, 0));
+    const LoanInstallment partial = db->loans().list_loan_installments(loan)[1];
     EXPECT_EQ(partial.status, QStringLiteral("partial"));
     EXPECT_EQ(partial.paid_at, QString());
     EXPECT_EQ(partial.paid_principal, 333333);
 }
 
-TEST_F(LoanStore, PaymentRefusalsLeaveNothingBehind)
+TEST_F(LoanStoreTest, PaymentRefusalsLeaveNothingBehind)
 {
     const qint64 poor = insert_account(*db, QStringLiteral("صندوق"), QStringLiteral("cash"), 100);
     const qint64 pos = insert_account(*db, QStringLiteral("کارتخوان"), QStringLiteral("pos"));
     const qint64 closed = insert_account(*db, QStringLiteral("بسته"), QStringLiteral("bank"), 900000);
     set_account_active(*db, closed, false);
-    const qint64 loan = db->create_loan(loan_values(bank));
-    const qint64 first = db->list_loan_installments(loan)[0].id;
-    const qint64 free_loan = db->create_loan(loan_values(bank, 300, 0, 1));
-    const qint64 free_first = db->list_loan_installments(free_loan)[0].id;
+    const qint64 loan = db->loans().create_loan(loan_values(bank));
+    const qint64 first = db->loans().list_loan_installments(loan)[0].id;
+    const qint64 free_loan = db->loans().create_loan(loan_values(bank, 300, 0, 1));
+    const qint64 free_first = db->loans().list_loan_installments(free_loan)[0].id;
     LoanPaymentValues no_account = payment_values(bank, 10, 0);
     no_account.account_id.reset();
     const struct {
@@ -155,44 +156,44 @@ TEST_F(LoanStore, PaymentRefusalsLeaveNothingBehind)
         {first, payment_values(poor, 100, 1), "موجودی حساب برای پرداخت این قسط کافی نیست."},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(refusal_of([&] { db->pay_loan_installment(test.installment, test.values); }),
+        EXPECT_EQ(refusal_of([&] { db->loans().pay_loan_installment(test.installment, test.values); }),
                   QString::fromUtf8(test.message));
     EXPECT_EQ(count_rows(*db, QStringLiteral("loan_payments")), 0);
-    EXPECT_EQ(db->list_loan_installments(loan)[0].status, QStringLiteral("pending"));
-    EXPECT_GT(db->pay_loan_installment(first, payment_values(poor, 100, 0)), 0);
+    EXPECT_EQ(db->loans().list_loan_installments(loan)[0].status, QStringLiteral("pending"));
+    EXPECT_GT(db->loans().pay_loan_installment(first, payment_values(poor, 100, 0)), 0);
 }
 
-TEST_F(LoanStore, EditingAPaymentWeighsTheBalanceWithoutItsOldMovement)
+TEST_F(LoanStoreTest, EditingAPaymentWeighsTheBalanceWithoutItsOldMovement)
 {
     const qint64 cash = insert_account(*db, QStringLiteral("صندوق"), QStringLiteral("cash"), 1000);
-    const qint64 loan = db->create_loan(loan_values(bank, 3000, 0, 3));
-    const qint64 first = db->list_loan_installments(loan)[0].id;
-    const qint64 payment = db->pay_loan_installment(first, payment_values(cash, 1000, 0));
+    const qint64 loan = db->loans().create_loan(loan_values(bank, 3000, 0, 3));
+    const qint64 first = db->loans().list_loan_installments(loan)[0].id;
+    const qint64 payment = db->loans().pay_loan_installment(first, payment_values(cash, 1000, 0));
     EXPECT_EQ(balance_of(*db, cash), 0);
 
-    db->update_loan_payment(payment, payment_values(cash, 1000, 0, QStringLiteral("ویرایش"), QStringLiteral("۱۴۰۳/۰۷/۰۱")));
+    db->loans().update_loan_payment(payment, payment_values(cash, 1000, 0, QStringLiteral("ویرایش"), QStringLiteral("۱۴۰۳/۰۷/۰۱")));
     EXPECT_EQ(balance_of(*db, cash), 0);
     const std::vector<MovementRow> moved = movements_for(*db, QStringLiteral("loan_installment"), payment);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].transaction_date, QStringLiteral("۱۴۰۳/۰۷/۰۱"));
-    const LoanInstallment inst = db->list_loan_installments(loan)[0];
+    const LoanInstallment inst = db->loans().list_loan_installments(loan)[0];
     EXPECT_EQ(inst.status, QStringLiteral("paid"));
     EXPECT_EQ(inst.paid_at, QStringLiteral("۱۴۰۳/۰۷/۰۱"));
     EXPECT_EQ(inst.notes, QStringLiteral("ویرایش"));
 
-    db->update_loan_payment(payment, payment_values(cash, 400, 0));
-    EXPECT_EQ(db->list_loan_installments(loan)[0].status, QStringLiteral("partial"));
-    EXPECT_EQ(db->list_loan_installments(loan)[0].paid_at, QString());
+    db->loans().update_loan_payment(payment, payment_values(cash, 400, 0));
+    EXPECT_EQ(db->loans().list_loan_installments(loan)[0].status, QStringLiteral("partial"));
+    EXPECT_EQ(db->loans().list_loan_installments(loan)[0].paid_at, QString());
     EXPECT_EQ(balance_of(*db, cash), 600);
 }
 
-TEST_F(LoanStore, EditRefusalsUndoTheWholeOperation)
+TEST_F(LoanStoreTest, EditRefusalsUndoTheWholeOperation)
 {
     const qint64 cash = insert_account(*db, QStringLiteral("صندوق"), QStringLiteral("cash"), 500);
     const qint64 pos = insert_account(*db, QStringLiteral("کارتخوان"), QStringLiteral("pos"));
-    const qint64 loan = db->create_loan(loan_values(bank, 3000, 30, 3));
-    const qint64 first = db->list_loan_installments(loan)[0].id;
-    const qint64 payment = db->pay_loan_installment(first, payment_values(cash, 500, 0));
+    const qint64 loan = db->loans().create_loan(loan_values(bank, 3000, 30, 3));
+    const qint64 first = db->loans().list_loan_installments(loan)[0].id;
+    const qint64 payment = db->loans().pay_loan_installment(first, payment_values(cash, 500, 0));
     LoanPaymentValues no_account = payment_values(cash, 10, 0);
     no_account.account_id.reset();
     const struct {
@@ -208,70 +209,70 @@ TEST_F(LoanStore, EditRefusalsUndoTheWholeOperation)
         {payment, payment_values(cash, 501, 0), "موجودی حساب برای پرداخت ویرایششده کافی نیست."},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(refusal_of([&] { db->update_loan_payment(test.payment, test.values); }),
+        EXPECT_EQ(refusal_of([&] { db->loans().update_loan_payment(test.payment, test.values); }),
                   QString::fromUtf8(test.message));
     EXPECT_EQ(movements_for(*db, QStringLiteral("loan_installment"), payment).size(), 1u);
     EXPECT_EQ(balance_of(*db, cash), 0);
-    EXPECT_EQ(db->list_loan_payments(first)[0].principal_amount, 500);
+    EXPECT_EQ(db->loans().list_loan_payments(first)[0].principal_amount, 500);
 }
 
-TEST_F(LoanStore, DeletingTheOnlyPaymentMakesTheInstalmentPendingAgain)
+TEST_F(LoanStoreTest, DeletingTheOnlyPaymentMakesTheInstalmentPendingAgain)
 {
-    const qint64 loan = db->create_loan(loan_values(bank));
-    const qint64 first = db->list_loan_installments(loan)[0].id;
-    const qint64 early = db->pay_loan_installment(first, payment_values(bank, 1000, 0, QStringLiteral("یک")));
-    const qint64 late = db->pay_loan_installment(first, payment_values(bank, 332334, 34, QStringLiteral("دو")));
-    EXPECT_EQ(db->list_loan_installments(loan)[0].status, QStringLiteral("paid"));
+    const qint64 loan = db->loans().create_loan(loan_values(bank));
+    const qint64 first = db->loans().list_loan_installments(loan)[0].id;
+    const qint64 early = db->loans().pay_loan_installment(first, payment_values(bank, 1000, 0, QStringLiteral("یک")));
+    const qint64 late = db->loans().pay_loan_installment(first, payment_values(bank, 332334, 34, QStringLiteral("دو")));
+    EXPECT_EQ(db->loans().list_loan_installments(loan)[0].status, QStringLiteral("paid"));
 
-    db->delete_loan_payment(late);
-    LoanInstallment inst = db->list_loan_installments(loan)[0];
+    db->loans().delete_loan_payment(late);
+    LoanInstallment inst = db->loans().list_loan_installments(loan)[0];
     EXPECT_EQ(inst.status, QStringLiteral("partial"));
     EXPECT_EQ(inst.paid_principal, 1000);
     EXPECT_EQ(inst.paid_at, QString());
     EXPECT_EQ(inst.notes, QStringLiteral("یک"));
     EXPECT_TRUE(movements_for(*db, QStringLiteral("loan_installment"), late).empty());
 
-    db->delete_loan_payment(early);
-    inst = db->list_loan_installments(loan)[0];
+    db->loans().delete_loan_payment(early);
+    inst = db->loans().list_loan_installments(loan)[0];
     EXPECT_EQ(inst.status, QStringLiteral("pending"));
     EXPECT_EQ(inst.paid_principal, 0);
     EXPECT_EQ(inst.notes, QString());
     EXPECT_EQ(balance_of(*db, bank), 5000000 + 1000000);
-    EXPECT_EQ(refusal_of([&] { db->delete_loan_payment(early); }), QStringLiteral("پرداخت قسط پیدا نشد."));
+    EXPECT_EQ(refusal_of([&] { db->loans().delete_loan_payment(early); }), QStringLiteral("پرداخت قسط پیدا نشد."));
 }
 
-TEST_F(LoanStore, ALoanWithPaymentsCannotBeDeletedOneWithoutGoesWithItsMovementAndSchedule)
+TEST_F(LoanStoreTest, ALoanWithPaymentsCannotBeDeletedOneWithoutGoesWithItsMovementAndSchedule)
 {
-    const qint64 paid_loan = db->create_loan(loan_values(bank));
-    db->pay_loan_installment(db->list_loan_installments(paid_loan)[0].id, payment_values(bank, 10, 0));
-    EXPECT_EQ(refusal_of([&] { db->delete_loan(paid_loan); }),
+    const qint64 paid_loan = db->loans().create_loan(loan_values(bank));
+    db->loans().pay_loan_installment(db->loans().list_loan_installments(paid_loan)[0].id, payment_values(bank, 10, 0));
+    EXPECT_EQ(refusal_of([&] { db->loans().delete_loan(paid_loan); }),
               QStringLiteral("این وام دارای سابقه پرداخت است و برای حفظ سابقه حسابداری قابل حذف نیست."));
 
-    const qint64 plain = db->create_loan(loan_values(bank));
-    db->delete_loan(plain);
+    const qint64 plain = db->loans().create_loan(loan_values(bank));
+    db->loans().delete_loan(plain);
     EXPECT_TRUE(movements_for(*db, QStringLiteral("loan"), plain).empty());
     EXPECT_EQ(count_rows(*db, QStringLiteral("loan_installments")), 3);
-    EXPECT_NO_THROW(db->delete_loan(999));
+    EXPECT_NO_THROW(db->loans().delete_loan(999));
 }
 
-TEST_F(LoanStore, ListingSearchesLenderAndContractNewestFirst)
+TEST_F(LoanStoreTest, ListingSearchesLenderAndContractNewestFirst)
 {
     LoanValues older = loan_values(bank);
     older.lender = QStringLiteral("Tejarat Bank");
     older.contract_number = QStringLiteral("T-1");
     older.received_date = QStringLiteral("۱۴۰۲/۰۱/۰۱");
-    const qint64 first = db->create_loan(older);
-    const qint64 second = db->create_loan(loan_values(bank));
-    std::vector<Loan> all = db->list_loans();
+    const qint64 first = db->loans().create_loan(older);
+    const qint64 second = db->loans().create_loan(loan_values(bank));
+    std::vector<Loan> all = db->loans().list_loans();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].id, second);
     EXPECT_EQ(all[1].id, first);
-    EXPECT_EQ(db->list_loans(QStringLiteral(" tejarat "))[0].id, first);
-    EXPECT_EQ(db->list_loans(QStringLiteral("C-17"))[0].id, second);
-    EXPECT_TRUE(db->list_loans(QStringLiteral("%")).empty());
+    EXPECT_EQ(db->loans().list_loans(QStringLiteral(" tejarat "))[0].id, first);
+    EXPECT_EQ(db->loans().list_loans(QStringLiteral("C-17"))[0].id, second);
+    EXPECT_TRUE(db->loans().list_loans(QStringLiteral("%")).empty());
 }
 
-TEST_F(LoanStore, OlderLoansGetTheirScheduleWhenFirstListed)
+TEST_F(LoanStoreTest, OlderLoansGetTheirScheduleWhenFirstListed)
 {
     const auto insert_bare_loan = [&](const QString& first_due) {
         return db->write([&](Connection& c) {
@@ -283,13 +284,13 @@ TEST_F(LoanStore, OlderLoansGetTheirScheduleWhenFirstListed)
         });
     };
     const qint64 old_loan = insert_bare_loan(QStringLiteral("۱۴۰۲/۰۲/۰۱"));
-    const std::vector<LoanInstallment> rows = db->list_loan_installments(old_loan);
+    const std::vector<LoanInstallment> rows = db->loans().list_loan_installments(old_loan);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].due_date, QStringLiteral("۱۴۰۲/۰۳/۰۱"));
     EXPECT_EQ(rows[0].interest_due, 5);
-    EXPECT_TRUE(db->list_loan_installments(999).empty());
+    EXPECT_TRUE(db->loans().list_loan_installments(999).empty());
 
     const qint64 broken = insert_bare_loan(QStringLiteral("garbage"));
-    EXPECT_EQ(refusal_of([&] { db->list_loan_installments(broken); }), QStringLiteral("تاریخ اولین قسط معتبر نیست."));
-    EXPECT_EQ(db->list_loans().size(), 2u);
+    EXPECT_EQ(refusal_of([&] { db->loans().list_loan_installments(broken); }), QStringLiteral("تاریخ اولین قسط معتبر نیست."));
+    EXPECT_EQ(db->loans().list_loans().size(), 2u);
 }

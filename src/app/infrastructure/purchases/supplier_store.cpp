@@ -1,4 +1,4 @@
-#include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/purchases/supplier_store.h"
 
 #include "app/core/clock.h"
 #include "app/infrastructure/invoice_figures.h"
@@ -87,7 +87,7 @@ auto unique_as_user_error(const QString& message, F&& body)
 
 }  // namespace
 
-std::vector<Company> Database::list_companies(const QString& search) const
+std::vector<Company> SupplierStore::list_companies(const QString& search) const
 {
     const QString needle = search.trimmed();
     return read([&](Connection& c) {
@@ -98,7 +98,7 @@ std::vector<Company> Database::list_companies(const QString& search) const
     });
 }
 
-std::optional<Company> Database::get_company(qint64 company_id) const
+std::optional<Company> SupplierStore::get_company(qint64 company_id) const
 {
     const std::vector<Company> all = list_companies();
     const auto it = std::find_if(all.begin(), all.end(), [&](const Company& co) { return co.id == company_id; });
@@ -106,7 +106,7 @@ std::optional<Company> Database::get_company(qint64 company_id) const
     return *it;
 }
 
-std::vector<CompanyGroup> Database::list_company_groups(bool include_inactive) const
+std::vector<CompanyGroup> SupplierStore::list_company_groups(bool include_inactive) const
 {
     return read([&](Connection& c) {
         std::vector<CompanyGroup> rows;
@@ -126,7 +126,7 @@ std::vector<CompanyGroup> Database::list_company_groups(bool include_inactive) c
     });
 }
 
-qint64 Database::create_company_group(const QString& name) const
+qint64 SupplierStore::create_company_group(const QString& name) const
 {
     const QString clean = name.trimmed();
     if (clean.isEmpty()) throw UserError(GROUP_NAME_REQUIRED);
@@ -141,7 +141,7 @@ qint64 Database::create_company_group(const QString& name) const
     });
 }
 
-void Database::update_company_group(qint64 group_id, const QString& name) const
+void SupplierStore::update_company_group(qint64 group_id, const QString& name) const
 {
     const QString clean = name.trimmed();
     if (clean.isEmpty()) throw UserError(GROUP_NAME_REQUIRED);
@@ -153,7 +153,7 @@ void Database::update_company_group(qint64 group_id, const QString& name) const
     });
 }
 
-void Database::set_company_group_active(qint64 group_id, bool active) const
+void SupplierStore::set_company_group_active(qint64 group_id, bool active) const
 {
     write([&](Connection& c) {
         c.execute(QStringLiteral("UPDATE company_groups SET is_active = ?, updated_at = ? WHERE id = ?"), active,
@@ -161,7 +161,7 @@ void Database::set_company_group_active(qint64 group_id, bool active) const
     });
 }
 
-void Database::assign_company_group(qint64 company_id, std::optional<qint64> group_id) const
+void SupplierStore::assign_company_group(qint64 company_id, std::optional<qint64> group_id) const
 {
     write([&](Connection& c) {
         if (group_id && c.scalar_int(QStringLiteral("SELECT is_active FROM company_groups WHERE id = ?"), *group_id)
@@ -172,7 +172,7 @@ void Database::assign_company_group(qint64 company_id, std::optional<qint64> gro
     });
 }
 
-qint64 Database::create_company(const CompanyValues& v) const
+qint64 SupplierStore::create_company(const CompanyValues& v) const
 {
     const QString now = local_now_text();
     return write([&](Connection& c) {
@@ -186,7 +186,7 @@ qint64 Database::create_company(const CompanyValues& v) const
     });
 }
 
-void Database::update_company(qint64 company_id, const CompanyValues& v) const
+void SupplierStore::update_company(qint64 company_id, const CompanyValues& v) const
 {
     const QString name = v.name.trimmed();
     if (name.isEmpty()) throw UserError(COMPANY_NAME_REQUIRED);
@@ -206,7 +206,7 @@ void Database::update_company(qint64 company_id, const CompanyValues& v) const
     });
 }
 
-void Database::set_company_active(qint64 company_id, bool active) const
+void SupplierStore::set_company_active(qint64 company_id, bool active) const
 {
     write([&](Connection& c) {
         c.execute(QStringLiteral("UPDATE companies SET is_active = ?, updated_at = ? WHERE id = ?"), active,
@@ -214,7 +214,7 @@ void Database::set_company_active(qint64 company_id, bool active) const
     });
 }
 
-std::vector<CompanyCheck> Database::list_company_checks(qint64 company_id) const
+std::vector<CompanyCheck> SupplierStore::list_company_checks(qint64 company_id) const
 {
     return read([&](Connection& c) {
         std::vector<CompanyCheck> rows;

@@ -4,7 +4,7 @@
 // one). An edit deletes them first, so the source's balance test sees what the
 // old transfer took as available again; a void deletes them and keeps the row.
 
-#include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/accounts/account_store.h"
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
@@ -131,7 +131,7 @@ std::optional<AccountTransfer> find_transfer(Connection& c, qint64 transfer_id)
 
 }  // namespace
 
-std::vector<AccountTransfer> Database::list_account_transfers(const QString& search) const
+std::vector<AccountTransfer> AccountStore::list_account_transfers(const QString& search) const
 {
     const QString needle = search.trimmed();
     return read([&](Connection& c) {
@@ -148,12 +148,12 @@ std::vector<AccountTransfer> Database::list_account_transfers(const QString& sea
     });
 }
 
-std::optional<AccountTransfer> Database::get_account_transfer(qint64 transfer_id) const
+std::optional<AccountTransfer> AccountStore::get_account_transfer(qint64 transfer_id) const
 {
     return read([&](Connection& c) { return find_transfer(c, transfer_id); });
 }
 
-qint64 Database::create_account_transfer(const AccountTransferValues& values) const
+qint64 AccountStore::create_account_transfer(const AccountTransferValues& values) const
 {
     return write([&](Connection& c) {
         const ValidTransfer t = validate_transfer(c, values);
@@ -169,7 +169,7 @@ qint64 Database::create_account_transfer(const AccountTransferValues& values) co
     });
 }
 
-void Database::update_account_transfer(qint64 transfer_id, const AccountTransferValues& values) const
+void AccountStore::update_account_transfer(qint64 transfer_id, const AccountTransferValues& values) const
 {
     write([&](Connection& c) {
         const std::optional<AccountTransfer> stored = find_transfer(c, transfer_id);
@@ -187,7 +187,7 @@ void Database::update_account_transfer(qint64 transfer_id, const AccountTransfer
     });
 }
 
-void Database::void_account_transfer(qint64 transfer_id, const QString& reason) const
+void AccountStore::void_account_transfer(qint64 transfer_id, const QString& reason) const
 {
     const QString why = reason.trimmed();
     if (why.isEmpty()) throw UserError(VOID_REASON_REQUIRED);

@@ -1,4 +1,5 @@
 #include "app/domain/records/expense_records.h"
+#include "app/infrastructure/expenses/expense_store.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/expense_builders.h"
@@ -11,19 +12,19 @@
 
 namespace {
 
-class ExpenseStore : public ::testing::Test {
+class ExpenseStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         db = fresh_shared_store(QStringLiteral("expenses"));
-        db->seed_expense_categories();
-        rent = db->list_expense_categories()[1].id;
-        other = db->list_expense_categories().back().id;
+        db->expenses().seed_expense_categories();
+        rent = db->expenses().list_expense_categories()[1].id;
+        other = db->expenses().list_expense_categories().back().id;
         cash = insert_account(*db, QStringLiteral("صندوق اصلی"), QStringLiteral("cash"), 1000000);
     }
     qint64 category_named(const char* name)
     {
-        for (const ExpenseCategory& c : db->list_expense_categories(true))
+        for (const ExpenseCategory& c : db->expenses().list_expense_categories(true))
             if (c.name == QString::fromUtf8(name)) return c.id;
         return 0;
     }
@@ -35,12 +36,12 @@ protected:
 
 }  // namespace
 
-TEST_F(ExpenseStore, TheWholeBalancePassesAndOneRialMoreIsRefused)
+TEST_F(ExpenseStoreTest, TheWholeBalancePassesAndOneRialMoreIsRefused)
 {
     const qint64 second = insert_account(*db, QStringLiteral("بانک"), QStringLiteral("bank"), 500);
-    EXPECT_EQ(refusal_of([&] { db->create_expense(expense_values(rent, second, 501)); }),
+    EXPECT_EQ(refusal_of([&] { db->expenses().create_expense(expense_values(rent, second, 501)); }),
               QStringLiteral("موجودی حساب برای ثبت این هزینه کافی نیست."));
-    const qint64 id = db->create_expense(expense_values(rent, second, 500, QStringLiteral("۱۴۰۳/۰۲/۱۰"), QStringLiteral("  ")));
+    const qint64 id = db->expenses().create_expense(expense_values(rent, second, 500, QStringLiteral("۱۴۰۳/۰۲/۱۰"), QStringLiteral("  ")));
     EXPECT_EQ(balance_of(*db, second), 0);
     const std::vector<MovementRow> moved = movements_for(*db, QStringLiteral("expense"), id);
     ASSERT_EQ(moved.size(), 1u);
@@ -48,7 +49,7 @@ TEST_F(ExpenseStore, TheWholeBalancePassesAndOneRialMoreIsRefused)
     EXPECT_EQ(moved[0].entry_kind, QStringLiteral("expense"));
     EXPECT_EQ(moved[0].description, QStringLiteral("ثبت هزینه"));
     EXPECT_EQ(moved[0].transaction_date, QStringLiteral("۱۴۰۳/۰۲/۱۰"));
-    const Expense stored = *db->get_expense(id);
+    const Expense stored = *db->expenses().get_expense(id);
     EXPECT_EQ(stored.description, QString());
     EXPECT_EQ(stored.accounting_type, QStringLiteral("operating"));
     EXPECT_EQ(stored.status, QStringLiteral("active"));
@@ -56,12 +57,12 @@ TEST_F(ExpenseStore, TheWholeBalancePassesAndOneRialMoreIsRefused)
     EXPECT_EQ(stored.account_name, QStringLiteral("بانک"));
 }
 
-TEST_F(ExpenseStore, CreateRefusesEachBrokenRuleInOrder)
+TEST_F(ExpenseStoreTest, CreateRefusesEachBrokenRuleInOrder)
 {
     const qint64 pos = insert_account(*db, QStringLiteral("کارتخوان"), QStringLiteral("pos"));
     const qint64 closed = insert_account(*db, QStringLiteral("بسته"), QStringLiteral("cash"), 5000);
     set_account_active(*db, closed, false);
-    db->set_expense_category_active(other, false);
+    db->expenses().set_expense_category_active(other, false);
     const struct {
         std::function<void(ExpenseValues&)> change;
         const char* message;
@@ -77,65 +78,65 @@ TEST_F(ExpenseStore, CreateRefusesEachBrokenRuleInOrder)
     for (const auto& test : cases) {
         ExpenseValues values = expense_values(rent, cash, 1000);
         test.change(values);
-        EXPECT_EQ(refusal_of([&] { db->create_expense(values); }), QString::fromUtf8(test.message));
+        EXPECT_EQ(refusal_of([&] { db->expenses().create_expense(values); }), QString::fromUtf8(test.message));
     }
     EXPECT_EQ(count_rows(*db, QStringLiteral("expenses")), 0);
     ExpenseValues old_kind = expense_values(rent, cash, 1000);
     old_kind.accounting_type = QStringLiteral("unclassified");
-    EXPECT_GT(db->create_expense(old_kind), 0);
+    EXPECT_GT(db->expenses().create_expense(old_kind), 0);
 }
 
-TEST_F(ExpenseStore, EditingTheExpenseThatTookTheWholeBalanceKeepsWorking)
+TEST_F(ExpenseStoreTest, EditingTheExpenseThatTookTheWholeBalanceKeepsWorking)
 {
-    const qint64 id = db->create_expense(expense_values(rent, cash, 1000000));
+    const qint64 id = db->expenses().create_expense(expense_values(rent, cash, 1000000));
     ExpenseValues edit = expense_values(rent, cash, 1000000);
     edit.notes = QStringLiteral("رسید دارد");
-    db->update_expense(id, edit);
+    db->expenses().update_expense(id, edit);
     EXPECT_EQ(balance_of(*db, cash), 0);
     EXPECT_EQ(movements_for(*db, QStringLiteral("expense"), id).size(), 1u);
     edit.amount = 1000001;
-    EXPECT_EQ(refusal_of([&] { db->update_expense(id, edit); }),
+    EXPECT_EQ(refusal_of([&] { db->expenses().update_expense(id, edit); }),
               QStringLiteral("موجودی حساب برای ویرایش این هزینه کافی نیست."));
     EXPECT_EQ(movements_for(*db, QStringLiteral("expense"), id).size(), 1u);
 }
 
-TEST_F(ExpenseStore, AnUnchangedInactiveCategoryAndAccountStayAllowedOnEdit)
+TEST_F(ExpenseStoreTest, AnUnchangedInactiveCategoryAndAccountStayAllowedOnEdit)
 {
-    const qint64 id = db->create_expense(expense_values(rent, cash, 2000));
+    const qint64 id = db->expenses().create_expense(expense_values(rent, cash, 2000));
     const qint64 spare = insert_account(*db, QStringLiteral("بانک دوم"), QStringLiteral("bank"), 9000);
-    db->set_expense_category_active(rent, false);
-    db->set_expense_category_active(other, false);
+    db->expenses().set_expense_category_active(rent, false);
+    db->expenses().set_expense_category_active(other, false);
     set_account_active(*db, cash, false);
     set_account_active(*db, spare, false);
 
     ExpenseValues edit = expense_values(rent, cash, 3000);
-    db->update_expense(id, edit);
-    EXPECT_EQ(db->get_expense(id)->amount, 3000);
+    db->expenses().update_expense(id, edit);
+    EXPECT_EQ(db->expenses().get_expense(id)->amount, 3000);
     edit.category_id = other;
-    EXPECT_EQ(refusal_of([&] { db->update_expense(id, edit); }), QStringLiteral("دستهبندی هزینه معتبر نیست."));
+    EXPECT_EQ(refusal_of([&] { db->expenses().update_expense(id, edit); }), QStringLiteral("دستهبندی هزینه معتبر نیست."));
     edit.category_id = rent;
     edit.account_id = spare;
-    EXPECT_EQ(refusal_of([&] { db->update_expense(id, edit); }), QStringLiteral("حساب پرداخت معتبر نیست."));
-    EXPECT_EQ(refusal_of([&] { db->update_expense(999, edit); }), QStringLiteral("هزینه پیدا نشد."));
+    EXPECT_EQ(refusal_of([&] { db->expenses().update_expense(id, edit); }), QStringLiteral("حساب پرداخت معتبر نیست."));
+    EXPECT_EQ(refusal_of([&] { db->expenses().update_expense(999, edit); }), QStringLiteral("هزینه پیدا نشد."));
 }
 
-TEST_F(ExpenseStore, VoidRemovesTheMovementOnceAndRestorePostsItAgain)
+TEST_F(ExpenseStoreTest, VoidRemovesTheMovementOnceAndRestorePostsItAgain)
 {
-    const qint64 id = db->create_expense(expense_values(rent, cash, 7000, QStringLiteral("۱۴۰۳/۰۲/۱۰"), QString()));
-    db->restore_expense(id);
-    db->delete_expense(id, QStringLiteral("  ثبت تکراری "));
-    db->delete_expense(id, QStringLiteral("دوباره"));
-    const Expense voided = *db->get_expense(id);
+    const qint64 id = db->expenses().create_expense(expense_values(rent, cash, 7000, QStringLiteral("۱۴۰۳/۰۲/۱۰"), QString()));
+    db->expenses().restore_expense(id);
+    db->expenses().delete_expense(id, QStringLiteral("  ثبت تکراری "));
+    db->expenses().delete_expense(id, QStringLiteral("دوباره"));
+    const Expense voided = *db->expenses().get_expense(id);
     EXPECT_EQ(voided.status, QStringLiteral("voided"));
     EXPECT_EQ(voided.void_reason, QStringLiteral("ثبت تکراری"));
     EXPECT_FALSE(voided.voided_at.isEmpty());
     EXPECT_TRUE(movements_for(*db, QStringLiteral("expense"), id).empty());
     EXPECT_EQ(balance_of(*db, cash), 1000000);
-    EXPECT_EQ(refusal_of([&] { db->update_expense(id, expense_values(rent, cash, 7000)); }),
+    EXPECT_EQ(refusal_of([&] { db->expenses().update_expense(id, expense_values(rent, cash, 7000)); }),
               QStringLiteral("هزینه ابطالشده قابل ویرایش نیست؛ ابتدا آن را بازگردانید."));
 
-    db->restore_expense(id);
-    const Expense back = *db->get_expense(id);
+    db->expenses().restore_expense(id);
+    const Expense back = *db->expenses().get_expense(id);
     EXPECT_EQ(back.status, QStringLiteral("active"));
     EXPECT_EQ(back.voided_at, QString());
     EXPECT_EQ(back.void_reason, QString());
@@ -144,7 +145,7 @@ TEST_F(ExpenseStore, VoidRemovesTheMovementOnceAndRestorePostsItAgain)
     EXPECT_EQ(moved[0].amount, -7000);
     EXPECT_EQ(moved[0].description, QStringLiteral("بازگردانی هزینه"));
 
-    const std::vector<ExpenseHistoryEntry> history = db->list_expense_history(id);
+    const std::vector<ExpenseHistoryEntry> history = db->expenses().list_expense_history(id);
     ASSERT_EQ(history.size(), 3u);
     EXPECT_EQ(history[0].action, QStringLiteral("restored"));
     EXPECT_EQ(history[0].details, QStringLiteral("{}"));
@@ -153,31 +154,31 @@ TEST_F(ExpenseStore, VoidRemovesTheMovementOnceAndRestorePostsItAgain)
     EXPECT_EQ(history[2].action, QStringLiteral("created"));
 }
 
-TEST_F(ExpenseStore, RestoreRefusesAnInactiveCategoryAccountOrShortBalance)
+TEST_F(ExpenseStoreTest, RestoreRefusesAnInactiveCategoryAccountOrShortBalance)
 {
-    const qint64 id = db->create_expense(expense_values(rent, cash, 1000));
-    db->delete_expense(id);
-    db->set_expense_category_active(rent, false);
-    EXPECT_EQ(refusal_of([&] { db->restore_expense(id); }),
+    const qint64 id = db->expenses().create_expense(expense_values(rent, cash, 1000));
+    db->expenses().delete_expense(id);
+    db->expenses().set_expense_category_active(rent, false);
+    EXPECT_EQ(refusal_of([&] { db->expenses().restore_expense(id); }),
               QStringLiteral("برای بازگردانی، دستهبندی هزینه باید فعال باشد."));
-    db->set_expense_category_active(rent, true);
+    db->expenses().set_expense_category_active(rent, true);
     set_account_active(*db, cash, false);
-    EXPECT_EQ(refusal_of([&] { db->restore_expense(id); }),
+    EXPECT_EQ(refusal_of([&] { db->expenses().restore_expense(id); }),
               QStringLiteral("برای بازگردانی، حساب پرداخت باید فعال باشد."));
     set_account_active(*db, cash, true);
-    db->create_expense(expense_values(rent, cash, 999500));
-    EXPECT_EQ(refusal_of([&] { db->restore_expense(id); }),
+    db->expenses().create_expense(expense_values(rent, cash, 999500));
+    EXPECT_EQ(refusal_of([&] { db->expenses().restore_expense(id); }),
               QStringLiteral("موجودی حساب برای بازگردانی این هزینه کافی نیست."));
-    EXPECT_EQ(db->get_expense(id)->status, QStringLiteral("voided"));
+    EXPECT_EQ(db->expenses().get_expense(id)->status, QStringLiteral("voided"));
     EXPECT_TRUE(movements_for(*db, QStringLiteral("expense"), id).empty());
 }
 
-TEST_F(ExpenseStore, HistoryHoldsOrderedSnapshotsAndAnEditOfNotesChangesOnlyNotes)
+TEST_F(ExpenseStoreTest, HistoryHoldsOrderedSnapshotsAndAnEditOfNotesChangesOnlyNotes)
 {
     ExpenseValues values = expense_values(rent, cash, 2500);
     values.accounting_details = QStringLiteral(" مغازه ");
-    const qint64 id = db->create_expense(values);
-    const QString created = db->list_expense_history(id)[0].details;
+    const qint64 id = db->expenses().create_expense(values);
+    const QString created = db->expenses().list_expense_history(id)[0].details;
     const QString snapshot = QStringLiteral(
                                  "{\"category_id\":%1,\"account_id\":%2,\"amount\":2500,\"expense_date\":\"۱۴۰۳/۰۲/۱۰\","
                                  "\"description\":\"اجاره اردیبهشت\",\"notes\":\"%3\",\"attachment_path\":\"\","
@@ -187,20 +188,20 @@ TEST_F(ExpenseStore, HistoryHoldsOrderedSnapshotsAndAnEditOfNotesChangesOnlyNote
     EXPECT_EQ(created, QStringLiteral("{\"new\":") + snapshot.arg(QString()) + QStringLiteral("}"));
 
     values.notes = QStringLiteral("پرداخت شد");
-    db->update_expense(id, values);
-    const ExpenseHistoryEntry updated = db->list_expense_history(id)[0];
+    db->expenses().update_expense(id, values);
+    const ExpenseHistoryEntry updated = db->expenses().list_expense_history(id)[0];
     EXPECT_EQ(updated.action, QStringLiteral("updated"));
     EXPECT_EQ(updated.details, QStringLiteral("{\"old\":") + snapshot.arg(QString()) + QStringLiteral(",\"new\":") +
                                    snapshot.arg(QStringLiteral("پرداخت شد")) + QStringLiteral("}"));
 }
 
-TEST_F(ExpenseStore, SearchMatchesTextsAndTheAmountsNumberForm)
+TEST_F(ExpenseStoreTest, SearchMatchesTextsAndTheAmountsNumberForm)
 {
-    const qint64 big = db->create_expense(expense_values(rent, cash, 250000, QStringLiteral("۱۴۰۳/۰۲/۱۰"), QStringLiteral("Rent")));
-    const qint64 small = db->create_expense(expense_values(other, cash, 1200, QStringLiteral("۱۴۰۳/۰۳/۰۱"), QStringLiteral("چای")));
+    const qint64 big = db->expenses().create_expense(expense_values(rent, cash, 250000, QStringLiteral("۱۴۰۳/۰۲/۱۰"), QStringLiteral("Rent")));
+    const qint64 small = db->expenses().create_expense(expense_values(other, cash, 1200, QStringLiteral("۱۴۰۳/۰۳/۰۱"), QStringLiteral("چای")));
     const auto ids = [&](const QString& search) {
         std::vector<qint64> found;
-        for (const Expense& e : db->list_expenses({.search = search})) found.push_back(e.id);
+        for (const Expense& e : db->expenses().list_expenses({.search = search})) found.push_back(e.id);
         return found;
     };
     EXPECT_EQ(ids(QStringLiteral("۲٬۵۰۰")), std::vector<qint64>{big});
@@ -212,16 +213,16 @@ TEST_F(ExpenseStore, SearchMatchesTextsAndTheAmountsNumberForm)
     EXPECT_TRUE(ids(QStringLiteral("%")).empty());
 }
 
-TEST_F(ExpenseStore, FiltersCombineAndStatusAllListsBothNewestDateFirst)
+TEST_F(ExpenseStoreTest, FiltersCombineAndStatusAllListsBothNewestDateFirst)
 {
-    const qint64 early = db->create_expense(expense_values(rent, cash, 100, QStringLiteral("۱۴۰۳/۰۱/۰۵")));
+    const qint64 early = db->expenses().create_expense(expense_values(rent, cash, 100, QStringLiteral("۱۴۰۳/۰۱/۰۵")));
     ExpenseValues tax = expense_values(other, cash, 200, QStringLiteral("۱۴۰۳/۰۲/۰۵"));
     tax.accounting_type = QStringLiteral("tax_expense");
-    const qint64 late = db->create_expense(tax);
-    db->delete_expense(early);
+    const qint64 late = db->expenses().create_expense(tax);
+    db->expenses().delete_expense(early);
     const auto ids = [&](const ExpenseFilter& filter) {
         std::vector<qint64> found;
-        for (const Expense& e : db->list_expenses(filter)) found.push_back(e.id);
+        for (const Expense& e : db->expenses().list_expenses(filter)) found.push_back(e.id);
         return found;
     };
     EXPECT_EQ(ids({}), std::vector<qint64>{late});
@@ -234,45 +235,45 @@ TEST_F(ExpenseStore, FiltersCombineAndStatusAllListsBothNewestDateFirst)
               std::vector<qint64>{late});
     EXPECT_EQ(ids({.date_to = QStringLiteral("۱۴۰۳/۰۲/۰۴"), .status = QStringLiteral("all")}),
               std::vector<qint64>{early});
-    EXPECT_EQ(refusal_of([&] { db->list_expenses({.accounting_type = QStringLiteral("x")}); }),
+    EXPECT_EQ(refusal_of([&] { db->expenses().list_expenses({.accounting_type = QStringLiteral("x")}); }),
               QStringLiteral("نوع گردش حسابداری معتبر نیست."));
-    EXPECT_EQ(refusal_of([&] { db->list_expenses({.date_from = QStringLiteral("فردا")}); }),
+    EXPECT_EQ(refusal_of([&] { db->expenses().list_expenses({.date_from = QStringLiteral("فردا")}); }),
               QStringLiteral("تاریخ معتبر نیست."));
 }
 
-TEST_F(ExpenseStore, DuplicateSearchCountsVoidedExpensesAndHonoursTheExclusion)
+TEST_F(ExpenseStoreTest, DuplicateSearchCountsVoidedExpensesAndHonoursTheExclusion)
 {
     const ExpenseValues values = expense_values(rent, cash, 4000);
-    const qint64 id = db->create_expense(values);
-    db->delete_expense(id);
+    const qint64 id = db->expenses().create_expense(values);
+    db->expenses().delete_expense(id);
     ExpenseValues probe = values;
     probe.description = QStringLiteral(" اجاره اردیبهشت ");
     probe.notes = QStringLiteral("یادداشت دیگر");
-    const std::optional<Expense> match = db->find_duplicate_expense(probe);
+    const std::optional<Expense> match = db->expenses().find_duplicate_expense(probe);
     ASSERT_TRUE(match.has_value());
     EXPECT_EQ(match->id, id);
-    EXPECT_FALSE(db->find_duplicate_expense(probe, id).has_value());
+    EXPECT_FALSE(db->expenses().find_duplicate_expense(probe, id).has_value());
     probe.accounting_type = QStringLiteral("tax_expense");
-    EXPECT_FALSE(db->find_duplicate_expense(probe).has_value());
+    EXPECT_FALSE(db->expenses().find_duplicate_expense(probe).has_value());
 }
 
-TEST_F(ExpenseStore, ReportGroupsActiveExpensesAndSplitsProfitAndLoss)
+TEST_F(ExpenseStoreTest, ReportGroupsActiveExpensesAndSplitsProfitAndLoss)
 {
-    ExpenseBreakdown empty = db->expense_report();
+    ExpenseBreakdown empty = db->expenses().expense_report();
     EXPECT_EQ(empty.count, 0);
     EXPECT_EQ(empty.total, 0);
     EXPECT_EQ(empty.non_pnl_total, 0);
     EXPECT_TRUE(empty.by_type.empty() && empty.by_category.empty() && empty.by_account.empty());
 
-    db->create_expense(expense_values(rent, cash, 3000, QStringLiteral("۱۴۰۳/۰۲/۰۱")));
+    db->expenses().create_expense(expense_values(rent, cash, 3000, QStringLiteral("۱۴۰۳/۰۲/۰۱")));
     ExpenseValues old_kind = expense_values(other, cash, 5000, QStringLiteral("۱۴۰۳/۰۲/۰۲"));
     old_kind.accounting_type = QStringLiteral("unclassified");
-    db->create_expense(old_kind);
-    const qint64 voided = db->create_expense(expense_values(rent, cash, 9000, QStringLiteral("۱۴۰۳/۰۲/۰۳")));
-    db->delete_expense(voided);
-    db->create_expense(expense_values(rent, cash, 100, QStringLiteral("۱۴۰۳/۰۵/۰۱")));
+    db->expenses().create_expense(old_kind);
+    const qint64 voided = db->expenses().create_expense(expense_values(rent, cash, 9000, QStringLiteral("۱۴۰۳/۰۲/۰۳")));
+    db->expenses().delete_expense(voided);
+    db->expenses().create_expense(expense_values(rent, cash, 100, QStringLiteral("۱۴۰۳/۰۵/۰۱")));
 
-    const ExpenseBreakdown report = db->expense_report(QStringLiteral("۱۴۰۳/۰۲/۰۱"), QStringLiteral("۱۴۰۳/۰۲/۳۱"));
+    const ExpenseBreakdown report = db->expenses().expense_report(QStringLiteral("۱۴۰۳/۰۲/۰۱"), QStringLiteral("۱۴۰۳/۰۲/۳۱"));
     EXPECT_EQ(report.count, 2);
     EXPECT_EQ(report.total, 8000);
     EXPECT_EQ(report.pnl_total, 3000);
@@ -290,7 +291,7 @@ TEST_F(ExpenseStore, ReportGroupsActiveExpensesAndSplitsProfitAndLoss)
     EXPECT_EQ(report.by_account[0].name, QStringLiteral("صندوق اصلی"));
     EXPECT_EQ(report.by_account[0].count, 2);
 
-    const ExpenseBreakdown ascii_bounds = db->expense_report(QStringLiteral("1403/2/1"), QStringLiteral("1403-02-31"));
+    const ExpenseBreakdown ascii_bounds = db->expenses().expense_report(QStringLiteral("1403/2/1"), QStringLiteral("1403-02-31"));
     EXPECT_EQ(ascii_bounds.count, 2);
     EXPECT_EQ(ascii_bounds.total, 8000);
 }

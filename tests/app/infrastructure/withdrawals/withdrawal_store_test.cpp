@@ -1,4 +1,6 @@
 #include "app/domain/records/withdrawal_records.h"
+#include "app/infrastructure/withdrawals/withdrawal_store.h"
+#include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/account_builders.h"
@@ -14,7 +16,7 @@ protected:
     void SetUp() override
     {
         db = make_account_store(QStringLiteral("withdrawals"));
-        cash = db->create_account(cash_account(QStringLiteral("صندوق"), 1'000));
+        cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق"), 1'000));
     }
 
     std::shared_ptr<Database> db;
@@ -23,7 +25,7 @@ protected:
 
 TEST_F(WithdrawalsStore, WithdrawalOfTheWholeBalanceWritesOneOwnerWithdrawalMovement)
 {
-    const qint64 id = db->create_owner_withdrawal(withdrawal_values(QStringLiteral("  علی رضایی "), cash, 1'000));
+    const qint64 id = db->withdrawals().create_owner_withdrawal(withdrawal_values(QStringLiteral("  علی رضایی "), cash, 1'000));
     EXPECT_EQ(balance_of(*db, cash), 0);
     const AccountTransaction m = movements_of(*db, cash).back();
     EXPECT_EQ(m.entry_kind, QStringLiteral("owner_withdrawal"));
@@ -31,7 +33,7 @@ TEST_F(WithdrawalsStore, WithdrawalOfTheWholeBalanceWritesOneOwnerWithdrawalMove
     EXPECT_EQ(m.description, QStringLiteral("برداشت علی رضایی"));
     EXPECT_EQ(m.reference_type, QStringLiteral("owner_withdrawal"));
     EXPECT_EQ(m.reference_id, id);
-    const OwnerWithdrawal w = *db->get_owner_withdrawal(id);
+    const OwnerWithdrawal w = *db->withdrawals().get_owner_withdrawal(id);
     EXPECT_EQ(w.owner_name, QStringLiteral("علی رضایی"));
     EXPECT_EQ(w.status, QStringLiteral("active"));
     EXPECT_EQ(w.account_name, QStringLiteral("صندوق"));
@@ -39,11 +41,11 @@ TEST_F(WithdrawalsStore, WithdrawalOfTheWholeBalanceWritesOneOwnerWithdrawalMove
 
 TEST_F(WithdrawalsStore, CreateRefusesInItsOrder)
 {
-    const qint64 bank = db->create_account(bank_account(QStringLiteral("بانک")));
-    const qint64 pos = db->create_account(pos_account(QStringLiteral("کارتخوان"), bank));
+    const qint64 bank = db->accounts().create_account(bank_account(QStringLiteral("بانک")));
+    const qint64 pos = db->accounts().create_account(pos_account(QStringLiteral("کارتخوان"), bank));
     AccountValues off = cash_account(QStringLiteral("صندوق بسته"), 5'000);
     off.is_active = false;
-    const qint64 closed = db->create_account(off);
+    const qint64 closed = db->accounts().create_account(off);
     const struct {
         WithdrawalValues values;
         QString message;
@@ -57,25 +59,25 @@ TEST_F(WithdrawalsStore, CreateRefusesInItsOrder)
         {withdrawal_values(QStringLiteral("علی"), cash, 1'001), QStringLiteral("موجودی حساب برای این برداشت کافی نیست.")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(refusal_of([&] { db->create_owner_withdrawal(c.values); }), c.message) << c.message.toStdString();
+        EXPECT_EQ(refusal_of([&] { db->withdrawals().create_owner_withdrawal(c.values); }), c.message) << c.message.toStdString();
     EXPECT_EQ(count_rows(*db, QStringLiteral("owner_withdrawals")), 0);
 }
 
 TEST_F(WithdrawalsStore, EditCountsTheOldAmountAsAvailableAndRefusesWhenShort)
 {
-    const qint64 id = db->create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
-    db->create_owner_withdrawal(withdrawal_values(QStringLiteral("رضا"), cash, 850));
-    db->update_owner_withdrawal(id, withdrawal_values(QStringLiteral("علی"), cash, 150));
+    const qint64 id = db->withdrawals().create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
+    db->withdrawals().create_owner_withdrawal(withdrawal_values(QStringLiteral("رضا"), cash, 850));
+    db->withdrawals().update_owner_withdrawal(id, withdrawal_values(QStringLiteral("علی"), cash, 150));
     EXPECT_EQ(balance_of(*db, cash), 0);
-    EXPECT_EQ(refusal_of([&] { db->update_owner_withdrawal(id, withdrawal_values(QStringLiteral("علی"), cash, 151)); }),
+    EXPECT_EQ(refusal_of([&] { db->withdrawals().update_owner_withdrawal(id, withdrawal_values(QStringLiteral("علی"), cash, 151)); }),
               QStringLiteral("موجودی حساب برای ویرایش کافی نیست."));
-    EXPECT_EQ(db->get_owner_withdrawal(id)->amount, 150);
+    EXPECT_EQ(db->withdrawals().get_owner_withdrawal(id)->amount, 150);
     EXPECT_EQ(balance_of(*db, cash), 0);
 }
 
 TEST_F(WithdrawalsStore, UpdateRefusals)
 {
-    const qint64 id = db->create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
+    const qint64 id = db->withdrawals().create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
     const struct {
         qint64 id;
         WithdrawalValues values;
@@ -89,54 +91,54 @@ TEST_F(WithdrawalsStore, UpdateRefusals)
         {id, withdrawal_values(QStringLiteral("علی"), 9999, 10), INVALID_ACCOUNT},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(refusal_of([&] { db->update_owner_withdrawal(c.id, c.values); }), c.message) << c.message.toStdString();
+        EXPECT_EQ(refusal_of([&] { db->withdrawals().update_owner_withdrawal(c.id, c.values); }), c.message) << c.message.toStdString();
     EXPECT_EQ(balance_of(*db, cash), 900);
 }
 
 TEST_F(WithdrawalsStore, EditOnAnAccountDeactivatedSinceIsRefusedEvenUnchanged)
 {
-    const qint64 id = db->create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
+    const qint64 id = db->withdrawals().create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
     AccountValues off = cash_account(QStringLiteral("صندوق"), 1'000);
     off.is_active = false;
-    db->update_account(cash, off);
-    EXPECT_EQ(refusal_of([&] { db->update_owner_withdrawal(id, withdrawal_values(QStringLiteral("علی"), cash, 100)); }),
+    db->accounts().update_account(cash, off);
+    EXPECT_EQ(refusal_of([&] { db->withdrawals().update_owner_withdrawal(id, withdrawal_values(QStringLiteral("علی"), cash, 100)); }),
               INVALID_ACCOUNT);
     EXPECT_EQ(movements_of(*db, cash).size(), 2u);
 }
 
 TEST_F(WithdrawalsStore, VoidRemovesTheMovementKeepsTheRowAndBlocksEdits)
 {
-    const qint64 id = db->create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 400));
-    EXPECT_EQ(refusal_of([&] { db->void_owner_withdrawal(id, QStringLiteral("   ")); }),
+    const qint64 id = db->withdrawals().create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 400));
+    EXPECT_EQ(refusal_of([&] { db->withdrawals().void_owner_withdrawal(id, QStringLiteral("   ")); }),
               QStringLiteral("دلیل ابطال الزامی است."));
     EXPECT_EQ(balance_of(*db, cash), 600);
 
-    db->void_owner_withdrawal(id, QStringLiteral(" اشتباه ثبت شد "));
+    db->withdrawals().void_owner_withdrawal(id, QStringLiteral(" اشتباه ثبت شد "));
     EXPECT_EQ(balance_of(*db, cash), 1'000);
-    const OwnerWithdrawal w = *db->get_owner_withdrawal(id);
+    const OwnerWithdrawal w = *db->withdrawals().get_owner_withdrawal(id);
     EXPECT_EQ(w.status, QStringLiteral("voided"));
     EXPECT_EQ(w.void_reason, QStringLiteral("اشتباه ثبت شد"));
-    db->void_owner_withdrawal(id, QStringLiteral("دوباره"));
-    EXPECT_EQ(db->get_owner_withdrawal(id)->void_reason, QStringLiteral("اشتباه ثبت شد"));
-    db->void_owner_withdrawal(9999, QStringLiteral("نیست"));
-    EXPECT_EQ(refusal_of([&] { db->update_owner_withdrawal(id, withdrawal_values(QStringLiteral("علی"), cash, 10)); }),
+    db->withdrawals().void_owner_withdrawal(id, QStringLiteral("دوباره"));
+    EXPECT_EQ(db->withdrawals().get_owner_withdrawal(id)->void_reason, QStringLiteral("اشتباه ثبت شد"));
+    db->withdrawals().void_owner_withdrawal(9999, QStringLiteral("نیست"));
+    EXPECT_EQ(refusal_of([&] { db->withdrawals().update_owner_withdrawal(id, withdrawal_values(QStringLiteral("علی"), cash, 10)); }),
               QStringLiteral("برداشت ابطالشده قابل ویرایش نیست."));
 }
 
 TEST_F(WithdrawalsStore, ListFiltersByStatusAndSearchNewestDateFirst)
 {
-    const qint64 early = db->create_owner_withdrawal(
+    const qint64 early = db->withdrawals().create_owner_withdrawal(
         withdrawal_values(QStringLiteral("علی"), cash, 10, QStringLiteral("1403/01/01")));
     WithdrawalValues v = withdrawal_values(QStringLiteral("رضا"), cash, 20, QStringLiteral("1403/02/01"));
     v.notes = QStringLiteral("سهم 10%");
-    const qint64 late = db->create_owner_withdrawal(v);
-    const qint64 gone = db->create_owner_withdrawal(
+    const qint64 late = db->withdrawals().create_owner_withdrawal(v);
+    const qint64 gone = db->withdrawals().create_owner_withdrawal(
         withdrawal_values(QStringLiteral("مریم"), cash, 30, QStringLiteral("1403/01/15")));
-    db->void_owner_withdrawal(gone, QStringLiteral("اشتباه"));
+    db->withdrawals().void_owner_withdrawal(gone, QStringLiteral("اشتباه"));
 
     const auto ids = [&](const QString& search, const QString& status) {
         std::vector<qint64> out;
-        for (const OwnerWithdrawal& w : db->list_owner_withdrawals(search, status)) out.push_back(w.id);
+        for (const OwnerWithdrawal& w : db->withdrawals().list_owner_withdrawals(search, status)) out.push_back(w.id);
         return out;
     };
     EXPECT_EQ(ids(QString(), QStringLiteral("active")), (std::vector<qint64>{late, early}));
@@ -146,7 +148,7 @@ TEST_F(WithdrawalsStore, ListFiltersByStatusAndSearchNewestDateFirst)
     EXPECT_EQ(ids(QStringLiteral("۱۴۰۳/۰۱"), QStringLiteral("all")), (std::vector<qint64>{gone, early}));
     EXPECT_EQ(ids(QStringLiteral("0%"), QStringLiteral("all")), (std::vector<qint64>{late}));
     EXPECT_TRUE(ids(QStringLiteral("'"), QStringLiteral("all")).empty());
-    EXPECT_EQ(db->list_owner_withdrawals().size(), 2u);
+    EXPECT_EQ(db->withdrawals().list_owner_withdrawals().size(), 2u);
 }
 
 }  // namespace

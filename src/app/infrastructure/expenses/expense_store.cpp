@@ -4,7 +4,7 @@
 // row's accounting type when the movement is inserted. Every change writes one
 // history row whose details are JSON with the keys in a fixed order.
 
-#include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/expenses/expense_store.h"
 
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
@@ -193,7 +193,7 @@ qint64 insert_expense(Connection& c, const ExpenseValues& values)
 
 }  // namespace expense_store
 
-std::vector<Expense> Database::list_expenses(const ExpenseFilter& filter) const
+std::vector<Expense> ExpenseStore::list_expenses(const ExpenseFilter& filter) const
 {
     const bool one_status = filter.status == QStringLiteral("active") || filter.status == QStringLiteral("voided");
     if (!filter.accounting_type.isEmpty()) validate_expense_type(filter.accounting_type);
@@ -223,7 +223,7 @@ std::vector<Expense> Database::list_expenses(const ExpenseFilter& filter) const
     });
 }
 
-std::optional<Expense> Database::get_expense(qint64 expense_id) const
+std::optional<Expense> ExpenseStore::get_expense(qint64 expense_id) const
 {
     return read([&](Connection& c) -> std::optional<Expense> {
         SQLite::Statement st =
@@ -237,7 +237,7 @@ std::optional<Expense> Database::get_expense(qint64 expense_id) const
     });
 }
 
-std::vector<ExpenseHistoryEntry> Database::list_expense_history(qint64 expense_id) const
+std::vector<ExpenseHistoryEntry> ExpenseStore::list_expense_history(qint64 expense_id) const
 {
     return read([&](Connection& c) {
         SQLite::Statement st =
@@ -253,7 +253,7 @@ std::vector<ExpenseHistoryEntry> Database::list_expense_history(qint64 expense_i
     });
 }
 
-std::optional<Expense> Database::find_duplicate_expense(const ExpenseValues& values,
+std::optional<Expense> ExpenseStore::find_duplicate_expense(const ExpenseValues& values,
                                                         std::optional<qint64> exclude_id) const
 {
     return read([&](Connection& c) -> std::optional<Expense> {
@@ -268,12 +268,12 @@ std::optional<Expense> Database::find_duplicate_expense(const ExpenseValues& val
     });
 }
 
-qint64 Database::create_expense(const ExpenseValues& values) const
+qint64 ExpenseStore::create_expense(const ExpenseValues& values) const
 {
     return write([&](Connection& c) { return expense_store::insert_expense(c, values); });
 }
 
-void Database::update_expense(qint64 expense_id, const ExpenseValues& values) const
+void ExpenseStore::update_expense(qint64 expense_id, const ExpenseValues& values) const
 {
     expense_store::check_expense_values(values);
     write([&](Connection& c) {
@@ -307,7 +307,7 @@ void Database::update_expense(qint64 expense_id, const ExpenseValues& values) co
     });
 }
 
-void Database::delete_expense(qint64 expense_id, const QString& reason) const
+void ExpenseStore::delete_expense(qint64 expense_id, const QString& reason) const
 {
     write([&](Connection& c) {
         const std::optional<Expense> old = stored_expense(c, expense_id);
@@ -324,7 +324,7 @@ void Database::delete_expense(qint64 expense_id, const QString& reason) const
     });
 }
 
-void Database::restore_expense(qint64 expense_id) const
+void ExpenseStore::restore_expense(qint64 expense_id) const
 {
     write([&](Connection& c) {
         const std::optional<Expense> old = stored_expense(c, expense_id);
@@ -341,7 +341,7 @@ void Database::restore_expense(qint64 expense_id) const
     });
 }
 
-ExpenseBreakdown Database::expense_report(const QString& from, const QString& to) const
+ExpenseBreakdown ExpenseStore::expense_report(const QString& from, const QString& to) const
 {
     // Stored dates are canonical; bounds typed in other digits must compare the same way.
     const QString date_from = from.isEmpty() ? QString() : canonical_local_date(from);

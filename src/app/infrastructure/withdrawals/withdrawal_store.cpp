@@ -2,7 +2,7 @@
 // account. An active withdrawal owns one negative movement; an edit rewrites
 // it, a void removes it and keeps the row with its reason.
 
-#include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/withdrawals/withdrawal_store.h"
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
@@ -76,7 +76,7 @@ void write_withdrawal_movement(Connection& c, qint64 withdrawal_id, qint64 accou
 
 }  // namespace
 
-std::vector<OwnerWithdrawal> Database::list_owner_withdrawals(const QString& search, const QString& status) const
+std::vector<OwnerWithdrawal> WithdrawalStore::list_owner_withdrawals(const QString& search, const QString& status) const
 {
     const QString needle = search.trimmed();
     const QString kept =
@@ -95,12 +95,12 @@ std::vector<OwnerWithdrawal> Database::list_owner_withdrawals(const QString& sea
     });
 }
 
-std::optional<OwnerWithdrawal> Database::get_owner_withdrawal(qint64 withdrawal_id) const
+std::optional<OwnerWithdrawal> WithdrawalStore::get_owner_withdrawal(qint64 withdrawal_id) const
 {
     return read([&](Connection& c) { return find_withdrawal(c, withdrawal_id); });
 }
 
-qint64 Database::create_owner_withdrawal(const WithdrawalValues& values) const
+qint64 WithdrawalStore::create_owner_withdrawal(const WithdrawalValues& values) const
 {
     const QString owner = values.owner_name.trimmed();
     if (owner.isEmpty()) throw UserError(OWNER_REQUIRED);
@@ -118,7 +118,7 @@ qint64 Database::create_owner_withdrawal(const WithdrawalValues& values) const
     });
 }
 
-void Database::update_owner_withdrawal(qint64 withdrawal_id, const WithdrawalValues& values) const
+void WithdrawalStore::update_owner_withdrawal(qint64 withdrawal_id, const WithdrawalValues& values) const
 {
     const QString owner = values.owner_name.trimmed();
     if (owner.isEmpty() || values.amount <= 0) throw UserError(UPDATE_INCOMPLETE);
@@ -137,7 +137,7 @@ void Database::update_owner_withdrawal(qint64 withdrawal_id, const WithdrawalVal
     });
 }
 
-void Database::void_owner_withdrawal(qint64 withdrawal_id, const QString& reason) const
+void WithdrawalStore::void_owner_withdrawal(qint64 withdrawal_id, const QString& reason) const
 {
     const QString why = reason.trimmed();
     if (why.isEmpty()) throw UserError(VOID_REASON_REQUIRED);

@@ -1,4 +1,5 @@
-#include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/checks/check_store.h"
+#include "app/infrastructure/purchases/purchase_store.h"
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
@@ -110,7 +111,7 @@ InvoiceCheckEntry read_invoice_check_entry(const SQLite::Statement& st)
 
 }  // namespace
 
-std::vector<ManagedCheck> Database::list_managed_checks(const QString& search, const QString& status) const
+std::vector<ManagedCheck> CheckStore::list_managed_checks(const QString& search, const QString& status) const
 {
     std::vector<ManagedCheck> rows = read([](Connection& c) { return all_managed_checks(c); });
     const QString needle = search.trimmed().toLower();
@@ -142,14 +143,14 @@ std::vector<ManagedCheck> Database::list_managed_checks(const QString& search, c
     return sorted;
 }
 
-std::optional<ManagedCheck> Database::get_managed_check(qint64 check_id, const QString& source) const
+std::optional<ManagedCheck> CheckStore::get_managed_check(qint64 check_id, const QString& source) const
 {
     for (ManagedCheck& row : read([](Connection& c) { return all_managed_checks(c); }))
         if (row.id == check_id && row.source == source) return std::move(row);
     return std::nullopt;
 }
 
-std::vector<CheckAllocation> Database::list_check_allocations(qint64 check_id, const QString& source) const
+std::vector<CheckAllocation> CheckStore::list_check_allocations(qint64 check_id, const QString& source) const
 {
     const QString query =
         source == QLatin1String("planned")
@@ -169,7 +170,7 @@ std::vector<CheckAllocation> Database::list_check_allocations(qint64 check_id, c
     });
 }
 
-std::vector<CheckStatusChange> Database::list_check_status_history(qint64 check_id, const QString& source) const
+std::vector<CheckStatusChange> CheckStore::list_check_status_history(qint64 check_id, const QString& source) const
 {
     return read([&](Connection& c) {
         std::vector<CheckStatusChange> rows;
@@ -189,7 +190,7 @@ std::vector<CheckStatusChange> Database::list_check_status_history(qint64 check_
     });
 }
 
-std::vector<InvoiceCheckEntry> Database::list_invoice_checks(qint64 invoice_id) const
+std::vector<InvoiceCheckEntry> CheckStore::list_invoice_checks(qint64 invoice_id) const
 {
     std::vector<InvoiceCheckEntry> rows = read([&](Connection& c) {
         std::vector<InvoiceCheckEntry> found;
@@ -218,12 +219,12 @@ std::vector<InvoiceCheckEntry> Database::list_invoice_checks(qint64 invoice_id) 
     return rows;
 }
 
-std::optional<InvoiceCheck> Database::get_invoice_check(qint64 check_id) const
+std::optional<InvoiceCheck> CheckStore::get_invoice_check(qint64 check_id) const
 {
     return read([&](Connection& c) { return checks::find_legacy(c, check_id); });
 }
 
-qint64 Database::_invoice_check_capacity(Connection& c, qint64 invoice_id, qint64 excluded_id)
+qint64 CheckStore::_invoice_check_capacity(Connection& c, qint64 invoice_id, qint64 excluded_id)
 {
     const std::optional<store::InvoiceFigures> f = store::invoice_figures(c, invoice_id);
     if (!f) throw UserError(INVOICE_NOT_FOUND);
@@ -236,7 +237,7 @@ qint64 Database::_invoice_check_capacity(Connection& c, qint64 invoice_id, qint6
     return std::max<qint64>(0, capacity);
 }
 
-void Database::_write_check_history(Connection& c, const QString& source, qint64 check_id, const QString& old_status,
+void CheckStore::_write_check_history(Connection& c, const QString& source, qint64 check_id, const QString& old_status,
                                     const QString& new_status, const QString& event_date, const QString& notes,
                                     const QString& created_at)
 {
@@ -245,7 +246,7 @@ void Database::_write_check_history(Connection& c, const QString& source, qint64
               source, check_id, old_status, new_status, event_date, notes.trimmed(), created_at);
 }
 
-void Database::delete_invoice_check(qint64 check_id) const
+void CheckStore::delete_invoice_check(qint64 check_id) const
 {
     write([&](Connection& c) {
         const std::optional<InvoiceCheck> check = checks::find_legacy(c, check_id);
@@ -254,11 +255,11 @@ void Database::delete_invoice_check(qint64 check_id) const
                                  " AND reference_id = ?"),
                   check_id);
         c.execute(QStringLiteral("DELETE FROM invoice_checks WHERE id = ?"), check_id);
-        _refresh_invoice_status(c, check->invoice_id);
+        PurchaseStore::_refresh_invoice_status(c, check->invoice_id);
     });
 }
 
-std::vector<CheckEligibleInvoice> Database::list_check_eligible_invoices(qint64 company_id, const QString& search) const
+std::vector<CheckEligibleInvoice> CheckStore::list_check_eligible_invoices(qint64 company_id, const QString& search) const
 {
     std::vector<CheckEligibleInvoice> rows = read([&](Connection& c) {
         std::vector<CheckEligibleInvoice> found;

@@ -2,7 +2,8 @@
 // the clearance movement, detail edits and deletes. A cheque holds a
 // "check_clearance" movement exactly while it is cleared: every status change
 // removes it first and only clearing writes it again.
-#include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/checks/check_store.h"
+#include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/store_rules.h"
 
 #include "app/core/clock.h"
@@ -105,7 +106,7 @@ void allocate_cheque(Connection& c, qint64 check_id, qint64 amount, std::vector<
 
 }  // namespace
 
-qint64 Database::create_check_plan(const CheckPlanValues& values) const
+qint64 CheckStore::create_check_plan(const CheckPlanValues& values) const
 {
     const std::vector<qint64> ids = unique_ids(values.invoice_ids);
     if (ids.empty() || values.checks.empty()) throw UserError(PLAN_NEEDS_BOTH);
@@ -138,7 +139,7 @@ qint64 Database::create_check_plan(const CheckPlanValues& values) const
                                  QStringLiteral("ثبت برنامه چکی"), now);
             allocate_cheque(c, check_id, check.amount, invoices, cursor);
         }
-        for (const PlanInvoice& inv : invoices) _refresh_invoice_status(c, inv.id);
+        for (const PlanInvoice& inv : invoices) PurchaseStore::_refresh_invoice_status(c, inv.id);
         return plan_id;
     });
 }
@@ -205,7 +206,7 @@ void check_reactivation(Connection& c, const checks::CheckState& check)
 {
     const qint64 excluded = check.source == QLatin1String("legacy") ? check.id : 0;
     for (const auto& [invoice_id, amount] : check.invoices)
-        if (Database::_invoice_check_capacity(c, invoice_id, excluded) < amount)
+        if (CheckStore::_invoice_check_capacity(c, invoice_id, excluded) < amount)
             throw UserError(REACTIVATE_OVER_CAPACITY);
 }
 
@@ -215,7 +216,7 @@ void change_status(Connection& c, const QString& source, qint64 check_id, const 
     if (!is_check_status(status)) throw UserError(STATUS_INVALID);
     const std::optional<checks::CheckState> check = checks::find_check(c, source, check_id);
     if (!check) throw UserError(CHECK_NOT_FOUND);
-    Database::_validate_check_transition(check->status, status);
+    CheckStore::_validate_check_transition(check->status, status);
     if (check->status == QLatin1String("returned")) check_reactivation(c, *check);
     const QString reference = QString::fromLatin1(reference_of(check->source));
     // Most changes find no clearance movement; asking first spares compiling
@@ -243,41 +244,41 @@ void change_status(Connection& c, const QString& source, qint64 check_id, const 
                                  " updated_at = ? WHERE id = ?"),
               status, f.delivery_date, f.recipient_name, f.delivery_notes, f.return_date, f.return_notes,
               f.clearance_date, f.clearance_notes, now, check_id);
-    Database::_write_check_history(c, check->source, check_id, check->status, status, f.event_date, f.event_notes,
+    CheckStore::_write_check_history(c, check->source, check_id, check->status, status, f.event_date, f.event_notes,
                                    now);
-    for (const auto& [invoice_id, amount] : check->invoices) Database::_refresh_invoice_status(c, invoice_id);
+    for (const auto& [invoice_id, amount] : check->invoices) PurchaseStore::_refresh_invoice_status(c, invoice_id);
 }
 
 }  // namespace
 
-void Database::_validate_check_transition(const QString& old_status, const QString& new_status)
+void CheckStore::_validate_check_transition(const QString& old_status, const QString& new_status)
 {
     validate_check_transition(old_status, new_status);
 }
 
-void Database::update_planned_check_status(qint64 check_id, const QString& status) const
+void CheckStore::update_planned_check_status(qint64 check_id, const QString& status) const
 {
     update_planned_check_status(check_id, status, CheckStatusDetails{});
 }
 
-void Database::update_planned_check_status(qint64 check_id, const QString& status,
+void CheckStore::update_planned_check_status(qint64 check_id, const QString& status,
                                            const CheckStatusDetails& details) const
 {
     write([&](Connection& c) { change_status(c, QStringLiteral("planned"), check_id, status, details); });
 }
 
-void Database::update_legacy_check_status(qint64 check_id, const QString& status) const
+void CheckStore::update_legacy_check_status(qint64 check_id, const QString& status) const
 {
     update_legacy_check_status(check_id, status, CheckStatusDetails{});
 }
 
-void Database::update_legacy_check_status(qint64 check_id, const QString& status,
+void CheckStore::update_legacy_check_status(qint64 check_id, const QString& status,
                                           const CheckStatusDetails& details) const
 {
     write([&](Connection& c) { change_status(c, QStringLiteral("legacy"), check_id, status, details); });
 }
 
-void Database::update_managed_check_details(qint64 check_id, const QString& source, const CheckEditValues& values) const
+void CheckStore::update_managed_check_details(qint64 check_id, const QString& source, const CheckEditValues& values) const
 {
     const QString number = values.check_number.trimmed();
     const QString bank = values.bank_name.trimmed();
@@ -308,7 +309,7 @@ void Database::update_managed_check_details(qint64 check_id, const QString& sour
     });
 }
 
-void Database::delete_planned_check(qint64 check_id) const
+void CheckStore::delete_planned_check(qint64 check_id) const
 {
     write([&](Connection& c) {
         const std::optional<checks::CheckState> check = checks::find_check(c, QStringLiteral("planned"), check_id);
@@ -318,6 +319,6 @@ void Database::delete_planned_check(qint64 check_id) const
         c.execute(QStringLiteral("DELETE FROM check_plans WHERE id = ?"
                                  " AND NOT EXISTS(SELECT 1 FROM planned_checks WHERE plan_id = ?1)"),
                   check->plan_id);
-        for (const auto& [invoice_id, amount] : check->invoices) _refresh_invoice_status(c, invoice_id);
+        for (const auto& [invoice_id, amount] : check->invoices) PurchaseStore::_refresh_invoice_status(c, invoice_id);
     });
 }

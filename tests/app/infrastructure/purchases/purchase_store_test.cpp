@@ -1,4 +1,6 @@
 #include "app/domain/records/purchase_records.h"
+#include "app/infrastructure/purchases/purchase_store.h"
+#include "app/infrastructure/checks/check_store.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "app/core/clock.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-class PurchaseStore : public ::testing::Test {
+class PurchaseStoreTest : public ::testing::Test {
 protected:
     std::shared_ptr<Database> db = make_purchase_store();
     qint64 bank = add_account(*db, QStringLiteral("بانک ملت"), "bank", 20'000'000);
@@ -32,7 +34,7 @@ protected:
     void expect_refused(const InvoicePaymentValues& v, const QString& message) const
     {
         try {
-            db->create_invoice_payment(v);
+            db->purchases().create_invoice_payment(v);
             ADD_FAILURE() << "expected: " << message.toStdString();
         } catch (const UserError& e) {
             EXPECT_EQ(e.message(), message);
@@ -42,10 +44,10 @@ protected:
     }
 };
 
-TEST_F(PurchaseStore, PaymentWithDiscountSettlesItsShareAndMovesOnlyTheCash)
+TEST_F(PurchaseStoreTest, PaymentWithDiscountSettlesItsShareAndMovesOnlyTheCash)
 {
-    const qint64 id = db->create_invoice_payment(payment(3'200'000, 6.25));
-    const InvoicePayment p = db->get_invoice_payment(id).value();
+    const qint64 id = db->purchases().create_invoice_payment(payment(3'200'000, 6.25));
+    const InvoicePayment p = db->purchases().get_invoice_payment(id).value();
     EXPECT_EQ(p.amount, 3'000'000);
     EXPECT_EQ(p.discount_amount, 200'000);
     db->read([&](Connection& c) {
@@ -59,7 +61,7 @@ TEST_F(PurchaseStore, PaymentWithDiscountSettlesItsShareAndMovesOnlyTheCash)
         EXPECT_EQ(sql::text(st, "transaction_date"), QStringLiteral("۱۴۰۳/۰۱/۲۰"));
         EXPECT_FALSE(st.executeStep());
     });
-    const PurchaseInvoice inv = db->get_purchase_invoice(invoice).value();
+    const PurchaseInvoice inv = db->purchases().get_purchase_invoice(invoice).value();
     EXPECT_EQ(inv.paid_amount, 3'200'000);
     EXPECT_EQ(inv.remaining_amount, 6'800'000);
     EXPECT_EQ(inv.available_payment_amount, 6'800'000);
@@ -68,7 +70,7 @@ TEST_F(PurchaseStore, PaymentWithDiscountSettlesItsShareAndMovesOnlyTheCash)
     EXPECT_EQ(account_balance(*db, bank), 17'000'000);
 }
 
-TEST_F(PurchaseStore, RefusedPaymentsLeaveNoRow)
+TEST_F(PurchaseStoreTest, RefusedPaymentsLeaveNoRow)
 {
     const qint64 pos = add_account(*db, "pos", "pos", 0);
     const qint64 inactive_pos = add_account(*db, "pos2", "pos", 0, false);
@@ -84,77 +86,77 @@ TEST_F(PurchaseStore, RefusedPaymentsLeaveNoRow)
     expect_refused(missing, QStringLiteral("فاکتور پیدا نشد."));
     // The cash box holds 999,999: exactly that is accepted, one rial more is not.
     try {
-        db->create_invoice_payment(payment(1'000'000, 0, short_cash));
+        db->purchases().create_invoice_payment(payment(1'000'000, 0, short_cash));
         ADD_FAILURE();
     } catch (const UserError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("موجودی حساب انتخابشده برای این پرداخت کافی نیست."));
     }
     EXPECT_EQ(count_rows(*db, "invoice_payments"), 0);
-    db->create_invoice_payment(payment(999'999, 0, short_cash));
+    db->purchases().create_invoice_payment(payment(999'999, 0, short_cash));
     EXPECT_EQ(account_balance(*db, short_cash), 0);
 }
 
-TEST_F(PurchaseStore, PaymentUpToTheFreeBalanceLeavesReservedChequesAlone)
+TEST_F(PurchaseStoreTest, PaymentUpToTheFreeBalanceLeavesReservedChequesAlone)
 {
     add_legacy_check(*db, invoice, bank, "77", 4'000'000);
-    EXPECT_EQ(db->get_purchase_invoice(invoice)->available_payment_amount, 6'000'000);
+    EXPECT_EQ(db->purchases().get_purchase_invoice(invoice)->available_payment_amount, 6'000'000);
     expect_refused(payment(6'000'001), QStringLiteral("مبلغ پرداخت و تخفیف از مانده فاکتور بیشتر است."));
-    db->create_invoice_payment(payment(6'000'000));
-    const PurchaseInvoice inv = *db->get_purchase_invoice(invoice);
+    db->purchases().create_invoice_payment(payment(6'000'000));
+    const PurchaseInvoice inv = *db->purchases().get_purchase_invoice(invoice);
     EXPECT_EQ(inv.status, QStringLiteral("check"));
     EXPECT_EQ(inv.remaining_amount, 4'000'000);
     EXPECT_EQ(inv.available_payment_amount, 0);
 }
 
-TEST_F(PurchaseStore, DeletingThePaymentRestoresBalanceAndStatus)
+TEST_F(PurchaseStoreTest, DeletingThePaymentRestoresBalanceAndStatus)
 {
-    const qint64 id = db->create_invoice_payment(payment(10'000'000));
+    const qint64 id = db->purchases().create_invoice_payment(payment(10'000'000));
     EXPECT_EQ(invoice_status(*db, invoice), QStringLiteral("settled"));
-    db->delete_invoice_payment(id);
+    db->purchases().delete_invoice_payment(id);
     EXPECT_EQ(account_balance(*db, bank), 20'000'000);
     EXPECT_EQ(invoice_status(*db, invoice), QStringLiteral("unpaid"));
     EXPECT_EQ(count_rows(*db, "account_transactions"), 1);
-    EXPECT_NO_THROW(db->delete_invoice_payment(id));
+    EXPECT_NO_THROW(db->purchases().delete_invoice_payment(id));
 }
 
-TEST_F(PurchaseStore, EditCountsThePaymentsOwnMoneyOnItsAccountOnly)
+TEST_F(PurchaseStoreTest, EditCountsThePaymentsOwnMoneyOnItsAccountOnly)
 {
     const qint64 other = add_account(*db, "صندوق", "cash", 100);
-    const qint64 small = db->create_invoice_payment(payment(500));
+    const qint64 small = db->purchases().create_invoice_payment(payment(500));
     db->write([&](Connection& c) {
         c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, transaction_date,"
                                  " created_at) VALUES (?, -19999400, 'other', '۱۴۰۳/۰۱/۰۱', 'x')"),
                   bank);
     });
     ASSERT_EQ(account_balance(*db, bank), 100);
-    db->update_invoice_payment(small, payment(600));
+    db->purchases().update_invoice_payment(small, payment(600));
     EXPECT_EQ(account_balance(*db, bank), 0);
     try {
-        db->update_invoice_payment(small, payment(101, 0, other));
+        db->purchases().update_invoice_payment(small, payment(101, 0, other));
         ADD_FAILURE();
     } catch (const UserError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("موجودی حساب انتخابشده برای این پرداخت کافی نیست."));
     }
-    db->update_invoice_payment(small, payment(100, 0, other));
+    db->purchases().update_invoice_payment(small, payment(100, 0, other));
     EXPECT_EQ(account_balance(*db, bank), 600);
     EXPECT_EQ(account_balance(*db, other), 0);
-    EXPECT_EQ(db->list_invoice_payments(invoice).at(0).account_name, QStringLiteral("صندوق"));
+    EXPECT_EQ(db->purchases().list_invoice_payments(invoice).at(0).account_name, QStringLiteral("صندوق"));
 }
 
-TEST_F(PurchaseStore, ResavingAPaymentOnASettledInvoiceIsAccepted)
+TEST_F(PurchaseStoreTest, ResavingAPaymentOnASettledInvoiceIsAccepted)
 {
-    const qint64 id = db->create_invoice_payment(payment(10'000'000));
-    EXPECT_NO_THROW(db->update_invoice_payment(id, payment(10'000'000)));
+    const qint64 id = db->purchases().create_invoice_payment(payment(10'000'000));
+    EXPECT_NO_THROW(db->purchases().update_invoice_payment(id, payment(10'000'000)));
     EXPECT_EQ(account_balance(*db, bank), 10'000'000);
     try {
-        db->update_invoice_payment(9999, payment(1));
+        db->purchases().update_invoice_payment(9999, payment(1));
         ADD_FAILURE();
     } catch (const UserError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("پرداخت پیدا نشد."));
     }
 }
 
-TEST_F(PurchaseStore, EditingAnOlderPaymentWithoutMovementWritesTheMovement)
+TEST_F(PurchaseStoreTest, EditingAnOlderPaymentWithoutMovementWritesTheMovement)
 {
     db->write([&](Connection& c) {
         c.execute(QStringLiteral("INSERT INTO invoice_payments(invoice_id, account_id, payment_method, amount,"
@@ -162,66 +164,66 @@ TEST_F(PurchaseStore, EditingAnOlderPaymentWithoutMovementWritesTheMovement)
                                  " 'x', 'x')"),
                   invoice, bank);
     });
-    const qint64 id = db->list_invoice_payments(invoice).at(0).id;
-    db->update_invoice_payment(id, payment(2000));
+    const qint64 id = db->purchases().list_invoice_payments(invoice).at(0).id;
+    db->purchases().update_invoice_payment(id, payment(2000));
     EXPECT_EQ(account_balance(*db, bank), 20'000'000 - 2000);
 }
 
-TEST_F(PurchaseStore, InvoiceNumbersAreUniquePerSupplierExactly)
+TEST_F(PurchaseStoreTest, InvoiceNumbersAreUniquePerSupplierExactly)
 {
-    const qint64 lower = db->create_purchase_invoice(
+    const qint64 lower = db->purchases().create_purchase_invoice(
         {.company_id = company, .invoice_number = "  inv-1 ", .invoice_date = "1403/01/05", .total_amount = 5});
-    EXPECT_EQ(db->get_purchase_invoice(lower)->invoice_number, QStringLiteral("inv-1"));
-    EXPECT_EQ(db->get_purchase_invoice(lower)->invoice_date, QStringLiteral("۱۴۰۳/۰۱/۰۵"));
+    EXPECT_EQ(db->purchases().get_purchase_invoice(lower)->invoice_number, QStringLiteral("inv-1"));
+    EXPECT_EQ(db->purchases().get_purchase_invoice(lower)->invoice_date, QStringLiteral("۱۴۰۳/۰۱/۰۵"));
     try {
-        db->create_purchase_invoice(
+        db->purchases().create_purchase_invoice(
             {.company_id = company, .invoice_number = "INV-1", .invoice_date = "1403/01/05", .total_amount = 5});
         ADD_FAILURE();
     } catch (const ConstraintError& e) {
         EXPECT_TRUE(e.is_unique());
     }
     const qint64 other = add_company(*db, "دیگری");
-    EXPECT_NO_THROW(db->create_purchase_invoice(
+    EXPECT_NO_THROW(db->purchases().create_purchase_invoice(
         {.company_id = other, .invoice_number = "INV-1", .invoice_date = "1403/01/05", .total_amount = 5}));
 }
 
-TEST_F(PurchaseStore, ConsignmentAndStatusFollowTheRule)
+TEST_F(PurchaseStoreTest, ConsignmentAndStatusFollowTheRule)
 {
-    db->set_invoice_consignment(invoice, true);
+    db->purchases().set_invoice_consignment(invoice, true);
     EXPECT_EQ(invoice_status(*db, invoice), QStringLiteral("consignment"));
-    EXPECT_EQ(db->list_purchase_invoices(std::nullopt, "", "partial").size(), 1u);
-    db->set_invoice_consignment(invoice, false);
+    EXPECT_EQ(db->purchases().list_purchase_invoices(std::nullopt, "", "partial").size(), 1u);
+    db->purchases().set_invoice_consignment(invoice, false);
     EXPECT_EQ(invoice_status(*db, invoice), QStringLiteral("unpaid"));
-    db->create_invoice_payment(payment(10'000'000));
+    db->purchases().create_invoice_payment(payment(10'000'000));
     try {
-        db->set_invoice_consignment(invoice, true);
+        db->purchases().set_invoice_consignment(invoice, true);
         ADD_FAILURE();
     } catch (const UserError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("فاکتور تسویهشده را نمیتوان امانی کرد."));
     }
-    EXPECT_NO_THROW(db->set_invoice_consignment(9999, true));
+    EXPECT_NO_THROW(db->purchases().set_invoice_consignment(9999, true));
 }
 
-TEST_F(PurchaseStore, EditingTheTotalRederivesTheStatus)
+TEST_F(PurchaseStoreTest, EditingTheTotalRederivesTheStatus)
 {
-    db->create_invoice_payment(payment(6'000'000));
+    db->purchases().create_invoice_payment(payment(6'000'000));
     PurchaseInvoiceValues v{.company_id = company, .invoice_number = "INV-1", .invoice_date = "۱۴۰۳/۰۱/۱۰",
                             .total_amount = 5'000'000};
-    db->update_purchase_invoice(invoice, v);
-    PurchaseInvoice inv = *db->get_purchase_invoice(invoice);
+    db->purchases().update_purchase_invoice(invoice, v);
+    PurchaseInvoice inv = *db->purchases().get_purchase_invoice(invoice);
     EXPECT_EQ(inv.status, QStringLiteral("settled"));
     EXPECT_EQ(inv.remaining_amount, 0);
     EXPECT_EQ(inv.available_payment_amount, 0);
     v.total_amount = 7'000'000;
-    db->update_purchase_invoice(invoice, v);
+    db->purchases().update_purchase_invoice(invoice, v);
     EXPECT_EQ(invoice_status(*db, invoice), QStringLiteral("partial"));
 }
 
-TEST_F(PurchaseStore, ChequeFiguresCountByStatus)
+TEST_F(PurchaseStoreTest, ChequeFiguresCountByStatus)
 {
     const qint64 small = add_invoice(*db, company, "S", 1000);
     const qint64 check = add_legacy_check(*db, small, bank, "5", 400);
-    PurchaseInvoice inv = *db->get_purchase_invoice(small);
+    PurchaseInvoice inv = *db->purchases().get_purchase_invoice(small);
     EXPECT_EQ(inv.paid_amount, 0);
     EXPECT_EQ(inv.reserved_check_amount, 400);
     EXPECT_EQ(inv.remaining_amount, 1000);
@@ -231,9 +233,9 @@ TEST_F(PurchaseStore, ChequeFiguresCountByStatus)
          {std::tuple{"returned", 0, 1000, "unpaid"}, std::tuple{"cleared", 400, 600, "partial"}}) {
         db->write([&, status = status](Connection& c) {
             c.execute(QStringLiteral("UPDATE invoice_checks SET status = ? WHERE id = ?"), status, check);
-            Database::_refresh_invoice_status(c, small);
+            PurchaseStore::_refresh_invoice_status(c, small);
         });
-        inv = *db->get_purchase_invoice(small);
+        inv = *db->purchases().get_purchase_invoice(small);
         EXPECT_EQ(inv.paid_amount, paid) << status;
         EXPECT_EQ(inv.reserved_check_amount, 0) << status;
         EXPECT_EQ(inv.available_payment_amount, free) << status;
@@ -242,9 +244,9 @@ TEST_F(PurchaseStore, ChequeFiguresCountByStatus)
 }
 
 // The whole list sums each source once and joins; a single read looks each up.
-TEST_F(PurchaseStore, TheWholeListAndASingleInvoiceWorkOutTheSameFigures)
+TEST_F(PurchaseStoreTest, TheWholeListAndASingleInvoiceWorkOutTheSameFigures)
 {
-    db->create_invoice_payment(payment(3'000'000, 2));
+    db->purchases().create_invoice_payment(payment(3'000'000, 2));
     const qint64 legacy = add_invoice(*db, company, "L", 5'000);
     const char* statuses[] = {"waiting", "delivered", "cleared", "returned"};
     for (int i = 0; i < 4; ++i) {
@@ -255,7 +257,7 @@ TEST_F(PurchaseStore, TheWholeListAndASingleInvoiceWorkOutTheSameFigures)
     }
     const qint64 planned_a = add_invoice(*db, company, "P1", 700);
     const qint64 planned_b = add_invoice(*db, company, "P2", 900);
-    const qint64 plan = db->create_check_plan(plan_values(company, bank, {planned_a, planned_b},
+    const qint64 plan = db->checks().create_check_plan(plan_values(company, bank, {planned_a, planned_b},
                                                           {{"20", 500}, {"21", 400}, {"22", 300}, {"23", 400}}));
     db->write([&](Connection& c) {
         c.execute(QStringLiteral("UPDATE planned_checks SET status = CASE check_number WHEN '21' THEN 'delivered'"
@@ -284,8 +286,8 @@ TEST_F(PurchaseStore, TheWholeListAndASingleInvoiceWorkOutTheSameFigures)
     // The legacy invoice: 300 cleared, 100 + 200 still open in two cheques.
     EXPECT_TRUE(scanned.contains(QStringLiteral("%1:300:300:4700:4400:2").arg(legacy))) << scanned.join(QLatin1Char(' ')).toStdString();
 
-    for (const PurchaseInvoice& listed : db->list_purchase_invoices()) {
-        const PurchaseInvoice single = *db->get_purchase_invoice(listed.id);
+    for (const PurchaseInvoice& listed : db->purchases().list_purchase_invoices()) {
+        const PurchaseInvoice single = *db->purchases().get_purchase_invoice(listed.id);
         EXPECT_EQ(listed.paid_amount, single.paid_amount) << listed.invoice_number.toStdString();
         EXPECT_EQ(listed.reserved_check_amount, single.reserved_check_amount) << listed.invoice_number.toStdString();
         EXPECT_EQ(listed.remaining_amount, single.remaining_amount) << listed.invoice_number.toStdString();
@@ -293,25 +295,25 @@ TEST_F(PurchaseStore, TheWholeListAndASingleInvoiceWorkOutTheSameFigures)
     }
 }
 
-TEST_F(PurchaseStore, DeleteRefusedWhileAnythingPaysTheInvoice)
+TEST_F(PurchaseStoreTest, DeleteRefusedWhileAnythingPaysTheInvoice)
 {
     const qint64 lone = add_invoice(*db, company, "L", 500);
     add_legacy_check(*db, lone, bank, "9", 100, "returned");
     try {
-        db->delete_purchase_invoice(lone);
+        db->purchases().delete_purchase_invoice(lone);
         ADD_FAILURE();
     } catch (const UserError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("این فاکتور پرداخت یا چک ثبتشده دارد و قابل حذف نیست."));
     }
-    db->delete_purchase_invoice(invoice);
-    EXPECT_FALSE(db->get_purchase_invoice(invoice).has_value());
+    db->purchases().delete_purchase_invoice(invoice);
+    EXPECT_FALSE(db->purchases().get_purchase_invoice(invoice).has_value());
 }
 
-TEST_F(PurchaseStore, DueFieldsFollowTheCalendarDay)
+TEST_F(PurchaseStoreTest, DueFieldsFollowTheCalendarDay)
 {
     set_clock_override([] { return QDateTime(JALALI().dateFromParts(1403, 1, 31), QTime(10, 0)); });
     const qint64 due = add_invoice(*db, company, "D", 100, QStringLiteral("۱۴۰۳/۰۱/۰۱"), 30);
-    const std::vector<PurchaseInvoice> rows = db->list_purchase_invoices();
+    const std::vector<PurchaseInvoice> rows = db->purchases().list_purchase_invoices();
     set_clock_override({});
     for (const PurchaseInvoice& r : rows) {
         if (r.id == due) {
@@ -322,10 +324,10 @@ TEST_F(PurchaseStore, DueFieldsFollowTheCalendarDay)
             EXPECT_FALSE(r.days_until_due.has_value());
         }
     }
-    EXPECT_FALSE(db->get_purchase_invoice(due)->days_until_due.has_value());
+    EXPECT_FALSE(db->purchases().get_purchase_invoice(due)->days_until_due.has_value());
 }
 
-TEST_F(PurchaseStore, SearchNormalisesDigitsSeparatorsAndUsesTheStoresWords)
+TEST_F(PurchaseStoreTest, SearchNormalisesDigitsSeparatorsAndUsesTheStoresWords)
 {
     add_invoice(*db, company, "B-7", 1234, QStringLiteral("۱۴۰۲/۱۲/۰۱"));
     const std::pair<const char*, size_t> cases[] = {
@@ -333,8 +335,8 @@ TEST_F(PurchaseStore, SearchNormalisesDigitsSeparatorsAndUsesTheStoresWords)
         {"تسویهنشده", 2}, {"پرداخت جزئی", 0}, {"بدون مهلت", 2}, {"%", 0}, {"البرز", 2},
     };
     for (const auto& [search, expected] : cases)
-        EXPECT_EQ(db->list_purchase_invoices(std::nullopt, QString::fromUtf8(search)).size(), expected) << search;
-    const std::vector<PurchaseInvoice> all = db->list_purchase_invoices(company);
+        EXPECT_EQ(db->purchases().list_purchase_invoices(std::nullopt, QString::fromUtf8(search)).size(), expected) << search;
+    const std::vector<PurchaseInvoice> all = db->purchases().list_purchase_invoices(company);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].invoice_number, QStringLiteral("INV-1"));  // newest date first
 }

@@ -1,4 +1,4 @@
-#include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/purchases/purchase_store.h"
 
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
@@ -121,7 +121,7 @@ bool invoice_matches(const PurchaseInvoice& row, const QString& needle)
 
 }  // namespace
 
-std::vector<PurchaseInvoice> Database::list_purchase_invoices(std::optional<qint64> company_id, const QString& search,
+std::vector<PurchaseInvoice> PurchaseStore::list_purchase_invoices(std::optional<qint64> company_id, const QString& search,
                                                               const QString& status) const
 {
     std::vector<PurchaseInvoice> rows = read([&](Connection& c) {
@@ -148,7 +148,7 @@ std::vector<PurchaseInvoice> Database::list_purchase_invoices(std::optional<qint
     return kept;
 }
 
-std::optional<PurchaseInvoice> Database::get_purchase_invoice(qint64 invoice_id) const
+std::optional<PurchaseInvoice> PurchaseStore::get_purchase_invoice(qint64 invoice_id) const
 {
     return read([&](Connection& c) -> std::optional<PurchaseInvoice> {
         SQLite::Statement st = c.query(invoice_select() + QStringLiteral(" WHERE inv.id = ?"), invoice_id);
@@ -157,7 +157,7 @@ std::optional<PurchaseInvoice> Database::get_purchase_invoice(qint64 invoice_id)
     });
 }
 
-qint64 Database::create_purchase_invoice(const PurchaseInvoiceValues& v) const
+qint64 PurchaseStore::create_purchase_invoice(const PurchaseInvoiceValues& v) const
 {
     const QString date = canonical_local_date(v.invoice_date);
     const QString now = local_now_text();
@@ -171,7 +171,7 @@ qint64 Database::create_purchase_invoice(const PurchaseInvoiceValues& v) const
     });
 }
 
-void Database::update_purchase_invoice(qint64 invoice_id, const PurchaseInvoiceValues& v) const
+void PurchaseStore::update_purchase_invoice(qint64 invoice_id, const PurchaseInvoiceValues& v) const
 {
     const QString date = canonical_local_date(v.invoice_date);
     write([&](Connection& c) {
@@ -183,7 +183,7 @@ void Database::update_purchase_invoice(qint64 invoice_id, const PurchaseInvoiceV
     });
 }
 
-void Database::delete_purchase_invoice(qint64 invoice_id) const
+void PurchaseStore::delete_purchase_invoice(qint64 invoice_id) const
 {
     write([&](Connection& c) {
         const qint64 uses =
@@ -197,7 +197,7 @@ void Database::delete_purchase_invoice(qint64 invoice_id) const
     });
 }
 
-void Database::set_invoice_consignment(qint64 invoice_id, bool enabled) const
+void PurchaseStore::set_invoice_consignment(qint64 invoice_id, bool enabled) const
 {
     write([&](Connection& c) {
         const std::optional<QString> status =
@@ -209,7 +209,7 @@ void Database::set_invoice_consignment(qint64 invoice_id, bool enabled) const
     });
 }
 
-void Database::_refresh_invoice_status(Connection& c, qint64 invoice_id)
+void PurchaseStore::_refresh_invoice_status(Connection& c, qint64 invoice_id)
 {
     const std::optional<store::InvoiceFigures> f = store::invoice_figures(c, invoice_id);
     if (!f) return;
@@ -277,7 +277,7 @@ void insert_payment_movement(Connection& c, qint64 payment_id, qint64 account_id
 
 }  // namespace
 
-std::vector<InvoicePayment> Database::list_invoice_payments(qint64 invoice_id) const
+std::vector<InvoicePayment> PurchaseStore::list_invoice_payments(qint64 invoice_id) const
 {
     return read([&](Connection& c) {
         std::vector<InvoicePayment> rows;
@@ -295,12 +295,12 @@ std::vector<InvoicePayment> Database::list_invoice_payments(qint64 invoice_id) c
     });
 }
 
-std::optional<InvoicePayment> Database::get_invoice_payment(qint64 payment_id) const
+std::optional<InvoicePayment> PurchaseStore::get_invoice_payment(qint64 payment_id) const
 {
     return read([&](Connection& c) { return find_payment(c, payment_id); });
 }
 
-qint64 Database::create_invoice_payment(const InvoicePaymentValues& v) const
+qint64 PurchaseStore::create_invoice_payment(const InvoicePaymentValues& v) const
 {
     const PaymentSplit split = split_invoice_payment(v.amount, v.discount_percent, v.amount_is_settlement_total);
     const QString date = canonical_local_date(v.payment_date);
@@ -322,7 +322,7 @@ qint64 Database::create_invoice_payment(const InvoicePaymentValues& v) const
     });
 }
 
-void Database::update_invoice_payment(qint64 payment_id, const InvoicePaymentValues& v) const
+void PurchaseStore::update_invoice_payment(qint64 payment_id, const InvoicePaymentValues& v) const
 {
     const PaymentSplit split = split_invoice_payment(v.amount, v.discount_percent, v.amount_is_settlement_total);
     const QString date = canonical_local_date(v.payment_date);
@@ -354,7 +354,7 @@ void Database::update_invoice_payment(qint64 payment_id, const InvoicePaymentVal
     });
 }
 
-void Database::delete_invoice_payment(qint64 payment_id) const
+void PurchaseStore::delete_invoice_payment(qint64 payment_id) const
 {
     write([&](Connection& c) {
         const std::optional<InvoicePayment> stored = find_payment(c, payment_id);

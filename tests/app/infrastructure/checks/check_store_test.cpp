@@ -1,4 +1,6 @@
 #include "app/domain/records/check_records.h"
+#include "app/infrastructure/purchases/purchase_store.h"
+#include "app/infrastructure/checks/check_store.h"
 #include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -26,13 +28,13 @@ protected:
 
     void SetUp() override
     {
-        db->create_invoice_payment({.invoice_id = i1, .account_id = bank, .payment_method = "cash",
+        db->purchases().create_invoice_payment({.invoice_id = i1, .account_id = bank, .payment_method = "cash",
                                     .amount = 3'200'000, .discount_percent = 6.25, .payment_date = "1403/01/15",
                                     .amount_is_settlement_total = true});
     }
     qint64 standard_plan() const
     {
-        return db->create_check_plan(plan_values(supplier, bank, {i2, i1}, {{"1001", 6'000'000}, {"1002", 4'800'000}}));
+        return db->checks().create_check_plan(plan_values(supplier, bank, {i2, i1}, {{"1001", 6'000'000}, {"1002", 4'800'000}}));
     }
     qint64 check_id(const QString& number) const
     {
@@ -67,20 +69,20 @@ TEST_F(ChequeStore, PlanPoursChequesIntoTheOldestInvoiceFirst)
         {"1001", i1, 6'000'000}, {"1002", i1, 800'000}, {"1002", i2, 4'000'000}};
     EXPECT_EQ(allocations(), expected);
     for (const QString number : {"1001", "1002"}) {
-        const std::vector<CheckStatusChange> h = db->list_check_status_history(check_id(number), "planned");
+        const std::vector<CheckStatusChange> h = db->checks().list_check_status_history(check_id(number), "planned");
         ASSERT_EQ(h.size(), 1u);
         EXPECT_EQ(h[0].old_status, QString());
         EXPECT_EQ(h[0].new_status, "waiting");
         EXPECT_EQ(h[0].notes, QStringLiteral("ثبت برنامه چکی"));
-        EXPECT_EQ(db->get_managed_check(check_id(number), "planned")->status, "waiting");
+        EXPECT_EQ(db->checks().get_managed_check(check_id(number), "planned")->status, "waiting");
     }
     for (const qint64 invoice : {i1, i2}) {
-        const PurchaseInvoice inv = *db->get_purchase_invoice(invoice);
+        const PurchaseInvoice inv = *db->purchases().get_purchase_invoice(invoice);
         EXPECT_EQ(inv.status, "check");
         EXPECT_EQ(inv.available_payment_amount, 0);
     }
     EXPECT_EQ(account_balance(*db, bank), 17'000'000);
-    EXPECT_TRUE(db->list_check_eligible_invoices(supplier).empty());
+    EXPECT_TRUE(db->checks().list_check_eligible_invoices(supplier).empty());
 }
 
 TEST_F(ChequeStore, GreedySplitTakesFourRowsForThreeCheques)
@@ -88,7 +90,7 @@ TEST_F(ChequeStore, GreedySplitTakesFourRowsForThreeCheques)
     const qint64 s = add_company(*db, "T");
     const qint64 a = add_invoice(*db, s, "A", 300, QStringLiteral("۱۴۰۲/۰۱/۰۱"));
     const qint64 b = add_invoice(*db, s, "B", 500, QStringLiteral("۱۴۰۲/۰۲/۰۱"));
-    db->create_check_plan(plan_values(s, bank, {b, a, b}, {{"x1", 200}, {"x2", 400}, {"x3", 200}}));
+    db->checks().create_check_plan(plan_values(s, bank, {b, a, b}, {{"x1", 200}, {"x2", 400}, {"x3", 200}}));
     const std::vector<Allocation> expected = {{"x1", a, 200}, {"x2", a, 100}, {"x2", b, 300}, {"x3", b, 200}};
     EXPECT_EQ(allocations(), expected);
 }
@@ -118,20 +120,20 @@ TEST_F(ChequeStore, RefusedPlansLeaveNoRow)
         {"حداقل یک فاکتور و یک چک انتخاب کنید.", plan_values(supplier, bank, {i1}, {})},
     };
     for (const auto& [message, values] : cases) {
-        expect_user_error(message, [&, &values = values] { db->create_check_plan(values); });
+        expect_user_error(message, [&, &values = values] { db->checks().create_check_plan(values); });
         expect_no_plan_rows();
     }
     // The same number on another bank account is free.
     const qint64 second_bank = add_account(*db, "second", "bank", 0);
-    EXPECT_NO_THROW(db->create_check_plan(plan_values(supplier, second_bank, {i1}, {{"1001", 6'800'000}})));
+    EXPECT_NO_THROW(db->checks().create_check_plan(plan_values(supplier, second_bank, {i1}, {{"1001", 6'800'000}})));
 }
 
 TEST_F(ChequeStore, ClearingMovesTheMoneyAndReturningGivesItBack)
 {
     standard_plan();
     const qint64 id = check_id("1001");
-    db->update_planned_check_status(id, "delivered", {.delivery_date = "1403/03/01", .recipient_name = QStringLiteral("علی")});
-    db->update_planned_check_status(id, "cleared", {.clearance_date = "1403/05/01"});
+    db->checks().update_planned_check_status(id, "delivered", {.delivery_date = "1403/03/01", .recipient_name = QStringLiteral("علی")});
+    db->checks().update_planned_check_status(id, "cleared", {.clearance_date = "1403/05/01"});
     db->read([&](Connection& c) {
         SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM account_transactions WHERE reference_type ="
                                                       " 'planned_check' AND reference_id = ?"),
@@ -144,23 +146,23 @@ TEST_F(ChequeStore, ClearingMovesTheMoneyAndReturningGivesItBack)
         EXPECT_FALSE(st.executeStep());
     });
     EXPECT_EQ(account_balance(*db, bank), 11'000'000);
-    PurchaseInvoice inv = *db->get_purchase_invoice(i1);
+    PurchaseInvoice inv = *db->purchases().get_purchase_invoice(i1);
     EXPECT_EQ(inv.paid_amount, 9'200'000);
     EXPECT_EQ(inv.reserved_check_amount, 800'000);
 
-    db->update_planned_check_status(id, "returned", {.return_notes = " bounced "});
+    db->checks().update_planned_check_status(id, "returned", {.return_notes = " bounced "});
     EXPECT_EQ(account_balance(*db, bank), 17'000'000);
-    inv = *db->get_purchase_invoice(i1);
+    inv = *db->purchases().get_purchase_invoice(i1);
     EXPECT_EQ(inv.paid_amount, 3'200'000);
     EXPECT_EQ(inv.reserved_check_amount, 800'000);
     EXPECT_EQ(inv.available_payment_amount, 6'000'000);
-    const ManagedCheck m = *db->get_managed_check(id, "planned");
+    const ManagedCheck m = *db->checks().get_managed_check(id, "planned");
     EXPECT_EQ(m.clearance_date, QString());
     EXPECT_EQ(m.return_notes, "bounced");
     EXPECT_EQ(m.recipient_name, QStringLiteral("علی"));
     EXPECT_EQ(m.delivery_date, QStringLiteral("۱۴۰۳/۰۳/۰۱"));
 
-    const std::vector<CheckStatusChange> h = db->list_check_status_history(id, "planned");
+    const std::vector<CheckStatusChange> h = db->checks().list_check_status_history(id, "planned");
     ASSERT_EQ(h.size(), 4u);
     EXPECT_EQ(h[0].new_status, "returned");
     EXPECT_EQ(h[1].new_status, "cleared");
@@ -168,8 +170,8 @@ TEST_F(ChequeStore, ClearingMovesTheMoneyAndReturningGivesItBack)
     EXPECT_EQ(h[2].new_status, "delivered");
     EXPECT_EQ(h[3].new_status, "waiting");
 
-    db->update_planned_check_status(id, "waiting", {.correction_notes = "again"});
-    const ManagedCheck w = *db->get_managed_check(id, "planned");
+    db->checks().update_planned_check_status(id, "waiting", {.correction_notes = "again"});
+    const ManagedCheck w = *db->checks().get_managed_check(id, "planned");
     EXPECT_EQ(w.delivery_date + w.recipient_name + w.return_date + w.return_notes, QString());
 }
 
@@ -177,41 +179,41 @@ TEST_F(ChequeStore, OnlyTheTableTransitionsAndEnoughMoneyAreAccepted)
 {
     standard_plan();
     const qint64 id = check_id("1001");
-    expect_user_error("این تغییر وضعیت مجاز نیست.", [&] { db->update_planned_check_status(id, "cleared"); });
-    expect_user_error("وضعیت چک تغییری نکرده است.", [&] { db->update_planned_check_status(id, "waiting"); });
-    expect_user_error("وضعیت چک معتبر نیست.", [&] { db->update_planned_check_status(id, "lost"); });
-    expect_user_error("چک پیدا نشد.", [&] { db->update_planned_check_status(9999, "delivered"); });
-    expect_user_error("چک پیدا نشد.", [&] { db->update_legacy_check_status(id, "delivered"); });
-    db->update_planned_check_status(id, "delivered");
+    expect_user_error("این تغییر وضعیت مجاز نیست.", [&] { db->checks().update_planned_check_status(id, "cleared"); });
+    expect_user_error("وضعیت چک تغییری نکرده است.", [&] { db->checks().update_planned_check_status(id, "waiting"); });
+    expect_user_error("وضعیت چک معتبر نیست.", [&] { db->checks().update_planned_check_status(id, "lost"); });
+    expect_user_error("چک پیدا نشد.", [&] { db->checks().update_planned_check_status(9999, "delivered"); });
+    expect_user_error("چک پیدا نشد.", [&] { db->checks().update_legacy_check_status(id, "delivered"); });
+    db->checks().update_planned_check_status(id, "delivered");
     db->write([&](Connection& c) {
         c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, transaction_date,"
                                  " created_at) VALUES (?, -11000001, 'other', '۱۴۰۳/۰۱/۰۱', 'x')"),
                   bank);
     });
-    expect_user_error("موجودی حساب برای وصول این چک کافی نیست.", [&] { db->update_planned_check_status(id, "cleared"); });
-    EXPECT_EQ(db->get_managed_check(id, "planned")->status, "delivered");
-    EXPECT_EQ(db->list_check_status_history(id, "planned").size(), 2u);
+    expect_user_error("موجودی حساب برای وصول این چک کافی نیست.", [&] { db->checks().update_planned_check_status(id, "cleared"); });
+    EXPECT_EQ(db->checks().get_managed_check(id, "planned")->status, "delivered");
+    EXPECT_EQ(db->checks().list_check_status_history(id, "planned").size(), 2u);
 }
 
 TEST_F(ChequeStore, AReturnedChequeComesBackOnlyWhileItsInvoicesHaveRoom)
 {
     standard_plan();
     const qint64 id = check_id("1001");
-    db->update_planned_check_status(id, "returned");
-    db->update_planned_check_status(id, "waiting");
-    db->update_planned_check_status(id, "returned");
-    db->create_invoice_payment({.invoice_id = i1, .account_id = bank, .payment_method = "cash", .amount = 1,
+    db->checks().update_planned_check_status(id, "returned");
+    db->checks().update_planned_check_status(id, "waiting");
+    db->checks().update_planned_check_status(id, "returned");
+    db->purchases().create_invoice_payment({.invoice_id = i1, .account_id = bank, .payment_method = "cash", .amount = 1,
                                 .payment_date = "1403/01/20"});
     expect_user_error("مانده فاکتور برای فعال کردن دوباره این چک کافی نیست.",
-                      [&] { db->update_planned_check_status(id, "delivered"); });
-    EXPECT_EQ(db->get_managed_check(id, "planned")->status, "returned");
+                      [&] { db->checks().update_planned_check_status(id, "delivered"); });
+    EXPECT_EQ(db->checks().get_managed_check(id, "planned")->status, "returned");
 }
 
 TEST_F(ChequeStore, ManagedListJoinsInvoicesAndSortsByStatusThenDueDate)
 {
     standard_plan();
     const qint64 legacy = add_legacy_check(*db, i2, bank, "L-5", 1, "delivered", QStringLiteral("۱۴۰۲/۰۱/۰۱"));
-    const std::vector<ManagedCheck> all = db->list_managed_checks();
+    const std::vector<ManagedCheck> all = db->checks().list_managed_checks();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].check_number, "1001");
     EXPECT_EQ(all[1].check_number, "1002");
@@ -224,13 +226,13 @@ TEST_F(ChequeStore, ManagedListJoinsInvoicesAndSortsByStatusThenDueDate)
     EXPECT_EQ(all[1].plan_notes, QStringLiteral("برنامه تیر"));
     EXPECT_EQ(all[1].account_name, QStringLiteral("بانک ملت"));
     EXPECT_EQ(all[2].invoice_numbers, "INV-2");
-    EXPECT_EQ(db->list_managed_checks("inv-2").size(), 2u);
-    EXPECT_EQ(db->list_managed_checks("", "delivered").size(), 1u);
+    EXPECT_EQ(db->checks().list_managed_checks("inv-2").size(), 2u);
+    EXPECT_EQ(db->checks().list_managed_checks("", "delivered").size(), 1u);
     // The same id in the other store is another cheque.
-    EXPECT_EQ(db->get_managed_check(legacy, "legacy")->check_number, "L-5");
-    EXPECT_EQ(db->get_managed_check(legacy, "planned")->check_number, "1001");
-    EXPECT_FALSE(db->get_managed_check(legacy + 50, "legacy").has_value());
-    const std::vector<InvoiceCheckEntry> on_i1 = db->list_invoice_checks(i1);
+    EXPECT_EQ(db->checks().get_managed_check(legacy, "legacy")->check_number, "L-5");
+    EXPECT_EQ(db->checks().get_managed_check(legacy, "planned")->check_number, "1001");
+    EXPECT_FALSE(db->checks().get_managed_check(legacy + 50, "legacy").has_value());
+    const std::vector<InvoiceCheckEntry> on_i1 = db->checks().list_invoice_checks(i1);
     ASSERT_EQ(on_i1.size(), 2u);
     for (const InvoiceCheckEntry& e : on_i1) {
         EXPECT_EQ(e.invoice_id, i1);
@@ -240,17 +242,17 @@ TEST_F(ChequeStore, ManagedListJoinsInvoicesAndSortsByStatusThenDueDate)
             EXPECT_EQ(e.invoice_count, 2);
         }
     }
-    const std::vector<CheckAllocation> split = db->list_check_allocations(check_id("1002"), "planned");
+    const std::vector<CheckAllocation> split = db->checks().list_check_allocations(check_id("1002"), "planned");
     ASSERT_EQ(split.size(), 2u);
     EXPECT_EQ(split[0].invoice_number, "INV-1");
     EXPECT_EQ(split[1].amount, 4'000'000);
-    EXPECT_EQ(db->list_check_allocations(legacy, "legacy").at(0).amount, 1);
+    EXPECT_EQ(db->checks().list_check_allocations(legacy, "legacy").at(0).amount, 1);
 }
 
 TEST_F(ChequeStore, CapacityCountsEveryChequeButReturnedOnes)
 {
     const qint64 inv = add_invoice(*db, supplier, "C", 100);
-    db->create_invoice_payment({.invoice_id = inv, .account_id = bank, .payment_method = "cash", .amount = 20,
+    db->purchases().create_invoice_payment({.invoice_id = inv, .account_id = bank, .payment_method = "cash", .amount = 20,
                                 .payment_date = "1403/01/20"});
     db->write([&](Connection& c) {
         c.execute(QStringLiteral("UPDATE invoice_payments SET discount_amount = 5 WHERE invoice_id = ?"), inv);
@@ -258,50 +260,50 @@ TEST_F(ChequeStore, CapacityCountsEveryChequeButReturnedOnes)
     const qint64 cleared = add_legacy_check(*db, inv, bank, "a", 30, "cleared");
     add_legacy_check(*db, inv, bank, "b", 40, "returned");
     db->read([&](Connection& c) {
-        EXPECT_EQ(Database::_invoice_check_capacity(c, inv), 45);
-        EXPECT_EQ(Database::_invoice_check_capacity(c, inv, cleared), 75);
+        EXPECT_EQ(CheckStore::_invoice_check_capacity(c, inv), 45);
+        EXPECT_EQ(CheckStore::_invoice_check_capacity(c, inv, cleared), 75);
     });
     const qint64 waiting = add_legacy_check(*db, inv, bank, "c", 50, "waiting");
     db->read([&](Connection& c) {
-        EXPECT_EQ(Database::_invoice_check_capacity(c, inv), 0);
-        EXPECT_EQ(Database::_invoice_check_capacity(c, inv, waiting), 45);
-        expect_user_error("فاکتور پیدا نشد.", [&] { Database::_invoice_check_capacity(c, 9999); });
+        EXPECT_EQ(CheckStore::_invoice_check_capacity(c, inv), 0);
+        EXPECT_EQ(CheckStore::_invoice_check_capacity(c, inv, waiting), 45);
+        expect_user_error("فاکتور پیدا نشد.", [&] { CheckStore::_invoice_check_capacity(c, 9999); });
     });
-    db->delete_invoice_check(waiting);
+    db->checks().delete_invoice_check(waiting);
     EXPECT_EQ(invoice_status(*db, inv), "partial");
-    EXPECT_NO_THROW(db->delete_invoice_check(waiting));
+    EXPECT_NO_THROW(db->checks().delete_invoice_check(waiting));
 }
 
 TEST_F(ChequeStore, DetailEditsBelongToThePlanAndKeepNumbersUniquePerAccount)
 {
     const qint64 s = add_company(*db, "T");
     const qint64 a = add_invoice(*db, s, "A", 300);
-    db->create_check_plan(plan_values(s, bank, {a}, {{"p1", 100}, {"p2", 100}, {"p3", 100}}));
+    db->checks().create_check_plan(plan_values(s, bank, {a}, {{"p1", 100}, {"p2", 100}, {"p3", 100}}));
     standard_plan();
     const qint64 p1 = check_id("p1");
-    db->update_managed_check_details(p1, "planned", {.check_number = "p1", .due_date = "1403/06/01",
+    db->checks().update_managed_check_details(p1, "planned", {.check_number = "p1", .due_date = "1403/06/01",
                                                      .bank_name = " تجارت ", .notes = " n "});
     for (const QString number : {"p1", "p2", "p3"}) {
-        const ManagedCheck m = *db->get_managed_check(check_id(number), "planned");
+        const ManagedCheck m = *db->checks().get_managed_check(check_id(number), "planned");
         EXPECT_EQ(m.bank_name, QStringLiteral("تجارت"));
         EXPECT_EQ(m.plan_notes, "n");
     }
-    EXPECT_EQ(db->get_managed_check(p1, "planned")->due_date, QStringLiteral("۱۴۰۳/۰۶/۰۱"));
-    EXPECT_EQ(db->list_check_status_history(p1, "planned").at(0).notes, QStringLiteral("ویرایش مشخصات چک"));
+    EXPECT_EQ(db->checks().get_managed_check(p1, "planned")->due_date, QStringLiteral("۱۴۰۳/۰۶/۰۱"));
+    EXPECT_EQ(db->checks().list_check_status_history(p1, "planned").at(0).notes, QStringLiteral("ویرایش مشخصات چک"));
     const CheckEditValues taken{.check_number = "1001", .due_date = "1403/06/01", .bank_name = "b"};
     expect_user_error("این شماره چک قبلاً برای حساب انتخابشده ثبت شده است.",
-                      [&] { db->update_managed_check_details(p1, "planned", taken); });
+                      [&] { db->checks().update_managed_check_details(p1, "planned", taken); });
     expect_user_error("شماره چک، بانک و تاریخ سررسید الزامی است.", [&] {
-        db->update_managed_check_details(p1, "planned", {.check_number = "p1", .due_date = "1403/06/01"});
+        db->checks().update_managed_check_details(p1, "planned", {.check_number = "p1", .due_date = "1403/06/01"});
     });
     expect_user_error("تاریخ معتبر نیست.", [&] {
-        db->update_managed_check_details(p1, "planned", {.check_number = "p1", .due_date = "x", .bank_name = "b"});
+        db->checks().update_managed_check_details(p1, "planned", {.check_number = "p1", .due_date = "x", .bank_name = "b"});
     });
-    expect_user_error("چک پیدا نشد.", [&] { db->update_managed_check_details(9999, "planned", taken); });
-    db->update_planned_check_status(p1, "delivered");
-    db->update_planned_check_status(p1, "cleared");
+    expect_user_error("چک پیدا نشد.", [&] { db->checks().update_managed_check_details(9999, "planned", taken); });
+    db->checks().update_planned_check_status(p1, "delivered");
+    db->checks().update_planned_check_status(p1, "cleared");
     expect_user_error("مشخصات چک وصولشده قابل ویرایش نیست.", [&] {
-        db->update_managed_check_details(p1, "planned", {.check_number = "z", .due_date = "1403/06/01", .bank_name = "b"});
+        db->checks().update_managed_check_details(p1, "planned", {.check_number = "z", .due_date = "1403/06/01", .bank_name = "b"});
     });
 }
 
@@ -309,39 +311,39 @@ TEST_F(ChequeStore, DeletingTheLastChequeRemovesThePlanAndKeepsHistory)
 {
     standard_plan();
     const qint64 first = check_id("1001"), second = check_id("1002");
-    db->delete_planned_check(first);
+    db->checks().delete_planned_check(first);
     EXPECT_EQ(count_rows(*db, "check_plans"), 1);
-    EXPECT_EQ(db->get_purchase_invoice(i1)->available_payment_amount, 6'000'000);
-    db->update_planned_check_status(second, "delivered");
-    db->update_planned_check_status(second, "cleared");
+    EXPECT_EQ(db->purchases().get_purchase_invoice(i1)->available_payment_amount, 6'000'000);
+    db->checks().update_planned_check_status(second, "delivered");
+    db->checks().update_planned_check_status(second, "cleared");
     expect_user_error("ابتدا وضعیت چک وصولشده را تغییر دهید، سپس آن را حذف کنید.",
-                      [&] { db->delete_planned_check(second); });
-    db->update_planned_check_status(second, "returned");
-    db->delete_planned_check(second);
+                      [&] { db->checks().delete_planned_check(second); });
+    db->checks().update_planned_check_status(second, "returned");
+    db->checks().delete_planned_check(second);
     EXPECT_EQ(count_rows(*db, "check_plans"), 0);
     EXPECT_EQ(count_rows(*db, "planned_check_allocations"), 0);
-    EXPECT_EQ(db->list_check_status_history(first, "planned").size(), 1u);
+    EXPECT_EQ(db->checks().list_check_status_history(first, "planned").size(), 1u);
     EXPECT_EQ(invoice_status(*db, i1), "partial");
     EXPECT_EQ(invoice_status(*db, i2), "unpaid");
-    EXPECT_NO_THROW(db->delete_planned_check(first));
+    EXPECT_NO_THROW(db->checks().delete_planned_check(first));
     // The number is free again once its cheque is gone.
-    EXPECT_NO_THROW(db->create_check_plan(plan_values(supplier, bank, {i2}, {{"1002", 4'000'000}})));
+    EXPECT_NO_THROW(db->checks().create_check_plan(plan_values(supplier, bank, {i2}, {{"1002", 4'000'000}})));
 }
 
 TEST_F(ChequeStore, LegacyChequesMoveThroughTheSameStatuses)
 {
     const qint64 legacy = add_legacy_check(*db, i2, bank, "L1", 1'000'000, "delivered");
-    db->update_legacy_check_status(legacy, "cleared");
+    db->checks().update_legacy_check_status(legacy, "cleared");
     EXPECT_EQ(account_balance(*db, bank), 16'000'000);
-    EXPECT_EQ(db->get_invoice_check(legacy)->clearance_date, Database::today_local_key_text());
+    EXPECT_EQ(db->checks().get_invoice_check(legacy)->clearance_date, Database::today_local_key_text());
     EXPECT_EQ(invoice_status(*db, i2), "partial");
-    db->update_legacy_check_status(legacy, "returned");
+    db->checks().update_legacy_check_status(legacy, "returned");
     EXPECT_EQ(account_balance(*db, bank), 17'000'000);
     EXPECT_EQ(invoice_status(*db, i2), "unpaid");
-    db->update_managed_check_details(legacy, "legacy", {.check_number = "L2", .due_date = "1403/07/01",
+    db->checks().update_managed_check_details(legacy, "legacy", {.check_number = "L2", .due_date = "1403/07/01",
                                                         .bank_name = "b"});
-    EXPECT_EQ(db->get_invoice_check(legacy)->check_number, "L2");
-    EXPECT_EQ(db->list_check_status_history(legacy, "legacy").size(), 3u);
+    EXPECT_EQ(db->checks().get_invoice_check(legacy)->check_number, "L2");
+    EXPECT_EQ(db->checks().list_check_status_history(legacy, "legacy").size(), 3u);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // confirmation records one expense and moves the template on by one period,
 // counted from the stored next due date.
 
-#include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/expenses/expense_store.h"
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
@@ -105,7 +105,7 @@ void advance_template(Connection& c, const RecurringExpense& t, const QString& g
 
 }  // namespace
 
-std::vector<ExpenseCategory> Database::list_expense_categories(bool include_inactive) const
+std::vector<ExpenseCategory> ExpenseStore::list_expense_categories(bool include_inactive) const
 {
     return read([&](Connection& c) {
         SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM expense_categories WHERE (? OR is_active = 1) "
@@ -122,7 +122,7 @@ std::vector<ExpenseCategory> Database::list_expense_categories(bool include_inac
     });
 }
 
-qint64 Database::create_expense_category(const QString& name) const
+qint64 ExpenseStore::create_expense_category(const QString& name) const
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) throw UserError(NEW_NAME_REQUIRED);
@@ -137,7 +137,7 @@ qint64 Database::create_expense_category(const QString& name) const
     });
 }
 
-void Database::update_expense_category(qint64 category_id, const QString& name, std::optional<bool> is_active) const
+void ExpenseStore::update_expense_category(qint64 category_id, const QString& name, std::optional<bool> is_active) const
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) throw UserError(RENAME_REQUIRED);
@@ -150,7 +150,7 @@ void Database::update_expense_category(qint64 category_id, const QString& name, 
     });
 }
 
-void Database::set_expense_category_active(qint64 category_id, bool active) const
+void ExpenseStore::set_expense_category_active(qint64 category_id, bool active) const
 {
     write([&](Connection& c) {
         c.execute(QStringLiteral("UPDATE expense_categories SET is_active = ?, updated_at = ? WHERE id = ?"), active,
@@ -158,7 +158,7 @@ void Database::set_expense_category_active(qint64 category_id, bool active) cons
     });
 }
 
-void Database::seed_expense_categories() const
+void ExpenseStore::seed_expense_categories() const
 {
     write([&](Connection& c) {
         if (c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM expense_categories")).value_or(0) > 0) return;
@@ -170,7 +170,7 @@ void Database::seed_expense_categories() const
     });
 }
 
-std::vector<RecurringExpense> Database::list_recurring_expenses() const
+std::vector<RecurringExpense> ExpenseStore::list_recurring_expenses() const
 {
     return read([&](Connection& c) {
         SQLite::Statement st =
@@ -181,7 +181,7 @@ std::vector<RecurringExpense> Database::list_recurring_expenses() const
     });
 }
 
-qint64 Database::create_recurring_expense(const RecurringExpenseValues& values) const
+qint64 ExpenseStore::create_recurring_expense(const RecurringExpenseValues& values) const
 {
     return write([&](Connection& c) {
         const QString next_due = checked_template(c, values);
@@ -197,7 +197,7 @@ qint64 Database::create_recurring_expense(const RecurringExpenseValues& values) 
     });
 }
 
-void Database::update_recurring_expense(qint64 recurring_id, const RecurringExpenseValues& values) const
+void ExpenseStore::update_recurring_expense(qint64 recurring_id, const RecurringExpenseValues& values) const
 {
     write([&](Connection& c) {
         const QString next_due = checked_template(c, values);
@@ -212,7 +212,7 @@ void Database::update_recurring_expense(qint64 recurring_id, const RecurringExpe
     });
 }
 
-void Database::set_recurring_expense_active(qint64 recurring_id, bool active) const
+void ExpenseStore::set_recurring_expense_active(qint64 recurring_id, bool active) const
 {
     write([&](Connection& c) {
         c.execute(QStringLiteral("UPDATE recurring_expenses SET is_active = ?, updated_at = ? WHERE id = ?"), active,
@@ -220,7 +220,7 @@ void Database::set_recurring_expense_active(qint64 recurring_id, bool active) co
     });
 }
 
-void Database::advance_recurring_expense(qint64 recurring_id, const QString& generated_date) const
+void ExpenseStore::advance_recurring_expense(qint64 recurring_id, const QString& generated_date) const
 {
     write([&](Connection& c) {
         const std::optional<RecurringExpense> t = find_template(c, recurring_id);
@@ -229,7 +229,7 @@ void Database::advance_recurring_expense(qint64 recurring_id, const QString& gen
     });
 }
 
-qint64 Database::post_recurring_expense(qint64 recurring_id) const
+qint64 ExpenseStore::post_recurring_expense(qint64 recurring_id) const
 {
     return write([&](Connection& c) {
         const std::optional<RecurringExpense> t = find_template(c, recurring_id);

@@ -4,7 +4,7 @@
 // opening balance lives as one "opening" movement kept in step with the
 // column. A card terminal never carries a movement.
 
-#include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/accounts/account_store.h"
 
 #include "app/core/clock.h"
 #include "app/infrastructure/account_movements.h"
@@ -175,7 +175,7 @@ void remove_unused_ledger_account(Connection& c, qint64 account_id)
 
 }  // namespace
 
-std::vector<Account> Database::list_accounts(const QString& search, const QString& account_type) const
+std::vector<Account> AccountStore::list_accounts(const QString& search, const QString& account_type) const
 {
     const QString needle = search.trimmed();
     return read([&](Connection& c) {
@@ -186,12 +186,12 @@ std::vector<Account> Database::list_accounts(const QString& search, const QStrin
     });
 }
 
-std::optional<Account> Database::get_account(qint64 account_id) const
+std::optional<Account> AccountStore::get_account(qint64 account_id) const
 {
     return read([&](Connection& c) { return find_account(c, account_id); });
 }
 
-qint64 Database::create_account(const AccountValues& values) const
+qint64 AccountStore::create_account(const AccountValues& values) const
 {
     return write([&](Connection& c) {
         if (values.account_type == QStringLiteral("pos")) check_terminal_rules(c, values, std::nullopt);
@@ -208,7 +208,7 @@ qint64 Database::create_account(const AccountValues& values) const
     });
 }
 
-void Database::update_account(qint64 account_id, const AccountValues& values) const
+void AccountStore::update_account(qint64 account_id, const AccountValues& values) const
 {
     write([&](Connection& c) {
         const std::optional<Account> stored = find_account(c, account_id);
@@ -238,7 +238,7 @@ void Database::update_account(qint64 account_id, const AccountValues& values) co
     });
 }
 
-void Database::delete_account(qint64 account_id) const
+void AccountStore::delete_account(qint64 account_id) const
 {
     write([&](Connection& c) {
         if (exists(c,
@@ -266,7 +266,7 @@ void Database::delete_account(qint64 account_id) const
     });
 }
 
-AccountSummary Database::account_summary() const
+AccountSummary AccountStore::account_summary() const
 {
     AccountSummary summary;
     for (const Account& a : list_accounts()) {
@@ -284,7 +284,7 @@ AccountSummary Database::account_summary() const
     return summary;
 }
 
-std::vector<AccountTransaction> Database::list_financial_movements(const QString& search) const
+std::vector<AccountTransaction> AccountStore::list_financial_movements(const QString& search) const
 {
     const QString needle = search.trimmed();
     return read([&](Connection& c) {
@@ -298,7 +298,7 @@ std::vector<AccountTransaction> Database::list_financial_movements(const QString
     });
 }
 
-std::vector<AccountTransaction> Database::list_reconciliation_movements(qint64 account_id, bool only_open) const
+std::vector<AccountTransaction> AccountStore::list_reconciliation_movements(qint64 account_id, bool only_open) const
 {
     return read([&](Connection& c) {
         SQLite::Statement st = c.query(MOVEMENT_COLUMNS
@@ -309,7 +309,7 @@ std::vector<AccountTransaction> Database::list_reconciliation_movements(qint64 a
     });
 }
 
-void Database::set_transaction_reconciled(qint64 transaction_id, bool reconciled, const QString& note) const
+void AccountStore::set_transaction_reconciled(qint64 transaction_id, bool reconciled, const QString& note) const
 {
     write([&](Connection& c) {
         // An older movement of 0 has no ledger mirror and the ledger cannot post one.
@@ -321,22 +321,5 @@ void Database::set_transaction_reconciled(qint64 transaction_id, bool reconciled
                                                      "reconciled_at = ?, reconciliation_note = ? WHERE id = ?"),
                                       reconciled, stamp, kept_note, transaction_id);
         if (changed == 0) throw UserError(MOVEMENT_NOT_FOUND);
-    });
-}
-
-std::vector<OperationAuditEntry> Database::list_operation_audit(int limit) const
-{
-    return read([&](Connection& c) {
-        SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM operation_audit_log ORDER BY id DESC LIMIT ?"),
-                                       qMax(limit, 1));
-        std::vector<OperationAuditEntry> rows;
-        while (st.executeStep())
-            rows.push_back({.id = sql::int64(st, "id"),
-                            .entity_type = sql::text(st, "entity_type"),
-                            .entity_id = sql::int64(st, "entity_id"),
-                            .action = sql::text(st, "action"),
-                            .actor = sql::text(st, "actor"),
-                            .created_at = sql::text(st, "created_at")});
-        return rows;
     });
 }

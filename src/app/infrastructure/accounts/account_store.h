@@ -1,0 +1,38 @@
+#pragma once
+// Accounts, transfers, movements and reconciliation of one pharmacy file.
+// Each operation is one transaction on the calling thread's connection.
+
+#include "app/infrastructure/area_store.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+struct Account;
+struct AccountValues;
+struct AccountSummary;
+struct AccountTransaction;
+struct AccountTransfer;
+struct AccountTransferValues;
+
+class AccountStore : public AreaStore {
+public:
+    using AreaStore::AreaStore;
+
+    std::vector<Account> list_accounts(const QString& search = QString(), const QString& account_type = QString()) const;
+    std::optional<Account> get_account(qint64 account_id) const;
+    qint64 create_account(const AccountValues& values) const;
+    void update_account(qint64 account_id, const AccountValues& values) const;
+    void delete_account(qint64 account_id) const;
+    AccountSummary account_summary() const;
+    std::vector<AccountTransfer> list_account_transfers(const QString& search = QString()) const;
+    std::optional<AccountTransfer> get_account_transfer(qint64 transfer_id) const;
+    qint64 create_account_transfer(const AccountTransferValues& values) const;
+    void update_account_transfer(qint64 transfer_id, const AccountTransferValues& values) const;
+    void void_account_transfer(qint64 transfer_id, const QString& reason) const;
+    std::vector<AccountTransaction> list_financial_movements(const QString& search = QString()) const;
+    std::vector<AccountTransaction> list_reconciliation_movements(qint64 account_id, bool only_open = false) const;
+    void set_transaction_reconciled(qint64 transaction_id, bool reconciled, const QString& note = QString()) const;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The cheques of one pharmacy file.
+// Each operation is one transaction on the calling thread's connection.
+
+#include "app/infrastructure/area_store.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+struct ManagedCheck;
+struct InvoiceCheckEntry;
+struct InvoiceCheck;
+struct CheckAllocation;
+struct CheckStatusChange;
+struct CheckEligibleInvoice;
+struct CheckPlanValues;
+struct CheckStatusDetails;
+struct CheckEditValues;
+
+class CheckStore : public AreaStore {
+public:
+    using AreaStore::AreaStore;
+
+    std::vector<ManagedCheck> list_managed_checks(const QString& search = QString(),
+                                                  const QString& status = QString()) const;
+    std::optional<ManagedCheck> get_managed_check(qint64 check_id, const QString& source) const;
+    std::vector<CheckAllocation> list_check_allocations(qint64 check_id, const QString& source) const;
+    std::vector<CheckStatusChange> list_check_status_history(qint64 check_id, const QString& source) const;
+    std::vector<InvoiceCheckEntry> list_invoice_checks(qint64 invoice_id) const;
+    std::optional<InvoiceCheck> get_invoice_check(qint64 check_id) const;
+    void delete_invoice_check(qint64 check_id) const;
+    // What an invoice can still take in cheques, leaving out one legacy cheque.
+    static qint64 _invoice_check_capacity(Connection& c, qint64 invoice_id, qint64 excluded_id = 0);
+    static void _write_check_history(Connection& c, const QString& source, qint64 check_id,
+                                     const QString& old_status, const QString& new_status,
+                                     const QString& event_date, const QString& notes, const QString& created_at);
+    std::vector<CheckEligibleInvoice> list_check_eligible_invoices(qint64 company_id,
+                                                                   const QString& search = QString()) const;
+    qint64 create_check_plan(const CheckPlanValues& values) const;
+    // Absent details count as empty.
+    void update_planned_check_status(qint64 check_id, const QString& status) const;
+    void update_planned_check_status(qint64 check_id, const QString& status, const CheckStatusDetails& details) const;
+    void update_legacy_check_status(qint64 check_id, const QString& status) const;
+    void update_legacy_check_status(qint64 check_id, const QString& status, const CheckStatusDetails& details) const;
+    static void _validate_check_transition(const QString& old_status, const QString& new_status);
+    void update_managed_check_details(qint64 check_id, const QString& source, const CheckEditValues& values) const;
+    void delete_planned_check(qint64 check_id) const;
+};

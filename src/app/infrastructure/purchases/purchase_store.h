@@ -1,0 +1,37 @@
+#pragma once
+// Purchase invoices and their payments in one pharmacy file.
+// Each operation is one transaction on the calling thread's connection.
+
+#include "app/infrastructure/area_store.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+struct PurchaseInvoice;
+struct PurchaseInvoiceValues;
+struct InvoicePayment;
+struct InvoicePaymentValues;
+
+class PurchaseStore : public AreaStore {
+public:
+    using AreaStore::AreaStore;
+
+    std::vector<PurchaseInvoice> list_purchase_invoices(std::optional<qint64> company_id = std::nullopt,
+                                                        const QString& search = QString(),
+                                                        const QString& status = QString()) const;
+    std::optional<PurchaseInvoice> get_purchase_invoice(qint64 invoice_id) const;
+    qint64 create_purchase_invoice(const PurchaseInvoiceValues& values) const;
+    void update_purchase_invoice(qint64 invoice_id, const PurchaseInvoiceValues& values) const;
+    void delete_purchase_invoice(qint64 invoice_id) const;
+    void set_invoice_consignment(qint64 invoice_id, bool enabled) const;
+    // Derives and writes the invoice's status inside the caller's transaction.
+    static void _refresh_invoice_status(Connection& c, qint64 invoice_id);
+    std::vector<InvoicePayment> list_invoice_payments(qint64 invoice_id) const;
+    std::optional<InvoicePayment> get_invoice_payment(qint64 payment_id) const;
+    qint64 create_invoice_payment(const InvoicePaymentValues& values) const;
+    void update_invoice_payment(qint64 payment_id, const InvoicePaymentValues& values) const;
+    void delete_invoice_payment(qint64 payment_id) const;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// Suppliers and supplier groups of one pharmacy file.
+// Each operation is one transaction on the calling thread's connection.
+
+#include "app/infrastructure/area_store.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+struct Company;
+struct CompanyGroup;
+struct CompanyCheck;
+struct CompanyValues;
+
+class SupplierStore : public AreaStore {
+public:
+    using AreaStore::AreaStore;
+
+    std::vector<Company> list_companies(const QString& search = QString()) const;
+    std::optional<Company> get_company(qint64 company_id) const;
+    std::vector<CompanyGroup> list_company_groups(bool include_inactive = false) const;
+    qint64 create_company_group(const QString& name) const;
+    void update_company_group(qint64 group_id, const QString& name) const;
+    void set_company_group_active(qint64 group_id, bool active) const;
+    void assign_company_group(qint64 company_id, std::optional<qint64> group_id) const;
+    // A taken name is the engine's uniqueness error (ConstraintError), unchanged.
+    qint64 create_company(const CompanyValues& values) const;
+    void update_company(qint64 company_id, const CompanyValues& values) const;
+    void set_company_active(qint64 company_id, bool active) const;
+    std::vector<CompanyCheck> list_company_checks(qint64 company_id) const;
+};
