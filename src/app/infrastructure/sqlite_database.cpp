@@ -5,6 +5,7 @@
 #include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/checks/check_store.h"
 #include "app/infrastructure/expenses/expense_store.h"
+#include "app/infrastructure/ledger/ledger_store.h"
 #include "app/infrastructure/loans/loan_store.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/purchases/supplier_store.h"
@@ -75,7 +76,8 @@ Database::Database(const QString& path)
       m_expenses(std::make_unique<ExpenseStore>(*this)),
       m_suppliers(std::make_unique<SupplierStore>(*this)),
       m_purchases(std::make_unique<PurchaseStore>(*this)),
-      m_checks(std::make_unique<CheckStore>(*this))
+      m_checks(std::make_unique<CheckStore>(*this)),
+      m_ledger(std::make_unique<LedgerStore>(*this))
 {
     if (m_path.isEmpty()) throw std::invalid_argument("Database needs the path of a pharmacy file");
     const QString folder = QFileInfo(m_path).absolutePath();
@@ -159,6 +161,13 @@ void Database::checkpoint_log() const
         throw DatabaseError(QStringLiteral("checkpoint incomplete: %1").arg(QString::fromUtf8(sqlite3_errstr(code))),
                             code, code);
     }
+}
+
+std::shared_ptr<Database> open_pharmacy_file(const QString& path)
+{
+    auto database = std::make_shared<Database>(path);
+    database->ledger().initialize();
+    return database;
 }
 
 QString Database::today_local_key_text() { return ::today_local_key_text(); }

@@ -29,6 +29,7 @@ class ExpenseStore;
 class SupplierStore;
 class PurchaseStore;
 class CheckStore;
+class LedgerStore;
 
 class Database {
 public:
@@ -106,6 +107,7 @@ public:
     SupplierStore& suppliers() const { return *m_suppliers; }
     PurchaseStore& purchases() const { return *m_purchases; }
     CheckStore& checks() const { return *m_checks; }
+    LedgerStore& ledger() const { return *m_ledger; }
 
     std::vector<OperationAuditEntry> list_operation_audit(int limit = 200) const;
 
@@ -139,7 +141,12 @@ private:
     std::unique_ptr<SupplierStore> m_suppliers;
     std::unique_ptr<PurchaseStore> m_purchases;
     std::unique_ptr<CheckStore> m_checks;
+    std::unique_ptr<LedgerStore> m_ledger;
 };
+
+// Opens the pharmacy file at path completely, as the composition root needs it:
+// schema, upgrades and the ledger's set-up.
+std::shared_ptr<Database> open_pharmacy_file(const QString& path);
 
 // Repositories and services are given their store by the composition root;
 // there is no default file.

@@ -1,308 +1,58 @@
 #include "app/infrastructure/repositories/accounting_repository.h"
 
-#include "app/core/clock.h"
-#include "app/core/local_dates.h"
-#include "app/infrastructure/repositories/ledger_chart.h"
-#include "app/infrastructure/repositories/ledger_entries.h"
-#include "app/infrastructure/repositories/ledger_triggers.h"
-#include "app/infrastructure/sqlite_database.h"
-
-#include <nlohmann/json.hpp>
-
-namespace {
-
-const QString JOURNAL_REVERSAL = QStringLiteral("journal_reversal");
-
-// The signed-in user's trace of a ledger command, beside the ledger's own audit row.
-void write_operation_audit(Connection& c, const QString& table, qint64 id, const QString& action)
-{
-    c.execute(QStringLiteral("INSERT INTO operation_audit_log (entity_type, entity_id, action, actor, created_at) "
-                             "VALUES (?, ?, ?, current_actor(), datetime('now'))"),
-              table, id, action);
-}
-
-QString bound(const QString& date) { return date.trimmed().isEmpty() ? QString() : canonical_local_date(date); }
-
-QString json_text(const nlohmann::ordered_json& value) { return QString::fromStdString(value.dump()); }
-
-std::string utf8(const QString& text) { return text.toStdString(); }
-
-JournalEntry read_entry(const SQLite::Statement& st)
-{
-    return {.id = sql::int64(st, "id"),
-            .journal_number = sql::text(st, "journal_number"),
-            .entry_date = sql::text(st, "entry_date"),
-            .description = sql::text(st, "description"),
-            .source_type = sql::text(st, "source_type"),
-            .source_id = sql::opt_int64(st, "source_id"),
-            .status = sql::text(st, "status"),
-            .reversal_of = sql::opt_int64(st, "reversal_of"),
-            .reversal_reason = sql::text(st, "reversal_reason"),
-            .created_by = sql::text(st, "created_by"),
-            .created_at = sql::text(st, "created_at"),
-            .total_debit = sql::int64(st, "total_debit"),
-            .total_credit = sql::int64(st, "total_credit")};
-}
-
-std::vector<JournalEntryLine> read_lines(Connection& c, qint64 entry_id)
-{
-    SQLite::Statement st = c.query(
-        QStringLiteral("SELECT l.*, a.code, a.name, a.account_type FROM journal_lines l "
-                       "JOIN ledger_accounts a ON a.id = l.ledger_account_id WHERE l.journal_entry_id = ? ORDER BY l.id"),
-        entry_id);
-    std::vector<JournalEntryLine> lines;
-    while (st.executeStep())
-        lines.push_back({.id = sql::int64(st, "id"),
-                         .journal_entry_id = sql::int64(st, "journal_entry_id"),
-                         .ledger_account_id = sql::int64(st, "ledger_account_id"),
-                         .debit = sql::int64(st, "debit"),
-                         .credit = sql::int64(st, "credit"),
-                         .memo = sql::text(st, "memo"),
-                         .code = sql::text(st, "code"),
-                         .name = sql::text(st, "name"),
-                         .account_type = sql::text(st, "account_type")});
-    return lines;
-}
-
-const QString ENTRY_TOTALS = QStringLiteral(
-    "SELECT e.*, COALESCE(SUM(l.debit), 0) AS total_debit, COALESCE(SUM(l.credit), 0) AS total_credit "
-    "FROM journal_entries e ");
-
-}  // namespace
+#include "app/infrastructure/ledger/ledger_store.h"
 
 AccountingRepository::AccountingRepository(std::shared_ptr<Database> database)
     : m_database(require_store(std::move(database)))
 {
 }
 
+void AccountingRepository::initialize() const { m_database->ledger().initialize(); }
+
 qint64 AccountingRepository::post_entry(const QString& entry_date, const QString& description,
                                         const std::vector<JournalLine>& lines, const QString& source_type,
                                         std::optional<qint64> source_id, const QString& actor) const
 {
-    return m_database->write([&](Connection& c) {
-        const qint64 id = ledger::insert_entry(c, {.entry_date = entry_date,
-                                                   .description = description,
-                                                   .lines = lines,
-                                                   .source_type = source_type,
-                                                   .source_id = source_id,
-                                                   .actor = actor});
-        write_operation_audit(c, QStringLiteral("journal_entries"), id, QStringLiteral("created"));
-        return id;
-    });
+    return m_database->ledger().post_entry(entry_date, description, lines, source_type, source_id, actor);
 }
 
 qint64 AccountingRepository::reverse_entry(qint64 entry_id, const QString& reversal_date, const QString& reason,
                                            const QString& actor) const
 {
-    if (reason.trimmed().isEmpty()) throw UserError(QStringLiteral("دلیل ابطال یا اصلاح سند الزامی است."));
-    return m_database->write([&](Connection& c) {
-        SQLite::Statement st = c.query(
-            QStringLiteral("SELECT journal_number, status, source_type FROM journal_entries WHERE id = ?"), entry_id);
-        if (!st.executeStep()) throw UserError(QStringLiteral("سند حسابداری پیدا نشد."));
-        const QString number = sql::text(st, "journal_number");
-        if (sql::text(st, "status") != QLatin1String("posted"))
-            throw UserError(QStringLiteral("این سند قبلاً معکوس شده است."));
-        // An automatic entry follows its source row; reversing it by hand would be
-        // undone by the next backfill, or would stop the file from opening.
-        const QString source = sql::text(st, "source_type");
-        if (source != ledger::MANUAL_SOURCE && source != JOURNAL_REVERSAL)
-            throw UserError(QStringLiteral("سند خودکار را نمیتوان دستی معکوس کرد؛ رکورد مبدأ آن را ویرایش یا حذف کنید."));
-
-        std::vector<JournalLine> lines;
-        for (const JournalEntryLine& line : read_lines(c, entry_id))
-            lines.emplace_back(line.ledger_account_id, line.debit, line.credit, line.memo);
-        const qint64 reversal_id =
-            ledger::insert_entry(c, {.entry_date = reversal_date,
-                                     .description = QStringLiteral("سند معکوس ") + number + QStringLiteral(": ") + reason.trimmed(),
-                                     .lines = reversed_lines(lines, QStringLiteral("سند معکوس")),
-                                     .source_type = JOURNAL_REVERSAL,
-                                     .source_id = entry_id,
-                                     .actor = actor,
-                                     .reversal_of = entry_id,
-                                     .reversal_reason = reason});
-        c.execute(QStringLiteral("UPDATE journal_entries SET status = 'reversed' WHERE id = ?"), entry_id);
-        const nlohmann::ordered_json details = {{"reversal_id", reversal_id}, {"reason", utf8(reason)}};
-        ledger::write_audit(c, QStringLiteral("journal_entry"), entry_id, QStringLiteral("reversed"), json_text(details), actor);
-        write_operation_audit(c, QStringLiteral("journal_entries"), reversal_id, QStringLiteral("created"));
-        write_operation_audit(c, QStringLiteral("journal_entries"), entry_id, QStringLiteral("updated"));
-        return reversal_id;
-    });
+    return m_database->ledger().reverse_entry(entry_id, reversal_date, reason, actor);
 }
 
 qint64 AccountingRepository::close_period(const QString& title, const QString& start_date, const QString& end_date,
                                           const QString& reason, const QString& actor) const
 {
-    const QString start = canonical_local_date(start_date);
-    const QString end = canonical_local_date(end_date);
-    if (local_date_key(start) > local_date_key(end))
-        throw UserError(QStringLiteral("تاریخ شروع دوره از تاریخ پایان بزرگتر است."));
-    if (reason.trimmed().isEmpty()) throw UserError(QStringLiteral("توضیح بستن دوره مالی الزامی است."));
-    return m_database->write([&](Connection& c) {
-        if (c.scalar_int(QStringLiteral("SELECT 1 FROM accounting_periods WHERE NOT (end_date < ?1 OR start_date > ?2) LIMIT 1"),
-                         start, end))
-            throw UserError(QStringLiteral("این بازه با یک دوره مالی ثبتشده همپوشانی دارد."));
-        if (!ledger::unbalanced_entries(c, start, end).empty())
-            throw UserError(QStringLiteral("به علت وجود سند نامتوازن، دوره قابل بستن نیست."));
-        const QString now = local_now_text();
-        c.execute(QStringLiteral("INSERT INTO accounting_periods (title, start_date, end_date, status, closed_at, close_reason, "
-                                 "created_at, updated_at) VALUES (?1, ?2, ?3, 'closed', ?4, ?5, ?4, ?4)"),
-                  title.trimmed(), start, end, now, reason.trimmed());
-        const qint64 id = c.last_insert_id();
-        ledger::write_audit(c, QStringLiteral("accounting_period"), id, QStringLiteral("closed"), QStringLiteral("{}"), actor);
-        write_operation_audit(c, QStringLiteral("accounting_periods"), id, QStringLiteral("created"));
-        return id;
-    });
+    return m_database->ledger().close_period(title, start_date, end_date, reason, actor);
 }
 
 void AccountingRepository::reopen_period(qint64 period_id, const QString& reason, const QString& actor) const
 {
-    if (reason.trimmed().isEmpty()) throw UserError(QStringLiteral("دلیل بازگشایی دوره مالی الزامی است."));
-    m_database->write([&](Connection& c) {
-        const QString now = local_now_text();
-        const int changed = c.execute(QStringLiteral("UPDATE accounting_periods SET status = 'open', reopened_at = ?1, "
-                                                     "reopen_reason = ?2, updated_at = ?1 WHERE id = ?3 AND status = 'closed'"),
-                                      now, reason.trimmed(), period_id);
-        if (changed == 0) throw UserError(QStringLiteral("دوره بسته مورد نظر پیدا نشد."));
-        const nlohmann::ordered_json details = {{"reason", utf8(reason)}};
-        ledger::write_audit(c, QStringLiteral("accounting_period"), period_id, QStringLiteral("reopened"), json_text(details),
-                            actor);
-        write_operation_audit(c, QStringLiteral("accounting_periods"), period_id, QStringLiteral("updated"));
-    });
+    m_database->ledger().reopen_period(period_id, reason, actor);
 }
 
-std::vector<LedgerAccount> AccountingRepository::list_accounts() const
-{
-    return m_database->read([](Connection& c) {
-        SQLite::Statement st = c.query(QStringLiteral(
-            "SELECT a.*, p.code AS parent_code, p.name AS parent_name FROM ledger_accounts a "
-            "LEFT JOIN ledger_accounts p ON p.id = a.parent_id ORDER BY a.code"));
-        std::vector<LedgerAccount> out;
-        while (st.executeStep())
-            out.push_back({.id = sql::int64(st, "id"),
-                           .code = sql::text(st, "code"),
-                           .name = sql::text(st, "name"),
-                           .account_type = sql::text(st, "account_type"),
-                           .parent_id = sql::opt_int64(st, "parent_id"),
-                           .operational_account_id = sql::opt_int64(st, "operational_account_id"),
-                           .is_system = sql::boolean(st, "is_system"),
-                           .is_active = sql::boolean(st, "is_active"),
-                           .created_at = sql::text(st, "created_at"),
-                           .updated_at = sql::text(st, "updated_at"),
-                           .parent_code = sql::opt_text(st, "parent_code"),
-                           .parent_name = sql::opt_text(st, "parent_name")});
-        return out;
-    });
-}
-
-std::vector<AccountingPeriod> AccountingRepository::list_periods() const
-{
-    return m_database->read([](Connection& c) {
-        SQLite::Statement st =
-            c.query(QStringLiteral("SELECT * FROM accounting_periods ORDER BY start_date DESC, id DESC"));
-        std::vector<AccountingPeriod> out;
-        while (st.executeStep())
-            out.push_back({.id = sql::int64(st, "id"),
-                           .title = sql::text(st, "title"),
-                           .start_date = sql::text(st, "start_date"),
-                           .end_date = sql::text(st, "end_date"),
-                           .status = sql::text(st, "status"),
-                           .closed_at = sql::text(st, "closed_at"),
-                           .close_reason = sql::text(st, "close_reason"),
-                           .reopened_at = sql::text(st, "reopened_at"),
-                           .reopen_reason = sql::text(st, "reopen_reason"),
-                           .created_at = sql::text(st, "created_at"),
-                           .updated_at = sql::text(st, "updated_at")});
-        return out;
-    });
-}
+std::vector<LedgerAccount> AccountingRepository::list_accounts() const { return m_database->ledger().list_accounts(); }
+std::vector<AccountingPeriod> AccountingRepository::list_periods() const { return m_database->ledger().list_periods(); }
 
 std::vector<JournalEntry> AccountingRepository::list_entries(const QString& date_from, const QString& date_to,
                                                              const QString& search) const
 {
-    const QString from = bound(date_from);
-    const QString to = bound(date_to);
-    const QString needle = search.trimmed();
-    return m_database->read([&](Connection& c) {
-        SQLite::Statement st = c.query(
-            ENTRY_TOTALS +
-                QStringLiteral("JOIN journal_lines l ON l.journal_entry_id = e.id "
-                               "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
-                               "AND (?3 = '' OR e.journal_number LIKE ?4 ESCAPE '\\' "
-                               "OR printf('%08d', e.id) LIKE ?4 ESCAPE '\\' OR e.description LIKE ?4 ESCAPE '\\') "
-                               "GROUP BY e.id ORDER BY e.entry_date DESC, e.id DESC"),
-            from, to, needle, sql::like_contains(needle));
-        std::vector<JournalEntry> out;
-        while (st.executeStep()) out.push_back(read_entry(st));
-        return out;
-    });
+    return m_database->ledger().list_entries(date_from, date_to, search);
 }
 
 std::optional<JournalEntry> AccountingRepository::get_entry(qint64 entry_id) const
 {
-    return m_database->read([&](Connection& c) -> std::optional<JournalEntry> {
-        SQLite::Statement st = c.query(
-            ENTRY_TOTALS + QStringLiteral("LEFT JOIN journal_lines l ON l.journal_entry_id = e.id WHERE e.id = ? GROUP BY e.id"),
-            entry_id);
-        if (!st.executeStep()) return std::nullopt;
-        JournalEntry entry = read_entry(st);
-        entry.lines = read_lines(c, entry_id);
-        return entry;
-    });
+    return m_database->ledger().get_entry(entry_id);
 }
 
 std::vector<TrialBalanceRow> AccountingRepository::trial_balance(const QString& date_from, const QString& date_to) const
 {
-    const QString from = bound(date_from);
-    const QString to = bound(date_to);
-    return m_database->read([&](Connection& c) {
-        SQLite::Statement st = c.query(
-            QStringLiteral("SELECT a.id, a.code, a.name, a.account_type, COALESCE(s.debit, 0) AS debit, "
-                           "COALESCE(s.credit, 0) AS credit FROM ledger_accounts a LEFT JOIN ("
-                           "SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
-                           "FROM journal_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
-                           "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
-                           "GROUP BY l.ledger_account_id) s ON s.ledger_account_id = a.id ORDER BY a.code"),
-            from, to);
-        std::vector<TrialBalanceRow> out;
-        while (st.executeStep()) {
-            const qint64 debit = sql::int64(st, "debit");
-            const qint64 credit = sql::int64(st, "credit");
-            out.push_back({.id = sql::int64(st, "id"),
-                           .code = sql::text(st, "code"),
-                           .name = sql::text(st, "name"),
-                           .account_type = sql::text(st, "account_type"),
-                           .debit = debit,
-                           .credit = credit,
-                           .balance = debit - credit});
-        }
-        return out;
-    });
+    return m_database->ledger().trial_balance(date_from, date_to);
 }
 
 LedgerIntegrityReport AccountingRepository::integrity_report(const QString& date_from, const QString& date_to) const
 {
-    const QString from = bound(date_from);
-    const QString to = bound(date_to);
-    return m_database->read([&](Connection& c) {
-        LedgerIntegrityReport report;
-        report.unbalanced_entries = ledger::unbalanced_entries(c, from, to);
-        // A movement of 0 cannot carry a mirror, so it is not waiting for one. The
-        // movements that have one are counted from the mirrors' side: the unique
-        // index on active sources holds one posted mirror per movement at most,
-        // and reading that index alone is cheaper than a lookup per movement.
-        report.unmigrated_transactions =
-            c.scalar_int(QStringLiteral("SELECT (SELECT COUNT(*) FROM account_transactions WHERE amount <> 0) - "
-                                        "(SELECT COUNT(*) FROM journal_entries j WHERE j.source_type = 'account_transaction' "
-                                        "AND ") + ledger::active_source_condition() +
-                         QStringLiteral(" AND EXISTS (SELECT 1 FROM account_transactions t "
-                                        "WHERE t.id = j.source_id AND t.amount <> 0))"))
-                .value_or(0);
-        report.suspense_balance =
-            c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM journal_lines l "
-                                        "JOIN ledger_accounts a ON a.id = l.ledger_account_id WHERE a.code = ?"),
-                         ledger::SUSPENSE_CODE)
-                .value_or(0);
-        report.ok = report.unbalanced_entries.empty() && report.unmigrated_transactions == 0;
-        return report;
-    });
+    return m_database->ledger().integrity_report(date_from, date_to);
 }

@@ -1,7 +1,6 @@
 #pragma once
-// The general ledger of one pharmacy file: its set-up (tables, chart, triggers,
-// backfills), the entries its own code writes, financial periods and the reading side.
-// Every operation is one connection and one transaction of the store.
+// The ledger as the accounting service sees it: a thin seam over the ledger
+// store of one pharmacy file.
 
 #include "app/domain/accounting.h"
 #include "app/domain/records/ledger_records.h"
@@ -13,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class Connection;
 class Database;
 
 class AccountingRepository {
@@ -46,12 +44,5 @@ public:
                                            const QString& date_to = QString()) const;
 
 private:
-    void create_schema(Connection& c) const;
-    void seed_chart(Connection& c, const QString& now) const;
-    void sync_operational_accounts(Connection& c, const QString& now) const;
-    // Each returns how many rows it had to leave unposted.
-    qint64 backfill_transactions(Connection& c) const;
-    qint64 backfill_accruals(Connection& c) const;
-
     std::shared_ptr<Database> m_database;
 };

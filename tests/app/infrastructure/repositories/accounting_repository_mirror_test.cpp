@@ -1,6 +1,6 @@
 #include "app/infrastructure/repositories/accounting_repository.h"
 
-#include "app/infrastructure/repositories/ledger_chart.h"
+#include "app/infrastructure/ledger/ledger_chart.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/ledger_rows.h"
 #include "support/store_rows.h"

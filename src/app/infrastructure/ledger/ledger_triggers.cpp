@@ -14,9 +14,9 @@
 // Reversals find their entry through (source_type, source_id), never through
 // last_insert_rowid(), which moves with every line inserted.
 
-#include "app/infrastructure/repositories/ledger_triggers.h"
+#include "app/infrastructure/ledger/ledger_triggers.h"
 
-#include "app/infrastructure/repositories/ledger_chart.h"
+#include "app/infrastructure/ledger/ledger_chart.h"
 #include "app/infrastructure/sqlite_connection.h"
 
 namespace ledger {

@@ -3,13 +3,13 @@
 // is left as it was. Definitions already current are left alone, so a second
 // run rewrites no schema object.
 
-#include "app/infrastructure/repositories/accounting_repository.h"
+#include "app/infrastructure/ledger/ledger_store.h"
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/repositories/ledger_chart.h"
-#include "app/infrastructure/repositories/ledger_entries.h"
-#include "app/infrastructure/repositories/ledger_triggers.h"
+#include "app/infrastructure/ledger/ledger_chart.h"
+#include "app/infrastructure/ledger/ledger_entries.h"
+#include "app/infrastructure/ledger/ledger_triggers.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <QHash>
@@ -96,9 +96,9 @@ std::optional<qint64> settled_schema_version(Connection& c)
 
 }  // namespace
 
-void AccountingRepository::initialize() const
+void LedgerStore::initialize() const
 {
-    m_database->write([&](Connection& c) {
+    write([&](Connection& c) {
         const QString now = local_now_text();
         const std::optional<qint64> settled = settled_schema_version(c);
         // Checked before each search, after the installs before it, which change
@@ -123,13 +123,13 @@ void AccountingRepository::initialize() const
     });
 }
 
-void AccountingRepository::create_schema(Connection& c) const
+void LedgerStore::create_schema(Connection& c) const
 {
     c.raw().exec(ledger::schema_script());
     install(c, QStringLiteral("index"), ledger::ACTIVE_SOURCE_INDEX, ledger::active_source_index_sql(), Install::Replace);
 }
 
-void AccountingRepository::seed_chart(Connection& c, const QString& now) const
+void LedgerStore::seed_chart(Connection& c, const QString& now) const
 {
     for (const ledger::ChartAccount& account : ledger::DEFAULT_CHART()) {
         const std::optional<qint64> parent =
@@ -145,7 +145,7 @@ void AccountingRepository::seed_chart(Connection& c, const QString& now) const
     }
 }
 
-void AccountingRepository::sync_operational_accounts(Connection& c, const QString& now) const
+void LedgerStore::sync_operational_accounts(Connection& c, const QString& now) const
 {
     const std::optional<qint64> parent =
         c.scalar_int(QStringLiteral("SELECT id FROM ledger_accounts WHERE code = ?"), ledger::CASH_PARENT_CODE);
@@ -161,7 +161,7 @@ void AccountingRepository::sync_operational_accounts(Connection& c, const QStrin
               parent, now);
 }
 
-qint64 AccountingRepository::backfill_transactions(Connection& c) const
+qint64 LedgerStore::backfill_transactions(Connection& c) const
 {
     qint64 skipped = 0;
     const QHash<QString, qint64> chart = chart_ids(c);
@@ -193,7 +193,7 @@ qint64 AccountingRepository::backfill_transactions(Connection& c) const
     return skipped;
 }
 
-qint64 AccountingRepository::backfill_accruals(Connection& c) const
+qint64 LedgerStore::backfill_accruals(Connection& c) const
 {
     qint64 skipped = 0;
     const QHash<QString, qint64> chart = chart_ids(c);

@@ -1,4 +1,4 @@
-#include "app/infrastructure/repositories/ledger_chart.h"
+#include "app/infrastructure/ledger/ledger_chart.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/infrastructure/repositories/ledger_entries.h"
+#include "app/infrastructure/ledger/ledger_entries.h"
 
 #include "app/core/clock.h"
 #include "app/core/formatting.h"

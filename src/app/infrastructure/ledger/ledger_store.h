@@ -1,0 +1,50 @@
+#pragma once
+// The general ledger of one pharmacy file: its set-up (tables, chart, triggers,
+// backfills), the entries its own code writes, financial periods and the reading side.
+// Each operation is one transaction on the calling thread's connection.
+
+#include "app/domain/accounting.h"
+#include "app/domain/records/ledger_records.h"
+#include "app/infrastructure/area_store.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+class LedgerStore : public AreaStore {
+public:
+    using AreaStore::AreaStore;
+
+    // Idempotent; on a file already set up it only refreshes the chart's names and time stamps.
+    void initialize() const;
+
+    qint64 post_entry(const QString& entry_date, const QString& description, const std::vector<JournalLine>& lines,
+                      const QString& source_type = QStringLiteral("manual"),
+                      std::optional<qint64> source_id = std::nullopt,
+                      const QString& actor = QStringLiteral("system")) const;
+    qint64 reverse_entry(qint64 entry_id, const QString& reversal_date, const QString& reason,
+                         const QString& actor = QStringLiteral("system")) const;
+    qint64 close_period(const QString& title, const QString& start_date, const QString& end_date, const QString& reason,
+                        const QString& actor = QStringLiteral("system")) const;
+    void reopen_period(qint64 period_id, const QString& reason, const QString& actor = QStringLiteral("system")) const;
+
+    std::vector<LedgerAccount> list_accounts() const;
+    std::vector<AccountingPeriod> list_periods() const;
+    std::vector<JournalEntry> list_entries(const QString& date_from = QString(), const QString& date_to = QString(),
+                                           const QString& search = QString()) const;
+    std::optional<JournalEntry> get_entry(qint64 entry_id) const;
+    std::vector<TrialBalanceRow> trial_balance(const QString& date_from = QString(),
+                                               const QString& date_to = QString()) const;
+    LedgerIntegrityReport integrity_report(const QString& date_from = QString(),
+                                           const QString& date_to = QString()) const;
+
+private:
+    void create_schema(Connection& c) const;
+    void seed_chart(Connection& c, const QString& now) const;
+    void sync_operational_accounts(Connection& c, const QString& now) const;
+    // Each returns how many rows it had to leave unposted.
+    qint64 backfill_transactions(Connection& c) const;
+    qint64 backfill_accruals(Connection& c) const;
+};
