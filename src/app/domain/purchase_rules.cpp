@@ -1,5 +1,6 @@
 #include "app/domain/purchase_rules.h"
 
+#include "app/core/money_limits.h"
 #include "app/core/errors.h"
 
 #include <QList>
@@ -7,8 +8,15 @@
 
 #include <cmath>
 
+const QString DISCOUNT_PERCENT_INVALID = QStringLiteral("درصد تخفیف باید عددی بین ۰ تا ۱۰۰ باشد.");
+
 PaymentSplit split_invoice_payment(qint64 amount, double discount_percent, bool settlement_total)
 {
+    // Checked first: a huge amount or a rate outside 0..100 would make the
+    // discount a number no 64-bit rial can hold.
+    if (!std::isfinite(discount_percent) || discount_percent < 0 || discount_percent > 100)
+        throw UserError(DISCOUNT_PERCENT_INVALID);
+    require_amounts_fit({amount});
     // std::nearbyint under the default rounding mode: an exact half goes to the even rial.
     const auto discount_of = [discount_percent](qint64 base) {
         return qint64(std::nearbyint(double(base) * discount_percent / 100.0));

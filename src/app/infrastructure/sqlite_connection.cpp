@@ -1,5 +1,7 @@
 #include "app/infrastructure/sqlite_connection.h"
 
+#include "app/core/money_limits.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -104,6 +106,10 @@ void rethrow_engine_error(const SQLite::Exception& e)
         throw StorageError(FILE_DAMAGED_MESSAGE, code, extended);
     case SQLITE_CANTOPEN:
         throw StorageError(FILE_CANNOT_OPEN_MESSAGE, code, extended);
+    case SQLITE_ERROR:
+        // SUM() of integers refuses to wrap; the figure cannot be shown.
+        if (message == QLatin1String("integer overflow")) throw UserError(TOTAL_TOO_LARGE_MESSAGE);
+        throw DatabaseError(message, code, extended);
     default:
         throw DatabaseError(message, code, extended);
     }

@@ -19,7 +19,11 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <stdexcept>
@@ -46,6 +50,29 @@ struct ConnectionPool {
 namespace {
 
 const QString STORE_CLOSED = QStringLiteral("store is closed");
+const QString EMPTY_FILE = QStringLiteral("فایل اطلاعات داروخانه خالی است.");
+const QString NEWER_FILE = QStringLiteral(
+    "این فایل اطلاعات با نسخه جدیدتری از برنامه ساخته شده است. برای باز کردن آن برنامه را به نسخه جدید ارتقا دهید.");
+
+// An exclusive advisory lock on a folder for as long as it lives.
+class FolderTurn {
+public:
+    explicit FolderTurn(const QString& folder) : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderTurn()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderTurn(const FolderTurn&) = delete;
+    FolderTurn& operator=(const FolderTurn&) = delete;
+
+private:
+    int m_fd;
+};
 
 bool identify(const QString& path, dev_t& device, ino_t& inode)
 {
@@ -60,13 +87,13 @@ bool identify(const QString& path, dev_t& device, ino_t& inode)
 std::unique_ptr<Connection> open_kept(const QString& path, std::shared_ptr<const ActorName> actor)
 {
     auto c = std::make_unique<Connection>(path, std::move(actor));
-    c->execute(QStringLiteral("PRAGMA cache_size = -32768"));
+    c->exec_script("PRAGMA cache_size = -32768");
     return c;
 }
 
 }  // namespace
 
-Database::Database(const QString& path)
+Database::Database(const QString& path, EmptyFile empty)
     : m_path(path),
       m_actor(std::make_shared<ActorName>(QStringLiteral("system"))),
       m_pool(std::make_unique<ConnectionPool>()),
@@ -83,6 +110,13 @@ Database::Database(const QString& path)
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("cannot create folder %1").arg(folder), 14, 14);
+    // Openings of one folder's files take turns, so a file another process is
+    // creating this moment is never seen as a file found empty.
+    const FolderTurn turn(folder);
+    const QFileInfo file(m_path);
+    if (file.exists() && !file.isFile())
+        throw StorageError(sql::FILE_CANNOT_OPEN_MESSAGE, SQLITE_CANTOPEN, SQLITE_CANTOPEN);
+    if (file.exists() && file.size() == 0 && empty == EmptyFile::Refuse) throw EmptyStoreFileError(EMPTY_FILE);
     initialize();
 }
 
@@ -178,6 +212,10 @@ void Database::initialize()
 {
     Lease lease(*this);
     Connection& c = *lease;
+    // Read before anything is written: a damaged file fails here, a newer one is refused.
+    const qint64 version =
+        c.run(TxMode::Read, [](Connection& c) { return c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0); });
+    if (version > SCHEMA_VERSION) throw UserError(NEWER_FILE);
     c.enable_write_ahead_log();
     c.run(TxMode::Write, [this](Connection& c) {
         c.raw().exec(schema::SCHEMA_SCRIPT);
@@ -200,6 +238,8 @@ void Database::initialize()
         convert_money_to_rial(c, now);
         c.raw().exec(schema::ACCOUNT_BALANCES_SCRIPT);
         c.raw().exec(schema::ACCOUNT_BALANCES_REFRESH);
+        if (c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) != SCHEMA_VERSION)
+            c.raw().exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
     });
 }
 

@@ -31,10 +31,24 @@ class PurchaseStore;
 class CheckStore;
 class LedgerStore;
 
+// What opening does with a file that exists but holds no byte: a disk fault
+// can empty a file, so such books are set up anew only when the person says so.
+enum class EmptyFile { Refuse, SetUpNew };
+
+// The file exists and is empty (EmptyFile::Refuse).
+class EmptyStoreFileError : public UserError {
+public:
+    using UserError::UserError;
+};
+
 class Database {
 public:
+    // The version of the store's layout this program writes and reads; a file
+    // of a later version is refused.
+    static constexpr int SCHEMA_VERSION = 1;
+
     // Opens (creating it when missing) and initializes the file at path.
-    explicit Database(const QString& path);
+    explicit Database(const QString& path, EmptyFile empty = EmptyFile::Refuse);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -1,5 +1,6 @@
 #include "app/application/services/check_service.h"
 
+#include "app/core/money_limits.h"
 #include "app/core/errors.h"
 
 namespace {
@@ -25,7 +26,10 @@ qint64 CheckService::create_plan(const CheckPlanValues& values) const
     if (values.invoice_ids.empty()) throw UserError(QStringLiteral("حداقل یک فاکتور انتخاب کنید."));
     if (values.checks.empty()) throw UserError(QStringLiteral("حداقل یک چک وارد کنید."));
     qint64 total = 0;
-    for (const PlannedCheckValues& check : values.checks) total += check.amount;
+    for (const PlannedCheckValues& check : values.checks) {
+        require_amounts_fit({check.amount});
+        total = checked_sum(total, check.amount);
+    }
     if (total <= 0) throw UserError(QStringLiteral("جمع مبلغ چکها باید بیشتر از صفر باشد."));
     return m_checks->create_plan(values);
 }

@@ -2,6 +2,7 @@
 // Rows of the general ledger as the repository returns them.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -85,6 +86,8 @@ struct UnbalancedEntry {
 
 struct LedgerIntegrityReport {
     bool ok = true;
+    // What the engine's own check of the file found; empty for a sound file.
+    QStringList file_problems;
     std::vector<UnbalancedEntry> unbalanced_entries;
     qint64 unmigrated_transactions = 0;
     qint64 suspense_balance = 0;

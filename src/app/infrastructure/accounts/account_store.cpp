@@ -6,6 +6,7 @@
 
 #include "app/infrastructure/accounts/account_store.h"
 
+#include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/infrastructure/account_movements.h"
 #include "app/domain/records/account_records.h"
@@ -193,6 +194,7 @@ std::optional<Account> AccountStore::get_account(qint64 account_id) const
 
 qint64 AccountStore::create_account(const AccountValues& values) const
 {
+    require_amounts_fit({values.opening_balance});
     return write([&](Connection& c) {
         if (values.account_type == QStringLiteral("pos")) check_terminal_rules(c, values, std::nullopt);
         const QString now = local_now_text();
@@ -210,6 +212,7 @@ qint64 AccountStore::create_account(const AccountValues& values) const
 
 void AccountStore::update_account(qint64 account_id, const AccountValues& values) const
 {
+    require_amounts_fit({values.opening_balance});
     write([&](Connection& c) {
         const std::optional<Account> stored = find_account(c, account_id);
         if (!stored) throw UserError(ACCOUNT_NOT_FOUND);
@@ -273,10 +276,10 @@ AccountSummary AccountStore::account_summary() const
         if (!a.is_active) continue;
         if (a.account_type == QStringLiteral("cash")) {
             ++summary.cash_count;
-            summary.total_balance += a.balance;
+            summary.total_balance = checked_sum(summary.total_balance, a.balance);
         } else if (a.account_type == QStringLiteral("bank")) {
             ++summary.bank_count;
-            summary.total_balance += a.balance;
+            summary.total_balance = checked_sum(summary.total_balance, a.balance);
         } else if (a.account_type == QStringLiteral("pos")) {
             ++summary.pos_count;
         }

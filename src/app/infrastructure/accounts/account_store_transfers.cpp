@@ -6,6 +6,7 @@
 
 #include "app/infrastructure/accounts/account_store.h"
 
+#include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/account_movements.h"
@@ -60,7 +61,7 @@ bool moves_money(const TransferAccount& a)
 ValidTransfer validate_transfer(Connection& c, const AccountTransferValues& v)
 {
     if (v.source_account_id == v.destination_account_id) throw UserError(SAME_ACCOUNTS);
-    if (v.amount <= 0 || v.fee_amount < 0 || v.fee_amount > std::numeric_limits<qint64>::max() - v.amount)
+    if (v.amount <= 0 || v.fee_amount < 0 || !amount_fits(v.amount) || !amount_fits(v.fee_amount))
         throw UserError(INVALID_AMOUNT);
     const QString date = canonical_local_date(v.transfer_date);
     const std::optional<TransferAccount> source = transfer_account(c, v.source_account_id);

@@ -196,7 +196,15 @@ std::vector<InvoiceCheckEntry> CheckStore::list_invoice_checks(qint64 invoice_id
         std::vector<InvoiceCheckEntry> found;
         SQLite::Statement st = c.query(
             QStringLiteral(
-                "SELECT ic.*, COALESCE(a.name, '') AS account_name, 'legacy' AS source,"
+                // Both halves name their columns in one order: an older file may
+                // hold more columns, or hold them in another order.
+                "SELECT ic.id AS id, ic.invoice_id AS invoice_id, ic.account_id AS account_id,"
+                " ic.check_number AS check_number, ic.bank_name AS bank_name, ic.amount AS amount,"
+                " ic.due_date AS due_date, ic.status AS status, ic.delivery_date AS delivery_date,"
+                " ic.recipient_name AS recipient_name, ic.delivery_notes AS delivery_notes,"
+                " ic.return_date AS return_date, ic.return_notes AS return_notes, ic.created_at AS created_at,"
+                " ic.updated_at AS updated_at, ic.clearance_date AS clearance_date,"
+                " ic.clearance_notes AS clearance_notes, COALESCE(a.name, '') AS account_name, 'legacy' AS source,"
                 " ic.amount AS total_check_amount, 1 AS invoice_count"
                 " FROM invoice_checks ic LEFT JOIN accounts a ON a.id = ic.account_id WHERE ic.invoice_id = ?1"
                 " UNION ALL SELECT pc.id AS id, al.invoice_id AS invoice_id, cp.account_id AS account_id,"

@@ -6,6 +6,7 @@
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/store_rules.h"
 
+#include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/domain/purchase_rules.h"
@@ -78,6 +79,7 @@ std::vector<PlannedCheckValues> checked_plan_cheques(Connection& c, qint64 accou
         const QString number = check.check_number.trimmed();
         if (number.isEmpty() || check.amount <= 0 || check.due_date.trimmed().isEmpty())
             throw UserError(CHECK_FIELDS_REQUIRED);
+        require_amounts_fit({check.amount});
         if (numbers.contains(number)) throw UserError(NUMBER_TWICE);
         if (checks::number_taken_on_account(c, account_id, number)) throw UserError(NUMBER_ON_ACCOUNT.arg(number));
         numbers.insert(number);
@@ -119,8 +121,11 @@ qint64 CheckStore::create_check_plan(const CheckPlanValues& values) const
             sql::text(account, "account_type") != QLatin1String("bank"))
             throw UserError(ACTIVE_BANK);
         qint64 capacity = 0, cheque_total = 0;
-        for (PlanInvoice& inv : invoices) capacity += inv.capacity = _invoice_check_capacity(c, inv.id);
-        for (const PlannedCheckValues& check : values.checks) cheque_total += check.amount;
+        for (PlanInvoice& inv : invoices) capacity = checked_sum(capacity, inv.capacity = _invoice_check_capacity(c, inv.id));
+        for (const PlannedCheckValues& check : values.checks) {
+            require_amounts_fit({check.amount});
+            cheque_total = checked_sum(cheque_total, check.amount);
+        }
         if (capacity <= 0 || cheque_total != capacity) throw UserError(EXACT_TOTAL);
         const std::vector<PlannedCheckValues> cheques = checked_plan_cheques(c, values.account_id, values.checks);
 

@@ -6,6 +6,7 @@
 
 #include "app/infrastructure/expenses/expense_store.h"
 
+#include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
@@ -165,6 +166,7 @@ namespace expense_store {
 void check_expense_values(const ExpenseValues& values)
 {
     if (values.amount <= 0) throw UserError(AMOUNT_NOT_POSITIVE);
+    require_amounts_fit({values.amount});
     canonical_local_date(values.expense_date);
     validate_expense_type(type_of(values));
 }

@@ -5,6 +5,7 @@
 
 #include "app/infrastructure/expenses/expense_store.h"
 
+#include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/domain/expense_types.h"
@@ -82,6 +83,7 @@ std::optional<RecurringExpense> find_template(Connection& c, qint64 recurring_id
 QString checked_template(Connection& c, const RecurringExpenseValues& values)
 {
     if (values.amount <= 0 || values.interval_count <= 0) throw UserError(AMOUNT_OR_INTERVAL);
+    require_amounts_fit({values.amount});
     if (values.frequency != QStringLiteral("weekly") && values.frequency != QStringLiteral("monthly"))
         throw UserError(FREQUENCY_INVALID);
     const QString next_due = canonical_local_date(values.next_due_date);

@@ -280,6 +280,13 @@ LedgerIntegrityReport LedgerStore::integrity_report(const QString& date_from, co
     const QString to = bound(date_to);
     return read([&](Connection& c) {
         LedgerIntegrityReport report;
+        SQLite::Statement check = c.query(QStringLiteral("PRAGMA quick_check"));
+        while (check.executeStep())
+            if (const QString line = sql::text(check, 0); line != QLatin1String("ok")) report.file_problems << line;
+        if (!report.file_problems.isEmpty()) {
+            report.ok = false;
+            return report;
+        }
         report.unbalanced_entries = ledger::unbalanced_entries(c, from, to);
         // A movement of 0 cannot carry a mirror, so it is not waiting for one. The
         // movements that have one are counted from the mirrors' side: the unique

@@ -129,6 +129,8 @@ void LedgerStore::create_schema(Connection& c) const
     install(c, QStringLiteral("index"), ledger::ACTIVE_SOURCE_INDEX, ledger::active_source_index_sql(), Install::Replace);
 }
 
+// A system account that is already as the chart has it is left untouched, so
+// a second opening writes nothing (and draws no new id for an upsert).
 void LedgerStore::seed_chart(Connection& c, const QString& now) const
 {
     for (const ledger::ChartAccount& account : ledger::DEFAULT_CHART()) {
@@ -136,11 +138,14 @@ void LedgerStore::seed_chart(Connection& c, const QString& now) const
             account.parent_code.isEmpty()
                 ? std::nullopt
                 : c.scalar_int(QStringLiteral("SELECT id FROM ledger_accounts WHERE code = ?"), account.parent_code);
+        const int changed = c.execute(QStringLiteral("UPDATE ledger_accounts SET name = ?2, account_type = ?3, parent_id = ?4, "
+                                                     "is_system = 1, updated_at = ?5 WHERE code = ?1 AND (name IS NOT ?2 "
+                                                     "OR account_type IS NOT ?3 OR parent_id IS NOT ?4 OR is_system IS NOT 1)"),
+                                      account.code, account.name, account.account_type, parent, now);
+        if (changed > 0 || c.scalar_int(QStringLiteral("SELECT 1 FROM ledger_accounts WHERE code = ?"), account.code))
+            continue;
         c.execute(QStringLiteral("INSERT INTO ledger_accounts (code, name, account_type, parent_id, is_system, is_active, "
-                                 "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 1, 1, ?5, ?5) "
-                                 "ON CONFLICT(code) DO UPDATE SET name = excluded.name, "
-                                 "account_type = excluded.account_type, parent_id = excluded.parent_id, "
-                                 "is_system = 1, updated_at = excluded.updated_at"),
+                                 "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 1, 1, ?5, ?5)"),
                   account.code, account.name, account.account_type, parent, now);
     }
 }
@@ -150,7 +155,8 @@ void LedgerStore::sync_operational_accounts(Connection& c, const QString& now) c
     const std::optional<qint64> parent =
         c.scalar_int(QStringLiteral("SELECT id FROM ledger_accounts WHERE code = ?"), ledger::CASH_PARENT_CODE);
     c.execute(QStringLiteral("UPDATE ledger_accounts SET name = a.name, is_active = a.is_active, updated_at = ?1 "
-                             "FROM accounts a WHERE a.id = ledger_accounts.operational_account_id"),
+                             "FROM accounts a WHERE a.id = ledger_accounts.operational_account_id "
+                             "AND (ledger_accounts.name IS NOT a.name OR ledger_accounts.is_active IS NOT a.is_active)"),
               now);
     c.execute(QStringLiteral("INSERT INTO ledger_accounts (code, name, account_type, parent_id, operational_account_id, "
                              "is_system, is_active, created_at, updated_at) "

@@ -5,6 +5,7 @@
 
 #include "app/infrastructure/loans/loan_store.h"
 
+#include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/payment_account.h"
@@ -17,6 +18,8 @@ const QString LENDER_REQUIRED = QStringLiteral("نام وامدهنده الزا
 const QString PRINCIPAL_NOT_POSITIVE = QStringLiteral("مبلغ اصل وام باید بیشتر از صفر باشد.");
 const QString INTEREST_NEGATIVE = QStringLiteral("سود و کارمزد نمیتواند منفی باشد.");
 const QString COUNT_TOO_SMALL = QStringLiteral("تعداد اقساط باید حداقل یک باشد.");
+const QString COUNT_TOO_LARGE = QStringLiteral("تعداد اقساط نمیتواند بیشتر از ۶۰۰ باشد.");
+constexpr qint64 MAX_INSTALLMENTS = 600;
 const QString FIRST_DUE_REQUIRED = QStringLiteral("تاریخ اولین قسط الزامی است.");
 const QString RECEIVED_DATE_REQUIRED = QStringLiteral("تاریخ دریافت وام الزامی است.");
 const QString FIRST_DUE_BEFORE_RECEIVED = QStringLiteral("تاریخ اولین قسط نمیتواند قبل از دریافت وام باشد.");
@@ -134,7 +137,8 @@ QString checked_loan_dates(const LoanValues& values, QString& received_date)
 
 void check_payment_parts(qint64 principal, qint64 interest)
 {
-    if (principal < 0 || interest < 0 || principal + interest <= 0) throw UserError(PAYMENT_AMOUNT_INVALID);
+    if (principal < 0 || interest < 0 || !amount_fits(principal) || !amount_fits(interest) || principal + interest <= 0)
+        throw UserError(PAYMENT_AMOUNT_INVALID);
 }
 
 void insert_payment_movement(Connection& c, qint64 account_id, qint64 amount, qint64 installment_number,
@@ -216,6 +220,8 @@ qint64 LoanStore::create_loan(const LoanValues& values) const
     if (values.principal_amount <= 0) throw UserError(PRINCIPAL_NOT_POSITIVE);
     if (values.interest_amount < 0) throw UserError(INTEREST_NEGATIVE);
     if (values.installment_count < 1) throw UserError(COUNT_TOO_SMALL);
+    if (values.installment_count > MAX_INSTALLMENTS) throw UserError(COUNT_TOO_LARGE);
+    require_amounts_fit({values.principal_amount, values.interest_amount});
     QString received_date;
     const QString first_due = checked_loan_dates(values, received_date);
     return write([&](Connection& c) {

@@ -1,5 +1,6 @@
 #include "app/infrastructure/purchases/purchase_store.h"
 
+#include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
@@ -159,6 +160,7 @@ std::optional<PurchaseInvoice> PurchaseStore::get_purchase_invoice(qint64 invoic
 
 qint64 PurchaseStore::create_purchase_invoice(const PurchaseInvoiceValues& v) const
 {
+    require_amounts_fit({v.total_amount});
     const QString date = canonical_local_date(v.invoice_date);
     const QString now = local_now_text();
     return write([&](Connection& c) {
@@ -173,6 +175,7 @@ qint64 PurchaseStore::create_purchase_invoice(const PurchaseInvoiceValues& v) co
 
 void PurchaseStore::update_purchase_invoice(qint64 invoice_id, const PurchaseInvoiceValues& v) const
 {
+    require_amounts_fit({v.total_amount});
     const QString date = canonical_local_date(v.invoice_date);
     write([&](Connection& c) {
         c.execute(QStringLiteral("UPDATE purchase_invoices SET company_id = ?, invoice_number = ?, invoice_date = ?,"

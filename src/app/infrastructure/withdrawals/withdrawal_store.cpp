@@ -4,6 +4,7 @@
 
 #include "app/infrastructure/withdrawals/withdrawal_store.h"
 
+#include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/account_movements.h"
@@ -104,7 +105,7 @@ qint64 WithdrawalStore::create_owner_withdrawal(const WithdrawalValues& values) 
 {
     const QString owner = values.owner_name.trimmed();
     if (owner.isEmpty()) throw UserError(OWNER_REQUIRED);
-    if (values.amount <= 0) throw UserError(AMOUNT_INVALID);
+    if (values.amount <= 0 || !amount_fits(values.amount)) throw UserError(AMOUNT_INVALID);
     const QString date = canonical_local_date(values.withdrawal_date);
     return write([&](Connection& c) {
         check_paying_account(c, values.account_id, values.amount, BALANCE_SHORT);
@@ -122,6 +123,7 @@ void WithdrawalStore::update_owner_withdrawal(qint64 withdrawal_id, const Withdr
 {
     const QString owner = values.owner_name.trimmed();
     if (owner.isEmpty() || values.amount <= 0) throw UserError(UPDATE_INCOMPLETE);
+    if (!amount_fits(values.amount)) throw UserError(AMOUNT_INVALID);
     const QString date = canonical_local_date(values.withdrawal_date);
     write([&](Connection& c) {
         const std::optional<OwnerWithdrawal> stored = find_withdrawal(c, withdrawal_id);
