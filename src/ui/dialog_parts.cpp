@@ -48,6 +48,8 @@ QTableWidget* make_report_table(const QStringList& headers, QWidget* parent)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Rows are tall enough for the row buttons and the typeface's tall lines.
+    table->verticalHeader()->setDefaultSectionSize(44);
     return table;
 }
 
