@@ -53,6 +53,11 @@ QTableWidget* make_report_table(const QStringList& headers, QWidget* parent)
     return table;
 }
 
+void fit_button_column(QTableWidget* table, int column)
+{
+    table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 QTableWidgetItem* centred_item(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);

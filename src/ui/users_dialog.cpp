@@ -39,6 +39,7 @@ UsersDialog::UsersDialog(std::shared_ptr<AuthService> service, std::vector<Pharm
                                         QStringLiteral("آخرین ورود"), QStringLiteral("دسترسی بخشها"),
                                         QStringLiteral("عملیات")},
                                  this);
+    fit_button_column(m_table, 7);
     layout->addWidget(m_table, 1);
 
     auto* footer = new QHBoxLayout;
