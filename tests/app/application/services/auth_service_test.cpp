@@ -167,7 +167,9 @@ TEST_F(AuthServiceTest, UserNameDigitsInAnyScriptAreReadAsAscii)
     m_auth.update_user(id, values(QStringLiteral("clerk۷")), m_owner);
     EXPECT_EQ(m_auth.get_user(id)->username, QStringLiteral("clerk7"));
 
-    AuthService fresh{std::make_shared<UserRepository>(fresh_catalog_path())};
+    const QString other_catalog = fresh_catalog_path();
+    PharmacyRepository tables(other_catalog);
+    AuthService fresh{std::make_shared<UserRepository>(other_catalog)};
     EXPECT_FALSE(fresh.has_users());
     const qint64 owner = fresh.bootstrap_owner(QStringLiteral("مدیر"), QStringLiteral("admin۱"), QStringLiteral("pw"));
     EXPECT_TRUE(fresh.has_users());
