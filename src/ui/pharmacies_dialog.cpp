@@ -43,7 +43,6 @@ PharmaciesDialog::PharmaciesDialog(std::shared_ptr<PharmacyService> service, QWi
                                         QStringLiteral("چکهای باز"), QStringLiteral("عملیات")},
                                  this);
     m_table->setAlternatingRowColors(true);
-    fit_button_column(m_table, 9);
     layout->addWidget(m_table, 1);
     layout->addWidget(make_label(QStringLiteral("غیرفعالکردن داروخانه اطلاعات آن را حذف نمیکند و هر زمان قابل بازگشت است."),
                                  "reportAccuracyNote", this, true));
@@ -95,6 +94,7 @@ void PharmaciesDialog::refresh()
             connect(state_button, &QPushButton::clicked, this, [this, id, active] { toggle(id, !active); });
             m_table->setCellWidget(row, 9, cell);
         }
+        fit_button_column(m_table, 9);
     });
 }
 

@@ -39,7 +39,6 @@ UsersDialog::UsersDialog(std::shared_ptr<AuthService> service, std::vector<Pharm
                                         QStringLiteral("آخرین ورود"), QStringLiteral("دسترسی بخشها"),
                                         QStringLiteral("عملیات")},
                                  this);
-    fit_button_column(m_table, 7);
     layout->addWidget(m_table, 1);
 
     auto* footer = new QHBoxLayout;
@@ -91,6 +90,7 @@ void UsersDialog::refresh()
             connect(reset_button, &QPushButton::clicked, this, [this, id] { reset(id); });
             m_table->setCellWidget(row, 7, cell);
         }
+        fit_button_column(m_table, 7);
     });
 }
 

@@ -84,6 +84,9 @@ void expect_fits(QWidget& window, const char* name)
         if (!button->isVisibleTo(&window)) continue;
         const QRect inside(button->mapTo(&window, QPoint(0, 0)), button->size());
         EXPECT_TRUE(window.rect().contains(inside)) << name << ": " << button->text().toStdString();
+        // Row buttons keep the width their text needs.
+        if (button->objectName() == QStringLiteral("tableIconButton"))
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name << ": " << button->text().toStdString();
     }
     window.hide();
 }
