@@ -15,6 +15,7 @@
 #include "ui/ui_seams.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -236,4 +237,20 @@ TEST(MainWindow, FirstPageAndVisibleEntriesFollowTheSignedInRole)
         const bool expected = info.index == shell_pages::kPurchases || info.index == shell_pages::kHelp;
         EXPECT_EQ(!window.nav_button_for(info.index)->isHidden(), expected) << info.index;
     }
+}
+
+TEST(MainWindow, AtItsSmallestSizeNoSidebarEntryLiesOverAnother)
+{
+    Shell shell;
+    auto window = shell.window();
+    window->resize(window->minimumSize());
+    window->show();
+    QApplication::processEvents();
+    std::vector<QRect> entries;
+    for (int index : SIDEBAR_ORDER()) {
+        QAbstractButton* entry = window->nav_button_for(index);
+        EXPECT_GE(entry->height(), entry->sizeHint().height()) << index;
+        entries.emplace_back(entry->mapTo(window.get(), QPoint(0, 0)), entry->size());
+    }
+    for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_FALSE(entries[i].intersects(entries[i - 1])) << i;
 }

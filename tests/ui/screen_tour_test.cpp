@@ -102,6 +102,13 @@ TEST(ScreenTour, EveryShellWindowOnTheScreen)
     capture(pharmacies_dialog, QStringLiteral("pharmacies"));
     PharmacyFormDialog pharmacy_form(std::nullopt);
     capture(pharmacy_form, QStringLiteral("pharmacy-form"));
+    QMenu menu;
+    menu.addAction(QStringLiteral("نقش: مدیر اصلی"))->setEnabled(false);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("تغییر رمز عبور"));
+    menu.addAction(QStringLiteral("خروج از حساب"));
+    menu.popup(QPoint(600, 200));
+    capture(menu, QStringLiteral("user-menu"));
     QMessageBox box(QMessageBox::Information, QStringLiteral("رمز عبور"), QStringLiteral("رمز موقت ثبت شد."), QMessageBox::Ok);
     capture(box, QStringLiteral("message-box"));
 }
