@@ -2,13 +2,14 @@
 
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
-#include "app/infrastructure/repositories/user_repository.h"
+#include "app/application/pharmacy_opener.h"
 #include "app/core/paths.h"
 #include "ui/change_password_dialog.h"
 #include "ui/first_admin_dialog.h"
 #include "ui/form_alignment.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
+#include "ui/screen_fit.h"
 #include "ui/styles/styles.h"
 #include "ui/ui_seams.h"
 
@@ -74,8 +75,12 @@ const QStringList& APP_FONT_FILES()
     return files;
 }
 
+const QString SYMBOL_FONT_FILE = QStringLiteral("KalventoraSymbols-Regular.ttf");
+const QString SYMBOL_FONT_FAMILY = QStringLiteral("Kalventora Symbols");
+
 QString load_font()
 {
+    QFontDatabase::addApplicationFont(resource_path({QStringLiteral("assets"), QStringLiteral("fonts"), SYMBOL_FONT_FILE}));
     const QStringList folders = {resource_path({QStringLiteral("assets"), QStringLiteral("fonts")}),
                                  QDir::homePath() + QStringLiteral("/Library/Fonts")};
     QStringList families;
@@ -99,7 +104,7 @@ QString load_font()
 int package_self_test(const QString& family)
 {
     QStringList required = {packaged_icon_path(), bell_image_path()};
-    for (const QString& file : APP_FONT_FILES())
+    for (const QString& file : APP_FONT_FILES() + QStringList{SYMBOL_FONT_FILE})
         required << resource_path({QStringLiteral("assets"), QStringLiteral("fonts"), file});
     bool ok = family.startsWith(QStringLiteral("Vazirmatn"));
     for (const QString& path : required) {
@@ -128,13 +133,18 @@ QString apply_application_look(QApplication& app)
     palette.setColor(QPalette::HighlightedText, QColor(QStringLiteral("#FFFFFF")));
     QApplication::setPalette(palette);
     QApplication::setApplicationName(QStringLiteral("KALVENTORA"));
+#if defined(Q_OS_MACOS)
+    // Elsewhere the window system appends the display name to every title,
+    // and each window's title is to read exactly as given.
     QApplication::setApplicationDisplayName(QStringLiteral("کالونتورا"));
+#endif
     QApplication::setWindowIcon(QIcon(packaged_icon_path()));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     install_persian_translations(app);
     const QString family = load_font();
     QFont font(family, 11);
+    font.setFamilies({family, SYMBOL_FONT_FAMILY});
     font.setStyleStrategy(QFont::PreferAntialias);
     QApplication::setFont(font);
     app.setStyleSheet(app_style_sheet(family));
@@ -233,13 +243,13 @@ int run_application(int argc, char** argv)
     const QString family = apply_application_look(app);
     if (self_test) return package_self_test(family);
 
-    FormAlignmentFilter* alignment = install_form_alignment(&app);
-    (void)alignment;
+    install_form_alignment(&app);
+    install_screen_fit(&app);
     const CloudContext cloud = load_cloud_context();
 
-    auto pharmacies = std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>());
-    auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
-    if (!auth->repository().has_users()) {
+    auto pharmacies = open_catalog();
+    auto auth = open_user_accounts(*pharmacies);
+    if (!auth->has_users()) {
         FirstAdminDialog first(auth);
         if (first.exec() != QDialog::Accepted) return 1;
     }

@@ -18,6 +18,9 @@ class QApplication;
 
 // The five packaged font files, regular first.
 const QStringList& APP_FONT_FILES();
+// The packaged font of the symbols the Persian typeface lacks, and its family.
+extern const QString SYMBOL_FONT_FILE;    // "KalventoraSymbols-Regular.ttf"
+extern const QString SYMBOL_FONT_FAMILY;  // "Kalventora Symbols"
 
 // Adds the packaged fonts; returns the family the application uses.
 QString load_font();

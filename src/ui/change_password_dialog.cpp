@@ -32,6 +32,7 @@ ChangePasswordDialog::ChangePasswordDialog(std::shared_ptr<AuthService> service,
     layout->addWidget(m_new);
     layout->addWidget(m_repeat);
     auto* save_button = make_button(QStringLiteral("ذخیره رمز جدید"), "primaryButton", this);
+    save_button->setDefault(true);
     layout->addWidget(save_button);
     connect(save_button, &QPushButton::clicked, this, &ChangePasswordDialog::save);
     if (!required) {

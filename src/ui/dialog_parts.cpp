@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 QLabel* make_label(const QString& text, const char* object_name, QWidget* parent, bool wrap)
 {
     auto* label = new QLabel(text, parent);
@@ -48,7 +50,19 @@ QTableWidget* make_report_table(const QStringList& headers, QWidget* parent)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Rows are tall enough for the row buttons and the typeface's tall lines.
+    table->verticalHeader()->setDefaultSectionSize(44);
     return table;
+}
+
+void fit_button_column(QTableWidget* table, int column)
+{
+    QHeaderView* header = table->horizontalHeader();
+    int width = header->sectionSizeHint(column);
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (QWidget* cell = table->cellWidget(row, column)) width = std::max(width, cell->sizeHint().width() + 10);
+    header->setSectionResizeMode(column, QHeaderView::Fixed);
+    header->resizeSection(column, width);
 }
 
 QTableWidgetItem* centred_item(const QString& text)
@@ -69,5 +83,8 @@ QWidget* button_pair_cell(QPushButton*& first, const QString& first_text, QPushB
     second = make_button(second_text, "tableIconButton", cell);
     layout->addWidget(first);
     layout->addWidget(second);
+    // Sized by the sheet now, so the column that fits its buttons measures their real width.
+    first->ensurePolished();
+    second->ensurePolished();
     return cell;
 }

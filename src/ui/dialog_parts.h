@@ -20,6 +20,9 @@ QLineEdit* make_ltr_field(QWidget* parent);
 // The read-only table of the administration dialogs ("reportsTable").
 QTableWidget* make_report_table(const QStringList& headers, QWidget* parent);
 QTableWidgetItem* centred_item(const QString& text);
+// The column of row buttons takes the width its buttons need, with room to
+// spare beside the grid; the others share the rest. Call after filling the rows.
+void fit_button_column(QTableWidget* table, int column);
 // A cell holding two table buttons (margins 2, spacing 5).
 QWidget* button_pair_cell(QPushButton*& first, const QString& first_text, QPushButton*& second,
                           const QString& second_text, QWidget* parent);

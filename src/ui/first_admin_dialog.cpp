@@ -36,6 +36,7 @@ FirstAdminDialog::FirstAdminDialog(std::shared_ptr<AuthService> service, QWidget
     form->addRow(QStringLiteral("تکرار رمز عبور"), m_repeat);
     layout->addLayout(form);
     auto* create = make_button(QStringLiteral("ساخت مدیر و ادامه"), "primaryButton", this);
+    create->setDefault(true);
     layout->addWidget(create);
     connect(create, &QPushButton::clicked, this, &FirstAdminDialog::submit);
 }

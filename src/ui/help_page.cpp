@@ -27,7 +27,7 @@ QLabel* plain_label(const QString& text, const char* object_name, QWidget* paren
 }
 }  // namespace
 
-HelpPage::HelpPage(QWidget* parent) : QWidget(parent)
+HelpPage::HelpPage(QWidget* parent) : ShellPage(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 24);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/shell_page.h"
 
 // Six fixed topic cards on the main paths through the program.
-class HelpPage : public QWidget {
+class HelpPage : public ShellPage {
     Q_OBJECT
 public:
     explicit HelpPage(QWidget* parent = nullptr);

@@ -1,13 +1,12 @@
 #include "ui/main_window.h"
 
 #include "app/application/app_container.h"
+#include "app/application/pharmacy_opener.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
-#include "app/infrastructure/sqlite_database.h"
-#include "ui/help_page.h"
 #include "ui/icon_factory.h"
-#include "ui/placeholder_page.h"
-#include "ui/settings_page.h"
+#include "ui/screen_fit.h"
+#include "ui/shell_page.h"
 #include "ui/ui_seams.h"
 
 #include <QButtonGroup>
@@ -19,65 +18,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace shell_pages;
-
-namespace {
-
-QString view_to_manage(const QString& key)
-{
-    if (!key.endsWith(QStringLiteral(".view"))) return key;
-    return key.left(key.size() - 5) + QStringLiteral(".manage");
-}
-}  // namespace
-
-const std::vector<PageInfo>& PAGE_TABLE()
-{
-    static const std::vector<PageInfo> table = {
-        {0, QStringLiteral("داشبورد"), QStringLiteral("dashboard"), QStringLiteral("dashboard.view"), 1},
-        {1, QStringLiteral("فاکتورهای خرید"), QStringLiteral("purchase"), QStringLiteral("purchases.view"), 1},
-        {2, QStringLiteral("حسابها و صندوقها"), QStringLiteral("accounts"), QStringLiteral("accounts.view"), 1},
-        {3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1},
-        {4, QStringLiteral("هزینهها و پرداختها"), QStringLiteral("expenses"), QStringLiteral("expenses.view"), 1},
-        {5, QStringLiteral("فروش روزانه"), QStringLiteral("sales"), QStringLiteral("sales.view"), 1},
-        {6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1},
-        {7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1},
-        {8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1},
-        {9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1},
-        {10, QStringLiteral("شرکتهای پخش"), QStringLiteral("company"), QStringLiteral("companies.manage"), 1},
-        {11, QStringLiteral("پشتیبانی"), QStringLiteral("support"), QStringLiteral("support.use"), 1},
-        {12, QStringLiteral("تنظیمات"), QStringLiteral("settings"), QStringLiteral("settings.manage"), 2},
-        {13, QStringLiteral("بهروزرسانی"), QStringLiteral("update"), QStringLiteral("maintenance.view"), 2},
-        {14, QStringLiteral("پشتیبانگیری ابری"), QStringLiteral("backup"), QStringLiteral("backup.manage"), 2},
-        {15, QStringLiteral("راهنما"), QStringLiteral("help"), QString(), 2},
-        {16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1},
-    };
-    return table;
-}
-
-const std::vector<int>& SIDEBAR_ORDER()
-{
-    static const std::vector<int> order = {0, 2, 1, 3, 4, 5, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    return order;
-}
-
-bool page_visible(const UserSession* session, const PageInfo& page)
-{
-    if (!session || page.permission.isEmpty()) return true;
-    if (session->can(page.permission)) return true;
-    return page.group == 1 && session->can(view_to_manage(page.permission));
-}
-
-int first_page_for(const UserSession* session)
-{
-    if (page_visible(session, PAGE_TABLE()[kDashboard])) return kDashboard;
-    for (int index : SIDEBAR_ORDER())
-        if (page_visible(session, PAGE_TABLE()[index])) return index;
-    return kHelp;
-}
 
 QSize initial_window_size(const std::optional<QSize>& available)
 {
@@ -91,7 +37,7 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
                        std::shared_ptr<const UserSession> session, std::shared_ptr<AuthService> auth_service,
                        QWidget* parent)
     : QMainWindow(parent),
-      m_pharmacy_service(pharmacy_service ? std::move(pharmacy_service) : std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>())),
+      m_pharmacy_service(pharmacy_service ? std::move(pharmacy_service) : open_catalog()),
       m_cloud_context(std::move(cloud_context)),
       m_session(std::move(session)),
       m_auth_service(std::move(auth_service))
@@ -100,17 +46,12 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
     setMinimumSize(1280, 700);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initial_window_size(screen ? std::optional<QSize>(screen->availableGeometry().size()) : std::nullopt));
+    fit_to_screen(this);
     setLayoutDirection(Qt::RightToLeft);
 
     m_current_pharmacy = m_pharmacy_service->current();
     setWindowTitle(kWindowTitle + QStringLiteral(" — ") + m_current_pharmacy.name);
-    open_container(m_current_pharmacy);
-
-    // No cloud client exists without a service address and token; the three
-    // window-long pages then only name their area.
-    m_support_page = new PlaceholderPage(PAGE_TABLE()[kSupport].title);
-    m_maintenance_page = new PlaceholderPage(PAGE_TABLE()[kMaintenance].title);
-    m_backup_page = new PlaceholderPage(PAGE_TABLE()[kBackup].title);
+    m_container = open_pharmacy(*m_pharmacy_service, m_current_pharmacy.id, m_session, actor_name());
 
     auto* root = new QWidget(this);
     root->setObjectName(QStringLiteral("appRoot"));
@@ -143,17 +84,9 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
     m_bell->setEnabled(m_cloud_context.enabled());
 }
 
-MainWindow::~MainWindow()
-{
-    // Pages hold references into the container: delete them first.
-    if (m_pages) {
-        while (m_pages->count() > 0) {
-            QWidget* w = m_pages->widget(0);
-            m_pages->removeWidget(w);
-            delete w;
-        }
-    }
-}
+// Each pharmacy-bound page holds its own share of the container, so the pages
+// may go before or after the window's share.
+MainWindow::~MainWindow() = default;
 
 QString MainWindow::actor_name() const { return m_session ? m_session->username : QStringLiteral("local-user"); }
 
@@ -163,13 +96,6 @@ QString MainWindow::display_name() const
     return m_session->full_name;
 }
 
-void MainWindow::open_container(const Pharmacy& pharmacy)
-{
-    auto database = std::make_shared<Database>(m_pharmacy_service->database_path(pharmacy.id));
-    database->set_current_actor(actor_name());
-    m_container = std::make_unique<AppContainer>(database, m_session);
-}
-
 QAbstractButton* MainWindow::nav_button_for(int index) const
 {
     const auto it = m_nav_buttons.find(index);
@@ -177,6 +103,8 @@ QAbstractButton* MainWindow::nav_button_for(int index) const
 }
 
 QWidget* MainWindow::page(int index) const { return m_pages->widget(index); }
+
+ShellPage* MainWindow::shell_page(int index) const { return qobject_cast<ShellPage*>(m_pages->widget(index)); }
 
 void MainWindow::build_header(QWidget* parent)
 {
@@ -303,24 +231,31 @@ void MainWindow::build_sidebar(QWidget* parent)
     brand->addWidget(logo);
     column->addLayout(brand);
 
+    // The entries scroll when the window is too short for all of them, so no
+    // entry is squeezed onto its neighbour.
+    auto* entries = new QWidget;
+    entries->setObjectName(QStringLiteral("sidebarEntries"));
+    auto* entry_column = new QVBoxLayout(entries);
+    entry_column->setContentsMargins(0, 0, 0, 0);
+    entry_column->setSpacing(4);
     m_nav_group = new QButtonGroup(this);
     m_nav_group->setExclusive(true);
-    column->addSpacing(24);
+    entry_column->addSpacing(24);
     bool divider_done = false;
     for (int index : SIDEBAR_ORDER()) {
         const PageInfo& info = PAGE_TABLE()[index];
         if (info.group == 2 && !divider_done) {
-            column->addSpacing(22);
-            auto* divider = new QFrame(sidebar);
+            entry_column->addSpacing(22);
+            auto* divider = new QFrame(entries);
             divider->setObjectName(QStringLiteral("sideDivider"));
             divider->setFixedHeight(1);
-            column->addWidget(divider);
-            column->addSpacing(12);
+            entry_column->addWidget(divider);
+            entry_column->addSpacing(12);
             divider_done = true;
         }
-        QPushButton* button = nav_button(info, sidebar);
+        QPushButton* button = nav_button(info, entries);
         button->setVisible(page_visible(m_session.get(), info));
-        column->addWidget(button);
+        entry_column->addWidget(button);
         if (index == kSupport || index == kMaintenance) {
             auto* badge = new QLabel(button);
             badge->setObjectName(QStringLiteral("sidebarBadge"));
@@ -331,7 +266,10 @@ void MainWindow::build_sidebar(QWidget* parent)
             (index == kSupport ? m_support_badge : m_update_badge) = badge;
         }
     }
-    column->addStretch(1);
+    entry_column->addStretch(1);
+    QScrollArea* scroller = scrolling_form(entries, sidebar);
+    scroller->setObjectName(QStringLiteral("sidebarScroll"));
+    column->addWidget(scroller, 1);
 
     auto* exit_button = new QPushButton(QStringLiteral("خروج"), sidebar);
     exit_button->setObjectName(QStringLiteral("exitButton"));

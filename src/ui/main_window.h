@@ -1,11 +1,13 @@
 #pragma once
 // The shell the signed-in user works in: header, sidebar and the page stack of
-// the open pharmacy. Pages are rebuilt at every pharmacy switch, except the
-// three window-long ones (support, update centre, cloud backup).
+// the open pharmacy, all built from the page registry. A pharmacy switch
+// rebuilds the pharmacy-bound pages only; the container they were built over
+// lives until the last of them is gone.
 
 #include "app/application/cloud_context.h"
 #include "app/domain/auth.h"
 #include "app/domain/records/catalog_records.h"
+#include "ui/page_registry.h"
 
 #include <QMainWindow>
 
@@ -24,36 +26,8 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class ShellPage;
 
-// Stack indexes the shell itself refers to.
-namespace shell_pages {
-inline constexpr int kDashboard = 0;
-inline constexpr int kPurchases = 1;
-inline constexpr int kChecks = 3;
-inline constexpr int kSupport = 11;
-inline constexpr int kSettings = 12;
-inline constexpr int kMaintenance = 13;
-inline constexpr int kBackup = 14;
-inline constexpr int kHelp = 15;
-inline const QString kWindowTitle = QStringLiteral("حسابداری داروخانه");
-inline const QString kDefaultColor = QStringLiteral("#3474E5");
-}  // namespace shell_pages
-
-struct PageInfo {
-    int index;
-    QString title;
-    QString icon;
-    QString permission;
-    int group;
-};
-
-// The seventeen pages in stack order, and the sidebar order.
-const std::vector<PageInfo>& PAGE_TABLE();
-const std::vector<int>& SIDEBAR_ORDER();
-// Whether the session may see a page's sidebar entry (no session: everything).
-bool page_visible(const UserSession* session, const PageInfo& page);
-// The first page to open: the dashboard when visible, else the first visible entry.
-int first_page_for(const UserSession* session);
 // The window's starting size for a screen's available area (none: 1680 × 900).
 QSize initial_window_size(const std::optional<QSize>& available);
 
@@ -67,10 +41,12 @@ public:
 
     const Pharmacy& current_pharmacy() const { return m_current_pharmacy; }
     AppContainer& container() const { return *m_container; }
+    std::shared_ptr<AppContainer> shared_container() const { return m_container; }
     QStackedWidget* pages() const { return m_pages; }
     QAbstractButton* nav_button_for(int index) const;
     QComboBox* pharmacy_switcher() const { return m_switcher; }
     QWidget* page(int index) const;
+    ShellPage* shell_page(int index) const;
 
 public Q_SLOTS:
     void show_page(int index);
@@ -96,7 +72,8 @@ private:
     void build_sidebar(QWidget* parent);
     QPushButton* nav_button(const PageInfo& page, QWidget* parent);
     void populate_pages();
-    QWidget* build_page(int index);
+    ShellPage* build_page(const PageEntry& entry);
+    void refresh_page(int index);
     void reload_pharmacy_combo();
     void update_pharmacy_indicator();
     void update_pharmacy_texts();
@@ -104,7 +81,6 @@ private:
     void change_password();
     bool prepare_for_shutdown();
     void request_application_shutdown();
-    void open_container(const Pharmacy& pharmacy);
     QString actor_name() const;
     QString display_name() const;
     void show_first_page();
@@ -115,14 +91,11 @@ private:
     std::shared_ptr<const UserSession> m_session;
     std::shared_ptr<AuthService> m_auth_service;
     Pharmacy m_current_pharmacy;
-    std::unique_ptr<AppContainer> m_container;
+    std::shared_ptr<AppContainer> m_container;
 
     QStackedWidget* m_pages = nullptr;
     std::map<int, QPushButton*> m_nav_buttons;
     QButtonGroup* m_nav_group = nullptr;
-    QWidget* m_support_page = nullptr;
-    QWidget* m_maintenance_page = nullptr;
-    QWidget* m_backup_page = nullptr;
 
     QPushButton* m_menu_button = nullptr;
     QLabel* m_greeting = nullptr;

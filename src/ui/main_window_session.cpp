@@ -4,15 +4,13 @@
 #include "ui/main_window.h"
 
 #include "app/application/app_container.h"
+#include "app/application/pharmacy_opener.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/formatting.h"
-#include "app/infrastructure/sqlite_database.h"
 #include "ui/change_password_dialog.h"
-#include "ui/help_page.h"
 #include "ui/pharmacies_dialog.h"
-#include "ui/placeholder_page.h"
-#include "ui/settings_page.h"
+#include "ui/shell_page.h"
 #include "ui/ui_seams.h"
 #include "ui/users_dialog.h"
 
@@ -22,7 +20,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -49,50 +46,63 @@ void set_badge(QLabel* badge, int count, bool capped)
     badge->raise();
 }
 
-bool call_if_present(QWidget* page, const char* method)
-{
-    const QByteArray signature = QByteArray(method) + "()";
-    if (page->metaObject()->indexOfMethod(signature.constData()) < 0) return false;
-    return QMetaObject::invokeMethod(page, method);
-}
+// A pharmacy-bound page's share of the container it was built over, released
+// with the page.
+class ContainerShare : public QObject {
+public:
+    ContainerShare(std::shared_ptr<AppContainer> container, QObject* page)
+        : QObject(page), m_container(std::move(container))
+    {
+    }
+
+private:
+    std::shared_ptr<AppContainer> m_container;
+};
 }  // namespace
 
-QWidget* MainWindow::build_page(int index)
+ShellPage* MainWindow::build_page(const PageEntry& entry)
 {
-    switch (index) {
-    case kSupport:
-        return m_support_page;
-    case kMaintenance:
-        return m_maintenance_page;
-    case kBackup:
-        return m_backup_page;
-    case kSettings:
-        return new SettingsPage(m_container->database);
-    case kHelp:
-        return new HelpPage;
-    default:
-        return new PlaceholderPage(PAGE_TABLE()[index].title);
-    }
+    const PageContext context{*m_container, m_current_pharmacy, m_session.get(), actor_name(), m_cloud_context,
+                              m_pharmacy_service};
+    ShellPage* page = entry.make(context);
+    if (entry.info.pharmacy_bound) new ContainerShare(m_container, page);
+    connect(page, &ShellPage::navigateRequested, this, &MainWindow::open_dashboard_target);
+    connect(page, &ShellPage::openPurchasesRequested, this, &MainWindow::open_company_purchases);
+    connect(page, &ShellPage::openChecksRequested, this, &MainWindow::show_invoice_checks);
+    return page;
 }
 
 void MainWindow::populate_pages()
 {
-    QWidget* keep[] = {m_support_page, m_maintenance_page, m_backup_page};
-    while (m_pages->count() > 0) {
-        QWidget* w = m_pages->widget(m_pages->count() - 1);
-        m_pages->removeWidget(w);
-        if (std::find(std::begin(keep), std::end(keep), w) == std::end(keep)) w->deleteLater();
+    // The first time every page is built; after a switch only the
+    // pharmacy-bound ones, the old ones going once the current event is handled.
+    const bool first = m_pages->count() == 0;
+    for (const PageInfo& info : PAGE_TABLE()) {
+        const PageEntry& entry = page_entry(info.index);
+        if (first) {
+            m_pages->addWidget(build_page(entry));
+        } else if (!info.pharmacy_bound) {
+            shell_page(info.index)->pharmacy_changed(m_current_pharmacy);
+        } else {
+            QWidget* old = m_pages->widget(info.index);
+            m_pages->removeWidget(old);
+            old->deleteLater();
+            m_pages->insertWidget(info.index, build_page(entry));
+        }
     }
-    for (const PageInfo& info : PAGE_TABLE()) m_pages->addWidget(build_page(info.index));
     show_first_page();
+}
+
+void MainWindow::refresh_page(int index)
+{
+    if (ShellPage* page = shell_page(index)) page->refresh();
 }
 
 void MainWindow::show_first_page()
 {
     const int first = first_page_for(m_session.get());
     m_pages->setCurrentIndex(first);
-    QWidget* page = m_pages->widget(first);
-    if (!call_if_present(page, "refresh")) call_if_present(page, "reload");
+    refresh_page(first);
     m_greeting->setVisible(first == kDashboard);
     tick(first);
 }
@@ -105,9 +115,8 @@ void MainWindow::tick(int index)
 void MainWindow::show_page(int index)
 {
     if (index < 0 || index >= m_pages->count()) return;
-    QWidget* page = m_pages->widget(index);
     m_pages->setCurrentIndex(index);
-    if (!call_if_present(page, "refresh")) call_if_present(page, "reload");
+    refresh_page(index);
     const bool on_dashboard = index == kDashboard;
     m_greeting->setText(QStringLiteral("سلام، ") + display_name());
     m_greeting->setVisible(on_dashboard);
@@ -131,8 +140,7 @@ void MainWindow::open_company_purchases(qint64 company_id, const QString& compan
     if (!page_visible(m_session.get(), PAGE_TABLE()[kPurchases])) return;
     show_page(kPurchases);
     tick(kPurchases);
-    QMetaObject::invokeMethod(m_pages->widget(kPurchases), "select_company_node", Q_ARG(QString, QStringLiteral("company")),
-                              Q_ARG(qint64, company_id), Q_ARG(QString, company_name));
+    shell_page(kPurchases)->select_company_node(QStringLiteral("company"), company_id, company_name);
 }
 
 void MainWindow::show_invoice_checks(qint64 invoice_id)
@@ -140,7 +148,7 @@ void MainWindow::show_invoice_checks(qint64 invoice_id)
     if (!page_visible(m_session.get(), PAGE_TABLE()[kChecks])) return;
     show_page(kChecks);
     tick(kChecks);
-    QMetaObject::invokeMethod(m_pages->widget(kChecks), "filter_by_invoice", Q_ARG(qint64, invoice_id));
+    shell_page(kChecks)->filter_by_invoice(invoice_id);
 }
 
 void MainWindow::reload_pharmacy_combo()
@@ -185,13 +193,20 @@ void MainWindow::switch_pharmacy(int combo_index)
     if (m_session && !m_session->can_access_pharmacy(id)) return;
     // Open the new pharmacy first; only then record the choice and swap pages,
     // so a file that fails to open leaves the window and the catalog as they were.
-    std::unique_ptr<AppContainer> previous;
     try {
-        auto database = std::make_shared<Database>(m_pharmacy_service->database_path(id));
-        database->set_current_actor(actor_name());
-        auto next = std::make_unique<AppContainer>(database, m_session);
+        std::shared_ptr<AppContainer> next;
+        try {
+            next = open_pharmacy(*m_pharmacy_service, id, m_session, actor_name());
+        } catch (const EmptyPharmacyFileError& e) {
+            // A file a disk fault emptied must not silently become empty books.
+            if (!ui_seams().question(this, QStringLiteral("تغییر داروخانه"),
+                                     e.message() + QStringLiteral("\nآیا این فایل به عنوان دفاتر جدید و خالی آماده شود؟"))) {
+                reload_pharmacy_combo();
+                return;
+            }
+            next = open_pharmacy(*m_pharmacy_service, id, m_session, actor_name(), true);
+        }
         m_current_pharmacy = m_pharmacy_service->select(id);
-        previous = std::move(m_container);
         m_container = std::move(next);
     } catch (const std::exception& e) {
         ui_seams().warning(this, QStringLiteral("تغییر داروخانه"), failure_message(e));
@@ -199,7 +214,6 @@ void MainWindow::switch_pharmacy(int combo_index)
         return;
     }
     populate_pages();
-    previous.reset();
     m_greeting->show();
     update_pharmacy_texts();
     tick(m_pages->currentIndex());

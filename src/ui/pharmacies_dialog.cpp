@@ -94,6 +94,7 @@ void PharmaciesDialog::refresh()
             connect(state_button, &QPushButton::clicked, this, [this, id, active] { toggle(id, !active); });
             m_table->setCellWidget(row, 9, cell);
         }
+        fit_button_column(m_table, 9);
     });
 }
 

@@ -85,6 +85,7 @@ PharmacyFormDialog::PharmacyFormDialog(std::optional<Pharmacy> pharmacy, QWidget
     auto* buttons = new QHBoxLayout;
     auto* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     auto* save = make_button(QStringLiteral("ذخیره داروخانه"), "primaryButton", this);
+    save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     buttons->addWidget(save);

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : QWidget(parent)
+PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : ShellPage(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 24);

@@ -2,7 +2,7 @@
 
 #include "app/core/formatting.h"
 #include "app/domain/records/settings_records.h"
-#include "app/infrastructure/sqlite_database.h"
+#include "app/application/services/settings_service.h"
 #include "ui/ui_seams.h"
 
 #include <QCheckBox>
@@ -27,8 +27,8 @@ QLabel* named_label(const QString& text, const char* name, QWidget* parent)
 }
 }  // namespace
 
-SettingsPage::SettingsPage(std::shared_ptr<Database> database, QWidget* parent)
-    : QWidget(parent), m_database(std::move(database))
+SettingsPage::SettingsPage(std::shared_ptr<SettingsService> service, QWidget* parent)
+    : ShellPage(parent), m_service(std::move(service))
 {
     setObjectName(QStringLiteral("settingsPage"));
     setLayoutDirection(Qt::RightToLeft);
@@ -84,7 +84,7 @@ SettingsPage::SettingsPage(std::shared_ptr<Database> database, QWidget* parent)
 void SettingsPage::refresh()
 {
     run_guarded(this, kTitle, [this] {
-        const InvoiceDueSettings settings = m_database->invoice_due_settings();
+        const InvoiceDueSettings settings = m_service->invoice_due_settings();
         {
             const QSignalBlocker block_enabled(m_enabled);
             const QSignalBlocker block_days(m_days);
@@ -113,6 +113,6 @@ void SettingsPage::update_preview()
 
 void SettingsPage::save()
 {
-    if (run_guarded(this, kTitle, [this] { m_database->save_invoice_due_settings(m_enabled->isChecked(), m_days->value()); }))
+    if (run_guarded(this, kTitle, [this] { m_service->save_invoice_due_settings(m_enabled->isChecked(), m_days->value()); }))
         ui_seams().information(this, kTitle, QStringLiteral("تنظیمات هشدار سررسید ذخیره شد."));
 }

@@ -2,6 +2,7 @@
 
 #include "app/domain/auth.h"
 #include "ui/dialog_parts.h"
+#include "ui/screen_fit.h"
 #include "ui/ui_seams.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -51,26 +53,35 @@ UserFormDialog::UserFormDialog(std::vector<Pharmacy> pharmacies, std::optional<A
     layout->addWidget(make_label(editing ? QStringLiteral("ویرایش دسترسی کاربر") : QStringLiteral("تعریف کاربر جدید"),
                                  "dialogTitle", this));
 
+    // The two lists make the form taller than the smallest screens: the
+    // fields scroll, the heading and the buttons stay in view.
+    auto* fields = new QWidget(this);
+    fields->setObjectName(QStringLiteral("userFormFields"));
+    auto* fields_layout = new QVBoxLayout(fields);
+    fields_layout->setContentsMargins(0, 0, 0, 0);
+    fields_layout->setSpacing(12);
+    layout->addWidget(scrolling_form(fields, this), 1);
+
     auto* form = new QFormLayout;
-    m_full_name = new QLineEdit(this);
-    m_username = make_ltr_field(this);
+    m_full_name = new QLineEdit(fields);
+    m_username = make_ltr_field(fields);
     form->addRow(QStringLiteral("نام و نام خانوادگی"), m_full_name);
     form->addRow(QStringLiteral("نام کاربری"), m_username);
     if (!editing) {
-        m_password = make_password_field(QStringLiteral("رمز موقت؛ پس از ورود باید تغییر کند"), this);
+        m_password = make_password_field(QStringLiteral("رمز موقت؛ پس از ورود باید تغییر کند"), fields);
         form->addRow(QStringLiteral("رمز موقت"), m_password);
     }
-    m_role = new QComboBox(this);
+    m_role = new QComboBox(fields);
     for (const auto& [key, label] : ROLE_LABELS()) m_role->addItem(label, key);
     form->addRow(QStringLiteral("نقش"), m_role);
-    m_active = new QCheckBox(QStringLiteral("کاربر فعال باشد"), this);
+    m_active = new QCheckBox(QStringLiteral("کاربر فعال باشد"), fields);
     m_active->setChecked(true);
     form->addRow(QString(), m_active);
-    layout->addLayout(form);
+    fields_layout->addLayout(form);
 
-    m_all_pharmacies = new QCheckBox(QStringLiteral("دسترسی به همه داروخانهها"), this);
-    layout->addWidget(m_all_pharmacies);
-    m_pharmacy_list = new QListWidget(this);
+    m_all_pharmacies = new QCheckBox(QStringLiteral("دسترسی به همه داروخانهها"), fields);
+    fields_layout->addWidget(m_all_pharmacies);
+    m_pharmacy_list = new QListWidget(fields);
     m_pharmacy_list->setMinimumHeight(150);
     for (const Pharmacy& p : pharmacies) {
         auto* item = new QListWidgetItem(p.name + QStringLiteral("  •  ") + p.code, m_pharmacy_list);
@@ -78,14 +89,14 @@ UserFormDialog::UserFormDialog(std::vector<Pharmacy> pharmacies, std::optional<A
         item->setCheckState(Qt::Unchecked);
         item->setData(kKeyRole, p.id);
     }
-    layout->addWidget(m_pharmacy_list);
+    fields_layout->addWidget(m_pharmacy_list);
     connect(m_all_pharmacies, &QCheckBox::toggled, m_pharmacy_list, [this](bool on) { m_pharmacy_list->setEnabled(!on); });
 
-    layout->addWidget(make_label(QStringLiteral("دسترسی به بخشهای نرمافزار"), "fieldLabel", this));
-    m_defaults = new QCheckBox(QStringLiteral("استفاده از دسترسیهای پیشفرض این نقش"), this);
+    fields_layout->addWidget(make_label(QStringLiteral("دسترسی به بخشهای نرمافزار"), "fieldLabel", fields));
+    m_defaults = new QCheckBox(QStringLiteral("استفاده از دسترسیهای پیشفرض این نقش"), fields);
     m_defaults->setChecked(true);
-    layout->addWidget(m_defaults);
-    m_permission_list = new QListWidget(this);
+    fields_layout->addWidget(m_defaults);
+    m_permission_list = new QListWidget(fields);
     m_permission_list->setMinimumHeight(230);
     for (const auto& [key, label] : PERMISSION_LABELS()) {
         auto* item = new QListWidgetItem(label, m_permission_list);
@@ -93,11 +104,12 @@ UserFormDialog::UserFormDialog(std::vector<Pharmacy> pharmacies, std::optional<A
         item->setCheckState(Qt::Unchecked);
         item->setData(kKeyRole, key);
     }
-    layout->addWidget(m_permission_list);
+    fields_layout->addWidget(m_permission_list);
 
     auto* buttons = new QHBoxLayout;
     auto* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     auto* save = make_button(QStringLiteral("ذخیره کاربر"), "primaryButton", this);
+    save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     buttons->addWidget(save);

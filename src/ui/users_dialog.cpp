@@ -1,8 +1,8 @@
 #include "ui/users_dialog.h"
 
 #include "app/application/services/auth_service.h"
-#include "app/infrastructure/repositories/user_repository.h"
 #include "app/core/formatting.h"
+#include "app/core/local_dates.h"
 #include "ui/dialog_parts.h"
 #include "ui/ui_seams.h"
 #include "ui/user_form_dialog.h"
@@ -77,8 +77,8 @@ void UsersDialog::refresh()
             m_table->setItem(row, 2, centred_item(role_label_of(u.role)));
             m_table->setItem(row, 3, centred_item(pharmacy_access_text(u)));
             m_table->setItem(row, 4, centred_item(u.is_active ? QStringLiteral("فعال") : QStringLiteral("غیرفعال")));
-            m_table->setItem(row, 5, centred_item(u.last_login_at.value_or(QString()).isEmpty() ? QStringLiteral("—")
-                                                                                           : *u.last_login_at));
+            const QString last_login = u.last_login_at.value_or(QString());
+            m_table->setItem(row, 5, centred_item(last_login.isEmpty() ? QStringLiteral("—") : local_time_stamp_text(last_login)));
             m_table->setItem(row, 6, centred_item(u.permissions_customized ? fa(qint64(u.permissions.size())) + QStringLiteral(" بخش")
                                                                       : QStringLiteral("پیشفرض نقش")));
             QPushButton* edit_button = nullptr;
@@ -90,6 +90,7 @@ void UsersDialog::refresh()
             connect(reset_button, &QPushButton::clicked, this, [this, id] { reset(id); });
             m_table->setCellWidget(row, 7, cell);
         }
+        fit_button_column(m_table, 7);
     });
 }
 
@@ -104,7 +105,7 @@ void UsersDialog::add()
 void UsersDialog::edit(qint64 user_id)
 {
     std::optional<AppUser> user;
-    run_guarded(this, QStringLiteral("ویرایش انجام نشد"), [&] { user = m_service->repository().get(user_id); });
+    run_guarded(this, QStringLiteral("ویرایش انجام نشد"), [&] { user = m_service->get_user(user_id); });
     if (!user) return;
     UserFormDialog form(m_pharmacies, user, this);
     if (form.exec() != QDialog::Accepted) return;
@@ -121,6 +122,7 @@ void UsersDialog::reset(qint64 user_id)
     QLineEdit* field = make_password_field(QStringLiteral("رمز موقت جدید"), &ask);
     layout->addWidget(field);
     auto* confirm = make_button(QStringLiteral("ثبت رمز جدید"), "primaryButton", &ask);
+    confirm->setDefault(true);
     layout->addWidget(confirm);
     connect(confirm, &QPushButton::clicked, &ask, &QDialog::accept);
     if (ask.exec() != QDialog::Accepted) return;

@@ -5,7 +5,8 @@ set(rules
   "app/core|app/domain,app/infrastructure,app/application,ui/"
   "app/domain|app/infrastructure,app/application,ui/"
   "app/infrastructure|app/application,ui/"
-  "app/application|ui/")
+  "app/application|ui/"
+  "ui|app/infrastructure")
 set(violations "")
 foreach(rule IN LISTS rules)
   string(REPLACE "|" ";" parts "${rule}")

@@ -47,6 +47,7 @@ QString copy_of_the_program()
         QStringLiteral("assets/fonts/Vazirmatn-FD-Medium.ttf"),
         QStringLiteral("assets/fonts/Vazirmatn-FD-SemiBold.ttf"),
         QStringLiteral("assets/fonts/Vazirmatn-FD-Bold.ttf"),
+        QStringLiteral("assets/fonts/KalventoraSymbols-Regular.ttf"),
     };
     for (const QString& file : files) {
         QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + file).absolutePath());
@@ -162,7 +163,8 @@ TEST(PackageSelfTest, ExitsZeroWithEveryPackagedFileAndTwoWhenAnyOneIsMissing)
     EXPECT_EQ(self_test_exit_code(copy_of_the_program()), 0);
     for (const QString& missing : {QStringLiteral("assets/branding/kalventora.ico"),
                                    QStringLiteral("ui/assets/notification-bell.svg"),
-                                   QStringLiteral("assets/fonts/Vazirmatn-FD-SemiBold.ttf")}) {
+                                   QStringLiteral("assets/fonts/Vazirmatn-FD-SemiBold.ttf"),
+                                   QStringLiteral("assets/fonts/KalventoraSymbols-Regular.ttf")}) {
         const QString folder = copy_of_the_program();
         ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + missing));
         EXPECT_EQ(self_test_exit_code(folder), 2) << missing.toStdString();

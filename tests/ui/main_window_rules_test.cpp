@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 namespace {
 UserSession session_of(const QString& role, std::optional<QSet<QString>> custom = std::nullopt)
@@ -64,4 +65,22 @@ TEST(MainWindowRules, InitialSizeFollowsTheScreen)
     EXPECT_EQ(initial_window_size(QSize(1920, 1080)), QSize(1720, 960));
     EXPECT_EQ(initial_window_size(QSize(1366, 728)), QSize(1284, 760));
     EXPECT_EQ(initial_window_size(std::nullopt), QSize(1680, 900));
+}
+
+TEST(PageRegistry, EveryStackIndexOnceAndOnlyTheCloudPagesLiveWithTheWindow)
+{
+    ASSERT_EQ(PAGE_REGISTRY().size(), 17u);
+    std::set<int> window_long;
+    for (const PageEntry& e : PAGE_REGISTRY()) {
+        EXPECT_TRUE(e.make) << e.info.index;
+        EXPECT_EQ(page_entry(e.info.index).info.title, e.info.title);
+        if (!e.info.pharmacy_bound) window_long.insert(e.info.index);
+    }
+    EXPECT_EQ(window_long, (std::set<int>{11, 13, 14}));
+    const std::vector<std::pair<int, QString>> keys = {
+        {0, QStringLiteral("dashboard.view")}, {10, QStringLiteral("companies.manage")},
+        {12, QStringLiteral("settings.manage")}, {15, QString()}, {16, QStringLiteral("sales_invoices.manage")}};
+    for (const auto& [index, key] : keys) EXPECT_EQ(PAGE_TABLE()[index].permission, key) << index;
+    EXPECT_EQ(PAGE_TABLE()[6].icon, QStringLiteral("bank"));
+    EXPECT_THROW(page_entry(17), std::out_of_range);
 }

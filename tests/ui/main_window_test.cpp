@@ -10,14 +10,18 @@
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/sqlite_database.h"
+#include "ui/settings_page.h"
+#include "ui/shell_page.h"
 #include "ui/ui_seams.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -128,6 +132,8 @@ TEST(MainWindow, SwitchingRebuildsThePharmacyPagesAndAuditsTheChoice)
     auto window = shell.window();
     QWidget* support = window->page(11);
     QWidget* help = window->page(15);
+    std::map<int, QPointer<QWidget>> kept;
+    for (int index = 0; index < 17; ++index) kept[index] = window->page(index);
     QComboBox* combo = window->pharmacy_switcher();
     ASSERT_EQ(combo->count(), 2);
     combo->setCurrentIndex(combo->findData(second_id));
@@ -135,6 +141,9 @@ TEST(MainWindow, SwitchingRebuildsThePharmacyPagesAndAuditsTheChoice)
     EXPECT_EQ(window->current_pharmacy().id, second_id);
     EXPECT_EQ(window->page(11), support);
     EXPECT_NE(window->page(15), help);
+    for (int index : {13, 14}) EXPECT_EQ(window->page(index), kept[index]) << index;
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16}) EXPECT_NE(window->page(index), kept[index]) << index;
+    EXPECT_EQ(window->pages()->count(), 17);
     EXPECT_EQ(window->container().database->current_actor(), QStringLiteral("maryam"));
     EXPECT_TRUE(window->container().database->path().contains(QStringLiteral("/pharmacies/")));
     const QString catalog = shell.pharmacies->repository().catalog_path();
@@ -165,4 +174,83 @@ TEST(MainWindow, LogoutClosesTheWindowWritesTheLogoutAndAsksForSignIn)
         return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM auth_audit_log WHERE action = 'logout'")).value_or(0);
     });
     EXPECT_EQ(logouts, 1);
+}
+
+TEST(MainWindow, TheOldContainerLivesUntilTheLastOfItsPagesIsGone)
+{
+    Shell shell;
+    PharmacyValues second;
+    second.name = QStringLiteral("داروخانه غرب");
+    second.code = QStringLiteral("PH-004");
+    const qint64 second_id = shell.pharmacies->create(second);
+    auto window = shell.window();
+    std::weak_ptr<AppContainer> first = window->shared_container();
+    QPointer<QWidget> old_settings = window->page(shell_pages::kSettings);
+    QComboBox* combo = window->pharmacy_switcher();
+    combo->setCurrentIndex(combo->findData(second_id));
+    ASSERT_EQ(window->current_pharmacy().id, second_id);
+    // The old pages go once the current event is handled; until then their store stays open.
+    ASSERT_TRUE(old_settings);
+    EXPECT_FALSE(first.expired());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(old_settings);
+    EXPECT_TRUE(first.expired());
+    EXPECT_NE(window->shared_container(), nullptr);
+}
+
+TEST(MainWindow, TypedJumpsOpenTheirTargetOnlyWhenItsEntryIsVisible)
+{
+    Shell shell;
+    auto window = shell.window();
+    ShellPage* dashboard = window->shell_page(shell_pages::kDashboard);
+    Q_EMIT dashboard->navigateRequested(shell_pages::kHelp, QStringLiteral("راهنما"));
+    EXPECT_EQ(window->pages()->currentIndex(), shell_pages::kHelp);
+    EXPECT_TRUE(window->nav_button_for(shell_pages::kHelp)->isChecked());
+    Q_EMIT window->shell_page(shell_pages::kSuppliers)->openPurchasesRequested(7, QStringLiteral("پخش البرز"));
+    EXPECT_EQ(window->pages()->currentIndex(), shell_pages::kPurchases);
+    EXPECT_TRUE(window->nav_button_for(shell_pages::kPurchases)->isChecked());
+    Q_EMIT window->shell_page(shell_pages::kPurchases)->openChecksRequested(3);
+    EXPECT_EQ(window->pages()->currentIndex(), shell_pages::kChecks);
+
+    // A cashier may not see the purchases: the jump is not followed.
+    UserValues cashier{.full_name = QStringLiteral("سارا"), .username = QStringLiteral("sara"),
+                       .password = QStringLiteral("p"), .role = QStringLiteral("cashier"), .all_pharmacies = true};
+    shell.auth->create_user(cashier, *shell.session);
+    auto session = std::make_shared<const UserSession>(shell.auth->authenticate(QStringLiteral("sara"), QStringLiteral("p")));
+    MainWindow limited(shell.pharmacies, CloudContext{}, session, shell.auth);
+    Q_EMIT limited.shell_page(shell_pages::kSuppliers)->openPurchasesRequested(7, QStringLiteral("پخش البرز"));
+    EXPECT_EQ(limited.pages()->currentIndex(), shell_pages::kDashboard);
+}
+
+TEST(MainWindow, FirstPageAndVisibleEntriesFollowTheSignedInRole)
+{
+    Shell shell;
+    UserValues buyer{.full_name = QStringLiteral("خریدار"), .username = QStringLiteral("buyer"),
+                     .password = QStringLiteral("p"), .role = QStringLiteral("viewer"), .all_pharmacies = true,
+                     .permissions_customized = true, .permissions = {QStringLiteral("purchases.manage")}};
+    shell.auth->create_user(buyer, *shell.session);
+    auto session = std::make_shared<const UserSession>(shell.auth->authenticate(QStringLiteral("buyer"), QStringLiteral("p")));
+    MainWindow window(shell.pharmacies, CloudContext{}, session, shell.auth);
+    EXPECT_EQ(window.pages()->currentIndex(), shell_pages::kPurchases);
+    EXPECT_TRUE(window.nav_button_for(shell_pages::kPurchases)->isChecked());
+    for (const PageInfo& info : PAGE_TABLE()) {
+        const bool expected = info.index == shell_pages::kPurchases || info.index == shell_pages::kHelp;
+        EXPECT_EQ(!window.nav_button_for(info.index)->isHidden(), expected) << info.index;
+    }
+}
+
+TEST(MainWindow, AtItsSmallestSizeNoSidebarEntryLiesOverAnother)
+{
+    Shell shell;
+    auto window = shell.window();
+    window->resize(window->minimumSize());
+    window->show();
+    QApplication::processEvents();
+    std::vector<QRect> entries;
+    for (int index : SIDEBAR_ORDER()) {
+        QAbstractButton* entry = window->nav_button_for(index);
+        EXPECT_GE(entry->height(), entry->sizeHint().height()) << index;
+        entries.emplace_back(entry->mapTo(window.get(), QPoint(0, 0)), entry->size());
+    }
+    for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_FALSE(entries[i].intersects(entries[i - 1])) << i;
 }

@@ -1,5 +1,7 @@
 #include "ui/settings_page.h"
 
+#include "app/application/services/settings_service.h"
+
 #include "app/infrastructure/sqlite_database.h"
 #include "support/test_environment.h"
 #include "ui/ui_seams.h"
@@ -7,6 +9,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QSpinBox>
+
+#include "support/catalog_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +23,7 @@ std::shared_ptr<Database> new_store()
 
 TEST(SettingsPage, NewPharmacyShowsSevenDaysOnAndTheGreenPreview)
 {
-    SettingsPage page(new_store());
+    SettingsPage page(std::make_shared<SettingsService>(new_store(), owner_guard()));
     EXPECT_TRUE(page.enabled_box()->isChecked());
     EXPECT_EQ(page.days_box()->value(), 7);
     EXPECT_EQ(page.preview_label()->text(), QStringLiteral("هشدار فاکتورها از ۷ روز قبل از سررسید نمایش داده میشود."));
@@ -34,7 +38,7 @@ TEST(SettingsPage, NewPharmacyShowsSevenDaysOnAndTheGreenPreview)
 TEST(SettingsPage, SaveWritesBothValuesAndConfirms)
 {
     auto store = new_store();
-    SettingsPage page(store);
+    SettingsPage page(std::make_shared<SettingsService>(store, owner_guard()));
     QString shown;
     ui_seams().information = [&](QWidget*, const QString& title, const QString& text) { shown = title + "|" + text; };
     page.days_box()->setValue(30);
@@ -45,7 +49,7 @@ TEST(SettingsPage, SaveWritesBothValuesAndConfirms)
     EXPECT_EQ(store->get_setting(QStringLiteral("invoice_due_alert_enabled")), QStringLiteral("0"));
     EXPECT_EQ(store->get_setting(QStringLiteral("invoice_due_alert_days")), QStringLiteral("30"));
 
-    SettingsPage again(store);
+    SettingsPage again(std::make_shared<SettingsService>(store, owner_guard()));
     EXPECT_FALSE(again.enabled_box()->isChecked());
     EXPECT_EQ(again.days_box()->value(), 30);
 }

@@ -1,19 +1,39 @@
 #include "support/test_environment.h"
+#include "ui/screen_fit.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+namespace {
+// Widget tests run on the smallest screen the program is made for.
+void use_small_offscreen_screen()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen") return;
+    const QString config = test_root() + QStringLiteral("/offscreen-screen.json");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1366, "height": 768,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    const QByteArray choice = QByteArray("offscreen:configfile=") + config.toLocal8Bit();
+    setenv("QT_QPA_PLATFORM", choice.constData(), 1);
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
     prepare_test_environment();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    use_small_offscreen_screen();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("SorenVald"));
     QApplication::setApplicationName(QStringLiteral("PharmacyAccounting"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    install_screen_fit(&app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 #include "app/application/services/expense_service.h"
 #include "app/application/services/invoice_service.h"
 #include "app/application/services/loan_service.h"
+#include "app/application/services/settings_service.h"
 #include "app/application/services/withdrawal_service.h"
 #include "app/infrastructure/repositories/account_repository.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
@@ -35,6 +36,7 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
     loan_service = std::make_shared<LoanService>(std::make_shared<LoanRepository>(database), guard);
     withdrawal_service = std::make_shared<WithdrawalService>(std::make_shared<WithdrawalRepository>(database), guard);
     company_service = std::make_shared<CompanyService>(std::make_shared<CompanyRepository>(database), guard);
+    settings_service = std::make_shared<SettingsService>(database, guard);
 }
 
 AppContainer::~AppContainer() = default;

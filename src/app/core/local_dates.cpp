@@ -4,6 +4,7 @@
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 const QString INVALID_DATE_MESSAGE = QStringLiteral("تاریخ معتبر نیست.");
@@ -83,6 +84,13 @@ QString local_date_text(const QDate& date)
     const QCalendar::YearMonthDay ymd = JALALI().partsFromDate(date);
     if (!ymd.isValid()) invalid_date();
     return local_key_text({ymd.year, ymd.month, ymd.day});
+}
+
+QString local_time_stamp_text(const QString& stored)
+{
+    const QDateTime stamp = QDateTime::fromString(stored.trimmed(), Qt::ISODate);
+    if (!stamp.isValid()) return stored;
+    return local_date_text(stamp.date()) + QLatin1Char(' ') + to_persian_digits(stamp.time().toString(QStringLiteral("HH:mm")));
 }
 
 QDate key_to_date(const LocalDateKey& key)

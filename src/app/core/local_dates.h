@@ -37,6 +37,10 @@ QString add_days_local(const QString& value, qint64 days);
 LocalDateKey today_local_key();
 QString today_local_key_text();
 qint64 days_between_keys(const LocalDateKey& start, const LocalDateKey& end);
+// A stored local time stamp "yyyy-MM-ddTHH:mm:ss" as the person reads it:
+// the Solar Hijri date and the time in Persian digits ("۱۴۰۵/۰۹/۲۵ ۰۳:۳۳").
+// Text that is no such stamp comes back unchanged.
+QString local_time_stamp_text(const QString& stored);
 
 // The calendar a key is read in (Jalali below 1900, else Gregorian).
 const QCalendar& calendar_for_year(int year);

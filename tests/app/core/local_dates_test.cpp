@@ -141,3 +141,16 @@ TEST(LocalDates, KeysCompareYearFirst)
     EXPECT_LT((LocalDateKey{1402, 12, 29}), (LocalDateKey{1403, 1, 1}));
     EXPECT_LT((LocalDateKey{1403, 1, 31}), (LocalDateKey{1403, 2, 1}));
 }
+
+namespace {
+TEST(LocalDates, StoredTimeStampsReadAsSolarHijriDateAndTime)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("2026-12-16T03:33:17"), QStringLiteral("۱۴۰۵/۰۹/۲۵ ۰۳:۳۳")},
+        {QStringLiteral("2024-03-20T23:59:59"), QStringLiteral("۱۴۰۳/۰۱/۰۱ ۲۳:۵۹")},
+        {QStringLiteral("not a time"), QStringLiteral("not a time")},
+        {QString(), QString()},
+    };
+    for (const auto& [stored, shown] : cases) EXPECT_EQ(local_time_stamp_text(stored), shown) << stored.toStdString();
+}
+}  // namespace

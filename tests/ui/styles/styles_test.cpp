@@ -11,11 +11,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -252,4 +255,62 @@ TEST(AppStyle, AlignsDialogTextFieldsRightAndDateEditsLeft)
         EXPECT_EQ(date->alignment(), Qt::AlignLeft | Qt::AlignVCenter) << name;
         EXPECT_EQ(date->findChild<QLineEdit*>()->alignment(), Qt::AlignLeft | Qt::AlignVCenter) << name;
     }
+}
+
+TEST(AppStyle, ARightToLeftComboBoxHasItsArrowOnTheLeft)
+{
+    AppSheet applied(APP_STYLE());
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        QDialog dialog;
+        dialog.setLayoutDirection(direction);
+        auto* combo = new QComboBox(&dialog);
+        combo->addItems({QStringLiteral("آبی"), QStringLiteral("سبز")});
+        combo->resize(240, 36);
+        dialog.resize(260, 60);
+        dialog.show();
+        QApplication::processEvents();
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.subControls = QStyle::SC_All;
+        const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+        EXPECT_LT(arrow.center().x(), combo->width() / 2) << (direction == Qt::RightToLeft ? "right to left" : "left to right");
+    }
+}
+
+TEST(AppStyle, DisabledControlsLookDisabled)
+{
+    AppSheet applied(APP_STYLE());
+    QWidget page;
+    page.setLayoutDirection(Qt::RightToLeft);
+    auto* layout = new QVBoxLayout(&page);
+    auto* on_spin = new QSpinBox;
+    auto* off_spin = new QSpinBox;
+    auto* on_list = new QListWidget;
+    auto* off_list = new QListWidget;
+    auto* on_button = new QPushButton(QStringLiteral("فعال"));
+    auto* off_button = new QPushButton(QStringLiteral("غیرفعال"));
+    auto* on_row = new QPushButton(QStringLiteral("ویرایش"));
+    auto* off_row = new QPushButton(QStringLiteral("غیرفعال"));
+    on_row->setObjectName(QStringLiteral("tableIconButton"));
+    off_row->setObjectName(QStringLiteral("tableIconButton"));
+    const std::vector<std::pair<QWidget*, QWidget*>> pairs = {
+        {on_spin, off_spin}, {on_list, off_list}, {on_button, off_button}, {on_row, off_row}};
+    for (const auto& [on, off] : pairs) {
+        layout->addWidget(on);
+        layout->addWidget(off);
+        off->setEnabled(false);
+    }
+    page.resize(300, 500);
+    page.show();
+    QApplication::processEvents();
+    // A disabled control's text is grey where the enabled one's is dark, on a background no lighter.
+    for (const auto& [on, off] : pairs) {
+        const QPalette::ColorRole text = on->foregroundRole();
+        EXPECT_GT(off->palette().color(QPalette::Disabled, text).lightness() - on->palette().color(text).lightness(), 40)
+            << off->metaObject()->className();
+        EXPECT_LE(off->palette().color(QPalette::Disabled, off->backgroundRole()).lightness(),
+                  on->palette().color(on->backgroundRole()).lightness())
+            << off->metaObject()->className();
+    }
+    EXPECT_TRUE(APP_STYLE().contains(QStringLiteral("QMenu::item:disabled")));
 }

@@ -2,6 +2,7 @@
 #include "app/application/services/access_guard.h"
 
 #include "app/core/errors.h"
+#include "app/core/formatting.h"
 
 #include <algorithm>
 
@@ -35,9 +36,13 @@ bool is_username_char(QChar ch)
            u == u'.' || u == u'-';
 }
 
+// The typeface draws ASCII digits as Persian ones, so a person may type what
+// they see: a user name's digits are read as ASCII whatever their script.
+QString typed_username(const QString& username) { return to_english_digits(username.trimmed()); }
+
 Identity identity_rule(const QString& full_name, const QString& username)
 {
-    Identity id{full_name.trimmed(), username.trimmed()};
+    Identity id{full_name.trimmed(), typed_username(username)};
     if (id.full_name.isEmpty()) throw UserError(FULL_NAME_REQUIRED);
     if (id.username.size() < 3 || id.username.size() > 40 || !std::all_of(id.username.begin(), id.username.end(), is_username_char))
         throw UserError(USERNAME_INVALID);
@@ -93,10 +98,14 @@ qint64 AuthService::bootstrap_owner(const QString& full_name, const QString& use
 
 UserSession AuthService::authenticate(const QString& username, const QString& password) const
 {
-    const std::optional<UserSession> session = m_repository->authenticate(username.trimmed(), password);
+    const std::optional<UserSession> session = m_repository->authenticate(typed_username(username), password);
     if (!session) throw UserError(SIGN_IN_REFUSED);
     return *session;
 }
+
+bool AuthService::has_users() const { return m_repository->has_users(); }
+
+std::optional<AppUser> AuthService::get_user(qint64 user_id) const { return m_repository->get(user_id); }
 
 void AuthService::logout(const UserSession& session) const { m_repository->logout(session); }
 

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AuthService {
@@ -21,6 +22,8 @@ public:
     UserRepository& repository() const { return *m_repository; }
 
     static const std::vector<LabelledKey>& roles() { return ROLE_LABELS(); }
+    bool has_users() const;
+    std::optional<AppUser> get_user(qint64 user_id) const;
     qint64 bootstrap_owner(const QString& full_name, const QString& username, const QString& password) const;
     UserSession authenticate(const QString& username, const QString& password) const;
     void logout(const UserSession& session) const;

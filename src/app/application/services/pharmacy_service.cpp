@@ -2,9 +2,31 @@
 
 #include "app/core/errors.h"
 
+#include <stdexcept>
+
 namespace {
 const QString MANAGE = QStringLiteral("pharmacies.manage");
+const QString NO_ACTIVE = QStringLiteral("حداقل یک داروخانه فعال باید وجود داشته باشد.");
+
+// The catalog raises "no active pharmacy" as a broken invariant of its own;
+// to the person it is a refusal like the others, worded the same way.
+template <typename Action>
+auto refusal_in_own_words(Action&& action)
+{
+    try {
+        return action();
+    } catch (const UserError&) {
+        throw;
+    } catch (const PermissionError&) {
+        throw;
+    } catch (const DatabaseError&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        if (QString::fromUtf8(e.what()) == NO_ACTIVE) throw UserError(NO_ACTIVE);
+        throw;
+    }
 }
+}  // namespace
 
 PharmacyService::PharmacyService(std::shared_ptr<PharmacyRepository> repository, const QString& actor,
                                  AccessGuard guard)
@@ -24,7 +46,10 @@ std::vector<Pharmacy> PharmacyService::list(bool include_inactive) const { retur
 
 std::optional<Pharmacy> PharmacyService::get(qint64 pharmacy_id) const { return m_repository->get(pharmacy_id); }
 
-Pharmacy PharmacyService::current() const { return m_repository->current(); }
+Pharmacy PharmacyService::current() const
+{
+    return refusal_in_own_words([this] { return m_repository->current(); });
+}
 
 Pharmacy PharmacyService::select(qint64 pharmacy_id) const
 {
@@ -49,7 +74,7 @@ void PharmacyService::update(qint64 pharmacy_id, const PharmacyValues& values) c
 void PharmacyService::set_active(qint64 pharmacy_id, bool active) const
 {
     m_guard.require(MANAGE);
-    m_repository->set_active(pharmacy_id, active, m_actor);
+    refusal_in_own_words([&] { m_repository->set_active(pharmacy_id, active, m_actor); });
 }
 
 QString PharmacyService::database_path(qint64 pharmacy_id) const { return m_repository->database_path(pharmacy_id); }

@@ -109,7 +109,6 @@ TEST_F(AuthServiceTest, UserRulesAndTheirMessages)
         {"forty-one characters", [&] { m_auth.create_user(values(QString(41, QLatin1Char('a'))), m_owner); }, bad_name},
         {"a blank inside", [&] { m_auth.create_user(values(QStringLiteral("ab cd")), m_owner); }, bad_name},
         {"a Persian letter", [&] { m_auth.create_user(values(QStringLiteral("abcس")), m_owner); }, bad_name},
-        {"Persian digits", [&] { m_auth.create_user(values(QStringLiteral("user۱۲")), m_owner); }, bad_name},
         {"mixed within limits", [&] { m_auth.create_user(values(QStringLiteral("A.b-c_9")), m_owner); }, QStringLiteral("ok")},
         {"forty characters", [&] { m_auth.create_user(values(QString(40, QLatin1Char('z'))), m_owner); }, QStringLiteral("ok")},
         {"empty full name",
@@ -152,6 +151,29 @@ TEST_F(AuthServiceTest, UserRulesAndTheirMessages)
     for (const Case& c : cases) EXPECT_EQ(outcome(c.call), c.expected) << c.rule;
     EXPECT_EQ(m_auth.list_users().size(), 5u);  // boss, Sara and the three accepted ones
     EXPECT_FALSE(m_auth.repository().get(sara)->permissions_customized);
+}
+
+// The typeface shows ASCII digits as Persian ones; what a person types from
+// the screen, in Persian or Arabic-Indic digits, is the same user name.
+TEST_F(AuthServiceTest, UserNameDigitsInAnyScriptAreReadAsAscii)
+{
+    const qint64 id = m_auth.create_user(values(QStringLiteral("manager۱۲")), m_owner);
+    EXPECT_EQ(m_auth.get_user(id)->username, QStringLiteral("manager12"));
+    for (const QString& typed : {QStringLiteral("manager12"), QStringLiteral("manager۱۲"), QStringLiteral(" manager١٢ ")})
+        EXPECT_EQ(m_auth.authenticate(typed, QStringLiteral("p")).user_id, id) << typed.toStdString();
+    EXPECT_EQ(outcome([&] { m_auth.create_user(values(QStringLiteral("manager١٢")), m_owner); }),
+              QStringLiteral("این نام کاربری قبلاً ثبت شده است."));
+
+    m_auth.update_user(id, values(QStringLiteral("clerk۷")), m_owner);
+    EXPECT_EQ(m_auth.get_user(id)->username, QStringLiteral("clerk7"));
+
+    const QString other_catalog = fresh_catalog_path();
+    PharmacyRepository tables(other_catalog);
+    AuthService fresh{std::make_shared<UserRepository>(other_catalog)};
+    EXPECT_FALSE(fresh.has_users());
+    const qint64 owner = fresh.bootstrap_owner(QStringLiteral("مدیر"), QStringLiteral("admin۱"), QStringLiteral("pw"));
+    EXPECT_TRUE(fresh.has_users());
+    EXPECT_EQ(fresh.get_user(owner)->username, QStringLiteral("admin1"));
 }
 
 TEST_F(AuthServiceTest, OnlyAnOwnerManagesOwners)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class PharmacyServiceTest : public ::testing::Test {
@@ -71,4 +74,22 @@ TEST_F(PharmacyServiceTest, ChangesNeedTheRightAndSwitchingNeedsAccess)
     EXPECT_EQ(actors_since(mark), QStringLiteral("selected:kasra"));
 }
 
+}  // namespace
+
+namespace {
+TEST_F(PharmacyServiceTest, NoActivePharmacyReachesThePersonAsARefusalInItsOwnWords)
+{
+    const PharmacyService service(m_repo, QStringLiteral("system"), owner_guard());
+    const qint64 first = service.current().id;
+    catalog::connect(m_catalog).execute(QStringLiteral("UPDATE pharmacies SET is_active = 0"));
+    for (const auto& call : std::vector<std::function<void()>>{[&] { service.current(); },
+                                                                [&] { service.set_active(first, false); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no refusal";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("حداقل یک داروخانه فعال باید وجود داشته باشد."));
+        }
+    }
+}
 }  // namespace

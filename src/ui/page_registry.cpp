@@ -1,0 +1,115 @@
+#include "ui/page_registry.h"
+
+#include "app/application/app_container.h"
+#include "ui/help_page.h"
+#include "ui/placeholder_page.h"
+#include "ui/settings_page.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace shell_pages;
+
+namespace {
+
+QString view_to_manage(const QString& key)
+{
+    if (!key.endsWith(QStringLiteral(".view"))) return key;
+    return key.left(key.size() - 5) + QStringLiteral(".manage");
+}
+
+// A page whose area is not part of this build names its area.
+PageEntry placeholder(PageInfo info)
+{
+    const QString title = info.title;
+    return {std::move(info), [title](const PageContext&) { return new PlaceholderPage(title); }};
+}
+
+std::vector<PageEntry> build_registry()
+{
+    return {
+        placeholder({0, QStringLiteral("داشبورد"), QStringLiteral("dashboard"), QStringLiteral("dashboard.view"), 1}),
+        placeholder({2, QStringLiteral("حسابها و صندوقها"), QStringLiteral("accounts"), QStringLiteral("accounts.view"), 1}),
+        placeholder({1, QStringLiteral("فاکتورهای خرید"), QStringLiteral("purchase"), QStringLiteral("purchases.view"), 1}),
+        placeholder({3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1}),
+        placeholder({4, QStringLiteral("هزینهها و پرداختها"), QStringLiteral("expenses"), QStringLiteral("expenses.view"), 1}),
+        placeholder({5, QStringLiteral("فروش روزانه"), QStringLiteral("sales"), QStringLiteral("sales.view"), 1}),
+        placeholder({16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1}),
+        placeholder({6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1}),
+        placeholder({7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1}),
+        placeholder({8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1}),
+        placeholder({9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1}),
+        placeholder({10, QStringLiteral("شرکتهای پخش"), QStringLiteral("company"), QStringLiteral("companies.manage"), 1}),
+        // No cloud client exists without a service address and token; the
+        // three window-long pages then only name their area.
+        placeholder({11, QStringLiteral("پشتیبانی"), QStringLiteral("support"), QStringLiteral("support.use"), 1, false}),
+        {{12, QStringLiteral("تنظیمات"), QStringLiteral("settings"), QStringLiteral("settings.manage"), 2},
+         [](const PageContext& c) { return new SettingsPage(c.container.settings_service); }},
+        placeholder({13, QStringLiteral("بهروزرسانی"), QStringLiteral("update"), QStringLiteral("maintenance.view"), 2, false}),
+        placeholder({14, QStringLiteral("پشتیبانگیری ابری"), QStringLiteral("backup"), QStringLiteral("backup.manage"), 2, false}),
+        {{15, QStringLiteral("راهنما"), QStringLiteral("help"), QString(), 2}, [](const PageContext&) { return new HelpPage; }},
+    };
+}
+
+void check_indexes(const std::vector<PageEntry>& registry)
+{
+    for (std::size_t i = 0; i < registry.size(); ++i) {
+        const auto same = [i](const PageEntry& e) { return e.info.index == int(i); };
+        if (std::count_if(registry.begin(), registry.end(), same) != 1)
+            throw std::logic_error("page registry: stack indexes must run from 0 without gaps");
+    }
+}
+}  // namespace
+
+const std::vector<PageEntry>& PAGE_REGISTRY()
+{
+    static const std::vector<PageEntry> registry = [] {
+        std::vector<PageEntry> r = build_registry();
+        check_indexes(r);
+        return r;
+    }();
+    return registry;
+}
+
+const std::vector<PageInfo>& PAGE_TABLE()
+{
+    static const std::vector<PageInfo> table = [] {
+        std::vector<PageInfo> t;
+        for (const PageEntry& e : PAGE_REGISTRY()) t.push_back(e.info);
+        std::sort(t.begin(), t.end(), [](const PageInfo& a, const PageInfo& b) { return a.index < b.index; });
+        return t;
+    }();
+    return table;
+}
+
+const std::vector<int>& SIDEBAR_ORDER()
+{
+    static const std::vector<int> order = [] {
+        std::vector<int> o;
+        for (const PageEntry& e : PAGE_REGISTRY()) o.push_back(e.info.index);
+        return o;
+    }();
+    return order;
+}
+
+const PageEntry& page_entry(int index)
+{
+    for (const PageEntry& e : PAGE_REGISTRY())
+        if (e.info.index == index) return e;
+    throw std::out_of_range("no page at this stack index");
+}
+
+bool page_visible(const UserSession* session, const PageInfo& page)
+{
+    if (!session || page.permission.isEmpty()) return true;
+    if (session->can(page.permission)) return true;
+    return page.group == 1 && session->can(view_to_manage(page.permission));
+}
+
+int first_page_for(const UserSession* session)
+{
+    if (page_visible(session, PAGE_TABLE()[kDashboard])) return kDashboard;
+    for (int index : SIDEBAR_ORDER())
+        if (page_visible(session, PAGE_TABLE()[index])) return index;
+    return kHelp;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The shell's pages: one line each, in sidebar order, with its stack index,
+// sidebar title, icon, permission key, group, whether it is rebuilt for every
+// pharmacy, and the factory that builds it. The main window builds its stack,
+// sidebar and first-page rule from this table alone.
+
+#include "app/application/cloud_context.h"
+#include "app/domain/auth.h"
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppContainer;
+class PharmacyService;
+class ShellPage;
+struct Pharmacy;
+
+// Stack indexes the shell itself refers to.
+namespace shell_pages {
+inline constexpr int kDashboard = 0;
+inline constexpr int kPurchases = 1;
+inline constexpr int kChecks = 3;
+inline constexpr int kSuppliers = 10;
+inline constexpr int kSupport = 11;
+inline constexpr int kSettings = 12;
+inline constexpr int kMaintenance = 13;
+inline constexpr int kBackup = 14;
+inline constexpr int kHelp = 15;
+inline const QString kWindowTitle = QStringLiteral("حسابداری داروخانه");
+inline const QString kDefaultColor = QStringLiteral("#3474E5");
+}  // namespace shell_pages
+
+struct PageInfo {
+    int index;
+    QString title;
+    QString icon;
+    QString permission;
+    int group;
+    bool pharmacy_bound = true;  // false: built once per window
+};
+
+// What a factory may build a page over.
+struct PageContext {
+    AppContainer& container;
+    const Pharmacy& pharmacy;
+    const UserSession* session;  // none: a window without a signed-in user
+    QString actor;               // the audit actor's name
+    const CloudContext& cloud;
+    std::shared_ptr<PharmacyService> pharmacies;
+};
+
+using PageFactory = std::function<ShellPage*(const PageContext&)>;
+
+struct PageEntry {
+    PageInfo info;
+    PageFactory make;
+};
+
+// The registry in sidebar order.
+const std::vector<PageEntry>& PAGE_REGISTRY();
+// The same pages in stack order, and the sidebar order as stack indexes.
+const std::vector<PageInfo>& PAGE_TABLE();
+const std::vector<int>& SIDEBAR_ORDER();
+const PageEntry& page_entry(int index);
+// Whether the session may see a page's sidebar entry (no session: everything).
+bool page_visible(const UserSession* session, const PageInfo& page);
+// The first page to open: the dashboard when visible, else the first visible entry.
+int first_page_for(const UserSession* session);
