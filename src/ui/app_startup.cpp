@@ -9,6 +9,7 @@
 #include "ui/form_alignment.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
+#include "ui/update_gate.h"
 #include "ui/styles/styles.h"
 #include "ui/ui_seams.h"
 
@@ -141,8 +142,9 @@ QString apply_application_look(QApplication& app)
     return family;
 }
 
-SignInLoop::SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud)
-    : m_pharmacies(std::move(pharmacies)), m_auth(std::move(auth)), m_cloud(std::move(cloud))
+SignInLoop::SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud,
+                       std::optional<ReleaseInfo> release)
+    : m_pharmacies(std::move(pharmacies)), m_auth(std::move(auth)), m_cloud(std::move(cloud)), m_release(std::move(release))
 {
 }
 
@@ -188,7 +190,7 @@ bool SignInLoop::open_login()
     try {
         const Pharmacy current = m_pharmacies->current();
         if (!session.can_access_pharmacy(current.id)) m_pharmacies->select(accessible.front().id);
-        auto* window = new MainWindow(m_pharmacies, m_cloud, shared_session, m_auth);
+        auto* window = new MainWindow(m_pharmacies, m_cloud, shared_session, m_auth, nullptr, m_release);
         m_windows.push_back(window);
         connect(window, &MainWindow::logoutRequested, this, &SignInLoop::logged_out);
         window->show();
@@ -236,6 +238,8 @@ int run_application(int argc, char** argv)
     FormAlignmentFilter* alignment = install_form_alignment(&app);
     (void)alignment;
     const CloudContext cloud = load_cloud_context();
+    const UpdateGate gate = run_update_gate(cloud);
+    if (gate.exit_code) return *gate.exit_code;
 
     auto pharmacies = std::make_shared<PharmacyService>();
     auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
@@ -243,7 +247,7 @@ int run_application(int argc, char** argv)
         FirstAdminDialog first(auth);
         if (first.exec() != QDialog::Accepted) return 1;
     }
-    SignInLoop loop(pharmacies, auth, cloud);
+    SignInLoop loop(pharmacies, auth, cloud, gate.release);
     if (!loop.open_login()) return loop.exit_code();
     const int code = app.exec();
     return loop.exit_code() != 0 ? loop.exit_code() : code;

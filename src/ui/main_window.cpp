@@ -6,6 +6,7 @@
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/help_page.h"
 #include "ui/icon_factory.h"
+#include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
 #include "ui/settings_page.h"
 #include "ui/ui_seams.h"
@@ -89,7 +90,7 @@ QSize initial_window_size(const std::optional<QSize>& available)
 
 MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudContext cloud_context,
                        std::shared_ptr<const UserSession> session, std::shared_ptr<AuthService> auth_service,
-                       QWidget* parent)
+                       QWidget* parent, std::optional<ReleaseInfo> available_release)
     : QMainWindow(parent),
       m_pharmacy_service(pharmacy_service ? std::move(pharmacy_service) : std::make_shared<PharmacyService>()),
       m_cloud_context(std::move(cloud_context)),
@@ -109,7 +110,8 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
     // No cloud client exists without a service address and token; the three
     // window-long pages then only name their area.
     m_support_page = new PlaceholderPage(PAGE_TABLE()[kSupport].title);
-    m_maintenance_page = new PlaceholderPage(PAGE_TABLE()[kMaintenance].title);
+    auto* maintenance = new MaintenancePage(m_cloud_context, std::move(available_release));
+    m_maintenance_page = maintenance;
     m_backup_page = new PlaceholderPage(PAGE_TABLE()[kBackup].title);
 
     auto* root = new QWidget(this);
@@ -135,11 +137,15 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
     populate_pages();
     reload_pharmacy_combo();
     update_pharmacy_indicator();
-    update_maintenance_badge(0);
+    update_maintenance_badge(maintenance->alert_count());
+    connect(maintenance, &MaintenancePage::alertCountChanged, this, &MainWindow::update_maintenance_badge);
+    connect(maintenance, &MaintenancePage::installerLaunched, this, &MainWindow::request_application_shutdown);
 
     m_maintenance_timer = new QTimer(this);
     m_maintenance_timer->setInterval(1800000);
+    connect(m_maintenance_timer, &QTimer::timeout, maintenance, &MaintenancePage::refresh);
     m_maintenance_timer->start();
+    QTimer::singleShot(700, maintenance, &MaintenancePage::refresh);
     m_bell->setEnabled(m_cloud_context.enabled());
 }
 

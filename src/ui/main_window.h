@@ -6,6 +6,7 @@
 #include "app/application/cloud_context.h"
 #include "app/domain/auth.h"
 #include "app/domain/records/catalog_records.h"
+#include "app/updates/update_manager.h"
 
 #include <QMainWindow>
 
@@ -62,7 +63,7 @@ class MainWindow : public QMainWindow {
 public:
     MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudContext cloud_context,
                std::shared_ptr<const UserSession> session, std::shared_ptr<AuthService> auth_service,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, std::optional<ReleaseInfo> available_release = std::nullopt);
     ~MainWindow() override;
 
     const Pharmacy& current_pharmacy() const { return m_current_pharmacy; }

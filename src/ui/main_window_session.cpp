@@ -10,6 +10,7 @@
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/change_password_dialog.h"
 #include "ui/help_page.h"
+#include "ui/maintenance_page.h"
 #include "ui/pharmacies_dialog.h"
 #include "ui/placeholder_page.h"
 #include "ui/settings_page.h"
@@ -281,9 +282,10 @@ bool MainWindow::prepare_for_shutdown()
     if (m_shutdown_in_progress) return true;
     m_shutdown_in_progress = true;
     if (m_maintenance_timer) m_maintenance_timer->stop();
-    // No announcement client, health reporter, update check or backup worker
-    // runs without the cloud service, so nothing else has to wind down.
-    return true;
+    bool ready = true;
+    if (auto* maintenance = qobject_cast<MaintenancePage*>(m_maintenance_page)) ready = maintenance->prepare_for_shutdown();
+    if (!ready) m_shutdown_in_progress = false;
+    return ready;
 }
 
 void MainWindow::request_application_shutdown()
