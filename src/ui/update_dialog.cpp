@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTextBrowser>
@@ -53,15 +52,6 @@ bool same_origin(const QUrl& a, const QUrl& b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(443) == b.port(443);
-}
-
-QSslConfiguration trusted_configuration()
-{
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setCaCertificates(QSslCertificate::fromPath(certificate_bundle_path(), QSsl::Pem));
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    conf.setProtocol(QSsl::TlsV1_2OrLater);
-    return conf;
 }
 
 bool is_redirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
@@ -223,7 +213,7 @@ void UpdateDialog::start_download()
 void UpdateDialog::send(const QUrl& url)
 {
     QNetworkRequest request(url);
-    request.setSslConfiguration(trusted_configuration());
+    request.setSslConfiguration(shared_tls_configuration());
     request.setTransferTimeout(30000);
     if (same_origin(url, QUrl(m_cloud.server_url))) {
         request.setRawHeader("Authorization", "Bearer " + m_cloud.token.toLatin1());
