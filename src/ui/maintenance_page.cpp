@@ -99,6 +99,8 @@ QLabel* MaintenancePage::metric(const QString& caption, QWidget* parent, QHBoxLa
     column->setSpacing(4);
     column->addWidget(make_label(caption, "updateMetricLabel", tile));
     QLabel* value = make_label(QStringLiteral("—"), "updateMetricValue", tile);
+    // A version alone reads left to right; keep it on the tile's right edge all the same.
+    value->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(value);
     row->addWidget(tile, 1);
     return value;

@@ -138,14 +138,13 @@ UpdateDialog::UpdateDialog(ReleaseInfo release, CloudContext cloud, QWidget* par
     m_status->hide();
     layout->addWidget(m_status);
 
+    // In the right-to-left row the stretch comes first, so the pair sits at the left end.
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = make_button(mandatory ? QStringLiteral("خروج از برنامه") : QStringLiteral("بعداً"), "secondaryButton", this);
+    buttons->addWidget(m_cancel);
     m_download = make_button(QStringLiteral("دانلود و نصب"), "primaryButton", this);
-    // Right to left: the stretch on the right pushes both buttons to the left end.
-    buttons->setDirection(QBoxLayout::LeftToRight);
-    buttons->insertWidget(0, m_download);
-    buttons->insertWidget(1, m_cancel);
+    buttons->addWidget(m_download);
     layout->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_download, &QPushButton::clicked, this, &UpdateDialog::start_download);
