@@ -9,6 +9,7 @@
 #include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
 #include "ui/settings_page.h"
+#include "ui/support_page.h"
 #include "ui/ui_seams.h"
 
 #include <QButtonGroup>
@@ -109,7 +110,9 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
 
     // No cloud client exists without a service address and token; the three
     // window-long pages then only name their area.
-    m_support_page = new PlaceholderPage(PAGE_TABLE()[kSupport].title);
+    auto* support = new SupportPage(m_current_pharmacy.name, m_cloud_context);
+    m_support_page = support;
+    connect(support, &SupportPage::unreadCountChanged, this, &MainWindow::update_support_badge);
     auto* maintenance = new MaintenancePage(m_cloud_context, std::move(available_release));
     m_maintenance_page = maintenance;
     m_backup_page = new PlaceholderPage(PAGE_TABLE()[kBackup].title);

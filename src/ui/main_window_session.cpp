@@ -14,6 +14,7 @@
 #include "ui/pharmacies_dialog.h"
 #include "ui/placeholder_page.h"
 #include "ui/settings_page.h"
+#include "ui/support_page.h"
 #include "ui/ui_seams.h"
 #include "ui/users_dialog.h"
 
@@ -62,6 +63,7 @@ QWidget* MainWindow::build_page(int index)
 {
     switch (index) {
     case kSupport:
+        if (auto* support = qobject_cast<SupportPage*>(m_support_page)) support->set_current_pharmacy_name(m_current_pharmacy.name);
         return m_support_page;
     case kMaintenance:
         return m_maintenance_page;
@@ -282,6 +284,7 @@ bool MainWindow::prepare_for_shutdown()
     if (m_shutdown_in_progress) return true;
     m_shutdown_in_progress = true;
     if (m_maintenance_timer) m_maintenance_timer->stop();
+    if (auto* support = qobject_cast<SupportPage*>(m_support_page)) support->prepare_for_shutdown();
     bool ready = true;
     if (auto* maintenance = qobject_cast<MaintenancePage*>(m_maintenance_page)) ready = maintenance->prepare_for_shutdown();
     if (!ready) m_shutdown_in_progress = false;
