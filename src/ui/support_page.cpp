@@ -121,10 +121,12 @@ SupportPage::SupportPage(QString current_pharmacy_name, CloudContext cloud_conte
 
     if (m_cloud_context.enabled()) {
         m_address->setText(m_cloud_context.server_url);
+        m_address->setCursorPosition(0);
         m_connect->setText(QStringLiteral("در حال اتصال..."));
         QTimer::singleShot(0, this, &SupportPage::connect_session);
     } else {
         m_address->setText(m_settings->value(SERVER_URL_KEY).toString());
+        m_address->setCursorPosition(0);
         m_connect->setText(QStringLiteral("اتصال"));
     }
     m_connect->setEnabled(false);
@@ -162,6 +164,7 @@ void SupportPage::build_connection_card(QVBoxLayout* layout)
     m_address->setEnabled(false);
     m_address->setPlaceholderText(QStringLiteral("آدرس سایت پشتیبانی"));
     m_address->setMaximumWidth(260);
+    m_address->setMinimumWidth(200);
     row->addWidget(m_address);
     m_connect = make_button(QStringLiteral("اتصال"), "primaryButton", card);
     row->addWidget(m_connect);
@@ -190,7 +193,9 @@ QWidget* SupportPage::build_list_card()
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // The first three fit their contents; the last takes the rest.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     column->addWidget(m_table, 1);
     connect(m_status_filter, &QComboBox::currentIndexChanged, this, &SupportPage::refresh);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &SupportPage::open_selected_ticket);
@@ -398,8 +403,6 @@ void SupportPage::fill_tickets(const QJsonArray& tickets)
         if (m_current_ticket_id && id_of(t.value(QStringLiteral("id"))) == *m_current_ticket_id) m_table->selectRow(row);
         ++row;
     }
-    m_table->resizeColumnsToContents();
-    m_table->horizontalHeader()->setStretchLastSection(true);
     update_unread_count();
 }
 
@@ -451,7 +454,11 @@ void SupportPage::show_detail(const QJsonObject& ticket)
                          reply.value(QStringLiteral("attachments")).toArray(), staff);
     }
     m_thread_layout->addStretch(1);
-    QTimer::singleShot(0, this, [this] { m_thread->verticalScrollBar()->setValue(m_thread->verticalScrollBar()->maximum()); });
+    QTimer::singleShot(0, this, [this] {
+        m_thread_layout->activate();
+        m_thread->widget()->adjustSize();
+        m_thread->verticalScrollBar()->setValue(m_thread->verticalScrollBar()->maximum());
+    });
     m_ticket_shown = true;
     m_ticket_closed = ticket.value(QStringLiteral("status")).toString() == QStringLiteral("closed");
     update_buttons();
