@@ -3,6 +3,7 @@
 #include "app/core/device_identity.h"
 #include "app/core/network.h"
 #include "app/core/version.h"
+#include "app/infrastructure/cloud_api_client.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -26,12 +27,6 @@ QString error_message_of(const QJsonDocument& document)
     if (!error.isObject()) return {};
     const QJsonValue message = error.toObject().value(QStringLiteral("message"));
     return message.isString() ? message.toString() : QString();
-}
-
-QString strip_trailing_slashes(QString url)
-{
-    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
-    return url;
 }
 
 QByteArray check_body(const QString& channel)
@@ -94,7 +89,7 @@ bool version_newer(const QString& candidate, const QString& than)
 }
 
 UpdateManager::UpdateManager(QString server_url, QString token, double timeout, QSettings* settings)
-    : m_server_url(strip_trailing_slashes(std::move(server_url))), m_token(std::move(token)), m_timeout(timeout),
+    : m_server_url(strip_trailing_slashes(server_url)), m_token(std::move(token)), m_timeout(timeout),
       m_settings(settings)
 {
 }
