@@ -4,9 +4,12 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/core/paths.h"
+#include "app/infrastructure/diagnostics.h"
 #include "ui/change_password_dialog.h"
 #include "ui/first_admin_dialog.h"
 #include "ui/form_alignment.h"
+#include "ui/guarded_application.h"
+#include "app/application/health_reporter.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
 #include "ui/styles/styles.h"
@@ -28,23 +31,6 @@
 #include <cstdio>
 
 namespace {
-// Qt widgets may not throw through the event loop; this is the last line of defence.
-class GuardedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            qCritical("unhandled exception in an event handler: %s", e.what());
-        } catch (...) {
-            qCritical("unhandled exception in an event handler");
-        }
-        return false;
-    }
-};
-
 QString packaged_icon_path()
 {
     return resource_path({QStringLiteral("assets"), QStringLiteral("branding"), QStringLiteral("kalventora.ico")});
@@ -141,8 +127,10 @@ QString apply_application_look(QApplication& app)
     return family;
 }
 
-SignInLoop::SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud)
-    : m_pharmacies(std::move(pharmacies)), m_auth(std::move(auth)), m_cloud(std::move(cloud))
+SignInLoop::SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud,
+                       std::shared_ptr<DiagnosticStore> diagnostics)
+    : m_pharmacies(std::move(pharmacies)), m_auth(std::move(auth)), m_cloud(std::move(cloud)),
+      m_diagnostics(std::move(diagnostics))
 {
 }
 
@@ -189,12 +177,13 @@ bool SignInLoop::open_login()
         const Pharmacy current = m_pharmacies->current();
         if (!session.can_access_pharmacy(current.id)) m_pharmacies->select(accessible.front().id);
         auto* window = new MainWindow(m_pharmacies, m_cloud, shared_session, m_auth);
+        window->set_health_reporter(new HealthReporter(m_pharmacies, m_cloud, m_diagnostics, window));
         m_windows.push_back(window);
         connect(window, &MainWindow::logoutRequested, this, &SignInLoop::logged_out);
         window->show();
         built = true;
     } catch (const std::exception& e) {
-        qCritical("main window could not be built: %s", e.what());
+        report_unhandled_exception(std::current_exception(), "main window");
         ui_seams().critical(nullptr, QStringLiteral("باز کردن داروخانه"), failure_message(e));
     }
     if (!built) {
@@ -219,6 +208,12 @@ void SignInLoop::logged_out()
 
 int run_application(int argc, char** argv)
 {
+    std::shared_ptr<DiagnosticStore> diagnostics;
+    try {
+        diagnostics = install_exception_reporting(QFileInfo(DEFAULT_DB_PATH()).absolutePath());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error reporting not installed: %s\n", e.what());
+    }
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     bool self_test = false;
     for (int i = 1; i < argc; ++i)
@@ -236,6 +231,7 @@ int run_application(int argc, char** argv)
     FormAlignmentFilter* alignment = install_form_alignment(&app);
     (void)alignment;
     const CloudContext cloud = load_cloud_context();
+    add_redacted_secret(cloud.token);
 
     auto pharmacies = std::make_shared<PharmacyService>();
     auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
@@ -243,7 +239,7 @@ int run_application(int argc, char** argv)
         FirstAdminDialog first(auth);
         if (first.exec() != QDialog::Accepted) return 1;
     }
-    SignInLoop loop(pharmacies, auth, cloud);
+    SignInLoop loop(pharmacies, auth, cloud, diagnostics);
     if (!loop.open_login()) return loop.exit_code();
     const int code = app.exec();
     return loop.exit_code() != 0 ? loop.exit_code() : code;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class AuthService;
+class DiagnosticStore;
 class MainWindow;
 class PharmacyService;
 class QApplication;
@@ -29,7 +30,8 @@ QString apply_application_look(QApplication& app);
 class SignInLoop : public QObject {
     Q_OBJECT
 public:
-    SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud);
+    SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud,
+               std::shared_ptr<DiagnosticStore> diagnostics = nullptr);
     ~SignInLoop() override;
 
     // One pass; returns false when the process should end (with exit_code()).
@@ -46,6 +48,7 @@ private:
     std::shared_ptr<PharmacyService> m_pharmacies;
     std::shared_ptr<AuthService> m_auth;
     CloudContext m_cloud;
+    std::shared_ptr<DiagnosticStore> m_diagnostics;
     std::vector<MainWindow*> m_windows;
     bool m_loop_running = false;
     int m_exit_code = 0;

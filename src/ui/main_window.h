@@ -15,6 +15,7 @@
 
 class AppContainer;
 class AuthService;
+class HealthReporter;
 class PharmacyService;
 class QAbstractButton;
 class QButtonGroup;
@@ -71,6 +72,8 @@ public:
     QAbstractButton* nav_button_for(int index) const;
     QComboBox* pharmacy_switcher() const { return m_switcher; }
     QWidget* page(int index) const;
+    HealthReporter* health_reporter() const { return m_health_reporter; }
+    void set_health_reporter(HealthReporter* reporter) { m_health_reporter = reporter; }
 
 public Q_SLOTS:
     void show_page(int index);
@@ -138,6 +141,8 @@ private:
     QLabel* m_support_badge = nullptr;
     QLabel* m_update_badge = nullptr;
     QTimer* m_maintenance_timer = nullptr;
+
+    HealthReporter* m_health_reporter = nullptr;
 
     bool m_logout_in_progress = false;
     bool m_shutdown_in_progress = false;

@@ -4,6 +4,7 @@
 #include "ui/main_window.h"
 
 #include "app/application/app_container.h"
+#include "app/application/health_reporter.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/formatting.h"
@@ -281,8 +282,8 @@ bool MainWindow::prepare_for_shutdown()
     if (m_shutdown_in_progress) return true;
     m_shutdown_in_progress = true;
     if (m_maintenance_timer) m_maintenance_timer->stop();
-    // No announcement client, health reporter, update check or backup worker
-    // runs without the cloud service, so nothing else has to wind down.
+    if (m_bell) m_bell->prepare_for_shutdown();
+    if (m_health_reporter) m_health_reporter->stop();
     return true;
 }
 
