@@ -16,6 +16,7 @@
 class AppContainer;
 class AuthService;
 class HealthReporter;
+class NotificationBell;
 class PharmacyService;
 class QAbstractButton;
 class QButtonGroup;
@@ -73,6 +74,7 @@ public:
     QComboBox* pharmacy_switcher() const { return m_switcher; }
     QWidget* page(int index) const;
     HealthReporter* health_reporter() const { return m_health_reporter; }
+    NotificationBell* notifications() const { return m_notifications; }
     void set_health_reporter(HealthReporter* reporter) { m_health_reporter = reporter; }
 
 public Q_SLOTS:
@@ -143,6 +145,7 @@ private:
     QTimer* m_maintenance_timer = nullptr;
 
     HealthReporter* m_health_reporter = nullptr;
+    NotificationBell* m_notifications = nullptr;
 
     bool m_logout_in_progress = false;
     bool m_shutdown_in_progress = false;

@@ -5,6 +5,7 @@
 
 #include "app/application/app_container.h"
 #include "app/application/health_reporter.h"
+#include "ui/notification_bell.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/formatting.h"
@@ -282,7 +283,7 @@ bool MainWindow::prepare_for_shutdown()
     if (m_shutdown_in_progress) return true;
     m_shutdown_in_progress = true;
     if (m_maintenance_timer) m_maintenance_timer->stop();
-    if (m_bell) m_bell->prepare_for_shutdown();
+    if (m_notifications) m_notifications->prepare_for_shutdown();
     if (m_health_reporter) m_health_reporter->stop();
     return true;
 }
