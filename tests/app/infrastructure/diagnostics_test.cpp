@@ -1,6 +1,7 @@
 #include "app/infrastructure/diagnostics.h"
 
 #include "app/core/errors.h"
+#include "support/child_process.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 QByteArray read_file(const QString& path)
@@ -221,4 +224,24 @@ TEST_F(DiagnosticStoreTest, CriticalMessagesAreQueuedAndLesserOnesAreNot)
     const ErrorReport unhandled = store->list().front();
     EXPECT_EQ(text_of(unhandled, "exception_type"), "UserError");
     EXPECT_EQ(unhandled.at("context").dump(), R"({"source":"unhandled"})");
+}
+
+TEST_F(DiagnosticStoreTest, AnUncaughtFailureIsQueuedBeforeTheProcessEnds)
+{
+    const QString root = m_root;
+    ChildProcess child([root](const Reporter&) {
+        install_exception_reporting(root);
+        try {
+            throw PermissionError(QStringLiteral("no right"));
+        } catch (...) {
+            std::terminate();  // as an exception that leaves main does
+        }
+    });
+    int exit_code = 0;
+    child.finish(&exit_code);
+    EXPECT_EQ(exit_code, -SIGABRT);
+    DiagnosticStore store(m_root);
+    ASSERT_EQ(store.count(), 1);
+    EXPECT_EQ(store.list().front()["exception_type"], "PermissionError");
+    EXPECT_EQ(store.list().front()["context"].dump(), R"({"source":"unhandled"})");
 }
