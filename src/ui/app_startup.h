@@ -14,6 +14,7 @@
 #include <vector>
 
 class AuthService;
+class DiagnosticStore;
 class MainWindow;
 class PharmacyService;
 class QApplication;
@@ -32,6 +33,7 @@ class SignInLoop : public QObject {
     Q_OBJECT
 public:
     SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud,
+               std::shared_ptr<DiagnosticStore> diagnostics = nullptr,
                std::optional<ReleaseInfo> release = std::nullopt);
     ~SignInLoop() override;
 
@@ -49,6 +51,7 @@ private:
     std::shared_ptr<PharmacyService> m_pharmacies;
     std::shared_ptr<AuthService> m_auth;
     CloudContext m_cloud;
+    std::shared_ptr<DiagnosticStore> m_diagnostics;
     std::optional<ReleaseInfo> m_release;
     std::vector<MainWindow*> m_windows;
     bool m_loop_running = false;

@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "ui/notification_bell.h"
+
 #include "app/application/app_container.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
@@ -149,7 +151,8 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
     connect(m_maintenance_timer, &QTimer::timeout, maintenance, &MaintenancePage::refresh);
     m_maintenance_timer->start();
     QTimer::singleShot(700, maintenance, &MaintenancePage::refresh);
-    m_bell->setEnabled(m_cloud_context.enabled());
+    m_notifications = new NotificationBell(m_bell, m_cloud_context, this);
+    connect(m_notifications, &NotificationBell::countChanged, this, &MainWindow::update_notification_badge);
 }
 
 MainWindow::~MainWindow()

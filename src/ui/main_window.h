@@ -16,6 +16,8 @@
 
 class AppContainer;
 class AuthService;
+class HealthReporter;
+class NotificationBell;
 class PharmacyService;
 class QAbstractButton;
 class QButtonGroup;
@@ -72,6 +74,9 @@ public:
     QAbstractButton* nav_button_for(int index) const;
     QComboBox* pharmacy_switcher() const { return m_switcher; }
     QWidget* page(int index) const;
+    HealthReporter* health_reporter() const { return m_health_reporter; }
+    NotificationBell* notifications() const { return m_notifications; }
+    void set_health_reporter(HealthReporter* reporter) { m_health_reporter = reporter; }
 
 public Q_SLOTS:
     void show_page(int index);
@@ -139,6 +144,9 @@ private:
     QLabel* m_support_badge = nullptr;
     QLabel* m_update_badge = nullptr;
     QTimer* m_maintenance_timer = nullptr;
+
+    HealthReporter* m_health_reporter = nullptr;
+    NotificationBell* m_notifications = nullptr;
 
     bool m_logout_in_progress = false;
     bool m_shutdown_in_progress = false;

@@ -4,6 +4,8 @@
 #include "ui/main_window.h"
 
 #include "app/application/app_container.h"
+#include "app/application/health_reporter.h"
+#include "ui/notification_bell.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/formatting.h"
@@ -284,7 +286,9 @@ bool MainWindow::prepare_for_shutdown()
     if (m_shutdown_in_progress) return true;
     m_shutdown_in_progress = true;
     if (m_maintenance_timer) m_maintenance_timer->stop();
+    if (m_notifications) m_notifications->prepare_for_shutdown();
     if (auto* support = qobject_cast<SupportPage*>(m_support_page)) support->prepare_for_shutdown();
+    if (m_health_reporter) m_health_reporter->stop();
     bool ready = true;
     if (auto* maintenance = qobject_cast<MaintenancePage*>(m_maintenance_page)) ready = maintenance->prepare_for_shutdown();
     if (!ready) m_shutdown_in_progress = false;

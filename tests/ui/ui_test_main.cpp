@@ -1,6 +1,6 @@
 #include "support/test_environment.h"
 
-#include <QApplication>
+#include "ui/guarded_application.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     prepare_test_environment();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("SorenVald"));
     QApplication::setApplicationName(QStringLiteral("PharmacyAccounting"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
