@@ -5,6 +5,7 @@
 #include "ui/notifications_dialog.h"
 
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace {
@@ -58,7 +59,10 @@ void NotificationBell::notifications_loaded(const QJsonObject& feed)
 
 void NotificationBell::notification_failed(const QString& message)
 {
-    m_bell->setToolTip(QStringLiteral("اعلانها — ") + message);
+    // A tooltip that looks like markup renders as such: the service's text stays literal.
+    QString tip = QStringLiteral("اعلانها — ") + message;
+    if (Qt::mightBeRichText(tip)) tip = QStringLiteral("<p>") + tip.toHtmlEscaped() + QStringLiteral("</p>");
+    m_bell->setToolTip(tip);
     if (m_open_after_fetch) {
         m_open_after_fetch = false;
         show_notifications_dialog();

@@ -194,7 +194,7 @@ protected:
     QPushButton* bell(MainWindow& w) const
     {
         for (QPushButton* b : w.findChildren<QPushButton*>(QStringLiteral("headerButton")))
-            if (b->toolTip().startsWith(QStringLiteral("اعلانها"))) return b;
+            if (b->toolTip().contains(QStringLiteral("اعلانها"))) return b;
         return nullptr;
     }
     QLabel* badge(MainWindow& w) const { return w.findChild<QLabel*>(QStringLiteral("notificationBadge")); }
@@ -244,6 +244,12 @@ TEST_F(BellTest, PolledOnScheduleWithTheCountOnTheBell)
     w->notifications()->fetch_notifications();
     ASSERT_TRUE(wait_until([&] { return bell(*w)->toolTip() != QStringLiteral("اعلانها"); }));
     EXPECT_EQ(bell(*w)->toolTip(), QStringLiteral("اعلانها — سرویس در دسترس نیست"));
+
+    m_server->route("GET", QStringLiteral("/api/v1/notifications/"),
+                    FakeResponse::json(R"({"ok":false,"error":{"message":"<b>x</b>"}})", 500));
+    w->notifications()->fetch_notifications();
+    ASSERT_TRUE(wait_until([&] { return bell(*w)->toolTip().contains(QStringLiteral("x")); }));
+    EXPECT_EQ(bell(*w)->toolTip(), QStringLiteral("<p>اعلانها — &lt;b&gt;x&lt;/b&gt;</p>"));  // shown literally
     w->close();
 }
 

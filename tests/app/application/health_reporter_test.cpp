@@ -164,6 +164,7 @@ TEST_F(HealthReporterTest, ThirtyQueuedSendTheNewest25AndTheUnacceptedStay)
     EXPECT_EQ(left.front()["message"], "9");
     EXPECT_EQ(left.back()["message"], "0");
     EXPECT_FALSE(health->sending_errors());
+    ASSERT_TRUE(wait_until([&] { return !m_server->log_of(kHeartbeat).isEmpty(); }));
     EXPECT_EQ(json_of(m_server->log_of(kHeartbeat).front()).value("pending_error_count").toInt(), 30);
 }
 
