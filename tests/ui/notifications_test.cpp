@@ -229,10 +229,11 @@ TEST_F(BellTest, PolledOnScheduleWithTheCountOnTheBell)
     EXPECT_TRUE(bell(*w)->isEnabled());
     EXPECT_EQ(w->notifications()->timer()->interval(), 10000);
     EXPECT_TRUE(w->notifications()->timer()->isActive());
-    ASSERT_TRUE(m_server->wait_for_requests(1));
+    // The window's other pages speak to the service too: follow the feed only.
+    ASSERT_TRUE(wait_until([&] { return !m_server->log_of(QStringLiteral("/api/v1/notifications/")).isEmpty(); }));
     EXPECT_GE(clock.elapsed(), 550);
     EXPECT_LT(clock.elapsed(), 3000);
-    const LoggedRequest request = m_server->log().front();
+    const LoggedRequest request = m_server->log_of(QStringLiteral("/api/v1/notifications/")).front();
     EXPECT_EQ(request.method, QByteArray("GET"));
     EXPECT_EQ(request.header("Authorization"), QByteArray("Bearer tok-bell"));
     ASSERT_TRUE(wait_until([&] { return !badge(*w)->isHidden(); }));
@@ -266,7 +267,7 @@ TEST_F(BellTest, ACriticalAnnouncementOpensTheDialogOnceAndAMarkIsSent)
     first->close();
     QApplication::processEvents();
     bell_logic->fetch_notifications();
-    ASSERT_TRUE(m_server->wait_for_requests(2));
+    ASSERT_TRUE(wait_until([&] { return m_server->log_of(QStringLiteral("/api/v1/notifications/")).size() >= 2; }));
     wait_until([] { return false; }, 300);
     EXPECT_EQ(bell_logic->dialog(), nullptr);  // prompted once per window
 
