@@ -4,12 +4,16 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/application/pharmacy_opener.h"
 #include "app/core/paths.h"
+#include "app/infrastructure/diagnostics.h"
 #include "ui/change_password_dialog.h"
 #include "ui/first_admin_dialog.h"
 #include "ui/form_alignment.h"
+#include "ui/guarded_application.h"
+#include "app/application/health_reporter.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
 #include "ui/screen_fit.h"
+#include "ui/update_gate.h"
 #include "ui/styles/styles.h"
 #include "ui/ui_seams.h"
 
@@ -29,23 +33,6 @@
 #include <cstdio>
 
 namespace {
-// Qt widgets may not throw through the event loop; this is the last line of defence.
-class GuardedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            qCritical("unhandled exception in an event handler: %s", e.what());
-        } catch (...) {
-            qCritical("unhandled exception in an event handler");
-        }
-        return false;
-    }
-};
-
 QString packaged_icon_path()
 {
     return resource_path({QStringLiteral("assets"), QStringLiteral("branding"), QStringLiteral("kalventora.ico")});
@@ -151,8 +138,10 @@ QString apply_application_look(QApplication& app)
     return family;
 }
 
-SignInLoop::SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud)
-    : m_pharmacies(std::move(pharmacies)), m_auth(std::move(auth)), m_cloud(std::move(cloud))
+SignInLoop::SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud,
+                       std::shared_ptr<DiagnosticStore> diagnostics, std::optional<ReleaseInfo> release)
+    : m_pharmacies(std::move(pharmacies)), m_auth(std::move(auth)), m_cloud(std::move(cloud)),
+      m_diagnostics(std::move(diagnostics)), m_release(std::move(release))
 {
 }
 
@@ -198,13 +187,14 @@ bool SignInLoop::open_login()
     try {
         const Pharmacy current = m_pharmacies->current();
         if (!session.can_access_pharmacy(current.id)) m_pharmacies->select(accessible.front().id);
-        auto* window = new MainWindow(m_pharmacies, m_cloud, shared_session, m_auth);
+        auto* window = new MainWindow(m_pharmacies, m_cloud, shared_session, m_auth, nullptr, m_release);
+        window->set_health_reporter(new HealthReporter(m_pharmacies, m_cloud, m_diagnostics, window));
         m_windows.push_back(window);
         connect(window, &MainWindow::logoutRequested, this, &SignInLoop::logged_out);
         window->show();
         built = true;
     } catch (const std::exception& e) {
-        qCritical("main window could not be built: %s", e.what());
+        report_unhandled_exception(std::current_exception(), "main window");
         ui_seams().critical(nullptr, QStringLiteral("باز کردن داروخانه"), failure_message(e));
     }
     if (!built) {
@@ -229,6 +219,12 @@ void SignInLoop::logged_out()
 
 int run_application(int argc, char** argv)
 {
+    std::shared_ptr<DiagnosticStore> diagnostics;
+    try {
+        diagnostics = install_exception_reporting(QFileInfo(DEFAULT_DB_PATH()).absolutePath());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error reporting not installed: %s\n", e.what());
+    }
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     bool self_test = false;
     for (int i = 1; i < argc; ++i)
@@ -246,6 +242,9 @@ int run_application(int argc, char** argv)
     install_form_alignment(&app);
     install_screen_fit(&app);
     const CloudContext cloud = load_cloud_context();
+    add_redacted_secret(cloud.token);
+    const UpdateGate gate = run_update_gate(cloud);
+    if (gate.exit_code) return *gate.exit_code;
 
     auto pharmacies = open_catalog();
     auto auth = open_user_accounts(*pharmacies);
@@ -253,7 +252,7 @@ int run_application(int argc, char** argv)
         FirstAdminDialog first(auth);
         if (first.exec() != QDialog::Accepted) return 1;
     }
-    SignInLoop loop(pharmacies, auth, cloud);
+    SignInLoop loop(pharmacies, auth, cloud, diagnostics, gate.release);
     if (!loop.open_login()) return loop.exit_code();
     const int code = app.exec();
     return loop.exit_code() != 0 ? loop.exit_code() : code;

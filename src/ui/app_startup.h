@@ -3,15 +3,18 @@
 // owner and the sign-in loop that turns a process into a signed-in window.
 
 #include "app/application/cloud_context.h"
+#include "app/updates/update_manager.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AuthService;
+class DiagnosticStore;
 class MainWindow;
 class PharmacyService;
 class QApplication;
@@ -32,7 +35,9 @@ QString apply_application_look(QApplication& app);
 class SignInLoop : public QObject {
     Q_OBJECT
 public:
-    SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud);
+    SignInLoop(std::shared_ptr<PharmacyService> pharmacies, std::shared_ptr<AuthService> auth, CloudContext cloud,
+               std::shared_ptr<DiagnosticStore> diagnostics = nullptr,
+               std::optional<ReleaseInfo> release = std::nullopt);
     ~SignInLoop() override;
 
     // One pass; returns false when the process should end (with exit_code()).
@@ -49,6 +54,8 @@ private:
     std::shared_ptr<PharmacyService> m_pharmacies;
     std::shared_ptr<AuthService> m_auth;
     CloudContext m_cloud;
+    std::shared_ptr<DiagnosticStore> m_diagnostics;
+    std::optional<ReleaseInfo> m_release;
     std::vector<MainWindow*> m_windows;
     bool m_loop_running = false;
     int m_exit_code = 0;

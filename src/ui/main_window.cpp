@@ -1,12 +1,16 @@
 #include "ui/main_window.h"
 
+#include "ui/notification_bell.h"
+
 #include "app/application/app_container.h"
 #include "app/application/pharmacy_opener.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
 #include "ui/icon_factory.h"
+#include "ui/maintenance_page.h"
 #include "ui/screen_fit.h"
 #include "ui/shell_page.h"
+#include "ui/support_page.h"
 #include "ui/ui_seams.h"
 
 #include <QButtonGroup>
@@ -35,12 +39,13 @@ QSize initial_window_size(const std::optional<QSize>& available)
 
 MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudContext cloud_context,
                        std::shared_ptr<const UserSession> session, std::shared_ptr<AuthService> auth_service,
-                       QWidget* parent)
+                       QWidget* parent, std::optional<ReleaseInfo> available_release)
     : QMainWindow(parent),
       m_pharmacy_service(pharmacy_service ? std::move(pharmacy_service) : open_catalog()),
       m_cloud_context(std::move(cloud_context)),
       m_session(std::move(session)),
-      m_auth_service(std::move(auth_service))
+      m_auth_service(std::move(auth_service)),
+      m_available_release(std::move(available_release))
 {
     setWindowTitle(kWindowTitle);
     setMinimumSize(1280, 700);
@@ -74,14 +79,23 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
     setCentralWidget(root);
 
     populate_pages();
+    m_support_page = qobject_cast<SupportPage*>(shell_page(kSupport));
+    m_maintenance_page = qobject_cast<MaintenancePage*>(shell_page(kMaintenance));
+    MaintenancePage* maintenance = m_maintenance_page;
+    connect(m_support_page, &SupportPage::unreadCountChanged, this, &MainWindow::update_support_badge);
     reload_pharmacy_combo();
     update_pharmacy_indicator();
-    update_maintenance_badge(0);
+    update_maintenance_badge(maintenance->alert_count());
+    connect(maintenance, &MaintenancePage::alertCountChanged, this, &MainWindow::update_maintenance_badge);
+    connect(maintenance, &MaintenancePage::installerLaunched, this, &MainWindow::request_application_shutdown);
 
     m_maintenance_timer = new QTimer(this);
     m_maintenance_timer->setInterval(1800000);
+    connect(m_maintenance_timer, &QTimer::timeout, maintenance, &MaintenancePage::refresh);
     m_maintenance_timer->start();
-    m_bell->setEnabled(m_cloud_context.enabled());
+    QTimer::singleShot(700, maintenance, &MaintenancePage::refresh);
+    m_notifications = new NotificationBell(m_bell, m_cloud_context, this);
+    connect(m_notifications, &NotificationBell::countChanged, this, &MainWindow::update_notification_badge);
 }
 
 // Each pharmacy-bound page holds its own share of the container, so the pages

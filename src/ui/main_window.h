@@ -8,6 +8,7 @@
 #include "app/domain/auth.h"
 #include "app/domain/records/catalog_records.h"
 #include "ui/page_registry.h"
+#include "app/updates/update_manager.h"
 
 #include <QMainWindow>
 
@@ -17,6 +18,10 @@
 
 class AppContainer;
 class AuthService;
+class HealthReporter;
+class MaintenancePage;
+class SupportPage;
+class NotificationBell;
 class PharmacyService;
 class QAbstractButton;
 class QButtonGroup;
@@ -36,7 +41,7 @@ class MainWindow : public QMainWindow {
 public:
     MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudContext cloud_context,
                std::shared_ptr<const UserSession> session, std::shared_ptr<AuthService> auth_service,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, std::optional<ReleaseInfo> available_release = std::nullopt);
     ~MainWindow() override;
 
     const Pharmacy& current_pharmacy() const { return m_current_pharmacy; }
@@ -47,6 +52,9 @@ public:
     QComboBox* pharmacy_switcher() const { return m_switcher; }
     QWidget* page(int index) const;
     ShellPage* shell_page(int index) const;
+    HealthReporter* health_reporter() const { return m_health_reporter; }
+    NotificationBell* notifications() const { return m_notifications; }
+    void set_health_reporter(HealthReporter* reporter) { m_health_reporter = reporter; }
 
 public Q_SLOTS:
     void show_page(int index);
@@ -111,6 +119,13 @@ private:
     QLabel* m_support_badge = nullptr;
     QLabel* m_update_badge = nullptr;
     QTimer* m_maintenance_timer = nullptr;
+
+    std::optional<ReleaseInfo> m_available_release;
+    // Window-long pages the shell talks to: badges and shut-down.
+    SupportPage* m_support_page = nullptr;
+    MaintenancePage* m_maintenance_page = nullptr;
+    HealthReporter* m_health_reporter = nullptr;
+    NotificationBell* m_notifications = nullptr;
 
     bool m_logout_in_progress = false;
     bool m_shutdown_in_progress = false;

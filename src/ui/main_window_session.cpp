@@ -5,12 +5,16 @@
 
 #include "app/application/app_container.h"
 #include "app/application/pharmacy_opener.h"
+#include "app/application/health_reporter.h"
+#include "ui/notification_bell.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/formatting.h"
 #include "ui/change_password_dialog.h"
+#include "ui/maintenance_page.h"
 #include "ui/pharmacies_dialog.h"
 #include "ui/shell_page.h"
+#include "ui/support_page.h"
 #include "ui/ui_seams.h"
 #include "ui/users_dialog.h"
 
@@ -63,7 +67,7 @@ private:
 ShellPage* MainWindow::build_page(const PageEntry& entry)
 {
     const PageContext context{*m_container, m_current_pharmacy, m_session.get(), actor_name(), m_cloud_context,
-                              m_pharmacy_service};
+                              m_pharmacy_service, &m_available_release};
     ShellPage* page = entry.make(context);
     if (entry.info.pharmacy_bound) new ContainerShare(m_container, page);
     connect(page, &ShellPage::navigateRequested, this, &MainWindow::open_dashboard_target);
@@ -295,9 +299,13 @@ bool MainWindow::prepare_for_shutdown()
     if (m_shutdown_in_progress) return true;
     m_shutdown_in_progress = true;
     if (m_maintenance_timer) m_maintenance_timer->stop();
-    // No announcement client, health reporter, update check or backup worker
-    // runs without the cloud service, so nothing else has to wind down.
-    return true;
+    if (m_notifications) m_notifications->prepare_for_shutdown();
+    if (m_support_page) m_support_page->prepare_for_shutdown();
+    if (m_health_reporter) m_health_reporter->stop();
+    bool ready = true;
+    if (m_maintenance_page) ready = m_maintenance_page->prepare_for_shutdown();
+    if (!ready) m_shutdown_in_progress = false;
+    return ready;
 }
 
 void MainWindow::request_application_shutdown()

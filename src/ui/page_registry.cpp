@@ -1,9 +1,13 @@
 #include "ui/page_registry.h"
 
 #include "app/application/app_container.h"
+#include "app/domain/records/catalog_records.h"
+#include "app/updates/update_manager.h"
 #include "ui/help_page.h"
+#include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
 #include "ui/settings_page.h"
+#include "ui/support_page.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -40,12 +44,15 @@ std::vector<PageEntry> build_registry()
         placeholder({8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1}),
         placeholder({9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1}),
         placeholder({10, QStringLiteral("شرکتهای پخش"), QStringLiteral("company"), QStringLiteral("companies.manage"), 1}),
-        // No cloud client exists without a service address and token; the
-        // three window-long pages then only name their area.
-        placeholder({11, QStringLiteral("پشتیبانی"), QStringLiteral("support"), QStringLiteral("support.use"), 1, false}),
+        // Window-long pages: built once per window, told of a pharmacy switch.
+        {{11, QStringLiteral("پشتیبانی"), QStringLiteral("support"), QStringLiteral("support.use"), 1, false},
+         [](const PageContext& c) { return new SupportPage(c.pharmacy.name, c.cloud); }},
         {{12, QStringLiteral("تنظیمات"), QStringLiteral("settings"), QStringLiteral("settings.manage"), 2},
          [](const PageContext& c) { return new SettingsPage(c.container.settings_service); }},
-        placeholder({13, QStringLiteral("بهروزرسانی"), QStringLiteral("update"), QStringLiteral("maintenance.view"), 2, false}),
+        {{13, QStringLiteral("بهروزرسانی"), QStringLiteral("update"), QStringLiteral("maintenance.view"), 2, false},
+         [](const PageContext& c) {
+             return new MaintenancePage(c.cloud, c.available_release ? *c.available_release : std::nullopt);
+         }},
         placeholder({14, QStringLiteral("پشتیبانگیری ابری"), QStringLiteral("backup"), QStringLiteral("backup.manage"), 2, false}),
         {{15, QStringLiteral("راهنما"), QStringLiteral("help"), QString(), 2}, [](const PageContext&) { return new HelpPage; }},
     };

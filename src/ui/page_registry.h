@@ -17,6 +17,7 @@
 
 class AppContainer;
 class PharmacyService;
+struct ReleaseInfo;
 class ShellPage;
 struct Pharmacy;
 
@@ -52,6 +53,7 @@ struct PageContext {
     QString actor;               // the audit actor's name
     const CloudContext& cloud;
     std::shared_ptr<PharmacyService> pharmacies;
+    const std::optional<ReleaseInfo>* available_release = nullptr;  // the release offered at start-up
 };
 
 using PageFactory = std::function<ShellPage*(const PageContext&)>;

@@ -1,5 +1,7 @@
 #include "ui/ui_seams.h"
 
+#include "app/infrastructure/diagnostics.h"
+
 #include "app/core/errors.h"
 
 #include <QDesktopServices>
@@ -51,8 +53,8 @@ bool run_guarded(QWidget* parent, const QString& title, const std::function<void
         ui_seams().warning(parent, title, e.message());
     } catch (const ConstraintError& e) {
         ui_seams().warning(parent, title, e.message());
-    } catch (const std::exception& e) {
-        qCritical("%s: %s", qUtf8Printable(title), e.what());
+    } catch (...) {
+        report_unhandled_exception(std::current_exception(), qUtf8Printable(title));
         ui_seams().warning(parent, title, UNEXPECTED_FAILURE_MESSAGE);
     }
     return false;

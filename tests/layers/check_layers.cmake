@@ -1,12 +1,19 @@
 # Fails when a file includes a header of a layer above its own:
 #   core <- domain <- infrastructure (the store) <- application (services) <- ui
 # Usage: cmake -DSRC_ROOT=<src> -P check_layers.cmake
+# The interface may use the cloud clients and diagnostics of the
+# infrastructure, never the store: its connections, area stores and repositories.
+set(store_parts sqlite_ area_store catalog_file repositories/ accounts/ checks/ expenses/ ledger/ loans/
+  purchases/ sales/ withdrawals/ account_movements check_rows expense_writes invoice_due_fields invoice_figures
+  password_hashing payment_account store_rules)
+list(TRANSFORM store_parts PREPEND "app/infrastructure/")
+list(JOIN store_parts "," store)
 set(rules
   "app/core|app/domain,app/infrastructure,app/application,ui/"
   "app/domain|app/infrastructure,app/application,ui/"
   "app/infrastructure|app/application,ui/"
   "app/application|ui/"
-  "ui|app/infrastructure")
+  "ui|${store}")
 set(violations "")
 foreach(rule IN LISTS rules)
   string(REPLACE "|" ";" parts "${rule}")

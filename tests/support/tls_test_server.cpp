@@ -6,12 +6,26 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QPointer>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include "app/core/network.h"
+#include "support/test_environment.h"
+
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -80,6 +94,98 @@ QByteArray response(int status, const char* reason, const QByteArray& body, cons
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: text/plain; charset=utf-8\r\n" +
            extra + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
+
+QByteArray reason_of(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray header_in(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name)
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+    return {};
+}
+
+QByteArray parameter_of(const QByteArray& header_value, const QByteArray& name)
+{
+    for (QByteArray piece : header_value.split(';')) {
+        piece = piece.trimmed();
+        if (!piece.startsWith(QByteArray(name + "="))) continue;
+        QByteArray value = piece.mid(name.size() + 1);
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+QList<QPair<QByteArray, QByteArray>> parse_headers(const QList<QByteArray>& lines)
+{
+    QList<QPair<QByteArray, QByteArray>> out;
+    for (const QByteArray& line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0) out.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return out;
+}
+
+QList<MultipartField> parse_multipart(const QByteArray& body, const QByteArray& boundary)
+{
+    QList<MultipartField> out;
+    const QByteArray marker = "--" + boundary;
+    qsizetype at = body.indexOf(marker);
+    while (at >= 0) {
+        at += marker.size();
+        if (body.mid(at, 2) == "--") break;
+        if (body.mid(at, 2) == "\r\n") at += 2;
+        const qsizetype next = body.indexOf(marker, at);
+        if (next < 0) break;
+        QByteArray part = body.mid(at, next - at);
+        if (part.endsWith("\r\n")) part.chop(2);
+        const qsizetype split = part.indexOf("\r\n\r\n");
+        MultipartField field;
+        field.headers = parse_headers(part.left(split < 0 ? 0 : split).split('\n'));
+        field.content = split < 0 ? part : part.mid(split + 4);
+        const QByteArray disposition = header_in(field.headers, "Content-Disposition");
+        field.name = parameter_of(disposition, "name");
+        field.filename = parameter_of(disposition, "filename");
+        out.append(field);
+        at = next;
+    }
+    return out;
+}
+
+// The body of a chunked transfer, or nothing while it is incomplete.
+std::optional<QByteArray> dechunk(const QByteArray& data)
+{
+    QByteArray out;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype line_end = data.indexOf("\r\n", at);
+        if (line_end < 0) return std::nullopt;
+        bool ok = false;
+        const qsizetype size = data.mid(at, line_end - at).split(';').first().trimmed().toLongLong(&ok, 16);
+        if (!ok) return std::nullopt;
+        at = line_end + 2;
+        if (size == 0) return data.indexOf("\r\n", at) >= 0 ? std::optional<QByteArray>(out) : std::nullopt;
+        if (data.size() < at + size + 2) return std::nullopt;
+        out += data.mid(at, size);
+        at += size + 2;
+    }
+}
 }  // namespace
 
 TestCertificates make_test_certificates()
@@ -116,32 +222,193 @@ quint16 TestHttpsServer::port() const { return m_server->serverPort(); }
 
 QString TestHttpsServer::base_url() const { return QStringLiteral("https://127.0.0.1:%1").arg(port()); }
 
+bool LoggedRequest::has_header(const QByteArray& name) const
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QByteArray LoggedRequest::header(const QByteArray& name) const { return header_in(headers, name); }
+
+QByteArray LoggedRequest::json_field_order() const
+{
+    // QJsonObject sorts its keys, so read the top-level keys from the text.
+    QByteArrayList keys;
+    int depth = 0;
+    bool in_string = false;
+    bool expect_key = false;
+    QByteArray current;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (in_string) {
+            if (c == '\\') {
+                current += c;
+                if (i + 1 < body.size()) current += body[++i];
+                continue;
+            }
+            if (c == '"') {
+                in_string = false;
+                if (expect_key && depth == 1) keys << current;
+                expect_key = false;
+                continue;
+            }
+            current += c;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            current.clear();
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            expect_key = c == '{' && depth == 1;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expect_key = true;
+        }
+    }
+    return keys.join(',');
+}
+
+FakeResponse FakeResponse::json(const QByteArray& body, int status)
+{
+    FakeResponse out;
+    out.status = status;
+    out.body = body;
+    return out;
+}
+
+TrustedTestCa::TrustedTestCa(const TestCertificates& certificates)
+{
+    const QString path = make_temp_folder(QStringLiteral("trusted-ca")) + QStringLiteral("/ca.pem");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(certificates.ca_pem) != certificates.ca_pem.size())
+        throw std::runtime_error("test CA cannot be written");
+    file.close();
+    set_certificate_bundle_path(path);
+}
+
+TrustedTestCa::~TrustedTestCa() { set_certificate_bundle_path(QString()); }
+
+void TestHttpsServer::route(const QByteArray& method, const QString& path, FakeResponse response)
+{
+    route(method, path, FakeHandler([response](const LoggedRequest&) { return response; }));
+}
+
+void TestHttpsServer::route(const QByteArray& method, const QString& path, FakeHandler handler)
+{
+    m_routes[{method, path}] = std::move(handler);
+}
+
+QList<LoggedRequest> TestHttpsServer::log_of(const QString& path) const
+{
+    QList<LoggedRequest> out;
+    for (const LoggedRequest& r : m_log)
+        if (r.path == path) out.append(r);
+    return out;
+}
+
+bool TestHttpsServer::wait_for_requests(int count, int timeout_ms) const
+{
+    return wait_until([this, count] { return m_log.size() >= count; }, timeout_ms);
+}
+
+void TestHttpsServer::close_connections()
+{
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>()) socket->abort();
+}
+
+bool wait_until(const std::function<bool()>& done, int timeout_ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeout_ms) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
 void TestHttpsServer::serve(QTcpSocket* socket)
 {
     socket->setParent(this);
     auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+    auto handled = std::make_shared<bool>(false);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, handled] {
         buffer->append(socket->readAll());
+        if (*handled) return;
         const qsizetype end = buffer->indexOf("\r\n\r\n");
         if (end < 0) return;
-        const QList<QByteArray> lines = buffer->left(end).split('\n');
-        qsizetype length = 0;
-        for (const QByteArray& line : lines)
-            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
-        if (buffer->size() < end + 4 + length) return;
-        const QByteArray body = buffer->mid(end + 4, length);
-        const QList<QByteArray> request_line = lines.first().trimmed().split(' ');
-        const QByteArray path = request_line.value(1);
+        QList<QByteArray> lines = buffer->left(end).split('\n');
+        const QList<QByteArray> request_line = lines.takeFirst().trimmed().split(' ');
+        LoggedRequest request;
+        request.headers = parse_headers(lines);
+        const QByteArray rest = buffer->mid(end + 4);
+        if (request.header("Transfer-Encoding").toLower().contains("chunked")) {
+            const std::optional<QByteArray> body = dechunk(rest);
+            if (!body) return;
+            request.body = *body;
+        } else {
+            const qsizetype length = request.header("Content-Length").toLongLong();
+            if (rest.size() < length) return;
+            request.body = rest.left(length);
+        }
+        *handled = true;
+        const QByteArray target = request_line.value(1);
+        const qsizetype question = target.indexOf('?');
+        request.method = request_line.value(0);
+        request.path = QString::fromUtf8(question < 0 ? target : target.left(question));
+        request.query = question < 0 ? QString() : QString::fromUtf8(target.mid(question + 1));
+        const QByteArray content_type = request.header("Content-Type");
+        if (content_type.toLower().startsWith("multipart/"))
+            request.parts = parse_multipart(request.body, parameter_of(content_type, "boundary"));
         ++m_requests;
-        QByteArray reply;
-        if (path == "/hello") reply = response(200, "OK", QStringLiteral("سلام دنیا").toUtf8(), "X-Test: yes\r\n");
-        else if (path == "/echo") reply = response(200, "OK", request_line.value(0) + ' ' + body);
-        else if (path == "/same-origin") reply = response(302, "Found", {}, "Location: /hello\r\n");
-        else if (path == "/other-origin")
-            reply = response(302, "Found", {}, "Location: https://localhost:" + QByteArray::number(port()) + "/hello\r\n");
-        else if (path == "/silent") return;
-        else reply = response(404, "Not Found", "nope");
-        socket->write(reply);
-        socket->disconnectFromHost();
+        m_log.append(request);
+        answer(socket, request);
     });
+}
+
+void TestHttpsServer::answer(QTcpSocket* socket, const LoggedRequest& request)
+{
+    const QByteArray path = request.path.toUtf8();
+    QByteArray reply;
+    const auto route = m_routes.find({request.method, request.path});
+    if (route != m_routes.end()) {
+        const FakeResponse r = route->second(request);
+        if (r.mode == FakeResponse::Mode::Hang) return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reason_of(r.status) + "\r\n";
+        if (!r.content_type.isEmpty()) head += "Content-Type: " + r.content_type + "\r\n";
+        for (const auto& h : r.headers) head += h.first + ": " + h.second + "\r\n";
+        if (r.mode != FakeResponse::Mode::NoLength) head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        const QPointer<QTcpSocket> guard(socket);
+        auto write = [guard, head, r] {
+            if (!guard) return;
+            if (r.mode == FakeResponse::Mode::Cut) {
+                guard->write(head + r.body.left(r.body.size() / 2));
+                guard->flush();
+                guard->abort();
+                return;
+            }
+            guard->write(head + r.body);
+            guard->disconnectFromHost();
+        };
+        if (r.delay_ms > 0) QTimer::singleShot(r.delay_ms, socket, write);
+        else write();
+        return;
+    }
+    if (path == "/hello") reply = response(200, "OK", QStringLiteral("سلام دنیا").toUtf8(), "X-Test: yes\r\n");
+    else if (path == "/echo") reply = response(200, "OK", request.method + ' ' + request.body);
+    else if (path == "/same-origin") reply = response(302, "Found", {}, "Location: /hello\r\n");
+    else if (path == "/other-origin")
+        reply = response(302, "Found", {}, "Location: https://localhost:" + QByteArray::number(port()) + "/hello\r\n");
+    else if (path == "/silent") return;
+    else if (path == "/missing") reply = response(404, "Not Found", "nope");
+    else
+        reply = "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 43\r\nConnection: close\r\n\r\n"
+                R"({"ok":false,"error":{"message":"no route"}})";
+    socket->write(reply);
+    socket->disconnectFromHost();
 }

@@ -1,7 +1,8 @@
 #include "support/test_environment.h"
 #include "ui/screen_fit.h"
 
-#include <QApplication>
+#include "ui/guarded_application.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
 {
     prepare_test_environment();
     use_small_offscreen_screen();
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("SorenVald"));
     QApplication::setApplicationName(QStringLiteral("PharmacyAccounting"));
     QApplication::setLayoutDirection(Qt::RightToLeft);

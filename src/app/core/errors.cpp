@@ -1,5 +1,10 @@
 #include "app/core/errors.h"
 
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define KALVENTORA_HAS_BACKTRACE 1
+#endif
+
 namespace {
 constexpr int kConstraint = 19;
 constexpr int kConstraintCheck = 275;
@@ -9,23 +14,31 @@ constexpr int kConstraintTrigger = 1811;
 constexpr int kConstraintUnique = 2067;
 }  // namespace
 
-UserError::UserError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message) {}
+TracedError::TracedError(const std::string& what, std::source_location where)
+    : std::runtime_error(what), m_where(where)
+{
+#ifdef KALVENTORA_HAS_BACKTRACE
+    m_frame_count = backtrace(m_frames.data(), kMaxFrames);
+#endif
+}
 
-PermissionError::PermissionError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message) {}
+UserError::UserError(const QString& message, std::source_location where)
+    : TracedError(message.toStdString(), where), m_message(message) {}
 
-StorageError::StorageError(const QString& message, int code, int extended_code)
-    : UserError(message), m_code(code), m_extended_code(extended_code) {}
+PermissionError::PermissionError(const QString& message, std::source_location where)
+    : TracedError(message.toStdString(), where), m_message(message) {}
 
-DatabaseError::DatabaseError(const QString& message, int code, int extended_code)
-    : std::runtime_error(message.toStdString()),
+StorageError::StorageError(const QString& message, int code, int extended_code, std::source_location where)
+    : UserError(message, where), m_code(code), m_extended_code(extended_code) {}
+
+DatabaseError::DatabaseError(const QString& message, int code, int extended_code, std::source_location where)
+    : TracedError(message.toStdString(), where),
       m_message(message),
       m_code(code),
       m_extended_code(extended_code) {}
 
-ConstraintError::ConstraintError(const QString& message, int extended_code)
-    : DatabaseError(message, kConstraint, extended_code) {}
+ConstraintError::ConstraintError(const QString& message, int extended_code, std::source_location where)
+    : DatabaseError(message, kConstraint, extended_code, where) {}
 
 bool ConstraintError::is_unique() const
 {

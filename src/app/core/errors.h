@@ -4,20 +4,39 @@
 
 #include <QString>
 
+#include <array>
+#include <source_location>
 #include <stdexcept>
 
-class UserError : public std::runtime_error {
+// The base of the project's errors: keeps where it was raised and the call
+// stack of that moment, so an error report can tell one failure from another.
+class TracedError : public std::runtime_error {
 public:
-    explicit UserError(const QString& message);
+    static constexpr int kMaxFrames = 128;
+    TracedError(const std::string& what, std::source_location where);
+    const std::source_location& where() const { return m_where; }
+    const void* const* frames() const { return m_frames.data(); }
+    int frame_count() const { return m_frame_count; }
+
+private:
+    std::source_location m_where;
+    std::array<void*, kMaxFrames> m_frames{};
+    int m_frame_count = 0;
+};
+
+class UserError : public TracedError {
+public:
+    explicit UserError(const QString& message, std::source_location where = std::source_location::current());
     const QString& message() const { return m_message; }
 
 private:
     QString m_message;
 };
 
-class PermissionError : public std::runtime_error {
+class PermissionError : public TracedError {
 public:
-    explicit PermissionError(const QString& message);
+    explicit PermissionError(const QString& message,
+                             std::source_location where = std::source_location::current());
     const QString& message() const { return m_message; }
 
 private:
@@ -28,7 +47,8 @@ private:
 // user error, so the person sees its Persian message; the engine's codes stay.
 class StorageError : public UserError {
 public:
-    StorageError(const QString& message, int code, int extended_code);
+    StorageError(const QString& message, int code, int extended_code,
+                 std::source_location where = std::source_location::current());
     int code() const { return m_code; }
     int extended_code() const { return m_extended_code; }
 
@@ -38,9 +58,10 @@ private:
 };
 
 // Any engine failure that is not a constraint: busy, I/O, corrupt file, ...
-class DatabaseError : public std::runtime_error {
+class DatabaseError : public TracedError {
 public:
-    DatabaseError(const QString& message, int code, int extended_code);
+    DatabaseError(const QString& message, int code, int extended_code,
+                  std::source_location where = std::source_location::current());
     const QString& message() const { return m_message; }
     int code() const { return m_code; }
     int extended_code() const { return m_extended_code; }
@@ -56,7 +77,8 @@ private:
 // caller can tell a uniqueness violation (2067) from a trigger (1811).
 class ConstraintError : public DatabaseError {
 public:
-    ConstraintError(const QString& message, int extended_code);
+    ConstraintError(const QString& message, int extended_code,
+                    std::source_location where = std::source_location::current());
     bool is_unique() const;       // UNIQUE or PRIMARY KEY
     bool is_trigger() const;      // RAISE(ABORT, ...) of a trigger
     bool is_foreign_key() const;

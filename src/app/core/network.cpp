@@ -41,9 +41,11 @@ std::unique_ptr<QSslConfiguration>& shared_context()
     return context;
 }
 
+}  // namespace
+
 // One TLS context per process: verifies peer and host name against exactly
 // the bundle's authorities, never the system store.
-QSslConfiguration tls_context()
+QSslConfiguration shared_tls_configuration()
 {
     const std::lock_guard lock(context_mutex());
     auto& context = shared_context();
@@ -57,6 +59,7 @@ QSslConfiguration tls_context()
     return *context;
 }
 
+namespace {
 NetworkError::Kind kind_of(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -102,7 +105,7 @@ SecureResponse secure_urlopen(const SecureRequest& request, double timeout_secon
     if (request.url.scheme() != QStringLiteral("https") || request.url.host().isEmpty())
         throw NetworkError(NetworkError::Kind::Refused, QStringLiteral("only https addresses are allowed"));
     QNetworkRequest req(request.url);
-    req.setSslConfiguration(tls_context());
+    req.setSslConfiguration(shared_tls_configuration());
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     req.setTransferTimeout(int(std::max(1.0, std::ceil(timeout_seconds * 1000.0))));
     for (const HttpHeader& h : request.headers) req.setRawHeader(h.first, h.second);

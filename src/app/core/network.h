@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 class QNetworkAccessManager;
+class QSslConfiguration;
 
 using HttpHeader = QPair<QByteArray, QByteArray>;
 
@@ -52,6 +53,10 @@ private:
 QString certificate_bundle_path();
 // Tests only: trust another bundle instead (an empty path restores the packaged one).
 void set_certificate_bundle_path(const QString& path);
+
+// The one TLS configuration of every request: the bundle's authorities only,
+// peer and host name verified.
+QSslConfiguration shared_tls_configuration();
 
 // Only https:// addresses; `timeout_seconds` limits each network step. Redirects
 // are followed only within the same origin. Blocks the calling thread.
