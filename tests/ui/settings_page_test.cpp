@@ -1,8 +1,8 @@
 #include "ui/settings_page.h"
 
 #include "app/infrastructure/sqlite_database.h"
-#include "support/test_environment.h"
 #include "ui/ui_seams.h"
+#include "support/store_rows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -10,16 +10,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-std::shared_ptr<Database> new_store()
-{
-    return std::make_shared<Database>(make_temp_folder(QStringLiteral("settings")) + QStringLiteral("/p.db"));
-}
-}  // namespace
-
 TEST(SettingsPage, NewPharmacyShowsSevenDaysOnAndTheGreenPreview)
 {
-    SettingsPage page(new_store());
+    SettingsPage page(shared_store(QStringLiteral("settings")));
     EXPECT_TRUE(page.enabled_box()->isChecked());
     EXPECT_EQ(page.days_box()->value(), 7);
     EXPECT_EQ(page.preview_label()->text(), QStringLiteral("هشدار فاکتورها از ۷ روز قبل از سررسید نمایش داده میشود."));
@@ -33,7 +26,7 @@ TEST(SettingsPage, NewPharmacyShowsSevenDaysOnAndTheGreenPreview)
 
 TEST(SettingsPage, SaveWritesBothValuesAndConfirms)
 {
-    auto store = new_store();
+    auto store = shared_store(QStringLiteral("settings"));
     SettingsPage page(store);
     QString shown;
     ui_seams().information = [&](QWidget*, const QString& title, const QString& text) { shown = title + "|" + text; };

@@ -1,9 +1,10 @@
 #include "app/application/services/account_service.h"
 #include "app/infrastructure/accounts/account_store.h"
-#include "app/domain/auth.h"
 #include "app/infrastructure/repositories/account_repository.h"
 
 #include "support/account_builders.h"
+#include "support/catalog_builders.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,12 @@ namespace {
 
 AccountService service_for(const std::shared_ptr<Database>& db, const QString& role)
 {
-    auto session = std::make_shared<UserSession>(UserSession{.username = QStringLiteral("u"), .role = role});
-    return AccountService(std::make_shared<AccountRepository>(db), AccessGuard(session));
+    return AccountService(std::make_shared<AccountRepository>(db), guard_of(role));
 }
 
 TEST(AccountService, ChangesNeedTheAccountsRightAndReadsDoNot)
 {
-    auto db = make_account_store(QStringLiteral("account-service"));
+    auto db = shared_store(QStringLiteral("account-service"));
     const qint64 cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق"), 1'000));
     const qint64 bank = db->accounts().create_account(bank_account(QStringLiteral("بانک")));
     const qint64 transfer = db->accounts().create_account_transfer(transfer_values(cash, bank, 100));

@@ -4,6 +4,8 @@
 
 #include "support/expense_builders.h"
 #include "support/funded_accounts.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -21,7 +23,7 @@ class ExpenseServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = fresh_shared_store(QStringLiteral("expense-service"));
+        db = shared_store(QStringLiteral("expense-service"));
         folder = make_temp_folder(QStringLiteral("attachments-under-test"));
         picks = make_temp_folder(QStringLiteral("picked-files"));
         service = std::make_unique<ExpenseService>(std::make_shared<ExpenseRepository>(db),

@@ -4,6 +4,7 @@
 #include "support/loan_builders.h"
 
 #include "support/catalog_builders.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 TEST(LoanService, ChangesNeedTheLoansRightWhileReadingDoesNot)
 {
-    const std::shared_ptr<Database> db = fresh_shared_store(QStringLiteral("loan-service"));
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("loan-service"));
     const qint64 bank = insert_account(*db, QStringLiteral("بانک"), QStringLiteral("bank"), 10000);
     const auto repository = std::make_shared<LoanRepository>(db);
     const LoanService viewer(repository, guard_of(QStringLiteral("viewer")));
