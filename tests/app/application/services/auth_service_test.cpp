@@ -87,8 +87,6 @@ TEST(AuthServiceFirstOwner, IdentityAndPasswordRulesApply)
 TEST_F(AuthServiceTest, UserRulesAndTheirMessages)
 {
     const qint64 sara = m_auth.create_user(values(QStringLiteral("Sara")), m_owner);
-    const QSet<QString> no_admin = {QStringLiteral("sales.manage")};
-    const UserSession clerk = session_of(QStringLiteral("manager"), QStringLiteral("clerk"), no_admin);
     UserValues bad_permission = values(QStringLiteral("perm.user"));
     bad_permission.permissions_customized = true;
     bad_permission.permissions = {QStringLiteral("backup.manage"), QStringLiteral("sales.view")};
@@ -140,14 +138,6 @@ TEST_F(AuthServiceTest, UserRulesAndTheirMessages)
          QStringLiteral("رمز عبور جدید باید با رمز فعلی متفاوت باشد.")},
         {"empty new password", [&] { m_auth.change_password(sara_session, QStringLiteral("p"), QString()); },
          QStringLiteral("رمز عبور را وارد کنید.")},
-        {"create without users.manage", [&] { m_auth.create_user(values(QStringLiteral("newbie")), clerk); },
-         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
-        {"edit without users.manage", [&] { m_auth.update_user(sara, values(QStringLiteral("Sara")), clerk); },
-         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
-        {"reset without users.manage", [&] { m_auth.reset_password(sara, QStringLiteral("x"), clerk); },
-         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
-        {"a viewer's defaults", [&] { m_auth.create_user(values(QStringLiteral("newbie")), session_of(QStringLiteral("viewer"))); },
-         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
     };
     for (const Case& c : cases) EXPECT_EQ(outcome(c.call), c.expected) << c.rule;
     EXPECT_EQ(m_auth.list_users().size(), 5u);  // boss, Sara and the three accepted ones

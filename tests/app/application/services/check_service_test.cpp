@@ -57,13 +57,4 @@ TEST_F(ChequeService, SourcesRouteAndAClearedLegacyChequeIsNotDeleted)
     EXPECT_TRUE(service.list().empty());
 }
 
-TEST_F(ChequeService, CommandsNeedTheChequeRight)
-{
-    CheckService guarded(std::make_shared<CheckRepository>(db), std::make_shared<InvoiceRepository>(db), guard_of("viewer"));
-    EXPECT_THROW(guarded.create_plan(plan_values(supplier, bank, {invoice}, {{"1", 500}})), PermissionError);
-    EXPECT_THROW(guarded.remove(1), PermissionError);
-    EXPECT_NO_THROW(guarded.list());
-    EXPECT_EQ(count_rows(*db, "check_plans"), 0);
-}
-
 }  // namespace

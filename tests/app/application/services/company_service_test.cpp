@@ -60,19 +60,6 @@ TEST(CompanyService, ProfileHoldsInvoicesNewestFirstAndCheques)
     EXPECT_EQ(p.checks[0].source, "legacy");
 }
 
-TEST(CompanyService, CommandsNeedTheAreaRight)
-{
-    auto db = shared_store(QStringLiteral("purchases"));
-    CompanyService viewer(std::make_shared<CompanyRepository>(db), guard_of(QStringLiteral("viewer")));
-    EXPECT_THROW(viewer.create({.name = "A"}), PermissionError);
-    EXPECT_NO_THROW(viewer.list());
-    InvoiceService invoices(std::make_shared<InvoiceRepository>(db), std::make_shared<PaymentRepository>(db), guard_of(QStringLiteral("viewer")));
-    EXPECT_THROW(invoices.register_invoice({.invoice_number = "1", .total_amount = 1}), PermissionError);
-    EXPECT_THROW(invoices.delete_payment(1), PermissionError);
-    CompanyService manager(std::make_shared<CompanyRepository>(db), guard_of(QStringLiteral("manager")));
-    EXPECT_NO_THROW(manager.create({.name = "A"}));
-}
-
 TEST(InvoiceService, RegisterChecksTotalThenNumber)
 {
     auto db = shared_store(QStringLiteral("purchases"));

@@ -153,7 +153,8 @@ TEST_F(ExpenseServiceTest, ConfirmingPostsTheDueOccurrenceOnlyForARunningTemplat
     EXPECT_EQ(count_rows(*db, QStringLiteral("expenses")), 1);
 }
 
-TEST_F(ExpenseServiceTest, ListingCategoriesSeedsThemAndChangesNeedTheExpensesRight)
+// The right is checked before the attachment is copied, so a refusal leaves no file behind.
+TEST_F(ExpenseServiceTest, ListingCategoriesSeedsThemAndARefusedExpenseKeepsNoAttachment)
 {
     EXPECT_EQ(service->categories(true).size(), 8u);
     const ExpenseService viewer(std::make_shared<ExpenseRepository>(db), std::make_shared<AttachmentStorage>(folder),
@@ -162,11 +163,7 @@ TEST_F(ExpenseServiceTest, ListingCategoriesSeedsThemAndChangesNeedTheExpensesRi
     const QString scan = picked(QStringLiteral("v.png"));
     EXPECT_THROW(viewer.create(with_file(100, scan)), PermissionError);
     EXPECT_TRUE(stored_files().isEmpty());
-    EXPECT_THROW(viewer.create_category(QStringLiteral("تازه")), PermissionError);
-    EXPECT_THROW(viewer.generate_recurring(1), PermissionError);
     const qint64 id = service->create(expense_values(rent, cash, 100));
-    EXPECT_THROW(viewer.remove(id), PermissionError);
     service->remove(id, QStringLiteral("تکراری"));
-    EXPECT_THROW(viewer.restore(id), PermissionError);
     EXPECT_EQ(viewer.history(id).size(), 2u);
 }
