@@ -5,6 +5,7 @@
 #include "app/infrastructure/password_hashing.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "support/catalog_builders.h"
+#include "support/refusal.h"
 
 #include <QElapsedTimer>
 
@@ -41,13 +42,11 @@ protected:
 QString outcome(const std::function<void()>& fn)
 {
     try {
-        fn();
-    } catch (const UserError& e) {
-        return e.message();
+        const QString refusal = refusal_of(fn);
+        return refusal.isEmpty() ? QStringLiteral("ok") : refusal;
     } catch (const PermissionError& e) {
         return QStringLiteral("permission: ") + e.message();
     }
-    return QStringLiteral("ok");
 }
 
 TEST_F(AuthServiceTest, TheFirstOwnerIsMadeOnce)

@@ -78,14 +78,9 @@ TEST(PharmacyRepository, ValidationOfNameAndCode)
     };
     PharmacyRepository repo(fresh_catalog_path());
     for (const Case& c : cases) {
-        QString outcome;
-        try {
-            const qint64 id = repo.create(values(c.name, c.code));
-            outcome = repo.get(id)->code;
-        } catch (const UserError& e) {
-            outcome = e.message();
-        }
-        EXPECT_EQ(outcome, c.expected) << c.code.toStdString();
+        QString code;
+        const QString refusal = refusal_of([&] { code = repo.get(repo.create(values(c.name, c.code)))->code; });
+        EXPECT_EQ(refusal.isEmpty() ? code : refusal, c.expected) << c.code.toStdString();
     }
     EXPECT_EQ(repo.list(true).size(), 3u);
 }
