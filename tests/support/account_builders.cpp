@@ -1,14 +1,7 @@
 #include "support/account_builders.h"
 #include "app/infrastructure/accounts/account_store.h"
 
-#include "support/test_environment.h"
-
 #include <algorithm>
-
-std::shared_ptr<Database> make_account_store(const QString& name)
-{
-    return std::make_shared<Database>(make_temp_folder(name) + QStringLiteral("/pharmacy.db"));
-}
 
 AccountValues cash_account(const QString& name, qint64 opening_balance)
 {
@@ -84,14 +77,4 @@ void add_terminal_sale_line(const Database& db, qint64 terminal_id, std::optiona
                                  "amount) VALUES (?, ?, ?, 1000)"),
                   c.last_insert_id(), terminal_id, destination_id);
     });
-}
-
-QString refusal_of(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const UserError& e) {
-        return e.message();
-    }
-    return QString();
 }

@@ -8,13 +8,9 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-// A new pharmacy file in its own temporary folder.
-std::shared_ptr<Database> make_account_store(const QString& name);
 
 AccountValues cash_account(const QString& name, qint64 opening_balance = 0);
 AccountValues bank_account(const QString& name, qint64 opening_balance = 0);
@@ -32,6 +28,3 @@ std::vector<AccountTransaction> movements_of(const Database& db, qint64 account_
 qint64 count_rows(const Database& db, const QString& table);
 // A daily sale with one card-terminal line on the terminal (and its destination).
 void add_terminal_sale_line(const Database& db, qint64 terminal_id, std::optional<qint64> destination_id);
-
-// The message of the UserError the call raises; empty when it raises none.
-QString refusal_of(const std::function<void()>& call);

@@ -1,11 +1,5 @@
 #include "support/funded_accounts.h"
 
-#include "support/test_environment.h"
-
-std::shared_ptr<Database> fresh_shared_store(const QString& name)
-{
-    return std::make_shared<Database>(make_temp_folder(name) + QStringLiteral("/pharmacy.db"));
-}
 
 qint64 insert_account(const Database& db, const QString& name, const QString& type, qint64 opening)
 {

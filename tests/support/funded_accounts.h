@@ -11,9 +11,6 @@
 #include <memory>
 #include <vector>
 
-// A new pharmacy file in its own temporary folder, shared as services hold it.
-std::shared_ptr<Database> fresh_shared_store(const QString& name);
-
 // An account of the given kind ("cash", "bank", "pos") with an "opening" movement of `opening` rials.
 qint64 insert_account(const Database& db, const QString& name, const QString& type = QStringLiteral("cash"),
                       qint64 opening = 0);

@@ -3,7 +3,7 @@
 #include "app/core/local_dates.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
-#include "support/test_environment.h"
+#include "support/store_rows.h"
 
 namespace {
 const QString STAMP = QStringLiteral("2024-03-20T10:00:00");
@@ -11,7 +11,7 @@ const QString STAMP = QStringLiteral("2024-03-20T10:00:00");
 
 LedgerStore fresh_ledger(const QString& name)
 {
-    auto database = std::make_shared<Database>(make_temp_folder(name) + QStringLiteral("/pharmacy.db"));
+    auto database = shared_store(name);
     auto repository = std::make_shared<AccountingRepository>(database);
     repository->initialize();
     return {database, repository};

@@ -4,6 +4,7 @@
 // compact views of what the journal made of them.
 
 #include "app/infrastructure/sqlite_connection.h"
+#include "support/qstring_printing.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,8 +51,3 @@ QStringList source_entries(Connection& c, const QString& source_type, qint64 sou
 std::optional<qint64> posted_entry_id(Connection& c, const QString& source_type, qint64 source_id);
 // Rows of accounting_audit_log as "entity_type:entity_id:action", oldest first.
 QStringList ledger_audit_rows(Connection& c);
-
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -1,7 +1,7 @@
 #include "support/legacy_files.h"
 
 #include "app/infrastructure/sqlite_database.h"
-#include "support/test_environment.h"
+#include "support/store_rows.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -259,7 +259,7 @@ QStringList statement_rows(SQLite::Statement& st)
 
 }  // namespace
 
-LegacyFile::LegacyFile(const QString& name) : m_path(make_temp_folder(name) + QStringLiteral("/pharmacy.db"))
+LegacyFile::LegacyFile(const QString& name) : m_path(fresh_store_path(name))
 {
     exec(QString::fromUtf8(OLDER_TABLES));
 }

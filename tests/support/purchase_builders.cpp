@@ -1,15 +1,6 @@
 #include "support/purchase_builders.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 
-#include "support/test_environment.h"
-
-#include <QUuid>
-
-std::shared_ptr<Database> make_purchase_store()
-{
-    const QString folder = make_temp_folder(QStringLiteral("purchases-") + QUuid::createUuid().toString(QUuid::Id128));
-    return std::make_shared<Database>(folder + QStringLiteral("/pharmacy.db"));
-}
 
 qint64 add_account(const Database& db, const QString& name, const QString& type, qint64 balance, bool active)
 {

@@ -8,9 +8,6 @@
 #include <QString>
 #include <QtGlobal>
 
-// A fresh store file in its own folder.
-std::shared_ptr<Database> make_purchase_store();
-
 qint64 add_account(const Database& db, const QString& name, const QString& type, qint64 balance, bool active = true);
 qint64 account_balance(const Database& db, qint64 account_id);
 qint64 add_company(const Database& db, const QString& name);

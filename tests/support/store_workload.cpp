@@ -13,6 +13,7 @@
 #include "support/ledger_rows.h"
 
 #include <sstream>
+#include <stdexcept>
 
 WorkloadBooks prepare_workload_books(const QString& name)
 {
@@ -27,6 +28,23 @@ WorkloadBooks prepare_workload_books(const QString& name)
                                                                         .invoice_date = QStringLiteral("۱۴۰۳/۰۱/۱۰"),
                                                                         .total_amount = 1000000000000LL});
     return books;
+}
+
+std::vector<std::string> workload_arguments(const WorkloadBooks& books)
+{
+    return {books.path.toStdString(),         std::to_string(books.cash_id),    std::to_string(books.bank_id),
+            std::to_string(books.company_id), std::to_string(books.invoice_id), std::to_string(books.cash_opening)};
+}
+
+WorkloadBooks workload_from_arguments(const std::vector<std::string>& args)
+{
+    if (args.size() < 6) throw std::invalid_argument("a worker needs the books' path and ids");
+    return {.path = QString::fromStdString(args[0]),
+            .cash_id = std::stoll(args[1]),
+            .bank_id = std::stoll(args[2]),
+            .company_id = std::stoll(args[3]),
+            .invoice_id = std::stoll(args[4]),
+            .cash_opening = std::stoll(args[5])};
 }
 
 namespace {

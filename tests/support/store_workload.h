@@ -24,6 +24,10 @@ struct WorkloadBooks {
 // A file with its ledger set up, a funded cash account, a bank account, a supplier and one large invoice.
 WorkloadBooks prepare_workload_books(const QString& name);
 
+// The books as a worker's first six arguments, and back.
+std::vector<std::string> workload_arguments(const WorkloadBooks& books);
+WorkloadBooks workload_from_arguments(const std::vector<std::string>& args);
+
 // A committed operation as reported: kind 'T' (transfer), 'P' (invoice payment) or 'C' (cheque cleared).
 struct ReportedOp {
     char kind = 0;

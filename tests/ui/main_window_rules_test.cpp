@@ -1,21 +1,13 @@
 #include "ui/main_window.h"
 
+#include "support/catalog_builders.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <stdexcept>
 
 namespace {
-UserSession session_of(const QString& role, std::optional<QSet<QString>> custom = std::nullopt)
-{
-    UserSession s;
-    s.user_id = 1;
-    s.username = QStringLiteral("u");
-    s.role = role;
-    s.custom_permissions = std::move(custom);
-    return s;
-}
-
 std::set<int> visible_entries(const UserSession& s)
 {
     std::set<int> out;
@@ -40,11 +32,11 @@ TEST(MainWindowRules, EachRoleSeesExactlyItsEntries)
 
 TEST(MainWindowRules, ManageKeyShowsViewEntryAndFirstPageFollowsTheSidebar)
 {
-    const UserSession buyer = session_of(QStringLiteral("viewer"), QSet<QString>{QStringLiteral("purchases.manage")});
+    const UserSession buyer = session_of(QStringLiteral("viewer"), QStringLiteral("admin"), QSet<QString>{QStringLiteral("purchases.manage")});
     EXPECT_TRUE(page_visible(&buyer, PAGE_TABLE()[1]));
     EXPECT_FALSE(page_visible(&buyer, PAGE_TABLE()[0]));
     EXPECT_EQ(first_page_for(&buyer), 1);
-    const UserSession nothing = session_of(QStringLiteral("viewer"), QSet<QString>{});
+    const UserSession nothing = session_of(QStringLiteral("viewer"), QStringLiteral("admin"), QSet<QString>{});
     EXPECT_EQ(first_page_for(&nothing), 15);
     const UserSession cashier = session_of(QStringLiteral("cashier"));
     EXPECT_EQ(first_page_for(&cashier), 0);

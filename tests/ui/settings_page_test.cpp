@@ -3,8 +3,8 @@
 #include "app/application/services/settings_service.h"
 
 #include "app/infrastructure/sqlite_database.h"
-#include "support/test_environment.h"
 #include "ui/ui_seams.h"
+#include "support/store_rows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,16 +14,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-std::shared_ptr<Database> new_store()
-{
-    return std::make_shared<Database>(make_temp_folder(QStringLiteral("settings")) + QStringLiteral("/p.db"));
-}
-}  // namespace
-
 TEST(SettingsPage, NewPharmacyShowsSevenDaysOnAndTheGreenPreview)
 {
-    SettingsPage page(std::make_shared<SettingsService>(new_store(), owner_guard()));
+    SettingsPage page(std::make_shared<SettingsService>(shared_store(QStringLiteral("settings")), owner_guard()));
     EXPECT_TRUE(page.enabled_box()->isChecked());
     EXPECT_EQ(page.days_box()->value(), 7);
     EXPECT_EQ(page.preview_label()->text(), QStringLiteral("هشدار فاکتورها از ۷ روز قبل از سررسید نمایش داده میشود."));
@@ -37,7 +30,7 @@ TEST(SettingsPage, NewPharmacyShowsSevenDaysOnAndTheGreenPreview)
 
 TEST(SettingsPage, SaveWritesBothValuesAndConfirms)
 {
-    auto store = new_store();
+    auto store = shared_store(QStringLiteral("settings"));
     SettingsPage page(std::make_shared<SettingsService>(store, owner_guard()));
     QString shown;
     ui_seams().information = [&](QWidget*, const QString& title, const QString& text) { shown = title + "|" + text; };

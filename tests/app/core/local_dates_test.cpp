@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "support/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@ const QString kInvalid = QStringLiteral("تاریخ معتبر نیست.");
 template <typename F>
 void expect_invalid_date(F&& f, const std::string& what)
 {
-    try {
-        f();
-        ADD_FAILURE() << "accepted: " << what;
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), kInvalid) << what;
-    }
+    EXPECT_EQ(refusal_of([&] { f(); }), kInvalid) << what;
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "app/core/persian_numbers.h"
 
 #include "app/core/errors.h"
+#include "support/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,7 @@ TEST(PersianNumbers, NumbersBeyondTheLastScaleFail)
     const qint64 values[] = {1000000000000000000LL, -1000000000000000000LL, std::numeric_limits<qint64>::max(),
                              std::numeric_limits<qint64>::min()};
     for (qint64 value : values) {
-        try {
-            number_to_persian_words(value);
-            ADD_FAILURE() << "accepted " << value;
-        } catch (const UserError& e) {
-            EXPECT_EQ(e.message(), kTooLarge);
-        }
+        EXPECT_EQ(refusal_of([&] { number_to_persian_words(value); }), kTooLarge) << "accepted " << value;
     }
 }
 
@@ -66,10 +62,5 @@ TEST(PersianNumbers, DatesInWords)
               QStringLiteral("سی و یکم شهریور هزار و چهارصد و دو"));
     EXPECT_EQ(jalali_date_to_persian_words(QStringLiteral("2024-03-20")),
               QStringLiteral("یکم فروردین هزار و چهارصد و سه"));
-    try {
-        jalali_date_to_persian_words(QStringLiteral("1403/13/01"));
-        ADD_FAILURE();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("تاریخ معتبر نیست."));
-    }
+    EXPECT_EQ(refusal_of([&] { jalali_date_to_persian_words(QStringLiteral("1403/13/01")); }), QStringLiteral("تاریخ معتبر نیست."));
 }

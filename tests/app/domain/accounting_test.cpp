@@ -1,6 +1,7 @@
 #include "app/domain/accounting.h"
 
 #include "app/core/errors.h"
+#include "support/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,6 @@ const QString kOneSide = QStringLiteral("هر آرتیکل باید فقط بد�
 const QString kTwoLines = QStringLiteral("سند حسابداری باید حداقل دو آرتیکل داشته باشد.");
 const QString kUnbalanced = QStringLiteral("جمع بدهکار و بستانکار سند برابر نیست.");
 
-QString message_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const UserError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<accepted>");
-}
 }  // namespace
 
 TEST(Accounting, JournalLineChecksInOrder)
@@ -36,7 +28,7 @@ TEST(Accounting, JournalLineChecksInOrder)
         {1, 0, 0, kOneSide},      {1, 5, 5, kOneSide},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(message_of([&] { JournalLine(c.account, c.debit, c.credit); }), c.message)
+        EXPECT_EQ(refusal_of([&] { JournalLine(c.account, c.debit, c.credit); }), c.message)
             << c.account << " " << c.debit << " " << c.credit;
     const JournalLine debit(4, 100);
     EXPECT_EQ(debit.debit(), 100);
@@ -47,10 +39,10 @@ TEST(Accounting, JournalLineChecksInOrder)
 
 TEST(Accounting, JournalNeedsTwoBalancedLines)
 {
-    EXPECT_EQ(message_of([] { validate_journal({JournalLine(1, 100)}); }), kTwoLines);
-    EXPECT_EQ(message_of([] { validate_journal({}); }), kTwoLines);
-    EXPECT_EQ(message_of([] { validate_journal({JournalLine(1, 100), JournalLine(2, 0, 90)}); }), kUnbalanced);
-    EXPECT_EQ(message_of([] { validate_journal({JournalLine(1, 100), JournalLine(2, 100)}); }), kUnbalanced);
+    EXPECT_EQ(refusal_of([] { validate_journal({JournalLine(1, 100)}); }), kTwoLines);
+    EXPECT_EQ(refusal_of([] { validate_journal({}); }), kTwoLines);
+    EXPECT_EQ(refusal_of([] { validate_journal({JournalLine(1, 100), JournalLine(2, 0, 90)}); }), kUnbalanced);
+    EXPECT_EQ(refusal_of([] { validate_journal({JournalLine(1, 100), JournalLine(2, 100)}); }), kUnbalanced);
     const ValidatedJournal ok =
         validate_journal({JournalLine(1, 100), JournalLine(2, 0, 60), JournalLine(3, 0, 40)});
     EXPECT_EQ(ok.total, 100);
@@ -61,7 +53,7 @@ TEST(Accounting, HugeLinesDoNotWrapIntoABalance)
 {
     const qint64 big = std::numeric_limits<qint64>::max();
     // Two debits of max wrap to -2 in 64 bits; they must not balance two credits of -1.
-    EXPECT_EQ(message_of([&] {
+    EXPECT_EQ(refusal_of([&] {
                   validate_journal({JournalLine(1, big), JournalLine(1, big), JournalLine(2, 0, big),
                                     JournalLine(2, 0, big)});
               }),

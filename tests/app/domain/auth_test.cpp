@@ -1,5 +1,7 @@
 #include "app/domain/auth.h"
 
+#include "support/catalog_builders.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -44,15 +46,6 @@ const std::vector<PermissionRow>& permission_table()
     return rows;
 }
 
-UserSession session(const QString& role, std::optional<QSet<QString>> custom = std::nullopt)
-{
-    UserSession s;
-    s.user_id = 7;
-    s.username = QStringLiteral("sara");
-    s.role = role;
-    s.custom_permissions = std::move(custom);
-    return s;
-}
 }  // namespace
 
 TEST(Auth, FiveRolesWithTheirLabelsInOrder)
@@ -65,7 +58,7 @@ TEST(Auth, FiveRolesWithTheirLabelsInOrder)
         {QStringLiteral("viewer"), QStringLiteral("فقط مشاهده")},
     };
     EXPECT_EQ(ROLE_LABELS(), expected);
-    for (const auto& [role, label] : expected) EXPECT_EQ(session(role).role_label(), label);
+    for (const auto& [role, label] : expected) EXPECT_EQ(session_of(role).role_label(), label);
 }
 
 TEST(Auth, EighteenGrantableKeysInDisplayOrder)
@@ -87,11 +80,11 @@ TEST(Auth, RoleDefaultsFollowThePermissionTable)
         if (row.accountant) accountant << key;
         if (row.cashier) cashier << key;
         if (row.viewer) viewer << key;
-        EXPECT_EQ(session(QStringLiteral("manager")).can(key), row.manager) << row.key;
-        EXPECT_EQ(session(QStringLiteral("accountant")).can(key), row.accountant) << row.key;
-        EXPECT_EQ(session(QStringLiteral("cashier")).can(key), row.cashier) << row.key;
-        EXPECT_EQ(session(QStringLiteral("viewer")).can(key), row.viewer) << row.key;
-        EXPECT_TRUE(session(QStringLiteral("owner")).can(key)) << row.key;
+        EXPECT_EQ(session_of(QStringLiteral("manager")).can(key), row.manager) << row.key;
+        EXPECT_EQ(session_of(QStringLiteral("accountant")).can(key), row.accountant) << row.key;
+        EXPECT_EQ(session_of(QStringLiteral("cashier")).can(key), row.cashier) << row.key;
+        EXPECT_EQ(session_of(QStringLiteral("viewer")).can(key), row.viewer) << row.key;
+        EXPECT_TRUE(session_of(QStringLiteral("owner")).can(key)) << row.key;
     }
     EXPECT_EQ(ROLE_PERMISSIONS(QStringLiteral("manager")), manager);
     EXPECT_EQ(ROLE_PERMISSIONS(QStringLiteral("accountant")), accountant);
@@ -105,18 +98,18 @@ TEST(Auth, RoleDefaultsFollowThePermissionTable)
 
 TEST(Auth, DefaultsDoNotWidenViewToManage)
 {
-    EXPECT_TRUE(session(QStringLiteral("manager")).can(QStringLiteral("sales.manage")));
-    EXPECT_FALSE(session(QStringLiteral("manager")).can(QStringLiteral("sales.view")));
-    EXPECT_FALSE(session(QStringLiteral("manager")).can(QStringLiteral("loans.view")));
-    EXPECT_TRUE(session(QStringLiteral("viewer")).can(QStringLiteral("sales.view")));
-    EXPECT_FALSE(session(QStringLiteral("viewer")).can(QStringLiteral("sales.manage")));
-    EXPECT_TRUE(session(QStringLiteral("cashier")).can(QStringLiteral("sales_invoices.manage")));
-    EXPECT_FALSE(session(QStringLiteral("manager")).can(QStringLiteral("*")));
+    EXPECT_TRUE(session_of(QStringLiteral("manager")).can(QStringLiteral("sales.manage")));
+    EXPECT_FALSE(session_of(QStringLiteral("manager")).can(QStringLiteral("sales.view")));
+    EXPECT_FALSE(session_of(QStringLiteral("manager")).can(QStringLiteral("loans.view")));
+    EXPECT_TRUE(session_of(QStringLiteral("viewer")).can(QStringLiteral("sales.view")));
+    EXPECT_FALSE(session_of(QStringLiteral("viewer")).can(QStringLiteral("sales.manage")));
+    EXPECT_TRUE(session_of(QStringLiteral("cashier")).can(QStringLiteral("sales_invoices.manage")));
+    EXPECT_FALSE(session_of(QStringLiteral("manager")).can(QStringLiteral("*")));
 }
 
 TEST(Auth, CustomSetReplacesTheRoleDefaults)
 {
-    const UserSession s = session(QStringLiteral("manager"), QSet<QString>{QStringLiteral("expenses.manage")});
+    const UserSession s = session_of(QStringLiteral("manager"), QStringLiteral("sara"), QSet<QString>{QStringLiteral("expenses.manage")});
     EXPECT_TRUE(s.can(QStringLiteral("expenses.manage")));
     EXPECT_TRUE(s.can(QStringLiteral("expenses.view")));
     for (const PermissionRow& row : permission_table()) {
@@ -124,21 +117,21 @@ TEST(Auth, CustomSetReplacesTheRoleDefaults)
         if (key.startsWith(QStringLiteral("expenses."))) continue;
         EXPECT_FALSE(s.can(key)) << row.key;
     }
-    const UserSession star = session(QStringLiteral("viewer"), QSet<QString>{QStringLiteral("*")});
+    const UserSession star = session_of(QStringLiteral("viewer"), QStringLiteral("sara"), QSet<QString>{QStringLiteral("*")});
     EXPECT_FALSE(star.can(QStringLiteral("dashboard.view")));
     EXPECT_TRUE(star.can(QStringLiteral("*")));
 }
 
 TEST(Auth, OwnerMayDoEverythingEvenWithAnEmptyCustomSet)
 {
-    const UserSession s = session(QStringLiteral("owner"), QSet<QString>{});
+    const UserSession s = session_of(QStringLiteral("owner"), QStringLiteral("sara"), QSet<QString>{});
     EXPECT_TRUE(s.can(QStringLiteral("users.manage")));
     EXPECT_TRUE(s.can(QStringLiteral("anything.else")));
 }
 
 TEST(Auth, UnknownRoleKeepsItsTextAndHasNoPermission)
 {
-    const UserSession s = session(QStringLiteral("auditor"));
+    const UserSession s = session_of(QStringLiteral("auditor"));
     EXPECT_EQ(s.role_label(), QStringLiteral("auditor"));
     EXPECT_FALSE(s.can(QStringLiteral("dashboard.view")));
     EXPECT_TRUE(ROLE_PERMISSIONS(QStringLiteral("auditor")).isEmpty());
@@ -146,7 +139,8 @@ TEST(Auth, UnknownRoleKeepsItsTextAndHasNoPermission)
 
 TEST(Auth, PharmacyAccess)
 {
-    UserSession s = session(QStringLiteral("cashier"));
+    UserSession s = session_of(QStringLiteral("cashier"));
+    s.all_pharmacies = false;
     s.pharmacy_ids = {2, 5};
     EXPECT_TRUE(s.can_access_pharmacy(2));
     EXPECT_TRUE(s.can_access_pharmacy(5));
@@ -154,5 +148,5 @@ TEST(Auth, PharmacyAccess)
     s.all_pharmacies = true;
     EXPECT_TRUE(s.can_access_pharmacy(3));
     EXPECT_TRUE(s.can_access_pharmacy(999));
-    EXPECT_FALSE(session(QStringLiteral("viewer")).must_change_password);
+    EXPECT_FALSE(session_of(QStringLiteral("viewer")).must_change_password);
 }

@@ -1,6 +1,7 @@
 #include "app/domain/expense_types.h"
 
 #include "app/core/errors.h"
+#include "support/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +62,7 @@ TEST(ExpenseTypes, ValidateAcceptsOnlyTheNineKeys)
     EXPECT_EQ(validate_expense_type(QStringLiteral("unclassified")), QStringLiteral("unclassified"));
     EXPECT_EQ(validate_expense_type(QStringLiteral("loan_interest")), QStringLiteral("loan_interest"));
     for (const QString& bad : {QStringLiteral("other"), QString(), QStringLiteral("Operating")}) {
-        try {
-            validate_expense_type(bad);
-            ADD_FAILURE() << bad.toStdString();
-        } catch (const UserError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("نوع گردش حسابداری معتبر نیست."));
-        }
+        EXPECT_EQ(refusal_of([&] { validate_expense_type(bad); }), QStringLiteral("نوع گردش حسابداری معتبر نیست.")) << bad.toStdString();
     }
     EXPECT_EQ(expense_type_label(QStringLiteral("tax_expense")), QStringLiteral("هزینه مالیاتی"));
 }

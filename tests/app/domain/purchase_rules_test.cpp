@@ -1,6 +1,7 @@
 #include "app/domain/purchase_rules.h"
 
 #include "app/core/errors.h"
+#include "support/refusal.h"
 
 #include <QSet>
 #include <QStringList>
@@ -60,21 +61,11 @@ TEST(CheckTransitions, OnlyTheTableIsAllowed)
         for (const QString& to : statuses) {
             const QString pair = from + ">" + to;
             if (from == to) {
-                try {
-                    validate_check_transition(from, to);
-                    ADD_FAILURE() << pair.toStdString();
-                } catch (const UserError& e) {
-                    EXPECT_EQ(e.message(), QStringLiteral("وضعیت چک تغییری نکرده است."));
-                }
+                EXPECT_EQ(refusal_of([&] { validate_check_transition(from, to); }), QStringLiteral("وضعیت چک تغییری نکرده است.")) << pair.toStdString();
             } else if (allowed.contains(pair)) {
                 EXPECT_NO_THROW(validate_check_transition(from, to)) << pair.toStdString();
             } else {
-                try {
-                    validate_check_transition(from, to);
-                    ADD_FAILURE() << pair.toStdString();
-                } catch (const UserError& e) {
-                    EXPECT_EQ(e.message(), QStringLiteral("این تغییر وضعیت مجاز نیست.")) << pair.toStdString();
-                }
+                EXPECT_EQ(refusal_of([&] { validate_check_transition(from, to); }), QStringLiteral("این تغییر وضعیت مجاز نیست.")) << pair.toStdString();
             }
         }
 }

@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/paths.h"
 #include "support/test_environment.h"
+#include "support/refusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +36,7 @@ protected:
 
 void expect_not_found(const AttachmentStorage& storage, const QString& source)
 {
-    try {
-        storage.save(source);
-        ADD_FAILURE() << "saved " << source.toStdString();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("فایل پیوست پیدا نشد."));
-    }
+    EXPECT_EQ(refusal_of([&] { storage.save(source); }), QStringLiteral("فایل پیوست پیدا نشد.")) << "saved " << source.toStdString();
 }
 }  // namespace
 

@@ -228,15 +228,7 @@ TEST_F(DiagnosticStoreTest, CriticalMessagesAreQueuedAndLesserOnesAreNot)
 
 TEST_F(DiagnosticStoreTest, AnUncaughtFailureIsQueuedBeforeTheProcessEnds)
 {
-    const QString root = m_root;
-    ChildProcess child([root](const Reporter&) {
-        install_exception_reporting(root);
-        try {
-            throw PermissionError(QStringLiteral("no right"));
-        } catch (...) {
-            std::terminate();  // as an exception that leaves main does
-        }
-    });
+    ChildProcess child("uncaught-failure", {m_root.toStdString()});
     int exit_code = 0;
     child.finish(&exit_code);
     EXPECT_EQ(exit_code, -SIGABRT);

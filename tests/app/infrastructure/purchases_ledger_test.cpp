@@ -7,6 +7,7 @@
 
 #include "support/check_builders.h"
 #include "support/purchase_builders.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 // and refused as a whole when their invoice lies in a closed period.
 class PurchasesUnderLedger : public ::testing::Test {
 protected:
-    std::shared_ptr<Database> db = make_purchase_store();
+    std::shared_ptr<Database> db = shared_store(QStringLiteral("purchases"));
     qint64 bank = add_account(*db, "bank", "bank", 5'000'000);
     qint64 supplier = add_company(*db, "S");
     qint64 old_invoice = add_invoice(*db, supplier, "OLD", 1'000'000, QStringLiteral("۱۴۰۲/۰۶/۱۰"));

@@ -1,6 +1,6 @@
 #include "app/infrastructure/sqlite_database.h"
 
-#include "support/test_environment.h"
+#include "support/store_rows.h"
 
 #include <QDir>
 #include <QStringList>
@@ -12,7 +12,7 @@
 namespace {
 // A store with a scratch table t(id, v UNIQUE, who).
 struct ScratchStore : Database {
-    ScratchStore() : Database(make_temp_folder(QStringLiteral("conn")) + QStringLiteral("/p.db"))
+    ScratchStore() : Database(fresh_store_path(QStringLiteral("conn")))
     {
         write([](Connection& c) { c.raw().exec("CREATE TABLE IF NOT EXISTS t(id INTEGER PRIMARY KEY, v TEXT UNIQUE, who TEXT)"); });
     }

@@ -6,6 +6,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/test_environment.h"
+#include "support/store_rows.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +63,7 @@ TEST(ConnectionWal, AfterACheckpointTheLogIsEmptySoACopyOfTheFileHoldsEverything
 // log is checkpointed as it grows instead; it must not grow without end.
 TEST(ConnectionWal, BetweenCheckpointsTheLogStaysNearItsLimit)
 {
-    const QString path = make_temp_folder(QStringLiteral("wal-bounded")) + QStringLiteral("/p.db");
+    const QString path = fresh_store_path(QStringLiteral("wal-bounded"));
     const Database db(path);
     fill(db, QStringLiteral("a"), 1);
     qint64 largest = 0;

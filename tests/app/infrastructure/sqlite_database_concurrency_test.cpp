@@ -13,11 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <set>
-#include <thread>
 
 namespace {
 constexpr int kWorkers = 2;
@@ -33,17 +31,16 @@ TEST(StoreConcurrency, TwoProcessesWritingAtOnceLoseNothing)
 {
     const WorkloadBooks books = prepare_workload_books(QStringLiteral("concurrency"));
     // Both start together, each opening the file and setting up its ledger as the program does.
-    const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    StartGate gate;
     std::vector<std::unique_ptr<ChildProcess>> workers;
-    for (int w = 0; w < kWorkers; ++w)
-        workers.push_back(std::make_unique<ChildProcess>([&, w](const Reporter& reporter) {
-            std::this_thread::sleep_until(start);
-            const auto store_ptr = std::make_shared<Database>(books.path);
-            AccountingRepository(store_ptr).initialize();  // as the composition root does at start
-            const Database& store = *store_ptr;
-            for (int serial = 0; serial < kOperationsEach; ++serial)
-                run_operation(store, books, serial, "w" + std::to_string(w), reporter);
-        }));
+    for (int w = 0; w < kWorkers; ++w) {
+        std::vector<std::string> args = workload_arguments(books);
+        args.push_back("w" + std::to_string(w));
+        args.push_back(std::to_string(kOperationsEach));
+        workers.push_back(std::make_unique<ChildProcess>("concurrent-writer", args, &gate));
+    }
+    for (auto& worker : workers) ASSERT_TRUE(worker->wait_for_line("ready"));
+    gate.open();
 
     std::vector<ReportedOp> ops;
     for (auto& worker : workers) {
@@ -101,16 +98,12 @@ TEST(StoreConcurrency, TwoProcessesCreatingOneNewFileAtOnceBothSucceed)
     for (int round = 0; round < kRounds; ++round) {
         const QString folder = make_temp_folder(QStringLiteral("new-file"));
         const QString path = folder + QStringLiteral("/pharmacy.db");
-        const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        StartGate gate;
         std::vector<std::unique_ptr<ChildProcess>> workers;
         for (int w = 0; w < kWorkers; ++w)
-            workers.push_back(std::make_unique<ChildProcess>([&](const Reporter& reporter) {
-                std::this_thread::sleep_until(start);
-                const PharmacyRepository catalog(folder + QStringLiteral("/portfolio.db"));
-                const auto store = std::make_shared<Database>(path);
-                AccountingRepository(store).initialize();
-                reporter.line("opened");
-            }));
+            workers.push_back(std::make_unique<ChildProcess>("new-file-opener", std::vector<std::string>{folder.toStdString()}, &gate));
+        for (auto& worker : workers) ASSERT_TRUE(worker->wait_for_line("ready")) << "round " << round;
+        gate.open();
         for (auto& worker : workers) {
             int exit_code = -1;
             const std::vector<std::string> lines = worker->finish(&exit_code);

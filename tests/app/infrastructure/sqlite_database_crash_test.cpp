@@ -100,10 +100,10 @@ TEST(StoreCrash, EveryReportedCommitSurvivesSigkillAndNothingIsHalfWritten)
     Committed known;
     int kills = 0, unreported = 0;
     for (int round = 0; round < kKills; ++round) {
-        ChildProcess worker([&](const Reporter& reporter) {
-            const Database store(books.path);
-            for (int serial = 0;; ++serial) run_operation(store, books, serial, "r" + std::to_string(round), reporter);
-        });
+        std::vector<std::string> args = workload_arguments(books);
+        args.push_back("r" + std::to_string(round));
+        ChildProcess worker("crash-writer", args);
+        ASSERT_TRUE(worker.wait_for_line("ready")) << "round " << round << ": the worker did not start";
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         worker.kill_now();
         int exit_code = 0;

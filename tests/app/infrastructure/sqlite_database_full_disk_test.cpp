@@ -7,6 +7,7 @@
 #include "app/infrastructure/sqlite_database.h"
 #include "support/account_builders.h"
 #include "support/book_checks.h"
+#include "support/refusal.h"
 #include "support/test_environment.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -63,18 +65,16 @@ const QString kDiskFull =
     QStringLiteral("فضای خالی دیسک برای ذخیره اطلاعات کافی نیست. فضای دیسک را آزاد کنید و دوباره تلاش کنید.");
 
 // The message a call is refused with; a technical error fails the test.
-template <class F>
-std::optional<QString> storage_refusal(F&& call)
+std::optional<QString> storage_refusal(const std::function<void()>& call)
 {
     try {
-        call();
-    } catch (const UserError& e) {
-        return e.message();
+        const QString refusal = refusal_of(call);
+        if (refusal.isEmpty()) return std::nullopt;
+        return refusal;
     } catch (const std::exception& e) {
         ADD_FAILURE() << "a full disk reached the caller as a technical error: " << e.what();
         return QString();
     }
-    return std::nullopt;
 }
 
 TEST_F(FullDisk, AWriteOnAFullDiskIsRefusedInPersianAndTheFileStaysWhole)

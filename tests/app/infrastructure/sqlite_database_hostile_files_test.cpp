@@ -16,6 +16,7 @@
 #include "support/check_builders.h"
 #include "support/loan_builders.h"
 #include "support/purchase_builders.h"
+#include "support/refusal.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
 
@@ -59,18 +60,6 @@ QString books_file(const QString& name)
     return path;
 }
 
-QString message_of(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const UserError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QStringLiteral("other: ") + QString::fromUtf8(e.what());
-    }
-    return QString();
-}
-
 const QString DAMAGED = QStringLiteral("فایل اطلاعات آسیب دیده است یا فایل اطلاعات برنامه نیست.");
 
 }  // namespace
@@ -95,7 +84,7 @@ TEST(HostileFiles, DamagedOrForeignFilesAreRefusedAtOpeningAndLeftAsTheyWere)
     for (const auto& [name, bytes] : cases) {
         const QString path = fresh_store_path(QStringLiteral("damaged"));
         write_bytes(path, bytes);
-        EXPECT_EQ(message_of([&] { open_pharmacy_file(path); }), DAMAGED) << name;
+        EXPECT_EQ(refusal_of([&] { open_pharmacy_file(path); }), DAMAGED) << name;
         EXPECT_EQ(bytes_of(path), bytes) << name;
     }
 }
@@ -125,7 +114,7 @@ TEST(HostileFiles, AFileOfANewerVersionIsRefusedAndAnOlderOneIsStamped)
         c.raw().exec("PRAGMA user_version = " + std::to_string(Database::SCHEMA_VERSION + 1));
     }
     const QByteArray before = bytes_of(path);
-    EXPECT_EQ(message_of([&] { open_pharmacy_file(path); }),
+    EXPECT_EQ(refusal_of([&] { open_pharmacy_file(path); }),
               QStringLiteral("این فایل اطلاعات با نسخه جدیدتری از برنامه ساخته شده است. برای باز کردن آن برنامه را به "
                              "نسخه جدید ارتقا دهید."));
     EXPECT_EQ(bytes_of(path), before);
@@ -171,7 +160,7 @@ TEST(HostileFiles, TheIntegrityReportSeesADamagedTable)
     QByteArray bytes = bytes_of(path);
     std::fill(bytes.begin() + (root - 1) * 4096, bytes.begin() + root * 4096, '\x5a');
     write_bytes(path, bytes);
-    const QString outcome = message_of([&] {
+    const QString outcome = refusal_of([&] {
         auto db = open_pharmacy_file(path);
         const LedgerIntegrityReport report = db->ledger().integrity_report();
         EXPECT_FALSE(report.ok);
@@ -182,7 +171,7 @@ TEST(HostileFiles, TheIntegrityReportSeesADamagedTable)
 
 TEST(HostileFiles, AnOlderInvoiceChequeTableWithItsColumnsInAnotherOrderReadsRight)
 {
-    const std::shared_ptr<Database> db = make_purchase_store();
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("hostile"));
     const qint64 bank = add_account(*db, "b", "bank", 1'000);
     const qint64 invoice = add_invoice(*db, add_company(*db, "S"), "A", 500);
     add_legacy_check(*db, invoice, bank, "77", 300);
@@ -210,7 +199,7 @@ TEST(HostileFiles, AnOlderInvoiceChequeTableWithItsColumnsInAnotherOrderReadsRig
 
 TEST(HostileAmounts, AmountsThatWouldWrapAreRefusedBeforeAnythingIsStored)
 {
-    const std::shared_ptr<Database> db = make_purchase_store();
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("hostile"));
     const qint64 cash = add_account(*db, "c", "cash", 10'000);
     const qint64 bank = add_account(*db, "b", "bank", 10'000);
     const qint64 company = add_company(*db, "S");
@@ -254,7 +243,7 @@ TEST(HostileAmounts, AmountsThatWouldWrapAreRefusedBeforeAnythingIsStored)
     const QByteArray before = bytes_of(db->path());
     for (const auto& [name, call, message] : cases) {
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(message_of(call), message) << name;
+        EXPECT_EQ(refusal_of(call), message) << name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
     }
     db->checkpoint_log();
@@ -263,13 +252,13 @@ TEST(HostileAmounts, AmountsThatWouldWrapAreRefusedBeforeAnythingIsStored)
 
 TEST(HostileAmounts, ASumTheEngineCannotHoldReachesThePersonInPersian)
 {
-    EXPECT_EQ(message_of([] { sql::rethrow_engine_error(SQLite::Exception("integer overflow", SQLITE_ERROR)); }),
+    EXPECT_EQ(refusal_of([] { sql::rethrow_engine_error(SQLite::Exception("integer overflow", SQLITE_ERROR)); }),
               QStringLiteral("جمع مبالغ از حد قابل محاسبه بیشتر است."));
-    const std::shared_ptr<Database> db = make_account_store(QStringLiteral("sum"));
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("sum"));
     db->write([](Connection& c) {
         c.raw().exec("CREATE TABLE big(v INTEGER)");
         c.raw().exec("INSERT INTO big VALUES (9223372036854775807), (1)");
     });
-    EXPECT_EQ(message_of([&] { db->read([](Connection& c) { return c.scalar_int(QStringLiteral("SELECT SUM(v) FROM big")); }); }),
+    EXPECT_EQ(refusal_of([&] { db->read([](Connection& c) { return c.scalar_int(QStringLiteral("SELECT SUM(v) FROM big")); }); }),
               QStringLiteral("جمع مبالغ از حد قابل محاسبه بیشتر است."));
 }

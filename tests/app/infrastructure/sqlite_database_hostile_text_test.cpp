@@ -14,6 +14,7 @@
 #include "support/book_checks.h"
 #include "support/hostile_text.h"
 #include "support/loan_builders.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class HostileText : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_db = make_account_store(QStringLiteral("hostile"));
+        m_db = shared_store(QStringLiteral("hostile"));
         m_decoy = m_db->accounts().create_account(cash_account(QStringLiteral("صندوق ساده"), 1000000000));
         m_bank = m_db->accounts().create_account(bank_account(QStringLiteral("بانک ساده"), 1000000000));
         m_schema = schema_objects(*m_db);

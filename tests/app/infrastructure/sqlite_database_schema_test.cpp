@@ -1,6 +1,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/test_environment.h"
+#include "support/store_rows.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -8,8 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString fresh_path(const QString& name) { return make_temp_folder(name) + QStringLiteral("/pharmacy.db"); }
 
 QStringList names_of(const Database& db, const char* type)
 {
@@ -102,7 +101,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
 
 TEST(StoreSchema, UpgradedColumnsStandAfterUpdatedAt)
 {
-    Database db(fresh_path(QStringLiteral("columns")));
+    Database db(fresh_store_path(QStringLiteral("columns")));
     const QStringList companies = column_names(db, QStringLiteral("companies"));
     EXPECT_EQ(companies.mid(6), (QStringList{"updated_at", "group_id", "contact_name", "mobile", "national_id",
                                              "address", "default_due_days"}));
@@ -114,7 +113,7 @@ TEST(StoreSchema, UpgradedColumnsStandAfterUpdatedAt)
 
 TEST(StoreSchema, SeedsGroupsAndDueAlertSettings)
 {
-    Database db(fresh_path(QStringLiteral("seeds")));
+    Database db(fresh_store_path(QStringLiteral("seeds")));
     const QStringList groups = db.read([](Connection& c) {
         QStringList names;
         SQLite::Statement st = c.query(QStringLiteral("SELECT name, is_active FROM company_groups ORDER BY id"));
@@ -138,7 +137,7 @@ TEST(StoreSchema, SeedsGroupsAndDueAlertSettings)
 
 TEST(StoreSchema, SecondStartChangesNothingButRefillsAnEmptiedGroupTable)
 {
-    const QString path = fresh_path(QStringLiteral("twice"));
+    const QString path = fresh_store_path(QStringLiteral("twice"));
     const QString first = file_fingerprint(Database(path));
     EXPECT_EQ(file_fingerprint(Database(path)), first);
 

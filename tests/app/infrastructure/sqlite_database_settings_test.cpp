@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/domain/records/settings_records.h"
 #include "support/store_rows.h"
+#include "support/refusal.h"
 
 #include <QDateTime>
 
@@ -71,12 +72,7 @@ TEST(InvoiceDueSettings, DaysOutsideOneToNinetyAreRefusedBeforeAnyWrite)
     const QString enabled_before = stored_row(db, "invoice_due_alert_enabled");
     const QString days_before = stored_row(db, "invoice_due_alert_days");
     for (qint64 days : {qint64(0), qint64(91), qint64(-1)}) {
-        try {
-            db.save_invoice_due_settings(false, days);
-            ADD_FAILURE() << "saved " << days;
-        } catch (const UserError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("بازه هشدار باید بین ۱ تا ۹۰ روز باشد."));
-        }
+        EXPECT_EQ(refusal_of([&] { db.save_invoice_due_settings(false, days); }), QStringLiteral("بازه هشدار باید بین ۱ تا ۹۰ روز باشد.")) << "saved " << days;
     }
     EXPECT_EQ(stored_row(db, "invoice_due_alert_enabled"), enabled_before);
     EXPECT_EQ(stored_row(db, "invoice_due_alert_days"), days_before);

@@ -5,6 +5,7 @@
 #include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/account_builders.h"
+#include "support/store_rows.h"
 
 #include <QFileInfo>
 
@@ -18,7 +19,7 @@
 
 TEST(StoreThreads, AWriterAndAReaderAtOnceNeitherFailNorSeeHalfACommit)
 {
-    const std::shared_ptr<Database> db = make_account_store(QStringLiteral("threads"));
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("threads"));
     constexpr qint64 opening = 1'000'000;
     const qint64 cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق"), opening));
     const qint64 bank = db->accounts().create_account(bank_account(QStringLiteral("بانک")));
@@ -73,7 +74,7 @@ TEST(StoreThreads, AWriterAndAReaderAtOnceNeitherFailNorSeeHalfACommit)
 
 TEST(StoreThreads, AClosedStoreRefusesOperationsAndLeavesTheFileWhole)
 {
-    const std::shared_ptr<Database> db = make_account_store(QStringLiteral("closed"));
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("closed"));
     db->accounts().create_account(cash_account(QStringLiteral("صندوق"), 10));
     db->close();
     EXPECT_TRUE(db->is_closed());

@@ -2,7 +2,6 @@
 
 #include "support/legacy_files.h"
 #include "support/store_rows.h"
-#include "support/test_environment.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -12,7 +11,7 @@
 
 TEST(StoreUpgrades, AnOlderTableGetsItsMissingColumnsAtTheEnd)
 {
-    const QString path = make_temp_folder(QStringLiteral("old-file")) + QStringLiteral("/pharmacy.db");
+    const QString path = fresh_store_path(QStringLiteral("old-file"));
     {
         SQLite::Database old(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         old.exec("CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, category_id INTEGER NOT NULL, "

@@ -5,7 +5,7 @@
 
 #include "app/infrastructure/sqlite_database.h"
 #include "support/purchase_builders.h"
-#include "support/test_environment.h"
+#include "support/store_rows.h"
 
 #include <QStringList>
 
@@ -42,7 +42,7 @@ qint64 add_movement(const Database& db, qint64 account, qint64 amount)
 
 TEST(AccountBalances, FollowEveryMovementWrittenAndAreWorkedOutAnewAtStartUp)
 {
-    const QString path = make_temp_folder(QStringLiteral("balances")) + QStringLiteral("/p.db");
+    const QString path = fresh_store_path(QStringLiteral("balances"));
     auto db = std::make_unique<Database>(path);
     const qint64 cash = add_account(*db, QStringLiteral("صندوق"), "cash", 5'000);
     const qint64 bank = add_account(*db, QStringLiteral("بانک"), "bank", 0);

@@ -5,13 +5,14 @@
 #include "support/account_builders.h"
 
 #include "support/catalog_builders.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
 // The books after the store's own account operations, with the ledger set up first.
 TEST(LedgerThroughTheStore, OpeningAndATransferWithFeeLeaveTheJournalBalanced)
 {
-    std::shared_ptr<Database> db = make_account_store(QStringLiteral("books"));
+    std::shared_ptr<Database> db = shared_store(QStringLiteral("books"));
     const AccountingService ledger(std::make_shared<AccountingRepository>(db), owner_guard());
     const qint64 cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق اصلی"), 2'000'000));
     const qint64 bank = db->accounts().create_account(bank_account(QStringLiteral("حساب جاری")));

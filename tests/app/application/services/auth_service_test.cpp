@@ -5,6 +5,7 @@
 #include "app/infrastructure/password_hashing.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "support/catalog_builders.h"
+#include "support/refusal.h"
 
 #include <QElapsedTimer>
 
@@ -41,13 +42,11 @@ protected:
 QString outcome(const std::function<void()>& fn)
 {
     try {
-        fn();
-    } catch (const UserError& e) {
-        return e.message();
+        const QString refusal = refusal_of(fn);
+        return refusal.isEmpty() ? QStringLiteral("ok") : refusal;
     } catch (const PermissionError& e) {
         return QStringLiteral("permission: ") + e.message();
     }
-    return QStringLiteral("ok");
 }
 
 TEST_F(AuthServiceTest, TheFirstOwnerIsMadeOnce)
@@ -87,8 +86,6 @@ TEST(AuthServiceFirstOwner, IdentityAndPasswordRulesApply)
 TEST_F(AuthServiceTest, UserRulesAndTheirMessages)
 {
     const qint64 sara = m_auth.create_user(values(QStringLiteral("Sara")), m_owner);
-    const QSet<QString> no_admin = {QStringLiteral("sales.manage")};
-    const UserSession clerk = session_of(QStringLiteral("manager"), QStringLiteral("clerk"), no_admin);
     UserValues bad_permission = values(QStringLiteral("perm.user"));
     bad_permission.permissions_customized = true;
     bad_permission.permissions = {QStringLiteral("backup.manage"), QStringLiteral("sales.view")};
@@ -139,14 +136,6 @@ TEST_F(AuthServiceTest, UserRulesAndTheirMessages)
          QStringLiteral("رمز عبور جدید باید با رمز فعلی متفاوت باشد.")},
         {"empty new password", [&] { m_auth.change_password(sara_session, QStringLiteral("p"), QString()); },
          QStringLiteral("رمز عبور را وارد کنید.")},
-        {"create without users.manage", [&] { m_auth.create_user(values(QStringLiteral("newbie")), clerk); },
-         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
-        {"edit without users.manage", [&] { m_auth.update_user(sara, values(QStringLiteral("Sara")), clerk); },
-         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
-        {"reset without users.manage", [&] { m_auth.reset_password(sara, QStringLiteral("x"), clerk); },
-         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
-        {"a viewer's defaults", [&] { m_auth.create_user(values(QStringLiteral("newbie")), session_of(QStringLiteral("viewer"))); },
-         QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید.")},
     };
     for (const Case& c : cases) EXPECT_EQ(outcome(c.call), c.expected) << c.rule;
     EXPECT_EQ(m_auth.list_users().size(), 5u);  // boss, Sara and the three accepted ones

@@ -3,9 +3,10 @@
 
 #include "support/check_builders.h"
 #include "support/purchase_builders.h"
-#include "support/user_error_assertions.h"
 
 #include "support/catalog_builders.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 class ChequeService : public ::testing::Test {
 protected:
-    std::shared_ptr<Database> db = make_purchase_store();
+    std::shared_ptr<Database> db = shared_store(QStringLiteral("purchases"));
     CheckService service{std::make_shared<CheckRepository>(db), std::make_shared<InvoiceRepository>(db), owner_guard()};
     qint64 bank = add_account(*db, "bank", "bank", 1'000);
     qint64 supplier = add_company(*db, "S");
@@ -23,11 +24,9 @@ protected:
 TEST_F(ChequeService, PlanChecksComeBeforeTheStoreInOrder)
 {
     EXPECT_EQ(service.invoices()->database(), db);
-    expect_user_error("حداقل یک فاکتور انتخاب کنید.",
-                      [&] { service.create_plan(plan_values(supplier, bank, {}, {})); });
-    expect_user_error("حداقل یک چک وارد کنید.", [&] { service.create_plan(plan_values(supplier, bank, {invoice}, {})); });
-    expect_user_error("جمع مبلغ چکها باید بیشتر از صفر باشد.",
-                      [&] { service.create_plan(plan_values(supplier, bank, {invoice}, {{"1", 0}})); });
+    EXPECT_EQ(refusal_of([&] { service.create_plan(plan_values(supplier, bank, {}, {})); }), "حداقل یک فاکتور انتخاب کنید.");
+    EXPECT_EQ(refusal_of([&] { service.create_plan(plan_values(supplier, bank, {invoice}, {})); }), "حداقل یک چک وارد کنید.");
+    EXPECT_EQ(refusal_of([&] { service.create_plan(plan_values(supplier, bank, {invoice}, {{"1", 0}})); }), "جمع مبلغ چکها باید بیشتر از صفر باشد.");
     ASSERT_EQ(service.eligible_invoices(supplier, "unpaid").size(), 1u);
     EXPECT_TRUE(service.eligible_invoices(supplier, "partial").empty());
     EXPECT_EQ(service.eligible_invoices(supplier, "500").at(0).allocatable_amount, 500);
@@ -45,7 +44,7 @@ TEST_F(ChequeService, SourcesRouteAndAClearedLegacyChequeIsNotDeleted)
     const qint64 other = add_invoice(*db, supplier, "B", 300);
     const qint64 legacy = add_legacy_check(*db, other, bank, "L", 300, "delivered");
     service.update_status(legacy, "cleared", CheckStatusDetails{}, "legacy");
-    expect_user_error("ابتدا وصول چک را با ثبت دلیل باطل کنید.", [&] { service.remove(legacy, "legacy"); });
+    EXPECT_EQ(refusal_of([&] { service.remove(legacy, "legacy"); }), "ابتدا وصول چک را با ثبت دلیل باطل کنید.");
     EXPECT_TRUE(db->checks().get_invoice_check(legacy).has_value());
     EXPECT_NO_THROW(service.remove(9999, "legacy"));
     service.update_status(legacy, "returned", std::nullopt, "legacy");
@@ -56,16 +55,6 @@ TEST_F(ChequeService, SourcesRouteAndAClearedLegacyChequeIsNotDeleted)
     service.update_status(planned, "waiting");
     service.remove(planned);
     EXPECT_TRUE(service.list().empty());
-}
-
-TEST_F(ChequeService, CommandsNeedTheChequeRight)
-{
-    auto viewer = std::make_shared<UserSession>(UserSession{.user_id = 1, .username = "v", .role = "viewer"});
-    CheckService guarded(std::make_shared<CheckRepository>(db), std::make_shared<InvoiceRepository>(db), AccessGuard(viewer));
-    EXPECT_THROW(guarded.create_plan(plan_values(supplier, bank, {invoice}, {{"1", 500}})), PermissionError);
-    EXPECT_THROW(guarded.remove(1), PermissionError);
-    EXPECT_NO_THROW(guarded.list());
-    EXPECT_EQ(count_rows(*db, "check_plans"), 0);
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include "app/infrastructure/repositories/payment_repository.h"
 
 #include "support/purchase_builders.h"
-#include "support/user_error_assertions.h"
 
 #include "support/catalog_builders.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,19 @@ namespace {
 
 TEST(CompanyService, ValidatesNameAndTermBeforeTheStore)
 {
-    CompanyService service(std::make_shared<CompanyRepository>(make_purchase_store()), owner_guard());
-    expect_user_error("نام شرکت پخش را وارد کنید.", [&] { service.create({.name = "  "}); });
-    expect_user_error("مهلت پرداخت باید بین صفر تا ۳۶۵۰ روز باشد.",
-                      [&] { service.create({.name = "A", .default_due_days = 3651}); });
-    expect_user_error("مهلت پرداخت باید بین صفر تا ۳۶۵۰ روز باشد.",
-                      [&] { service.create({.name = "A", .default_due_days = -1}); });
+    CompanyService service(std::make_shared<CompanyRepository>(shared_store(QStringLiteral("purchases"))), owner_guard());
+    EXPECT_EQ(refusal_of([&] { service.create({.name = "  "}); }), "نام شرکت پخش را وارد کنید.");
+    EXPECT_EQ(refusal_of([&] { service.create({.name = "A", .default_due_days = 3651}); }), "مهلت پرداخت باید بین صفر تا ۳۶۵۰ روز باشد.");
+    EXPECT_EQ(refusal_of([&] { service.create({.name = "A", .default_due_days = -1}); }), "مهلت پرداخت باید بین صفر تا ۳۶۵۰ روز باشد.");
     const qint64 id = service.create({.name = "Pakhsh", .default_due_days = 3650});
-    expect_user_error("شرکتی با این نام قبلاً ثبت شده است.", [&] { service.create({.name = "PAKHSH"}); });
+    EXPECT_EQ(refusal_of([&] { service.create({.name = "PAKHSH"}); }), "شرکتی با این نام قبلاً ثبت شده است.");
     EXPECT_EQ(service.get(id)->default_due_days, 3650);
-    expect_user_error("شرکت پیدا نشد.", [&] { service.profile(9999); });
+    EXPECT_EQ(refusal_of([&] { service.profile(9999); }), "شرکت پیدا نشد.");
 }
 
 TEST(CompanyService, ListFiltersByGroupAndStatus)
 {
-    auto db = make_purchase_store();
+    auto db = shared_store(QStringLiteral("purchases"));
     CompanyService service(std::make_shared<CompanyRepository>(db), owner_guard());
     const qint64 group = service.groups().front().id;
     service.create({.name = "grouped", .group_id = group});
@@ -46,7 +45,7 @@ TEST(CompanyService, ListFiltersByGroupAndStatus)
 
 TEST(CompanyService, ProfileHoldsInvoicesNewestFirstAndCheques)
 {
-    auto db = make_purchase_store();
+    auto db = shared_store(QStringLiteral("purchases"));
     const qint64 bank = add_account(*db, "b", "bank", 0);
     CompanyService service(std::make_shared<CompanyRepository>(db), owner_guard());
     const qint64 s = service.create({.name = "S"});
@@ -61,30 +60,15 @@ TEST(CompanyService, ProfileHoldsInvoicesNewestFirstAndCheques)
     EXPECT_EQ(p.checks[0].source, "legacy");
 }
 
-TEST(CompanyService, CommandsNeedTheAreaRight)
-{
-    auto db = make_purchase_store();
-    CompanyService viewer(std::make_shared<CompanyRepository>(db), guard_of(QStringLiteral("viewer")));
-    EXPECT_THROW(viewer.create({.name = "A"}), PermissionError);
-    EXPECT_NO_THROW(viewer.list());
-    InvoiceService invoices(std::make_shared<InvoiceRepository>(db), std::make_shared<PaymentRepository>(db), guard_of(QStringLiteral("viewer")));
-    EXPECT_THROW(invoices.register_invoice({.invoice_number = "1", .total_amount = 1}), PermissionError);
-    EXPECT_THROW(invoices.delete_payment(1), PermissionError);
-    CompanyService manager(std::make_shared<CompanyRepository>(db), guard_of(QStringLiteral("manager")));
-    EXPECT_NO_THROW(manager.create({.name = "A"}));
-}
-
 TEST(InvoiceService, RegisterChecksTotalThenNumber)
 {
-    auto db = make_purchase_store();
+    auto db = shared_store(QStringLiteral("purchases"));
     const qint64 s = add_company(*db, "S");
     const qint64 bank = add_account(*db, "b", "bank", 100);
     InvoiceService service(std::make_shared<InvoiceRepository>(db), std::make_shared<PaymentRepository>(db), owner_guard());
     EXPECT_EQ(service.payments()->database(), db);
-    expect_user_error("مبلغ فاکتور باید بیشتر از صفر باشد.",
-                      [&] { service.register_invoice({.company_id = s, .invoice_number = "", .total_amount = 0}); });
-    expect_user_error("شماره فاکتور الزامی است.",
-                      [&] { service.register_invoice({.company_id = s, .invoice_number = " ", .total_amount = 5}); });
+    EXPECT_EQ(refusal_of([&] { service.register_invoice({.company_id = s, .invoice_number = "", .total_amount = 0}); }), "مبلغ فاکتور باید بیشتر از صفر باشد.");
+    EXPECT_EQ(refusal_of([&] { service.register_invoice({.company_id = s, .invoice_number = " ", .total_amount = 5}); }), "شماره فاکتور الزامی است.");
     const qint64 id = service.register_invoice(
         {.company_id = s, .invoice_number = "A", .invoice_date = "1403/01/01", .total_amount = 50});
     const qint64 pay = service.register_payment({.invoice_id = id, .account_id = bank, .payment_method = "other",

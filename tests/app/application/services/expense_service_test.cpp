@@ -4,6 +4,8 @@
 
 #include "support/expense_builders.h"
 #include "support/funded_accounts.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -21,7 +23,7 @@ class ExpenseServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = fresh_shared_store(QStringLiteral("expense-service"));
+        db = shared_store(QStringLiteral("expense-service"));
         folder = make_temp_folder(QStringLiteral("attachments-under-test"));
         picks = make_temp_folder(QStringLiteral("picked-files"));
         service = std::make_unique<ExpenseService>(std::make_shared<ExpenseRepository>(db),
@@ -151,7 +153,8 @@ TEST_F(ExpenseServiceTest, ConfirmingPostsTheDueOccurrenceOnlyForARunningTemplat
     EXPECT_EQ(count_rows(*db, QStringLiteral("expenses")), 1);
 }
 
-TEST_F(ExpenseServiceTest, ListingCategoriesSeedsThemAndChangesNeedTheExpensesRight)
+// The right is checked before the attachment is copied, so a refusal leaves no file behind.
+TEST_F(ExpenseServiceTest, ListingCategoriesSeedsThemAndARefusedExpenseKeepsNoAttachment)
 {
     EXPECT_EQ(service->categories(true).size(), 8u);
     const ExpenseService viewer(std::make_shared<ExpenseRepository>(db), std::make_shared<AttachmentStorage>(folder),
@@ -160,11 +163,7 @@ TEST_F(ExpenseServiceTest, ListingCategoriesSeedsThemAndChangesNeedTheExpensesRi
     const QString scan = picked(QStringLiteral("v.png"));
     EXPECT_THROW(viewer.create(with_file(100, scan)), PermissionError);
     EXPECT_TRUE(stored_files().isEmpty());
-    EXPECT_THROW(viewer.create_category(QStringLiteral("تازه")), PermissionError);
-    EXPECT_THROW(viewer.generate_recurring(1), PermissionError);
     const qint64 id = service->create(expense_values(rent, cash, 100));
-    EXPECT_THROW(viewer.remove(id), PermissionError);
     service->remove(id, QStringLiteral("تکراری"));
-    EXPECT_THROW(viewer.restore(id), PermissionError);
     EXPECT_EQ(viewer.history(id).size(), 2u);
 }

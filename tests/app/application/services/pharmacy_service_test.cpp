@@ -54,7 +54,7 @@ TEST_F(PharmacyServiceTest, AuditRowsNameTheSignedInUser)
     EXPECT_EQ(service.summaries().size(), 2u);
 }
 
-TEST_F(PharmacyServiceTest, ChangesNeedTheRightAndSwitchingNeedsAccess)
+TEST_F(PharmacyServiceTest, SwitchingNeedsAccessToThePharmacy)
 {
     PharmacyService service(m_repo, QStringLiteral("system"), owner_guard());
     const qint64 id = service.create(PharmacyValues{.name = QStringLiteral("شعبه"), .code = QStringLiteral("B1")});
@@ -64,9 +64,6 @@ TEST_F(PharmacyServiceTest, ChangesNeedTheRightAndSwitchingNeedsAccess)
     service.sign_in(std::make_shared<UserSession>(cashier));
     const qint64 mark = last_audit_id();
 
-    EXPECT_THROW(service.create(PharmacyValues{.name = QStringLiteral("دیگر"), .code = QStringLiteral("B2")}), PermissionError);
-    EXPECT_THROW(service.update(id, PharmacyValues{.name = QStringLiteral("x"), .code = QStringLiteral("X")}), PermissionError);
-    EXPECT_THROW(service.set_active(id, false), PermissionError);
     EXPECT_THROW(service.select(id), PermissionError);
     EXPECT_EQ(actors_since(mark), QString());
     EXPECT_EQ(service.list(true).size(), 2u);

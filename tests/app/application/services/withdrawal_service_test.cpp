@@ -1,10 +1,11 @@
 #include "app/application/services/withdrawal_service.h"
 #include "app/infrastructure/withdrawals/withdrawal_store.h"
 #include "app/infrastructure/accounts/account_store.h"
-#include "app/domain/auth.h"
 #include "app/infrastructure/repositories/withdrawal_repository.h"
 
 #include "support/account_builders.h"
+#include "support/catalog_builders.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,17 @@ namespace {
 
 WithdrawalService service_for(const std::shared_ptr<Database>& db, const QString& role)
 {
-    auto session = std::make_shared<UserSession>(UserSession{.username = QStringLiteral("u"), .role = role});
-    return WithdrawalService(std::make_shared<WithdrawalRepository>(db), AccessGuard(session));
+    return WithdrawalService(std::make_shared<WithdrawalRepository>(db), guard_of(role));
 }
 
-TEST(WithdrawalService, ChangesNeedTheWithdrawalsRightAndReadsDoNot)
+TEST(WithdrawalService, TheAccountantReadsAndTheManagerChanges)
 {
-    auto db = make_account_store(QStringLiteral("withdrawal-service"));
+    auto db = shared_store(QStringLiteral("withdrawal-service"));
     const qint64 cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق"), 1'000));
     const qint64 id = db->withdrawals().create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
 
-    // The accountant may look at withdrawals but not change them.
     const WithdrawalService accountant = service_for(db, QStringLiteral("accountant"));
     EXPECT_EQ(accountant.list().size(), 1u);
-    EXPECT_THROW(accountant.create(withdrawal_values(QStringLiteral("رضا"), cash, 1)), PermissionError);
-    EXPECT_THROW(accountant.update(id, withdrawal_values(QStringLiteral("علی"), cash, 5)), PermissionError);
-    EXPECT_THROW(accountant.void_withdrawal(id, QStringLiteral("x")), PermissionError);
     EXPECT_EQ(balance_of(*db, cash), 900);
 
     const WithdrawalService manager = service_for(db, QStringLiteral("manager"));

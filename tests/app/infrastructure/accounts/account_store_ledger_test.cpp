@@ -9,6 +9,8 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/account_builders.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ class AccountsWithLedger : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = make_account_store(QStringLiteral("accounts-ledger"));
+        db = shared_store(QStringLiteral("accounts-ledger"));
         ledger = std::make_unique<AccountingRepository>(db);
         ledger->initialize();
         cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق"), 100'000));

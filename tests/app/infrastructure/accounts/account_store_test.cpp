@@ -6,6 +6,8 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/account_builders.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@ const QString FIXED_NOW = QStringLiteral("2025-03-21T09:30:00");
 
 class AccountsStore : public ::testing::Test {
 protected:
-    void SetUp() override { db = make_account_store(QStringLiteral("accounts")); }
+    void SetUp() override { db = shared_store(QStringLiteral("accounts")); }
     void TearDown() override { set_clock_override({}); }
 
     static void pin_clock(const QString& iso)

@@ -5,6 +5,8 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/account_builders.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@ class TransfersStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = make_account_store(QStringLiteral("transfers"));
+        db = shared_store(QStringLiteral("transfers"));
         cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق اصلی"), 2'000'000));
         bank = db->accounts().create_account(bank_account(QStringLiteral("حساب جاری")));
     }

@@ -6,7 +6,8 @@
 
 #include "support/check_builders.h"
 #include "support/purchase_builders.h"
-#include "support/user_error_assertions.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using Allocation = std::tuple<QString, qint64, qint64>;  // cheque number, invoi
 
 class ChequeStore : public ::testing::Test {
 protected:
-    std::shared_ptr<Database> db = make_purchase_store();
+    std::shared_ptr<Database> db = shared_store(QStringLiteral("purchases"));
     qint64 bank = add_account(*db, QStringLiteral("بانک ملت"), "bank", 20'000'000);
     qint64 supplier = add_company(*db, "S");
     qint64 i1 = add_invoice(*db, supplier, "INV-1", 10'000'000, QStringLiteral("۱۴۰۳/۰۱/۱۰"));
@@ -120,7 +121,7 @@ TEST_F(ChequeStore, RefusedPlansLeaveNoRow)
         {"حداقل یک فاکتور و یک چک انتخاب کنید.", plan_values(supplier, bank, {i1}, {})},
     };
     for (const auto& [message, values] : cases) {
-        expect_user_error(message, [&, &values = values] { db->checks().create_check_plan(values); });
+        EXPECT_EQ(refusal_of([&, &values = values] { db->checks().create_check_plan(values); }), message);
         expect_no_plan_rows();
     }
     // The same number on another bank account is free.
@@ -179,18 +180,18 @@ TEST_F(ChequeStore, OnlyTheTableTransitionsAndEnoughMoneyAreAccepted)
 {
     standard_plan();
     const qint64 id = check_id("1001");
-    expect_user_error("این تغییر وضعیت مجاز نیست.", [&] { db->checks().update_planned_check_status(id, "cleared"); });
-    expect_user_error("وضعیت چک تغییری نکرده است.", [&] { db->checks().update_planned_check_status(id, "waiting"); });
-    expect_user_error("وضعیت چک معتبر نیست.", [&] { db->checks().update_planned_check_status(id, "lost"); });
-    expect_user_error("چک پیدا نشد.", [&] { db->checks().update_planned_check_status(9999, "delivered"); });
-    expect_user_error("چک پیدا نشد.", [&] { db->checks().update_legacy_check_status(id, "delivered"); });
+    EXPECT_EQ(refusal_of([&] { db->checks().update_planned_check_status(id, "cleared"); }), "این تغییر وضعیت مجاز نیست.");
+    EXPECT_EQ(refusal_of([&] { db->checks().update_planned_check_status(id, "waiting"); }), "وضعیت چک تغییری نکرده است.");
+    EXPECT_EQ(refusal_of([&] { db->checks().update_planned_check_status(id, "lost"); }), "وضعیت چک معتبر نیست.");
+    EXPECT_EQ(refusal_of([&] { db->checks().update_planned_check_status(9999, "delivered"); }), "چک پیدا نشد.");
+    EXPECT_EQ(refusal_of([&] { db->checks().update_legacy_check_status(id, "delivered"); }), "چک پیدا نشد.");
     db->checks().update_planned_check_status(id, "delivered");
     db->write([&](Connection& c) {
         c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, transaction_date,"
                                  " created_at) VALUES (?, -11000001, 'other', '۱۴۰۳/۰۱/۰۱', 'x')"),
                   bank);
     });
-    expect_user_error("موجودی حساب برای وصول این چک کافی نیست.", [&] { db->checks().update_planned_check_status(id, "cleared"); });
+    EXPECT_EQ(refusal_of([&] { db->checks().update_planned_check_status(id, "cleared"); }), "موجودی حساب برای وصول این چک کافی نیست.");
     EXPECT_EQ(db->checks().get_managed_check(id, "planned")->status, "delivered");
     EXPECT_EQ(db->checks().list_check_status_history(id, "planned").size(), 2u);
 }
@@ -204,8 +205,7 @@ TEST_F(ChequeStore, AReturnedChequeComesBackOnlyWhileItsInvoicesHaveRoom)
     db->checks().update_planned_check_status(id, "returned");
     db->purchases().create_invoice_payment({.invoice_id = i1, .account_id = bank, .payment_method = "cash", .amount = 1,
                                 .payment_date = "1403/01/20"});
-    expect_user_error("مانده فاکتور برای فعال کردن دوباره این چک کافی نیست.",
-                      [&] { db->checks().update_planned_check_status(id, "delivered"); });
+    EXPECT_EQ(refusal_of([&] { db->checks().update_planned_check_status(id, "delivered"); }), "مانده فاکتور برای فعال کردن دوباره این چک کافی نیست.");
     EXPECT_EQ(db->checks().get_managed_check(id, "planned")->status, "returned");
 }
 
@@ -267,7 +267,7 @@ TEST_F(ChequeStore, CapacityCountsEveryChequeButReturnedOnes)
     db->read([&](Connection& c) {
         EXPECT_EQ(CheckStore::_invoice_check_capacity(c, inv), 0);
         EXPECT_EQ(CheckStore::_invoice_check_capacity(c, inv, waiting), 45);
-        expect_user_error("فاکتور پیدا نشد.", [&] { CheckStore::_invoice_check_capacity(c, 9999); });
+        EXPECT_EQ(refusal_of([&] { CheckStore::_invoice_check_capacity(c, 9999); }), "فاکتور پیدا نشد.");
     });
     db->checks().delete_invoice_check(waiting);
     EXPECT_EQ(invoice_status(*db, inv), "partial");
@@ -291,20 +291,19 @@ TEST_F(ChequeStore, DetailEditsBelongToThePlanAndKeepNumbersUniquePerAccount)
     EXPECT_EQ(db->checks().get_managed_check(p1, "planned")->due_date, QStringLiteral("۱۴۰۳/۰۶/۰۱"));
     EXPECT_EQ(db->checks().list_check_status_history(p1, "planned").at(0).notes, QStringLiteral("ویرایش مشخصات چک"));
     const CheckEditValues taken{.check_number = "1001", .due_date = "1403/06/01", .bank_name = "b"};
-    expect_user_error("این شماره چک قبلاً برای حساب انتخابشده ثبت شده است.",
-                      [&] { db->checks().update_managed_check_details(p1, "planned", taken); });
-    expect_user_error("شماره چک، بانک و تاریخ سررسید الزامی است.", [&] {
+    EXPECT_EQ(refusal_of([&] { db->checks().update_managed_check_details(p1, "planned", taken); }), "این شماره چک قبلاً برای حساب انتخابشده ثبت شده است.");
+    EXPECT_EQ(refusal_of([&] {
         db->checks().update_managed_check_details(p1, "planned", {.check_number = "p1", .due_date = "1403/06/01"});
-    });
-    expect_user_error("تاریخ معتبر نیست.", [&] {
+    }), "شماره چک، بانک و تاریخ سررسید الزامی است.");
+    EXPECT_EQ(refusal_of([&] {
         db->checks().update_managed_check_details(p1, "planned", {.check_number = "p1", .due_date = "x", .bank_name = "b"});
-    });
-    expect_user_error("چک پیدا نشد.", [&] { db->checks().update_managed_check_details(9999, "planned", taken); });
+    }), "تاریخ معتبر نیست.");
+    EXPECT_EQ(refusal_of([&] { db->checks().update_managed_check_details(9999, "planned", taken); }), "چک پیدا نشد.");
     db->checks().update_planned_check_status(p1, "delivered");
     db->checks().update_planned_check_status(p1, "cleared");
-    expect_user_error("مشخصات چک وصولشده قابل ویرایش نیست.", [&] {
+    EXPECT_EQ(refusal_of([&] {
         db->checks().update_managed_check_details(p1, "planned", {.check_number = "z", .due_date = "1403/06/01", .bank_name = "b"});
-    });
+    }), "مشخصات چک وصولشده قابل ویرایش نیست.");
 }
 
 TEST_F(ChequeStore, DeletingTheLastChequeRemovesThePlanAndKeepsHistory)
@@ -316,8 +315,7 @@ TEST_F(ChequeStore, DeletingTheLastChequeRemovesThePlanAndKeepsHistory)
     EXPECT_EQ(db->purchases().get_purchase_invoice(i1)->available_payment_amount, 6'000'000);
     db->checks().update_planned_check_status(second, "delivered");
     db->checks().update_planned_check_status(second, "cleared");
-    expect_user_error("ابتدا وضعیت چک وصولشده را تغییر دهید، سپس آن را حذف کنید.",
-                      [&] { db->checks().delete_planned_check(second); });
+    EXPECT_EQ(refusal_of([&] { db->checks().delete_planned_check(second); }), "ابتدا وضعیت چک وصولشده را تغییر دهید، سپس آن را حذف کنید.");
     db->checks().update_planned_check_status(second, "returned");
     db->checks().delete_planned_check(second);
     EXPECT_EQ(count_rows(*db, "check_plans"), 0);

@@ -5,6 +5,8 @@
 #include "support/expense_builders.h"
 #include "support/funded_accounts.h"
 #include "support/account_builders.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,7 @@ class ExpenseTemplates : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = fresh_shared_store(QStringLiteral("templates"));
+        db = shared_store(QStringLiteral("templates"));
         db->expenses().seed_expense_categories();
         rent = db->expenses().list_expense_categories()[1].id;
         cash = insert_account(*db, QStringLiteral("صندوق"), QStringLiteral("cash"), 100000);
@@ -37,7 +39,7 @@ protected:
 
 TEST(ExpenseCategories, SeedingANewFileGivesTheEightDefaultsOnce)
 {
-    const std::shared_ptr<Database> db = fresh_shared_store(QStringLiteral("seed"));
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("seed"));
     db->expenses().seed_expense_categories();
     db->expenses().seed_expense_categories();
     const std::vector<ExpenseCategory> rows = db->expenses().list_expense_categories();
@@ -58,7 +60,7 @@ TEST(ExpenseCategories, SeedingANewFileGivesTheEightDefaultsOnce)
 
 TEST(ExpenseCategories, NamesAreUniqueWithoutRegardToAsciiCase)
 {
-    const std::shared_ptr<Database> db = fresh_shared_store(QStringLiteral("names"));
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("names"));
     db->expenses().seed_expense_categories();
     EXPECT_EQ(refusal_of([&] { db->expenses().create_expense_category(QStringLiteral(" سایر ")); }),
               QStringLiteral("این دستهبندی قبلاً ثبت شده است."));
@@ -82,7 +84,7 @@ TEST(ExpenseCategories, NamesAreUniqueWithoutRegardToAsciiCase)
 
 TEST(ExpenseCategories, AnInactiveCategoryIsListedOnlyOnRequestAfterTheActiveOnes)
 {
-    const std::shared_ptr<Database> db = fresh_shared_store(QStringLiteral("inactive"));
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("inactive"));
     db->expenses().seed_expense_categories();
     const qint64 salaries = db->expenses().list_expense_categories(true)[4].id;  // "حقوق و دستمزد" sorts fifth
     db->expenses().set_expense_category_active(salaries, false);

@@ -5,6 +5,8 @@
 #include "support/expense_builders.h"
 #include "support/funded_accounts.h"
 #include "support/account_builders.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@ class ExpenseStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = fresh_shared_store(QStringLiteral("expenses"));
+        db = shared_store(QStringLiteral("expenses"));
         db->expenses().seed_expense_categories();
         rent = db->expenses().list_expense_categories()[1].id;
         other = db->expenses().list_expense_categories().back().id;

@@ -5,6 +5,8 @@
 #include "support/funded_accounts.h"
 #include "support/loan_builders.h"
 #include "support/account_builders.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@ class LoanStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = fresh_shared_store(QStringLiteral("loans"));
+        db = shared_store(QStringLiteral("loans"));
         bank = insert_account(*db, QStringLiteral("بانک ملت"), QStringLiteral("bank"), 5000000);
     }
     std::shared_ptr<Database> db;

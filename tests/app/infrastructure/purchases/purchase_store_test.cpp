@@ -8,6 +8,8 @@
 #include "app/infrastructure/invoice_figures.h"
 #include "support/check_builders.h"
 #include "support/purchase_builders.h"
+#include "support/store_rows.h"
+#include "support/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@ namespace {
 
 class PurchaseStoreTest : public ::testing::Test {
 protected:
-    std::shared_ptr<Database> db = make_purchase_store();
+    std::shared_ptr<Database> db = shared_store(QStringLiteral("purchases"));
     qint64 bank = add_account(*db, QStringLiteral("بانک ملت"), "bank", 20'000'000);
     qint64 company = add_company(*db, QStringLiteral("پخش البرز"));
     qint64 invoice = add_invoice(*db, company, "INV-1", 10'000'000);
@@ -33,12 +35,7 @@ protected:
     qint64 m_openings = 1;
     void expect_refused(const InvoicePaymentValues& v, const QString& message) const
     {
-        try {
-            db->purchases().create_invoice_payment(v);
-            ADD_FAILURE() << "expected: " << message.toStdString();
-        } catch (const UserError& e) {
-            EXPECT_EQ(e.message(), message);
-        }
+        EXPECT_EQ(refusal_of([&] { db->purchases().create_invoice_payment(v); }), message);
         EXPECT_EQ(count_rows(*db, "invoice_payments"), 0);
         EXPECT_EQ(count_rows(*db, "account_transactions"), m_openings);
     }
@@ -85,12 +82,7 @@ TEST_F(PurchaseStoreTest, RefusedPaymentsLeaveNoRow)
     missing.invoice_id = 9999;
     expect_refused(missing, QStringLiteral("فاکتور پیدا نشد."));
     // The cash box holds 999,999: exactly that is accepted, one rial more is not.
-    try {
-        db->purchases().create_invoice_payment(payment(1'000'000, 0, short_cash));
-        ADD_FAILURE();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("موجودی حساب انتخابشده برای این پرداخت کافی نیست."));
-    }
+    EXPECT_EQ(refusal_of([&] { db->purchases().create_invoice_payment(payment(1'000'000, 0, short_cash)); }), QStringLiteral("موجودی حساب انتخابشده برای این پرداخت کافی نیست."));
     EXPECT_EQ(count_rows(*db, "invoice_payments"), 0);
     db->purchases().create_invoice_payment(payment(999'999, 0, short_cash));
     EXPECT_EQ(account_balance(*db, short_cash), 0);
@@ -131,12 +123,7 @@ TEST_F(PurchaseStoreTest, EditCountsThePaymentsOwnMoneyOnItsAccountOnly)
     ASSERT_EQ(account_balance(*db, bank), 100);
     db->purchases().update_invoice_payment(small, payment(600));
     EXPECT_EQ(account_balance(*db, bank), 0);
-    try {
-        db->purchases().update_invoice_payment(small, payment(101, 0, other));
-        ADD_FAILURE();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("موجودی حساب انتخابشده برای این پرداخت کافی نیست."));
-    }
+    EXPECT_EQ(refusal_of([&] { db->purchases().update_invoice_payment(small, payment(101, 0, other)); }), QStringLiteral("موجودی حساب انتخابشده برای این پرداخت کافی نیست."));
     db->purchases().update_invoice_payment(small, payment(100, 0, other));
     EXPECT_EQ(account_balance(*db, bank), 600);
     EXPECT_EQ(account_balance(*db, other), 0);
@@ -148,12 +135,7 @@ TEST_F(PurchaseStoreTest, ResavingAPaymentOnASettledInvoiceIsAccepted)
     const qint64 id = db->purchases().create_invoice_payment(payment(10'000'000));
     EXPECT_NO_THROW(db->purchases().update_invoice_payment(id, payment(10'000'000)));
     EXPECT_EQ(account_balance(*db, bank), 10'000'000);
-    try {
-        db->purchases().update_invoice_payment(9999, payment(1));
-        ADD_FAILURE();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("پرداخت پیدا نشد."));
-    }
+    EXPECT_EQ(refusal_of([&] { db->purchases().update_invoice_payment(9999, payment(1)); }), QStringLiteral("پرداخت پیدا نشد."));
 }
 
 TEST_F(PurchaseStoreTest, EditingAnOlderPaymentWithoutMovementWritesTheMovement)
@@ -195,12 +177,7 @@ TEST_F(PurchaseStoreTest, ConsignmentAndStatusFollowTheRule)
     db->purchases().set_invoice_consignment(invoice, false);
     EXPECT_EQ(invoice_status(*db, invoice), QStringLiteral("unpaid"));
     db->purchases().create_invoice_payment(payment(10'000'000));
-    try {
-        db->purchases().set_invoice_consignment(invoice, true);
-        ADD_FAILURE();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("فاکتور تسویهشده را نمیتوان امانی کرد."));
-    }
+    EXPECT_EQ(refusal_of([&] { db->purchases().set_invoice_consignment(invoice, true); }), QStringLiteral("فاکتور تسویهشده را نمیتوان امانی کرد."));
     EXPECT_NO_THROW(db->purchases().set_invoice_consignment(9999, true));
 }
 
@@ -299,12 +276,7 @@ TEST_F(PurchaseStoreTest, DeleteRefusedWhileAnythingPaysTheInvoice)
 {
     const qint64 lone = add_invoice(*db, company, "L", 500);
     add_legacy_check(*db, lone, bank, "9", 100, "returned");
-    try {
-        db->purchases().delete_purchase_invoice(lone);
-        ADD_FAILURE();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("این فاکتور پرداخت یا چک ثبتشده دارد و قابل حذف نیست."));
-    }
+    EXPECT_EQ(refusal_of([&] { db->purchases().delete_purchase_invoice(lone); }), QStringLiteral("این فاکتور پرداخت یا چک ثبتشده دارد و قابل حذف نیست."));
     db->purchases().delete_purchase_invoice(invoice);
     EXPECT_FALSE(db->purchases().get_purchase_invoice(invoice).has_value());
 }

@@ -4,7 +4,8 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/purchase_builders.h"
-#include "support/user_error_assertions.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 class SupplierStoreTest : public ::testing::Test {
 protected:
-    std::shared_ptr<Database> db = make_purchase_store();
+    std::shared_ptr<Database> db = shared_store(QStringLiteral("purchases"));
     qint64 bank = add_account(*db, QStringLiteral("بانک"), "bank", 1'000'000);
 
     void pay(qint64 invoice, qint64 amount)
@@ -87,11 +88,11 @@ TEST_F(SupplierStoreTest, UpdateChecksNameGroupAndDuplicates)
     db->suppliers().create_company({.name = "B"});
     const qint64 group = db->suppliers().create_company_group(" داروخانه ");
     db->suppliers().set_company_group_active(group, false);
-    expect_user_error("نام شرکت الزامی است.", [&] { db->suppliers().update_company(a, {.name = "  "}); });
-    expect_user_error("گروه انتخابی معتبر و فعال نیست.", [&] { db->suppliers().update_company(a, {.name = "A", .group_id = group}); });
-    expect_user_error("گروه انتخابی معتبر و فعال نیست.", [&] { db->suppliers().update_company(a, {.name = "A", .group_id = 9999}); });
-    expect_user_error("شرکتی با این نام قبلاً ثبت شده است.", [&] { db->suppliers().update_company(a, {.name = "b"}); });
-    expect_user_error("گروه انتخابی فعال نیست.", [&] { db->suppliers().assign_company_group(a, group); });
+    EXPECT_EQ(refusal_of([&] { db->suppliers().update_company(a, {.name = "  "}); }), "نام شرکت الزامی است.");
+    EXPECT_EQ(refusal_of([&] { db->suppliers().update_company(a, {.name = "A", .group_id = group}); }), "گروه انتخابی معتبر و فعال نیست.");
+    EXPECT_EQ(refusal_of([&] { db->suppliers().update_company(a, {.name = "A", .group_id = 9999}); }), "گروه انتخابی معتبر و فعال نیست.");
+    EXPECT_EQ(refusal_of([&] { db->suppliers().update_company(a, {.name = "b"}); }), "شرکتی با این نام قبلاً ثبت شده است.");
+    EXPECT_EQ(refusal_of([&] { db->suppliers().assign_company_group(a, group); }), "گروه انتخابی فعال نیست.");
     db->suppliers().update_company(a, {.name = " A2 ", .default_due_days = 30, .address = " x "});
     EXPECT_EQ(db->suppliers().get_company(a)->name, "A2");
     EXPECT_EQ(db->suppliers().get_company(a)->address, "x");
@@ -113,10 +114,10 @@ TEST_F(SupplierStoreTest, SeededGroupsCanBeRenamedAndToggled)
     bool renamed = false;
     for (const CompanyGroup& g : all) renamed |= g.id == first && g.name == QStringLiteral("گروه تازه");
     EXPECT_TRUE(renamed);
-    expect_user_error("نام گروه الزامی است.", [&] { db->suppliers().create_company_group(" "); });
-    expect_user_error("نام گروه الزامی است.", [&] { db->suppliers().update_company_group(first, ""); });
-    expect_user_error("این گروه قبلاً ثبت شده است.", [&] { db->suppliers().create_company_group(seeded[2].name); });
-    expect_user_error("این نام گروه قبلاً ثبت شده است.", [&] { db->suppliers().update_company_group(first, seeded[2].name); });
+    EXPECT_EQ(refusal_of([&] { db->suppliers().create_company_group(" "); }), "نام گروه الزامی است.");
+    EXPECT_EQ(refusal_of([&] { db->suppliers().update_company_group(first, ""); }), "نام گروه الزامی است.");
+    EXPECT_EQ(refusal_of([&] { db->suppliers().create_company_group(seeded[2].name); }), "این گروه قبلاً ثبت شده است.");
+    EXPECT_EQ(refusal_of([&] { db->suppliers().update_company_group(first, seeded[2].name); }), "این نام گروه قبلاً ثبت شده است.");
     const qint64 c = db->suppliers().create_company({.name = "X", .group_id = first});
     (void)c;
     for (const CompanyGroup& g : db->suppliers().list_company_groups(true))

@@ -4,6 +4,7 @@
 #include "app/infrastructure/sqlite_database.h"
 #include "support/ledger_rows.h"
 #include "support/store_rows.h"
+#include "support/refusal.h"
 
 #include <QStringList>
 
@@ -140,12 +141,7 @@ TEST_F(LedgerBackfill, ReconcilingAnOlderMovementOfZeroIsAUserErrorNotAnEngineEr
 {
     repository->initialize();
     database->write([&](Connection& c) { c.execute(QStringLiteral("UPDATE accounts SET is_active = 1 WHERE id = ?"), cash); });
-    try {
-        database->accounts().set_transaction_reconciled(zero, true, QString());
-        FAIL() << "reconciled a movement of 0";
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("گردش با مبلغ صفر قابل تطبیق نیست."));
-    }
+    EXPECT_EQ(refusal_of([&] { database->accounts().set_transaction_reconciled(zero, true, QString()); }), QStringLiteral("گردش با مبلغ صفر قابل تطبیق نیست.")) << "reconciled a movement of 0";
     database->accounts().set_transaction_reconciled(money_in, true, QStringLiteral("صورتحساب"));
     EXPECT_EQ(database->read([&](Connection& c) {
         return source_entries(c, QStringLiteral("account_transaction"), money_in).size();

@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/ledger_rows.h"
+#include "support/refusal.h"
 #include "support/store_rows.h"
 
 #include <QDateTime>
@@ -39,16 +40,6 @@ protected:
     qint64 fees = 0;
 };
 
-void expect_user_error(const std::function<void()>& action, const QString& message)
-{
-    try {
-        action();
-        ADD_FAILURE() << "expected: " << message.toStdString();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
-
 }  // namespace
 
 TEST_F(LedgerEntries, ManualEntryIsNumberedByYearAndCountAndAudited)
@@ -75,32 +66,25 @@ TEST_F(LedgerEntries, ManualEntryIsNumberedByYearAndCountAndAudited)
 
 TEST_F(LedgerEntries, JournalRulesRefuseBeforeTheDateIsLookedAt)
 {
-    expect_user_error([&] { s.repository->post_entry(QStringLiteral("bad"), QStringLiteral("x"), {JournalLine(fees, 5, 0)}); },
-                      QStringLiteral("سند حسابداری باید حداقل دو آرتیکل داشته باشد."));
-    expect_user_error(
-        [&] {
+    EXPECT_EQ(refusal_of([&] { s.repository->post_entry(QStringLiteral("bad"), QStringLiteral("x"), {JournalLine(fees, 5, 0)}); }), QStringLiteral("سند حسابداری باید حداقل دو آرتیکل داشته باشد."));
+    EXPECT_EQ(refusal_of([&] {
             s.repository->post_entry(QStringLiteral("bad"), QStringLiteral("x"),
                                      {JournalLine(fees, 100, 0), JournalLine(capital, 0, 90)});
-        },
-        QStringLiteral("جمع بدهکار و بستانکار سند برابر نیست."));
-    expect_user_error(
-        [&] {
+        }), QStringLiteral("جمع بدهکار و بستانکار سند برابر نیست."));
+    EXPECT_EQ(refusal_of([&] {
             s.repository->post_entry(QStringLiteral("1403/13/01"), QStringLiteral("x"),
                                      {JournalLine(fees, 100, 0), JournalLine(capital, 0, 100)});
-        },
-        QStringLiteral("تاریخ معتبر نیست."));
+        }), QStringLiteral("تاریخ معتبر نیست."));
 }
 
 TEST_F(LedgerEntries, InactiveOrUnknownAccountIsRefused)
 {
     s.database->write([&](Connection& c) { c.execute(QStringLiteral("UPDATE ledger_accounts SET is_active = 0 WHERE id = ?"), fees); });
-    expect_user_error([&] { post(); }, QStringLiteral("یکی از حسابهای سند غیرفعال یا نامعتبر است."));
-    expect_user_error(
-        [&] {
+    EXPECT_EQ(refusal_of([&] { post(); }), QStringLiteral("یکی از حسابهای سند غیرفعال یا نامعتبر است."));
+    EXPECT_EQ(refusal_of([&] {
             s.repository->post_entry(day("1403/05/01"), QStringLiteral("x"),
                                      {JournalLine(99'999, 100, 0), JournalLine(capital, 0, 100)});
-        },
-        QStringLiteral("یکی از حسابهای سند غیرفعال یا نامعتبر است."));
+        }), QStringLiteral("یکی از حسابهای سند غیرفعال یا نامعتبر است."));
     EXPECT_TRUE(s.repository->list_entries().empty());
 }
 
@@ -123,18 +107,15 @@ TEST_F(LedgerEntries, ReversalMirrorsTheLinesAndMarksTheEntry)
         EXPECT_EQ(*c.scalar_text(QStringLiteral("SELECT details FROM accounting_audit_log WHERE action = 'reversed'")),
                   QStringLiteral("{\"reversal_id\":%1,\"reason\":\" اشتباه ثبت \"}").arg(reversal));
     });
-    expect_user_error([&] { s.repository->reverse_entry(id, day("1403/05/10"), QStringLiteral("دوباره")); },
-                      QStringLiteral("این سند قبلاً معکوس شده است."));
+    EXPECT_EQ(refusal_of([&] { s.repository->reverse_entry(id, day("1403/05/10"), QStringLiteral("دوباره")); }), QStringLiteral("این سند قبلاً معکوس شده است."));
     // A manual reversal is itself posted and can be reversed in turn.
     EXPECT_GT(s.repository->reverse_entry(reversal, day("1403/05/11"), QStringLiteral("برگشت")), reversal);
 }
 
 TEST_F(LedgerEntries, ReversalRefusalsComeInTheirOrder)
 {
-    expect_user_error([&] { s.repository->reverse_entry(12345, day("1403/05/10"), QStringLiteral("   ")); },
-                      QStringLiteral("دلیل ابطال یا اصلاح سند الزامی است."));
-    expect_user_error([&] { s.repository->reverse_entry(12345, day("1403/05/10"), QStringLiteral("دلیل")); },
-                      QStringLiteral("سند حسابداری پیدا نشد."));
+    EXPECT_EQ(refusal_of([&] { s.repository->reverse_entry(12345, day("1403/05/10"), QStringLiteral("   ")); }), QStringLiteral("دلیل ابطال یا اصلاح سند الزامی است."));
+    EXPECT_EQ(refusal_of([&] { s.repository->reverse_entry(12345, day("1403/05/10"), QStringLiteral("دلیل")); }), QStringLiteral("سند حسابداری پیدا نشد."));
 }
 
 TEST_F(LedgerEntries, EntriesPostedByTriggersOrBackfillsCannotBeReversedByHand)
@@ -144,8 +125,7 @@ TEST_F(LedgerEntries, EntriesPostedByTriggersOrBackfillsCannotBeReversedByHand)
         const qint64 movement = insert_movement_row(c, cash, 2'000'000, QStringLiteral("opening"));
         return *posted_entry_id(c, QStringLiteral("account_transaction"), movement);
     });
-    expect_user_error([&] { s.repository->reverse_entry(mirror, day("1403/05/10"), QStringLiteral("دلیل")); },
-                      QStringLiteral("سند خودکار را نمیتوان دستی معکوس کرد؛ رکورد مبدأ آن را ویرایش یا حذف کنید."));
+    EXPECT_EQ(refusal_of([&] { s.repository->reverse_entry(mirror, day("1403/05/10"), QStringLiteral("دلیل")); }), QStringLiteral("سند خودکار را نمیتوان دستی معکوس کرد؛ رکورد مبدأ آن را ویرایش یا حذف کنید."));
     EXPECT_EQ(s.repository->get_entry(mirror)->status, QStringLiteral("posted"));
 }
 
@@ -193,7 +173,7 @@ TEST_F(LedgerEntries, ClosedPeriodRefusesMovementsInsideItAndLeavesNoRowAnywhere
     EXPECT_EQ(stored.status, QStringLiteral("closed"));
     EXPECT_EQ(stored.closed_at, QStringLiteral("2024-05-01T09:30:05"));
 
-    expect_user_error([&] { post("1403/02/01"); }, QStringLiteral("دوره مالی این تاریخ بسته است."));
+    EXPECT_EQ(refusal_of([&] { post("1403/02/01"); }), QStringLiteral("دوره مالی این تاریخ بسته است."));
 
     s.repository->reopen_period(period, QStringLiteral(" بازبینی "));
     s.database->write([&](Connection& c) { insert_movement_row(c, cash, 10, QStringLiteral("sale"), day("1403/03/31")); });
@@ -262,29 +242,17 @@ TEST_F(LedgerEntries, PeriodRefusals)
     s.repository->close_period(QStringLiteral("بهار"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن"));
     EXPECT_NO_THROW(
         s.repository->close_period(QStringLiteral("تابستان"), day("1403/04/01"), day("1403/06/31"), QStringLiteral("بستن")));
-    expect_user_error(
-        [&] { s.repository->close_period(QStringLiteral("x"), day("1403/03/31"), day("1403/06/31"), QStringLiteral("بستن")); },
-        QStringLiteral("این بازه با یک دوره مالی ثبتشده همپوشانی دارد."));
-    expect_user_error(
-        [&] { s.repository->close_period(QStringLiteral("x"), day("1403/09/02"), day("1403/09/01"), QStringLiteral("بستن")); },
-        QStringLiteral("تاریخ شروع دوره از تاریخ پایان بزرگتر است."));
-    expect_user_error(
-        [&] { s.repository->close_period(QStringLiteral("x"), day("1403/09/01"), day("1403/09/02"), QStringLiteral("  ")); },
-        QStringLiteral("توضیح بستن دوره مالی الزامی است."));
-    expect_user_error(
-        [&] { s.repository->close_period(QStringLiteral("x"), QStringLiteral("1403/02/30x"), day("1403/09/02"), QStringLiteral("ب")); },
-        QStringLiteral("تاریخ معتبر نیست."));
+    EXPECT_EQ(refusal_of([&] { s.repository->close_period(QStringLiteral("x"), day("1403/03/31"), day("1403/06/31"), QStringLiteral("بستن")); }), QStringLiteral("این بازه با یک دوره مالی ثبتشده همپوشانی دارد."));
+    EXPECT_EQ(refusal_of([&] { s.repository->close_period(QStringLiteral("x"), day("1403/09/02"), day("1403/09/01"), QStringLiteral("بستن")); }), QStringLiteral("تاریخ شروع دوره از تاریخ پایان بزرگتر است."));
+    EXPECT_EQ(refusal_of([&] { s.repository->close_period(QStringLiteral("x"), day("1403/09/01"), day("1403/09/02"), QStringLiteral("  ")); }), QStringLiteral("توضیح بستن دوره مالی الزامی است."));
+    EXPECT_EQ(refusal_of([&] { s.repository->close_period(QStringLiteral("x"), QStringLiteral("1403/02/30x"), day("1403/09/02"), QStringLiteral("ب")); }), QStringLiteral("تاریخ معتبر نیست."));
 
     const qint64 first = s.repository->list_periods().back().id;
-    expect_user_error([&] { s.repository->reopen_period(first, QStringLiteral(" ")); },
-                      QStringLiteral("دلیل بازگشایی دوره مالی الزامی است."));
+    EXPECT_EQ(refusal_of([&] { s.repository->reopen_period(first, QStringLiteral(" ")); }), QStringLiteral("دلیل بازگشایی دوره مالی الزامی است."));
     s.repository->reopen_period(first, QStringLiteral("بازبینی"));
-    expect_user_error([&] { s.repository->reopen_period(first, QStringLiteral("دوباره")); },
-                      QStringLiteral("دوره بسته مورد نظر پیدا نشد."));
+    EXPECT_EQ(refusal_of([&] { s.repository->reopen_period(first, QStringLiteral("دوباره")); }), QStringLiteral("دوره بسته مورد نظر پیدا نشد."));
     // A reopened period stays stored, so its range cannot be closed again.
-    expect_user_error(
-        [&] { s.repository->close_period(QStringLiteral("x"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن")); },
-        QStringLiteral("این بازه با یک دوره مالی ثبتشده همپوشانی دارد."));
+    EXPECT_EQ(refusal_of([&] { s.repository->close_period(QStringLiteral("x"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن")); }), QStringLiteral("این بازه با یک دوره مالی ثبتشده همپوشانی دارد."));
 }
 
 TEST_F(LedgerEntries, UnbalancedEntryInsideTheRangeStopsTheClose)
@@ -294,9 +262,7 @@ TEST_F(LedgerEntries, UnbalancedEntryInsideTheRangeStopsTheClose)
                                  "VALUES ('X-1', ?, 'دستی', 'x')"),
                   day("1403/02/01"));
     });
-    expect_user_error(
-        [&] { s.repository->close_period(QStringLiteral("بهار"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن")); },
-        QStringLiteral("به علت وجود سند نامتوازن، دوره قابل بستن نیست."));
+    EXPECT_EQ(refusal_of([&] { s.repository->close_period(QStringLiteral("بهار"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن")); }), QStringLiteral("به علت وجود سند نامتوازن، دوره قابل بستن نیست."));
     EXPECT_NO_THROW(
         s.repository->close_period(QStringLiteral("تابستان"), day("1403/04/01"), day("1403/06/31"), QStringLiteral("بستن")));
 }

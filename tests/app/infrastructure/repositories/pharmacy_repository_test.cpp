@@ -4,7 +4,7 @@
 #include "app/core/paths.h"
 #include "app/infrastructure/catalog_file.h"
 #include "support/catalog_builders.h"
-#include "support/user_error_text.h"
+#include "support/refusal.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -78,14 +78,9 @@ TEST(PharmacyRepository, ValidationOfNameAndCode)
     };
     PharmacyRepository repo(fresh_catalog_path());
     for (const Case& c : cases) {
-        QString outcome;
-        try {
-            const qint64 id = repo.create(values(c.name, c.code));
-            outcome = repo.get(id)->code;
-        } catch (const UserError& e) {
-            outcome = e.message();
-        }
-        EXPECT_EQ(outcome, c.expected) << c.code.toStdString();
+        QString code;
+        const QString refusal = refusal_of([&] { code = repo.get(repo.create(values(c.name, c.code)))->code; });
+        EXPECT_EQ(refusal.isEmpty() ? code : refusal, c.expected) << c.code.toStdString();
     }
     EXPECT_EQ(repo.list(true).size(), 3u);
 }
@@ -95,10 +90,10 @@ TEST(PharmacyRepository, NamesAndCodesCollideWithoutRegardToLatinCase)
     const QString duplicate = QStringLiteral("نام یا کد این داروخانه قبلاً ثبت شده است.");
     PharmacyRepository repo(fresh_catalog_path());
     const qint64 id = repo.create(values(QStringLiteral("Sina Pharmacy"), QStringLiteral("PH-002")));
-    EXPECT_EQ(user_error_text([&] { repo.create(values(QStringLiteral("sina PHARMACY"), QStringLiteral("PH-003"))); }), duplicate);
-    EXPECT_EQ(user_error_text([&] { repo.create(values(QStringLiteral("Other"), QStringLiteral("ph-001"))); }), duplicate);
-    EXPECT_EQ(user_error_text([&] { repo.create(values(QStringLiteral("داروخانه اصلی"), QStringLiteral("PH-009"))); }), duplicate);
-    EXPECT_EQ(user_error_text([&] { repo.update(id, values(QStringLiteral("Other"), QStringLiteral("PH-001"))); }), duplicate);
+    EXPECT_EQ(refusal_of([&] { repo.create(values(QStringLiteral("sina PHARMACY"), QStringLiteral("PH-003"))); }), duplicate);
+    EXPECT_EQ(refusal_of([&] { repo.create(values(QStringLiteral("Other"), QStringLiteral("ph-001"))); }), duplicate);
+    EXPECT_EQ(refusal_of([&] { repo.create(values(QStringLiteral("داروخانه اصلی"), QStringLiteral("PH-009"))); }), duplicate);
+    EXPECT_EQ(refusal_of([&] { repo.update(id, values(QStringLiteral("Other"), QStringLiteral("PH-001"))); }), duplicate);
     // Persian names that differ are distinct, even by an Arabic yeh alone.
     EXPECT_NO_THROW(repo.create(values(QStringLiteral("داروخانه اصل\u064A"), QStringLiteral("PH-004"))));
     EXPECT_EQ(repo.list(true).size(), 3u);
@@ -149,7 +144,7 @@ TEST(PharmacyRepository, UpdateRewritesValuesButNeverFileOrState)
     EXPECT_EQ(text(catalog, QStringLiteral("SELECT action || '|' || details || '|' || actor FROM pharmacy_audit_log "
                                            "ORDER BY id DESC LIMIT 1")),
               QStringLiteral("updated|ویرایش مشخصات|ali"));
-    EXPECT_EQ(user_error_text([&] { repo.update(99, values(QStringLiteral("x"), QStringLiteral("X"))); }),
+    EXPECT_EQ(refusal_of([&] { repo.update(99, values(QStringLiteral("x"), QStringLiteral("X"))); }),
               QStringLiteral("داروخانه پیدا نشد."));
 }
 
@@ -167,7 +162,7 @@ TEST(PharmacyRepository, SelectAcceptsOnlyAnActivePharmacy)
     repo.set_active(id, false);
     const qint64 audits = count(catalog, QStringLiteral("SELECT COUNT(*) FROM pharmacy_audit_log"));
     for (qint64 bad : {id, qint64(77)})
-        EXPECT_EQ(user_error_text([&] { repo.select(bad); }), QStringLiteral("داروخانه انتخابشده فعال نیست."));
+        EXPECT_EQ(refusal_of([&] { repo.select(bad); }), QStringLiteral("داروخانه انتخابشده فعال نیست."));
     EXPECT_EQ(repo.current().id, 1);
     EXPECT_EQ(count(catalog, QStringLiteral("SELECT COUNT(*) FROM pharmacy_audit_log")), audits);
 }
@@ -177,10 +172,10 @@ TEST(PharmacyRepository, DeactivationKeepsTheCurrentPharmacyActive)
     const QString catalog = fresh_catalog_path();
     PharmacyRepository repo(catalog);
     const qint64 id = repo.create(values(QStringLiteral("شعبه"), QStringLiteral("B1")));
-    EXPECT_EQ(user_error_text([&] { repo.set_active(1, false); }),
+    EXPECT_EQ(refusal_of([&] { repo.set_active(1, false); }),
               QStringLiteral("داروخانه فعال فعلی را نمیتوان غیرفعال کرد؛ ابتدا شعبه دیگری را انتخاب کنید."));
     EXPECT_TRUE(repo.get(1)->is_active);
-    EXPECT_EQ(user_error_text([&] { repo.set_active(50, true); }), QStringLiteral("داروخانه پیدا نشد."));
+    EXPECT_EQ(refusal_of([&] { repo.set_active(50, true); }), QStringLiteral("داروخانه پیدا نشد."));
 
     repo.set_active(id, false, QStringLiteral("sara"));
     EXPECT_FALSE(repo.get(id)->is_active);
@@ -236,7 +231,7 @@ TEST(PharmacyRepository, PathGuardRefusesEverythingOutsideTheDataFolder)
     for (const QString& name : QStringList{QStringLiteral("../x.db"), QStringLiteral("pharmacies/../../x.db"),
                                 outside + QStringLiteral("/x.db"), QStringLiteral("escape/x.db"),
                                 QStringLiteral("out.db"), QStringLiteral("dangling.db"), QString(), QStringLiteral(".")})
-        EXPECT_EQ(user_error_text([&] { repo.database_path_from_filename(name); }), refused) << name.toStdString();
+        EXPECT_EQ(refusal_of([&] { repo.database_path_from_filename(name); }), refused) << name.toStdString();
     EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/x.db")));
 
     EXPECT_EQ(repo.database_path_from_filename(QStringLiteral("inner/a.db")), folder + QStringLiteral("/real/a.db"));
@@ -251,8 +246,8 @@ TEST(PharmacyRepository, StoredFileNameClimbingOutIsRefusedWhereItsPathIsNeeded)
     PharmacyRepository repo(catalog);
     const qint64 id = repo.create(values(QStringLiteral("دو"), QStringLiteral("B2")));
     catalog::connect(catalog).execute(QStringLiteral("UPDATE pharmacies SET database_filename = '../../evil.db' WHERE id = ?"), id);
-    EXPECT_EQ(user_error_text([&] { repo.database_path(id); }), QStringLiteral("مسیر دیتابیس داروخانه معتبر نیست."));
-    EXPECT_EQ(user_error_text([&] { repo.database_path(42); }), QStringLiteral("داروخانه پیدا نشد."));
+    EXPECT_EQ(refusal_of([&] { repo.database_path(id); }), QStringLiteral("مسیر دیتابیس داروخانه معتبر نیست."));
+    EXPECT_EQ(refusal_of([&] { repo.database_path(42); }), QStringLiteral("داروخانه پیدا نشد."));
 }
 
 }  // namespace

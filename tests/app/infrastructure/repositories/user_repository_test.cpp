@@ -5,7 +5,7 @@
 #include "app/infrastructure/catalog_file.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "support/catalog_builders.h"
-#include "support/user_error_text.h"
+#include "support/refusal.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -139,7 +139,7 @@ TEST_F(UserRepositoryTest, ResetClearsTheLockAndMarksThePasswordTemporary)
     const std::optional<UserSession> s = m_users->authenticate(QStringLiteral("sara"), QStringLiteral("temp"));
     ASSERT_TRUE(s.has_value());
     EXPECT_TRUE(s->must_change_password);
-    EXPECT_EQ(user_error_text([&] { m_users->reset_password(99, QStringLiteral("p")); }), QStringLiteral("کاربر پیدا نشد."));
+    EXPECT_EQ(refusal_of([&] { m_users->reset_password(99, QStringLiteral("p")); }), QStringLiteral("کاربر پیدا نشد."));
 }
 
 TEST_F(UserRepositoryTest, InactiveUserIsAuditedLikeAnUnknownName)
@@ -158,12 +158,12 @@ TEST_F(UserRepositoryTest, TheLastActiveOwnerStays)
 {
     const qint64 owner = add_user(QStringLiteral("boss"), QStringLiteral("owner"));
     const QString last_owner = QStringLiteral("حداقل یک مدیر اصلی فعال باید باقی بماند.");
-    EXPECT_EQ(user_error_text([&] {
+    EXPECT_EQ(refusal_of([&] {
                   m_users->update(owner, QStringLiteral("boss"), QStringLiteral("x"), QStringLiteral("manager"), true, {},
                                   true, QStringLiteral("boss"));
               }),
               last_owner);
-    EXPECT_EQ(user_error_text([&] {
+    EXPECT_EQ(refusal_of([&] {
                   m_users->update(owner, QStringLiteral("boss"), QStringLiteral("x"), QStringLiteral("owner"), true, {},
                                   false, QStringLiteral("boss"));
               }),
@@ -177,7 +177,7 @@ TEST_F(UserRepositoryTest, TheLastActiveOwnerStays)
     EXPECT_NO_THROW(m_users->update(retired, QStringLiteral("old2"), QStringLiteral("y"), QStringLiteral("viewer"), false,
                                     {}, false, QStringLiteral("boss")));
     EXPECT_EQ(last_audit(), QStringLiteral("user_updated|%1|old2|1|توسط boss").arg(retired));
-    EXPECT_EQ(user_error_text([&] {
+    EXPECT_EQ(refusal_of([&] {
                   m_users->update(77, QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("viewer"), false, {}, true,
                                   QStringLiteral("boss"));
               }),
@@ -218,8 +218,8 @@ TEST_F(UserRepositoryTest, UsernamesAreUniqueInAnyCaseAndRefusedWritesLeaveNothi
     const qint64 id = add_user(QStringLiteral("Sara"));
     add_user(QStringLiteral("reza"));
     const QString duplicate = QStringLiteral("این نام کاربری قبلاً ثبت شده است.");
-    EXPECT_EQ(user_error_text([&] { add_user(QStringLiteral("sARA")); }), duplicate);
-    EXPECT_EQ(user_error_text([&] {
+    EXPECT_EQ(refusal_of([&] { add_user(QStringLiteral("sARA")); }), duplicate);
+    EXPECT_EQ(refusal_of([&] {
                   m_users->update(id, QStringLiteral("REZA"), QStringLiteral("x"), QStringLiteral("cashier"), false, {},
                                   true, QStringLiteral("boss"));
               }),
@@ -238,7 +238,7 @@ TEST_F(UserRepositoryTest, ChangePasswordNeedsTheCurrentOne)
                                       QStringLiteral("viewer"), false, {}, true);
     const QString old_hash = column(id, QStringLiteral("password_hash"));
     for (qint64 who : {id, qint64(404)})
-        EXPECT_EQ(user_error_text([&] { m_users->change_password(who, QStringLiteral("nope"), QStringLiteral("new")); }),
+        EXPECT_EQ(refusal_of([&] { m_users->change_password(who, QStringLiteral("nope"), QStringLiteral("new")); }),
                   QStringLiteral("رمز عبور فعلی صحیح نیست."));
     EXPECT_EQ(column(id, QStringLiteral("password_hash")), old_hash);
     m_users->change_password(id, QStringLiteral("old"), QStringLiteral("new"));

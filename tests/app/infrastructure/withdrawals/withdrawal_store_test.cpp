@@ -4,6 +4,8 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/account_builders.h"
+#include "support/refusal.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@ class WithdrawalsStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = make_account_store(QStringLiteral("withdrawals"));
+        db = shared_store(QStringLiteral("withdrawals"));
         cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق"), 1'000));
     }
 

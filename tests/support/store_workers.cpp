@@ -1,0 +1,105 @@
+#include "support/store_workers.h"
+
+#include "app/core/errors.h"
+#include "app/infrastructure/diagnostics.h"
+#include "app/infrastructure/repositories/accounting_repository.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
+#include "app/infrastructure/sqlite_database.h"
+#include "support/child_process.h"
+#include "support/store_workload.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr const char* kPrefix = "--store-worker=";
+using Args = std::vector<std::string>;
+
+// Books, round tag: transfers, payments and cheques until it is killed.
+void crash_writer(const Reporter& reporter, const Args& args)
+{
+    const WorkloadBooks books = workload_from_arguments(args);
+    const Database store(books.path);
+    reporter.line("ready");
+    for (int serial = 0;; ++serial) run_operation(store, books, serial, args.at(6), reporter);
+}
+
+// Books, worker tag, count: opens the file and sets up its ledger as the
+// program does at start, together with the others, then writes.
+void concurrent_writer(const Reporter& reporter, const Args& args)
+{
+    const WorkloadBooks books = workload_from_arguments(args);
+    const int count = std::stoi(args.at(7));
+    reporter.line("ready");
+    wait_for_start_gate();
+    const auto store = std::make_shared<Database>(books.path);
+    AccountingRepository(store).initialize();
+    for (int serial = 0; serial < count; ++serial) run_operation(*store, books, serial, args.at(6), reporter);
+}
+
+// Data folder: starts on it as the program does (catalog, pharmacy file, ledger).
+void new_file_opener(const Reporter& reporter, const Args& args)
+{
+    const QString folder = QString::fromStdString(args.at(0));
+    reporter.line("ready");
+    wait_for_start_gate();
+    const PharmacyRepository catalog(folder + QStringLiteral("/portfolio.db"));
+    const auto store = std::make_shared<Database>(folder + QStringLiteral("/pharmacy.db"));
+    AccountingRepository(store).initialize();
+    reporter.line("opened");
+}
+
+// Data folder: a failure that leaves the program through std::terminate, with
+// the error reporting installed, as an exception that escapes main does.
+void uncaught_failure(const Reporter& reporter, const Args& args)
+{
+    install_exception_reporting(QString::fromStdString(args.at(0)));
+    reporter.line("ready");
+    try {
+        throw PermissionError(QStringLiteral("no right"));
+    } catch (...) {
+        std::terminate();
+    }
+}
+
+const std::map<std::string, void (*)(const Reporter&, const Args&)>& workers()
+{
+    static const std::map<std::string, void (*)(const Reporter&, const Args&)> table = {
+        {"crash-writer", &crash_writer},
+        {"concurrent-writer", &concurrent_writer},
+        {"new-file-opener", &new_file_opener},
+        {"uncaught-failure", &uncaught_failure},
+    };
+    return table;
+}
+}  // namespace
+
+bool is_store_worker_call(int argc, char** argv)
+{
+    return argc > 1 && std::strncmp(argv[1], kPrefix, std::strlen(kPrefix)) == 0;
+}
+
+void run_store_worker(int argc, char** argv)
+{
+    ::alarm(120);  // a worker that hangs does not outlive the test
+    const Reporter reporter(kReportFd);
+    const std::string name = argv[1] + std::strlen(kPrefix);
+    const Args args(argv + 2, argv + argc);
+    int code = 0;
+    try {
+        const auto found = workers().find(name);
+        if (found == workers().end()) throw std::invalid_argument("no worker named " + name);
+        found->second(reporter, args);
+    } catch (const std::exception& e) {
+        reporter.line(std::string("E ") + e.what());
+        code = 3;
+    }
+    std::_Exit(code);
+}
