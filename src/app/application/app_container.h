@@ -16,6 +16,8 @@ class ExpenseService;
 class InvoiceRepository;
 class InvoiceService;
 class LoanService;
+class SalesInvoiceService;
+class SalesService;
 class WithdrawalService;
 
 class AppContainer {
@@ -35,4 +37,6 @@ public:
     std::shared_ptr<LoanService> loan_service;
     std::shared_ptr<WithdrawalService> withdrawal_service;
     std::shared_ptr<CompanyService> company_service;
+    std::shared_ptr<SalesService> sales_service;
+    std::shared_ptr<SalesInvoiceService> sales_invoice_service;
 };
