@@ -32,10 +32,6 @@ const QString MOVE_TO_SAME_SHIFT = QStringLiteral("برای این تاریخ و
 const QString MOVE_TO_TAKEN_DATE = QStringLiteral("در تاریخ مقصد، فروش روزانه یا شیفتی وجود دارد.");
 const QString DELETE_RECEIVED = QStringLiteral("این فروش دارای وصول بیمه است و قابل حذف نیست.");
 
-// A stored date in the one text form the operations write; any other text is
-// compared by its key in memory.
-const QString CANONICAL_DATE_PATTERN = QStringLiteral("[۰-۹][۰-۹][۰-۹][۰-۹]/[۰-۹][۰-۹]/[۰-۹][۰-۹]");
-
 struct DatedRecord {
     qint64 id = 0;
     bool is_shift = false;
@@ -43,13 +39,18 @@ struct DatedRecord {
 };
 
 // The stored records whose date key equals that of `date` (already canonical).
+// Every date the store writes, and every readable date the one-time upgrade
+// met, is canonical (Persian digits, year first); a text that begins with a
+// Persian digit and is not canonical is unreadable, and the key of an
+// unreadable text is no real day. So besides the equal text only the texts
+// beginning with anything else are compared by key; the index finds all three.
 std::vector<DatedRecord> records_of_date(Connection& c, const QString& date, std::optional<qint64> except_id = std::nullopt)
 {
     const LocalDateKey key = daily_sale_date_key(date);
     Connection::Kept st = c.kept_query(
         QStringLiteral("SELECT id, sale_date, is_shift, shift_name FROM daily_sales "
-                       "WHERE (sale_date = ?1 OR sale_date NOT GLOB ?2) AND id <> ?3"),
-        date, CANONICAL_DATE_PATTERN, except_id.value_or(0));
+                       "WHERE (sale_date = ?1 OR sale_date < '۰' OR sale_date >= 'ۺ') AND id <> ?2"),
+        date, except_id.value_or(0));
     std::vector<DatedRecord> out;
     while (st->executeStep()) {
         if (daily_sale_date_key(sql::text(*st, 1)) != key) continue;
