@@ -199,7 +199,7 @@ TEST_F(SalesRegister, EveryRefusalHasItsMessageAndLeavesTheFileUntouched)
         {"whole day on a shift date", whole_day(QStringLiteral("1403/05/02")),
          QStringLiteral("برای این تاریخ فروش ثبت شده است؛ همان روز را ویرایش کنید.")},
         {"terminal line without a terminal, before the cash box",
-         with([&](DailySaleValues& v) { v.cash_sales = 5; v.pos_lines = {pos_line(std::nullopt, 10)}; v.pos_lines[0].notes = QStringLiteral("x"); v.pos_sales = 0; }),
+         with([](DailySaleValues& v) { v.cash_sales = 5; v.pos_lines = {pos_line(std::nullopt, 10)}; }),
          QStringLiteral("برای هر مبلغ کارتخوان، دستگاه مربوط را انتخاب کنید.")},
         {"inactive or missing terminal", with([](DailySaleValues& v) { v.pos_lines = {pos_line(9999, 10)}; }),
          QStringLiteral("کارتخوان انتخابشده فعال نیست.")},
