@@ -7,6 +7,7 @@
 #include "app/infrastructure/expenses/expense_store.h"
 #include "app/infrastructure/checks/check_store.h"
 #include "app/infrastructure/accounts/account_store.h"
+#include "app/infrastructure/sales/sales_store.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/domain/records/account_records.h"
@@ -14,6 +15,7 @@
 #include "app/domain/records/expense_records.h"
 #include "app/domain/records/loan_records.h"
 #include "app/domain/records/purchase_records.h"
+#include "app/domain/records/sales_records.h"
 #include "app/domain/records/supplier_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
@@ -182,8 +184,7 @@ private:
 
     qint64 bank() { return m_result.bank_account_ids[std::size_t(m_rng.between(0, qint64(BANKS_COUNT) - 1))]; }
 
-    // There is no store operation for daily sales yet: the rows are written as
-    // that operation would, in one transaction, so the ledger's triggers see them.
+    // One whole day: cash, a line on each terminal into its own bank, one insurer.
     void daily_sale()
     {
         const qint64 cash = m_rng.money(20'000'000, 150'000'000);
@@ -192,33 +193,11 @@ private:
         const qint64 insurance = m_rng.money(5'000'000, 80'000'000);
         const QString insurer = QString::fromUtf8(INSURERS[m_rng.between(0, 3)]);
         const QString due = local_date_text(m_today_date.addDays(45));
-        const QString now = local_now_text();
-        m_db->write([&](Connection& c) {
-            c.execute(QStringLiteral("INSERT INTO daily_sales(sale_date, cash_sales, pos_sales, insurance_sales,"
-                                     " cash_account_id, pos_account_id, insurance_name, insurance_due_date, created_at,"
-                                     " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      m_today, cash, pos_a + pos_b, insurance, m_result.cash_account_id, m_terminals[0], insurer, due,
-                      now, now);
-            const qint64 sale = c.last_insert_id();
-            const auto movement = [&](qint64 account_id, qint64 amount, const QString& description) {
-                c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, description,"
-                                         " reference_type, reference_id, transaction_date, created_at)"
-                                         " VALUES (?, ?, 'sale', ?, 'daily_sale', ?, ?, ?)"),
-                          account_id, amount, description, sale, m_today, now);
-            };
-            movement(m_result.cash_account_id, cash, QStringLiteral("فروش نقدی روزانه"));
-            const qint64 lines[] = {pos_a, pos_b};
-            for (std::size_t i = 0; i < 2; ++i) {
-                const qint64 destination = m_result.bank_account_ids[i];
-                c.execute(QStringLiteral("INSERT INTO daily_sale_pos_lines(daily_sale_id, account_id,"
-                                         " destination_account_id, amount) VALUES (?, ?, ?, ?)"),
-                          sale, m_terminals[i], destination, lines[i]);
-                movement(destination, lines[i], QStringLiteral("فروش کارتخوان روزانه"));
-            }
-            c.execute(QStringLiteral("INSERT INTO insurance_receivables(daily_sale_id, insurer_name, amount, due_date,"
-                                     " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                      sale, insurer, insurance, due, now, now);
-        });
+        DailySaleValues values{.sale_date = m_today, .cash_sales = cash, .cash_account_id = m_result.cash_account_id};
+        values.pos_lines = {{.account_id = m_terminals[0], .destination_account_id = m_result.bank_account_ids[0], .amount = pos_a},
+                            {.account_id = m_terminals[1], .destination_account_id = m_result.bank_account_ids[1], .amount = pos_b}};
+        values.insurance_lines = {{.insurer_name = insurer, .amount = insurance, .due_date = due}};
+        m_db->sales().create_daily_sale(values);
         ++m_result.operations;
     }
 

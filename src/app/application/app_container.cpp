@@ -11,6 +11,8 @@
 #include "app/application/services/invoice_service.h"
 #include "app/application/services/loan_service.h"
 #include "app/application/services/settings_service.h"
+#include "app/application/services/sales_invoice_service.h"
+#include "app/application/services/sales_service.h"
 #include "app/application/services/withdrawal_service.h"
 #include "app/infrastructure/repositories/account_repository.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
@@ -20,6 +22,8 @@
 #include "app/infrastructure/repositories/invoice_repository.h"
 #include "app/infrastructure/repositories/loan_repository.h"
 #include "app/infrastructure/repositories/payment_repository.h"
+#include "app/infrastructure/repositories/sales_invoice_repository.h"
+#include "app/infrastructure/repositories/sales_repository.h"
 #include "app/infrastructure/repositories/withdrawal_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -37,6 +41,9 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
     withdrawal_service = std::make_shared<WithdrawalService>(std::make_shared<WithdrawalRepository>(database), guard);
     company_service = std::make_shared<CompanyService>(std::make_shared<CompanyRepository>(database), guard);
     settings_service = std::make_shared<SettingsService>(database, guard);
+    sales_service = std::make_shared<SalesService>(std::make_shared<SalesRepository>(database), guard);
+    sales_invoice_service =
+        std::make_shared<SalesInvoiceService>(std::make_shared<SalesInvoiceRepository>(database), guard);
 }
 
 AppContainer::~AppContainer() = default;

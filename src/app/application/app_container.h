@@ -17,6 +17,8 @@ class InvoiceRepository;
 class InvoiceService;
 class LoanService;
 class SettingsService;
+class SalesInvoiceService;
+class SalesService;
 class WithdrawalService;
 
 class AppContainer {
@@ -37,4 +39,6 @@ public:
     std::shared_ptr<WithdrawalService> withdrawal_service;
     std::shared_ptr<CompanyService> company_service;
     std::shared_ptr<SettingsService> settings_service;
+    std::shared_ptr<SalesService> sales_service;
+    std::shared_ptr<SalesInvoiceService> sales_invoice_service;
 };

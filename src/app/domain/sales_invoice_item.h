@@ -11,6 +11,7 @@ struct SalesInvoiceItem {
     qint64 unit_price = 0;
     qint64 discount_amount = 0;
 
-    // quantity x unit price rounded half to even, less the discount, never below 0.
+    // quantity x unit price rounded half to even, less the discount, never below 0;
+    // a product beyond 64 bits is refused (sales_line_gross).
     qint64 total() const;
 };

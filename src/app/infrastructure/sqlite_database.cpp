@@ -9,6 +9,8 @@
 #include "app/infrastructure/loans/loan_store.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/purchases/supplier_store.h"
+#include "app/infrastructure/sales/sales_invoice_store.h"
+#include "app/infrastructure/sales/sales_store.h"
 #include "app/infrastructure/withdrawals/withdrawal_store.h"
 
 #include "app/core/clock.h"
@@ -104,7 +106,9 @@ Database::Database(const QString& path, EmptyFile empty)
       m_suppliers(std::make_unique<SupplierStore>(*this)),
       m_purchases(std::make_unique<PurchaseStore>(*this)),
       m_checks(std::make_unique<CheckStore>(*this)),
-      m_ledger(std::make_unique<LedgerStore>(*this))
+      m_ledger(std::make_unique<LedgerStore>(*this)),
+      m_sales(std::make_unique<SalesStore>(*this)),
+      m_sales_invoices(std::make_unique<SalesInvoiceStore>(*this))
 {
     if (m_path.isEmpty()) throw std::invalid_argument("Database needs the path of a pharmacy file");
     const QString folder = QFileInfo(m_path).absolutePath();

@@ -30,6 +30,8 @@ class SupplierStore;
 class PurchaseStore;
 class CheckStore;
 class LedgerStore;
+class SalesStore;
+class SalesInvoiceStore;
 
 // What opening does with a file that exists but holds no byte: a disk fault
 // can empty a file, so such books are set up anew only when the person says so.
@@ -122,6 +124,8 @@ public:
     PurchaseStore& purchases() const { return *m_purchases; }
     CheckStore& checks() const { return *m_checks; }
     LedgerStore& ledger() const { return *m_ledger; }
+    SalesStore& sales() const { return *m_sales; }
+    SalesInvoiceStore& sales_invoices() const { return *m_sales_invoices; }
 
     std::vector<OperationAuditEntry> list_operation_audit(int limit = 200) const;
 
@@ -156,6 +160,8 @@ private:
     std::unique_ptr<PurchaseStore> m_purchases;
     std::unique_ptr<CheckStore> m_checks;
     std::unique_ptr<LedgerStore> m_ledger;
+    std::unique_ptr<SalesStore> m_sales;
+    std::unique_ptr<SalesInvoiceStore> m_sales_invoices;
 };
 
 // Opens the pharmacy file at path completely, as the composition root needs it:

@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 26> INDEXES = {{
+const std::array<IndexDefinition, 29> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -454,6 +454,10 @@ const std::array<IndexDefinition, 26> INDEXES = {{
     {"idx_planned_checks_number", "planned_checks", {"check_number"}},
     // The whole invoice list is read newest first in this order, with no sort.
     {"idx_purchase_invoices_date", "purchase_invoices", {"invoice_date", "id"}},
+    // A daily sale's posting removes, and its delete cascades to, its lines and receivables.
+    {"idx_daily_sale_pos_lines_sale", "daily_sale_pos_lines", {"daily_sale_id"}},
+    {"idx_insurance_receivables_sale", "insurance_receivables", {"daily_sale_id"}},
+    {"idx_insurance_receipts_receivable", "insurance_receipts", {"receivable_id"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

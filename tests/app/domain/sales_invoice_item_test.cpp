@@ -1,3 +1,4 @@
+#include "app/core/errors.h"
 #include "app/domain/sales_invoice_item.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,8 @@ TEST(SalesInvoiceItem, TotalRoundsHalfToEvenLessTheDiscount)
     }
 }
 
-TEST(SalesInvoiceItem, HugeProductsStayInRange)
+TEST(SalesInvoiceItem, HugeProductsAreRefused)
 {
     const SalesInvoiceItem item{.quantity = 1e30, .unit_price = 1000};
-    EXPECT_EQ(item.total(), std::numeric_limits<qint64>::max());
+    EXPECT_THROW(item.total(), UserError);
 }

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 struct DailySale {
     qint64 id = 0;
@@ -41,6 +42,49 @@ struct DailySalePosLine {
     std::optional<qint64> destination_account_id;
     qint64 amount = 0;
     QString notes;
+    std::optional<QString> destination_account_name;  // lists; none when the account is missing
+};
+
+// One card-terminal line of a sale to write.
+struct PosLineValues {
+    std::optional<qint64> account_id;              // the terminal
+    std::optional<qint64> destination_account_id;  // none: the terminal's linked bank
+    qint64 amount = 0;
+    QString notes;
+};
+
+// One insurer's part of a sale to write.
+struct InsuranceLineValues {
+    QString insurer_name;
+    qint64 amount = 0;
+    QString due_date;
+    QString notes;
+};
+
+// One whole-day record or one shift to create or update.
+struct DailySaleValues {
+    QString sale_date;
+    bool is_shift = false;
+    QString shift_name;
+    QString operator_name;
+    QString start_time;
+    QString end_time;
+    qint64 opening_cash = 0;
+    qint64 cash_sales = 0;
+    std::optional<qint64> cash_account_id;
+    qint64 pos_sales = 0;
+    std::optional<qint64> pos_account_id;  // older records: the terminal holding a total without lines
+    std::vector<PosLineValues> pos_lines;
+    qint64 insurance_sales = 0;
+    QString insurance_name;
+    QString insurance_due_date;
+    std::vector<InsuranceLineValues> insurance_lines;
+    qint64 discounts = 0;
+    qint64 returns_amount = 0;
+    std::optional<qint64> return_account_id;
+    qint64 closing_cash = 0;
+    QString notes;
+    std::optional<QString> attachment_path;  // none: an update keeps the stored path
 };
 
 struct InsuranceReceivable {
@@ -54,6 +98,9 @@ struct InsuranceReceivable {
     QString notes;
     QString created_at;
     QString updated_at;
+    // list_insurance_receivables only
+    QString sale_date;
+    qint64 remaining_amount = 0;
 };
 
 struct InsuranceReceipt {
@@ -63,6 +110,37 @@ struct InsuranceReceipt {
     QString receipt_date;
     qint64 account_id = 0;
     QString notes;
+    QString created_at;
+    QString account_name;
+};
+
+struct InsuranceReceiptValues {
+    qint64 amount = 0;
+    QString receipt_date;
+    std::optional<qint64> account_id;
+    QString notes;
+};
+
+struct SalesInvoiceLine {
+    qint64 id = 0;
+    qint64 invoice_id = 0;
+    QString description;
+    double quantity = 0.0;
+    QString unit = QStringLiteral("عدد");
+    qint64 unit_price = 0;
+    qint64 discount_amount = 0;
+    qint64 sort_order = 0;
+    qint64 total = 0;  // the line total, derived
+};
+
+struct SalesInvoiceReceipt {
+    qint64 id = 0;
+    qint64 invoice_id = 0;
+    QString receipt_date;
+    qint64 amount = 0;
+    QString method = QStringLiteral("other");  // "cash", "card", "bank", "check", "other"
+    QString reference;
+    QString description;
     QString created_at;
 };
 
@@ -80,26 +158,43 @@ struct SalesInvoice {
     QString document_status = QStringLiteral("final");  // "draft", "final", "cancelled"
     QString created_at;
     QString updated_at;
+    // derived on every read, never stored
+    qint64 subtotal = 0;
+    qint64 total_amount = 0;
+    qint64 received_amount = 0;
+    qint64 remaining_amount = 0;
+    QString payment_status;  // "cancelled", "paid", "partial", "overdue", "unpaid"
+    // get only
+    std::vector<SalesInvoiceLine> items;
+    std::vector<SalesInvoiceReceipt> receipts;
 };
 
-struct SalesInvoiceLine {
-    qint64 id = 0;
-    qint64 invoice_id = 0;
+struct SalesInvoiceValues {
+    QString invoice_number;
+    QString customer_name;
+    QString customer_phone;
+    QString customer_national_id;
+    QString customer_address;
+    QString invoice_date;
+    QString due_date;
+    qint64 discount_amount = 0;
+    QString notes;
+    QString document_status = QStringLiteral("final");
+};
+
+struct SalesInvoiceLineValues {
     QString description;
     double quantity = 0.0;
-    QString unit = QStringLiteral("عدد");
     qint64 unit_price = 0;
+    QString unit = QStringLiteral("عدد");
     qint64 discount_amount = 0;
-    qint64 sort_order = 0;
 };
 
-struct SalesInvoiceReceipt {
-    qint64 id = 0;
-    qint64 invoice_id = 0;
-    QString receipt_date;
+struct SalesInvoiceReceiptValues {
     qint64 amount = 0;
-    QString method = QStringLiteral("other");  // "cash", "card", "bank", "check", "other"
+    QString receipt_date;
+    QString method = QStringLiteral("other");
     QString reference;
     QString description;
-    QString created_at;
 };
+

@@ -1,0 +1,12 @@
+#pragma once
+// Row readers shared by the sales store's source files.
+
+#include "app/infrastructure/sqlite_connection.h"
+
+struct InsuranceReceivable;
+
+namespace sales {
+
+InsuranceReceivable read_receivable(const SQLite::Statement& st);
+
+}  // namespace sales

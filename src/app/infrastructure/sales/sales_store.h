@@ -1,0 +1,38 @@
+#pragma once
+// Daily sales (whole days or shifts) with their postings, and the insurance
+// receivables they leave with the receipts collected against them.
+// Each operation is one transaction on the calling thread's connection.
+
+#include "app/infrastructure/area_store.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+struct DailySale;
+struct DailySalePosLine;
+struct DailySaleValues;
+struct InsuranceReceivable;
+struct InsuranceReceipt;
+struct InsuranceReceiptValues;
+
+class SalesStore : public AreaStore {
+public:
+    using AreaStore::AreaStore;
+
+    std::vector<DailySale> list_daily_sales(const QString& search = QString()) const;
+    std::vector<DailySalePosLine> list_daily_sale_pos_lines(qint64 sale_id) const;
+    std::vector<InsuranceReceivable> list_daily_sale_insurance_lines(qint64 sale_id) const;
+    qint64 create_daily_sale(const DailySaleValues& values) const;
+    // All shifts of one date, in one transaction; their ids in list order.
+    std::vector<qint64> create_daily_sales(const std::vector<DailySaleValues>& items) const;
+    void update_daily_sale(qint64 sale_id, const DailySaleValues& values) const;
+    void delete_daily_sale(qint64 sale_id) const;
+
+    std::vector<InsuranceReceivable> list_insurance_receivables(const QString& search = QString(),
+                                                                const QString& status = QString()) const;
+    qint64 receive_insurance(qint64 receivable_id, const InsuranceReceiptValues& values) const;
+    std::vector<InsuranceReceipt> list_insurance_receipts(qint64 receivable_id) const;
+    void delete_insurance_receipt(qint64 receipt_id) const;
+};
