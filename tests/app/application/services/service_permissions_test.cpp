@@ -13,6 +13,9 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/application/services/withdrawal_service.h"
 #include "app/core/errors.h"
+#include "app/application/services/sales_invoice_service.h"
+#include "app/application/services/sales_service.h"
+#include "app/application/services/settings_service.h"
 #include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/attachment_storage.h"
 #include "app/infrastructure/repositories/account_repository.h"
@@ -23,12 +26,15 @@
 #include "app/infrastructure/repositories/invoice_repository.h"
 #include "app/infrastructure/repositories/loan_repository.h"
 #include "app/infrastructure/repositories/payment_repository.h"
+#include "app/infrastructure/repositories/sales_invoice_repository.h"
+#include "app/infrastructure/repositories/sales_repository.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/repositories/withdrawal_repository.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/purchases/supplier_store.h"
 #include "app/infrastructure/sqlite_database.h"
+#include "support/sales_builders.h"
 #include "support/account_builders.h"
 #include "support/catalog_builders.h"
 #include "support/check_builders.h"
@@ -127,6 +133,12 @@ auto withdrawals(const Books& b, const Session& s)
 {
     return service<WithdrawalService>(s, std::make_shared<WithdrawalRepository>(b.db));
 }
+auto sales(const Books& b, const Session& s) { return service<SalesService>(s, std::make_shared<SalesRepository>(b.db)); }
+auto sales_invoices(const Books& b, const Session& s)
+{
+    return service<SalesInvoiceService>(s, std::make_shared<SalesInvoiceRepository>(b.db));
+}
+auto settings(const Books& b, const Session& s) { return service<SettingsService>(s, b.db); }
 auto users(const Books& b) { return std::make_shared<AuthService>(std::make_shared<UserRepository>(b.catalog)); }
 
 UserValues user_values(const QString& username)
@@ -159,6 +171,9 @@ const QString kLoans = QStringLiteral("loans.manage");
 const QString kPharmacies = QStringLiteral("pharmacies.manage");
 const QString kWithdrawals = QStringLiteral("withdrawals.manage");
 const QString kUsers = QStringLiteral("users.manage");
+const QString kSales = QStringLiteral("sales.manage");
+const QString kSalesInvoices = QStringLiteral("sales_invoices.manage");
+const QString kSettings = QStringLiteral("settings.manage");
 
 const std::vector<Row>& rows()
 {
@@ -252,6 +267,23 @@ const std::vector<Row>& rows()
         {"WithdrawalService_update", kWithdrawals,
          COMMAND(withdrawals, update(1, withdrawal_values(QStringLiteral("رضا"), b.cash, 2)))},
         {"WithdrawalService_void_withdrawal", kWithdrawals, COMMAND(withdrawals, void_withdrawal(1, QStringLiteral("x")))},
+        {"SalesService_create", kSales, COMMAND(sales, create(whole_day(kDay, 1'000, b.cash)))},
+        {"SalesService_create_many", kSales, COMMAND(sales, create_many({shift_of(kDay, QStringLiteral("صبح"))}))},
+        {"SalesService_update", kSales, COMMAND(sales, update(1, whole_day(kDay, 2'000, b.cash)))},
+        {"SalesService_delete_sale", kSales, COMMAND(sales, delete_sale(1))},
+        {"SalesService_receive_insurance", kSales,
+         COMMAND(sales, receive_insurance(1, {.amount = 1, .receipt_date = kDay, .account_id = b.bank}))},
+        {"SalesService_delete_insurance_receipt", kSales, COMMAND(sales, delete_insurance_receipt(1))},
+        {"SalesInvoiceService_create", kSalesInvoices,
+         COMMAND(sales_invoices, create(invoice_values(QStringLiteral("S-1")), {invoice_line(1, 1'000)}))},
+        {"SalesInvoiceService_update", kSalesInvoices,
+         COMMAND(sales_invoices, update(1, invoice_values(QStringLiteral("S-1")), {invoice_line(2, 1'000)}))},
+        {"SalesInvoiceService_cancel", kSalesInvoices, COMMAND(sales_invoices, cancel(1))},
+        {"SalesInvoiceService_delete_invoice", kSalesInvoices, COMMAND(sales_invoices, delete_invoice(1))},
+        {"SalesInvoiceService_add_receipt", kSalesInvoices,
+         COMMAND(sales_invoices, add_receipt(1, {.amount = 1, .receipt_date = kDay}))},
+        {"SalesInvoiceService_delete_receipt", kSalesInvoices, COMMAND(sales_invoices, delete_receipt(1))},
+        {"SettingsService_save_invoice_due_settings", kSettings, COMMAND(settings, save_invoice_due_settings(false, 10))},
     };
     return table;
 }
