@@ -34,6 +34,19 @@
 
 GeneratorPlan full_plan() { return GeneratorPlan{}; }
 
+GeneratorPlan scaled_plan(int k)
+{
+    GeneratorPlan plan;
+    plan.months *= k;
+    plan.invoices *= k;
+    plan.payments *= k;
+    plan.cheques *= k;
+    plan.expenses *= k;
+    plan.loans *= k;
+    plan.scale = k;
+    return plan;
+}
+
 GeneratorPlan smoke_plan()
 {
     return GeneratorPlan{.months = 2, .suppliers = 5, .invoices = 40, .payments = 60, .cheques = 20,
@@ -100,8 +113,9 @@ public:
     Generator(const QString& path, const GeneratorPlan& plan, std::uint64_t seed)
         : m_plan(plan), m_rng(seed)
     {
-        m_first_day = JALALI().dateFromParts(FIRST_YEAR, 1, 1);
-        m_days = int(m_first_day.daysTo(JALALI().dateFromParts(FIRST_YEAR + plan.months / 12, plan.months % 12 + 1, 1)));
+        const int first_year = LAST_YEAR_END - plan.months / 12;
+        m_first_day = JALALI().dateFromParts(first_year, 1, 1);
+        m_days = int(m_first_day.daysTo(JALALI().dateFromParts(first_year + plan.months / 12, plan.months % 12 + 1, 1)));
         set_day(0);
         m_db = std::make_shared<Database>(path);
         // The composition root sets the ledger up first, so every later write is posted by its triggers.
@@ -158,10 +172,10 @@ private:
 
     void create_accounts()
     {
-        m_result.cash_account_id = account(QStringLiteral("صندوق داروخانه"), "cash", 5'000'000'000);
+        m_result.cash_account_id = account(QStringLiteral("صندوق داروخانه"), "cash", 5'000'000'000 * m_plan.scale);
         for (const char* bank : BANKS) {
             const QString name = QStringLiteral("بانک ") + QString::fromUtf8(bank);
-            m_result.bank_account_ids.push_back(account(name, "bank", 1'000'000'000'000, std::nullopt, name));
+            m_result.bank_account_ids.push_back(account(name, "bank", 1'000'000'000'000 * m_plan.scale, std::nullopt, name));
         }
         m_result.measured_account_name = QStringLiteral("بانک ") + QString::fromUtf8(BANKS[0]);
         for (int i = 0; i < 2; ++i)
@@ -354,7 +368,8 @@ private:
         ++m_result.operations;
     }
 
-    static constexpr int FIRST_YEAR = 1394;
+    // A ten-year plan runs from the first day of 1394; larger ones start earlier.
+    static constexpr int LAST_YEAR_END = 1404;
     static constexpr std::size_t BANKS_COUNT = std::size(BANKS);
 
     GeneratorPlan m_plan;

@@ -21,10 +21,14 @@ struct GeneratorPlan {
     int expenses = 20000;
     int loans = 50;
     int transfer_every_days = 7;
+    int scale = 1;  // the opening money grows with the books, so a larger plan never runs short
 };
 
 GeneratorPlan full_plan();
 GeneratorPlan smoke_plan();
+// The ten-year plan with k times its years and documents (the same suppliers);
+// it ends where the ten-year plan ends.
+GeneratorPlan scaled_plan(int k);
 
 struct GeneratorResult {
     qint64 operations = 0;  // store operations, each one transaction

@@ -3,8 +3,13 @@
 // against bare inserts, and the peak memory. Every figure is taken per
 // iteration, so the summary can give medians and the 99th percentile.
 //
-//   kalventora_bench [--size=full|smoke] [--file=PATH] [--reuse] [benchmark flags]
+//   kalventora_bench [--size=full|smoke] [--scale=K] [--file=PATH] [--reuse] [benchmark flags]
+//   kalventora_bench --print-trial-balance --file=PATH
+//
+// --scale=K makes a file of K times the ten-year books; after the measurements
+// the trial balance is held against the plain-text ledger tool when it is installed.
 
+#include "ledger_peer.h"
 #include "pharmacy_generator.h"
 
 #include "app/application/services/accounting_service.h"
@@ -45,6 +50,8 @@ constexpr std::uint64_t SEED = 1404;
 struct Settings {
     bool smoke = false;
     bool reuse = false;
+    bool print_trial_balance = false;
+    int scale = 1;
     QString file;
     int write_iterations = 200;
     int list_iterations = 5;
@@ -253,11 +260,17 @@ double peak_memory_mb()
     return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+std::string file_label()
+{
+    if (g_settings.smoke) return "smoke";
+    return g_settings.scale == 1 ? "ten-year" : std::to_string(g_settings.scale) + "x ten-year";
+}
+
 void print_summary(int cores)
 {
     std::printf("\nSummary (%s file, %d cores; times in ms over every iteration of every repetition;"
                 " spread: 10th to 90th percentile)\n",
-                g_settings.smoke ? "smoke" : "ten-year", cores);
+                file_label().c_str(), cores);
     std::printf("%-26s %10s %10s %10s %10s %12s  %s\n", "measurement", "best", "median", "spread", "p99", "target",
                 "result");
     bool all_met = true;
@@ -296,6 +309,8 @@ void read_own_flags(int& argc, char** argv)
         if (arg == "--size=smoke") g_settings.smoke = true;
         else if (arg == "--size=full") g_settings.smoke = false;
         else if (arg == "--reuse") g_settings.reuse = true;
+        else if (arg == "--print-trial-balance") g_settings.print_trial_balance = true;
+        else if (arg.rfind("--scale=", 0) == 0) g_settings.scale = std::max(1, std::stoi(arg.substr(8)));
         else if (arg.rfind("--file=", 0) == 0) g_settings.file = QString::fromStdString(arg.substr(7));
         else argv[kept++] = argv[i];
     }
@@ -311,9 +326,11 @@ void read_own_flags(int& argc, char** argv)
 void prepare_file()
 {
     if (g_settings.file.isEmpty())
-        g_settings.file = QDir::current().filePath(g_settings.smoke ? QStringLiteral("bench-smoke.db")
-                                                                    : QStringLiteral("bench-ten-years.db"));
-    const GeneratorPlan plan = g_settings.smoke ? smoke_plan() : full_plan();
+        g_settings.file = QDir::current().filePath(
+            g_settings.smoke ? QStringLiteral("bench-smoke.db")
+                             : g_settings.scale == 1 ? QStringLiteral("bench-ten-years.db")
+                                                     : QStringLiteral("bench-ten-years-x%1.db").arg(g_settings.scale));
+    const GeneratorPlan plan = g_settings.smoke ? smoke_plan() : scaled_plan(g_settings.scale);
     if (g_settings.reuse && QFileInfo::exists(g_settings.file)) {
         std::printf("reusing %s; the generator's rate is not measured\n", qPrintable(g_settings.file));
         g_generated = describe_pharmacy(g_settings.file);
@@ -350,6 +367,7 @@ int main(int argc, char** argv)
     qputenv("KALVENTORA_DATA_ROOT", data_root.path().toUtf8());
     QCoreApplication app(argc, argv);
     read_own_flags(argc, argv);
+    if (g_settings.print_trial_balance) return print_trial_balance(g_settings.file);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -386,5 +404,8 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
     print_summary(benchmark::CPUInfo::Get().num_cpus);
+    g_db.reset();
+    if (!compare_with_plain_text_ledger(g_settings.file, QCoreApplication::applicationFilePath(), g_settings.smoke ? 1 : 5))
+        return 1;
     return 0;
 }

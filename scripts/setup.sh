@@ -9,7 +9,7 @@ target="${3:-all}"
 
 packages=(qt6-base-dev qt6-svg-dev qt6-translations-l10n libqt6svg6 libsqlite3-dev libsqlitecpp-dev
   libssl-dev libzip-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev cmake
-  ninja-build ccache xvfb xauth poppler-utils clang libclang-rt-14-dev ca-certificates)
+  ninja-build ccache xvfb xauth poppler-utils clang libclang-rt-14-dev ca-certificates ledger)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #include "app/infrastructure/ledger/ledger_store.h"
 
 #include "app/core/clock.h"
+#include "app/core/money_limits.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/ledger/ledger_chart.h"
 #include "app/infrastructure/ledger/ledger_entries.h"
@@ -250,14 +251,18 @@ std::vector<TrialBalanceRow> LedgerStore::trial_balance(const QString& date_from
     const QString from = bound(date_from);
     const QString to = bound(date_to);
     return read([&](Connection& c) {
-        SQLite::Statement st = c.query(
-            QStringLiteral("SELECT a.id, a.code, a.name, a.account_type, COALESCE(s.debit, 0) AS debit, "
-                           "COALESCE(s.credit, 0) AS credit FROM ledger_accounts a LEFT JOIN ("
-                           "SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
-                           "FROM journal_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
-                           "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
-                           "GROUP BY l.ledger_account_id) s ON s.ledger_account_id = a.id ORDER BY a.code"),
-            from, to);
+        // Without dates the lines alone hold the totals; only bounds need the entries' dates.
+        const QString sums = from.isEmpty() && to.isEmpty()
+                                 ? QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
+                                                  "FROM journal_lines l GROUP BY l.ledger_account_id")
+                                 : QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
+                                                  "FROM journal_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                                                  "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
+                                                  "GROUP BY l.ledger_account_id");
+        SQLite::Statement st = c.query(QStringLiteral("SELECT a.id, a.code, a.name, a.account_type, COALESCE(s.debit, 0) AS debit, "
+                                                      "COALESCE(s.credit, 0) AS credit FROM ledger_accounts a LEFT JOIN (")
+                                           + sums + QStringLiteral(") s ON s.ledger_account_id = a.id ORDER BY a.code"));
+        if (!from.isEmpty() || !to.isEmpty()) sql::bind_all(st, from, to);
         std::vector<TrialBalanceRow> out;
         while (st.executeStep()) {
             const qint64 debit = sql::int64(st, "debit");
@@ -268,7 +273,7 @@ std::vector<TrialBalanceRow> LedgerStore::trial_balance(const QString& date_from
                            .account_type = sql::text(st, "account_type"),
                            .debit = debit,
                            .credit = credit,
-                           .balance = debit - credit});
+                           .balance = checked_sum(debit, -credit)});
         }
         return out;
     });
