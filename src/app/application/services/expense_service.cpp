@@ -35,7 +35,7 @@ void ExpenseService::validate_date(const QString& value)
 
 std::vector<ExpenseCategory> ExpenseService::categories(bool include_inactive) const
 {
-    m_repository->database()->expenses().seed_expense_categories();
+    m_repository->seed_categories();
     return m_repository->list_categories(include_inactive);
 }
 

@@ -48,12 +48,12 @@ void InvoiceService::delete_invoice(qint64 invoice_id) const
 
 std::vector<InvoicePayment> InvoiceService::list_payments(qint64 invoice_id) const
 {
-    return m_payments->database()->purchases().list_invoice_payments(invoice_id);
+    return m_payments->list_for_invoice(invoice_id);
 }
 
 std::optional<InvoicePayment> InvoiceService::get_payment(qint64 payment_id) const
 {
-    return m_payments->database()->purchases().get_invoice_payment(payment_id);
+    return m_payments->get(payment_id);
 }
 
 qint64 InvoiceService::register_payment(const InvoicePaymentValues& values) const

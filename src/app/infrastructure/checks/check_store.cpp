@@ -254,11 +254,12 @@ void CheckStore::_write_check_history(Connection& c, const QString& source, qint
               source, check_id, old_status, new_status, event_date, notes.trimmed(), created_at);
 }
 
-void CheckStore::delete_invoice_check(qint64 check_id) const
+void CheckStore::delete_invoice_check(qint64 check_id, const QString& refuse_cleared_with) const
 {
     write([&](Connection& c) {
         const std::optional<InvoiceCheck> check = checks::find_legacy(c, check_id);
         if (!check) return;
+        if (!refuse_cleared_with.isEmpty() && check->status == QLatin1String("cleared")) throw UserError(refuse_cleared_with);
         c.execute(QStringLiteral("DELETE FROM account_transactions WHERE reference_type = 'invoice_check'"
                                  " AND reference_id = ?"),
                   check_id);

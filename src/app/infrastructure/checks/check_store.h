@@ -31,7 +31,8 @@ public:
     std::vector<CheckStatusChange> list_check_status_history(qint64 check_id, const QString& source) const;
     std::vector<InvoiceCheckEntry> list_invoice_checks(qint64 invoice_id) const;
     std::optional<InvoiceCheck> get_invoice_check(qint64 check_id) const;
-    void delete_invoice_check(qint64 check_id) const;
+    // A cleared cheque is refused with `refuse_cleared_with` when it is given.
+    void delete_invoice_check(qint64 check_id, const QString& refuse_cleared_with = QString()) const;
     // What an invoice can still take in cheques, leaving out one legacy cheque.
     static qint64 _invoice_check_capacity(Connection& c, qint64 invoice_id, qint64 excluded_id = 0);
     static void _write_check_history(Connection& c, const QString& source, qint64 check_id,

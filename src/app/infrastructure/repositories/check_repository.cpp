@@ -54,8 +54,6 @@ void CheckRepository::remove(qint64 check_id, const QString& source) const
         m_database->checks().delete_planned_check(check_id);
         return;
     }
-    const std::optional<InvoiceCheck> check = m_database->checks().get_invoice_check(check_id);
-    if (check && check->status == QLatin1String("cleared"))
-        throw UserError(QStringLiteral("ابتدا وصول چک را با ثبت دلیل باطل کنید."));
-    m_database->checks().delete_invoice_check(check_id);
+    // Checked in the deletion's own transaction, so a status changed meanwhile is seen.
+    m_database->checks().delete_invoice_check(check_id, QStringLiteral("ابتدا وصول چک را با ثبت دلیل باطل کنید."));
 }

@@ -73,3 +73,5 @@ qint64 ExpenseRepository::post_recurring(qint64 recurring_id) const
 {
     return m_database->expenses().post_recurring_expense(recurring_id);
 }
+
+void ExpenseRepository::seed_categories() const { m_database->expenses().seed_expense_categories(); }

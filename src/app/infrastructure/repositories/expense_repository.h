@@ -15,6 +15,7 @@ public:
     const std::shared_ptr<Database>& database() const { return m_database; }
 
     std::vector<ExpenseCategory> list_categories(bool include_inactive = false) const;
+    void seed_categories() const;
     qint64 create_category(const QString& name) const;
     void update_category(qint64 category_id, const QString& name, std::optional<bool> is_active = std::nullopt) const;
     void set_category_active(qint64 category_id, bool active) const;

@@ -22,3 +22,8 @@ std::vector<InvoicePayment> PaymentRepository::list_for_invoice(qint64 invoice_i
 {
     return m_database->purchases().list_invoice_payments(invoice_id);
 }
+
+std::optional<InvoicePayment> PaymentRepository::get(qint64 payment_id) const
+{
+    return m_database->purchases().get_invoice_payment(payment_id);
+}

@@ -5,6 +5,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PaymentRepository {
@@ -17,6 +18,7 @@ public:
     void update(qint64 payment_id, const InvoicePaymentValues& values) const;
     void remove(qint64 payment_id) const;
     std::vector<InvoicePayment> list_for_invoice(qint64 invoice_id) const;
+    std::optional<InvoicePayment> get(qint64 payment_id) const;
 
 private:
     std::shared_ptr<Database> m_database;
