@@ -29,9 +29,8 @@ void enable_name_autocomplete(QLineEdit* editor, const QStringList& values)
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->popup()->setLayoutDirection(Qt::RightToLeft);
-    QCompleter* previous = editor->completer();
+    // Qt deletes an earlier completer that the editor owns.
     editor->setCompleter(completer);
-    if (previous && previous->parent() == editor) previous->deleteLater();
 }
 
 void enable_name_autocomplete(QLineEdit* editor, const QVariantList& values)

@@ -39,7 +39,8 @@ QSet<QString> UserFormDialog::role_default_keys(const QString& role)
     return keys;
 }
 
-UserFormDialog::UserFormDialog(std::vector<Pharmacy> pharmacies, std::optional<AppUser> user, QWidget* parent)
+UserFormDialog::UserFormDialog(std::vector<Pharmacy> pharmacies, std::optional<AppUser> user, qint64 signed_in_user_id,
+                               QWidget* parent)
     : QDialog(parent), m_user(std::move(user))
 {
     const bool editing = m_user.has_value();
@@ -121,6 +122,7 @@ UserFormDialog::UserFormDialog(std::vector<Pharmacy> pharmacies, std::optional<A
 
     if (editing) fill(*m_user);
     else set_permission_mode();
+    if (editing && signed_in_user_id != 0 && m_user->id == signed_in_user_id) m_active->setEnabled(false);
 }
 
 void UserFormDialog::tick_permissions(const QSet<QString>& keys)

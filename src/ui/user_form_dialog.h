@@ -16,12 +16,15 @@ class QListWidget;
 class UserFormDialog : public QDialog {
     Q_OBJECT
 public:
-    UserFormDialog(std::vector<Pharmacy> pharmacies, std::optional<AppUser> user, QWidget* parent = nullptr);
+    // signed_in_user_id: the user at the keyboard, who cannot deactivate their own account.
+    UserFormDialog(std::vector<Pharmacy> pharmacies, std::optional<AppUser> user, qint64 signed_in_user_id = 0,
+                   QWidget* parent = nullptr);
 
     UserValues values() const;
 
     QComboBox* role_box() const { return m_role; }
     QCheckBox* defaults_box() const { return m_defaults; }
+    QCheckBox* active_box() const { return m_active; }
     QCheckBox* all_pharmacies_box() const { return m_all_pharmacies; }
     QListWidget* pharmacy_list() const { return m_pharmacy_list; }
     QListWidget* permission_list() const { return m_permission_list; }

@@ -96,7 +96,7 @@ void UsersDialog::refresh()
 
 void UsersDialog::add()
 {
-    UserFormDialog form(m_pharmacies, std::nullopt, this);
+    UserFormDialog form(m_pharmacies, std::nullopt, m_session.user_id, this);
     if (form.exec() != QDialog::Accepted) return;
     if (run_guarded(this, QStringLiteral("ثبت انجام نشد"), [&] { m_service->create_user(form.values(), m_session); }))
         refresh();
@@ -107,7 +107,7 @@ void UsersDialog::edit(qint64 user_id)
     std::optional<AppUser> user;
     run_guarded(this, QStringLiteral("ویرایش انجام نشد"), [&] { user = m_service->get_user(user_id); });
     if (!user) return;
-    UserFormDialog form(m_pharmacies, user, this);
+    UserFormDialog form(m_pharmacies, user, m_session.user_id, this);
     if (form.exec() != QDialog::Accepted) return;
     if (run_guarded(this, QStringLiteral("ویرایش انجام نشد"), [&] { m_service->update_user(user_id, form.values(), m_session); }))
         refresh();

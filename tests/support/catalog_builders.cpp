@@ -1,5 +1,6 @@
 #include "support/catalog_builders.h"
 
+#include "app/infrastructure/catalog_file.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/test_environment.h"
 
@@ -18,6 +19,26 @@ qint64 insert(const QString& path, const QString& query, const A&... args)
 }  // namespace
 
 QString fresh_catalog_path() { return make_temp_folder(QStringLiteral("catalog")) + QStringLiteral("/portfolio.db"); }
+
+QStringList catalog_rows(const QString& catalog)
+{
+    Connection c = catalog::connect(catalog);
+    QStringList tables;
+    {
+        SQLite::Statement st = c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        while (st.executeStep()) tables << sql::text(st, 0);
+    }
+    QStringList rows;
+    for (const QString& table : tables) {
+        SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM ") + sql::quote_identifier(table));
+        while (st.executeStep()) {
+            QStringList cells{table};
+            for (int i = 0; i < st.getColumnCount(); ++i) cells << sql::text(st, i);
+            rows << cells.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
 
 UserSession session_of(const QString& role, const QString& username, std::optional<QSet<QString>> custom_permissions)
 {

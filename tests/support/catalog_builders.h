@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -14,6 +15,9 @@
 
 // "portfolio.db" inside a fresh folder of its own.
 QString fresh_catalog_path();
+
+// Every row of every table of a catalog (or any file), one text line per row, by table.
+QStringList catalog_rows(const QString& catalog);
 
 // The one session builder of the tests.
 UserSession session_of(const QString& role, const QString& username = QStringLiteral("admin"),

@@ -79,6 +79,24 @@ TEST(UserFormDialog, SavingWithoutAnyPharmacyIsRefusedInTheForm)
     reset_ui_seams();
 }
 
+TEST(UserFormDialog, TheSignedInUserCannotUntickTheirOwnAccountsActiveBox)
+{
+    AppUser user;
+    user.id = 7;
+    user.username = QStringLiteral("admin");
+    user.full_name = QStringLiteral("مدیر");
+    user.role = QStringLiteral("manager");
+    user.all_pharmacies = true;
+    UserFormDialog own(two_pharmacies(), user, 7);
+    EXPECT_FALSE(own.active_box()->isEnabled());
+    EXPECT_TRUE(own.active_box()->isChecked());
+    EXPECT_TRUE(own.values().is_active);
+    UserFormDialog other(two_pharmacies(), user, 8);
+    EXPECT_TRUE(other.active_box()->isEnabled());
+    UserFormDialog fresh(two_pharmacies(), std::nullopt, 7);
+    EXPECT_TRUE(fresh.active_box()->isEnabled());
+}
+
 TEST(PharmacyFormDialog, UnknownStoredColourOpensAsTheFirstAndNameAndCodeAreRequired)
 {
     Pharmacy stored = two_pharmacies()[1];

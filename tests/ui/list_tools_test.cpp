@@ -73,7 +73,8 @@ TEST(NameAutocomplete, SortsByFoldedCaseAndReplacesAnEarlierList)
     EXPECT_EQ(completions(first, QStringLiteral("البرز")), QStringList{QStringLiteral("پخش البرز")});
 
     enable_name_autocomplete(&field, QStringList{QStringLiteral("داروگستر")});
-    EXPECT_NE(field.completer(), first.data());
+    EXPECT_TRUE(first.isNull());  // the editor's earlier completer is gone at once
+    EXPECT_NE(field.completer(), nullptr);
     EXPECT_EQ(completions(field.completer(), QString()), QStringList{QStringLiteral("داروگستر")});
 }
 

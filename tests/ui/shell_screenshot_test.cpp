@@ -87,4 +87,6 @@ TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
     save(users, QStringLiteral("users"));
     UserFormDialog form(pharmacies->list(true), std::nullopt);
     save(form, QStringLiteral("user-form"));
+    UserFormDialog own_form(pharmacies->list(true), auth->repository().get(session->user_id), session->user_id);
+    save(own_form, QStringLiteral("user-form-own-account"));
 }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 const QString ATTACHMENT_NOT_FOUND_MESSAGE = QStringLiteral("فایل پیوست پیدا نشد.");
+const QString ATTACHMENT_EXTENSION_INVALID_MESSAGE = QStringLiteral("پسوند فایل پیوست معتبر نیست.");
 
 namespace {
 QString expand_home(const QString& path)
@@ -27,6 +28,10 @@ QString lower_extension(const QString& file_name)
     if (dot <= 0 || dot == file_name.size() - 1) return {};
     return file_name.mid(dot).toLower();
 }
+
+// File systems hold names of at most 255 bytes; the copy's partial name is the longest one written.
+constexpr qsizetype kMaxNameBytes = 255;
+QString partial_name(const QString& name) { return QStringLiteral(".") + name + QStringLiteral(".part"); }
 
 bool lies_inside(const QString& path, const QString& root)
 {
@@ -50,9 +55,10 @@ QString AttachmentStorage::save(const QString& source) const
     const QFileInfo info(expand_home(source));
     if (source.isEmpty() || !info.exists() || !info.isFile()) throw UserError(ATTACHMENT_NOT_FOUND_MESSAGE);
     const QString name = QUuid::createUuid().toString(QUuid::Id128) + lower_extension(info.fileName());
+    if (partial_name(name).toUtf8().size() > kMaxNameBytes) throw UserError(ATTACHMENT_EXTENSION_INVALID_MESSAGE);
     const QDir dir(m_root);
     const QString target = dir.filePath(name);
-    const QString partial = dir.filePath(QStringLiteral(".") + name + QStringLiteral(".part"));
+    const QString partial = dir.filePath(partial_name(name));
     if (!QFile::copy(info.absoluteFilePath(), partial)) {
         QFile::remove(partial);
         throw std::runtime_error("cannot copy the attachment into " + m_root.toStdString());

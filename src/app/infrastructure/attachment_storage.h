@@ -7,6 +7,8 @@
 #include <QString>
 
 extern const QString ATTACHMENT_NOT_FOUND_MESSAGE;  // "فایل پیوست پیدا نشد."
+// An extension too long for the copy's name to fit the file system.
+extern const QString ATTACHMENT_EXTENSION_INVALID_MESSAGE;
 
 class AttachmentStorage {
 public:

@@ -146,3 +146,40 @@ TEST_F(AttachmentStorageTest, DeleteLeavesEverythingOutsideTheFolderAlone)
     m_storage->delete_file(root + QStringLiteral("/sub"));
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/sub")).isDir());
 }
+
+// The copy's name is 32 digits plus the extension and must fit a file name of
+// 255 bytes (with the partial copy's "." and ".part"): a longer extension is
+// refused in Persian before anything is copied.
+TEST_F(AttachmentStorageTest, AnExtensionTooLongForTheCopysNameIsRefusedBeforeCopying)
+{
+    struct Case {
+        const char* what;
+        QString extension;  // without the dot
+        bool kept;
+    };
+    const Case cases[] = {
+        {"250 Latin letters", QString(250, QLatin1Char('x')), false},
+        {"the longest that fits, 216 letters", QString(216, QLatin1Char('y')), true},
+        {"one more", QString(217, QLatin1Char('y')), false},
+        {"110 Persian letters, two bytes each", QString(110, QChar(u'پ')), false},
+        {"a usual one", QStringLiteral("PDF"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = write_file(m_base + QStringLiteral("/src/a.") + c.extension);
+        ASSERT_TRUE(QFileInfo::exists(source));
+        const QStringList before = QDir(m_storage->root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        try {
+            const QString stored = m_storage->save(source);
+            EXPECT_TRUE(c.kept);
+            EXPECT_TRUE(stored.endsWith(QLatin1Char('.') + c.extension.toLower()));
+            EXPECT_TRUE(QFileInfo(stored).isFile());
+            m_storage->delete_file(stored);
+        } catch (const UserError& e) {
+            EXPECT_FALSE(c.kept);
+            EXPECT_EQ(e.message(), QStringLiteral("پسوند فایل پیوست معتبر نیست."));
+        }
+        EXPECT_EQ(QDir(m_storage->root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QFile::remove(source);
+    }
+}

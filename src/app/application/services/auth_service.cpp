@@ -22,6 +22,8 @@ const QString OWNER_ONLY = QStringLiteral("فقط مدیر اصلی میتوان
 const QString SIGN_IN_REFUSED = QStringLiteral("نام کاربری یا رمز عبور صحیح نیست، یا حساب غیرفعال است.");
 const QString SAME_PASSWORD = QStringLiteral("رمز عبور جدید باید با رمز فعلی متفاوت باشد.");
 const QString USER_NOT_FOUND = QStringLiteral("کاربر پیدا نشد.");
+const QString OWN_DEACTIVATION = QStringLiteral("نمیتوانید حساب کاربری خودتان را غیرفعال کنید.");
+const QString GRANT_NOT_HELD = QStringLiteral("شما فقط دسترسیهایی را میتوانید به کاربران بدهید که خودتان دارید.");
 const QString FIRST_SETUP_ACTOR = QStringLiteral("راهاندازی اولیه");
 
 struct Identity {
@@ -80,6 +82,23 @@ void require_owner_for(const UserSession& acting, bool touches_owner)
     if (touches_owner && acting.role != OWNER) throw PermissionError(OWNER_ONLY);
 }
 
+// The grantable keys a user with this role and these values can use.
+QSet<QString> usable_keys(const QString& role, const std::optional<QSet<QString>>& custom_permissions)
+{
+    const UserSession user{.role = role, .custom_permissions = custom_permissions};
+    QSet<QString> keys;
+    for (const auto& [key, label] : PERMISSION_LABELS())
+        if (user.can(key)) keys.insert(key);
+    return keys;
+}
+
+// A user can hand out only keys they hold themselves; keys a user already had stay.
+void require_held_keys(const UserSession& acting, const QSet<QString>& granted, const QSet<QString>& kept = {})
+{
+    for (const QString& key : granted)
+        if (!kept.contains(key) && !acting.can(key)) throw PermissionError(GRANT_NOT_HELD);
+}
+
 }  // namespace
 
 AuthService::AuthService(std::shared_ptr<UserRepository> repository)
@@ -119,6 +138,7 @@ qint64 AuthService::create_user(const UserValues& values, const UserSession& act
     const QString role = role_rule(values.role);
     const std::optional<QSet<QString>> permissions = permissions_rule(values);
     require_owner_for(acting, role == OWNER);
+    require_held_keys(acting, usable_keys(role, permissions));
     return m_repository->create(id.username, id.full_name, values.password, role, values.all_pharmacies,
                                 values.pharmacy_ids, true, permissions, acting.username);
 }
@@ -132,6 +152,10 @@ void AuthService::update_user(qint64 user_id, const UserValues& values, const Us
     const QString role = role_rule(values.role);
     const std::optional<QSet<QString>> permissions = permissions_rule(values);
     require_owner_for(acting, stored->role == OWNER || role == OWNER);
+    if (user_id == acting.user_id && stored->is_active && !values.is_active) throw UserError(OWN_DEACTIVATION);
+    require_held_keys(acting, usable_keys(role, permissions),
+                      usable_keys(stored->role, stored->permissions_customized ? std::optional(stored->permissions)
+                                                                               : std::nullopt));
     m_repository->update(user_id, id.username, id.full_name, role, values.all_pharmacies, values.pharmacy_ids,
                          values.is_active, acting.username, permissions);
 }

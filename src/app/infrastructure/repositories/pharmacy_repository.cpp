@@ -181,6 +181,22 @@ bool has_link_below(const std::filesystem::path& root, const std::filesystem::pa
     return false;
 }
 
+// The log, shared-memory and journal files beside a database belong to the
+// engine: books opened there are wiped when the owner's log is next written.
+bool is_engine_side_file(const std::filesystem::path& path)
+{
+    const QString name = from_fs(path.filename()).toLower();
+    return name.endsWith(QStringLiteral("-wal")) || name.endsWith(QStringLiteral("-shm")) ||
+           name.endsWith(QStringLiteral("-journal"));
+}
+
+bool is_catalog(const std::filesystem::path& path, const std::filesystem::path& catalog)
+{
+    if (path == catalog) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(path, catalog, ec);  // a hard link, or another case on some file systems
+}
+
 }  // namespace
 
 PharmacyRepository::PharmacyRepository(const QString& catalog_path)
@@ -298,10 +314,16 @@ void PharmacyRepository::set_active(qint64 pharmacy_id, bool active, const QStri
 
 QString PharmacyRepository::resolve_database_path(const QString& filename) const
 {
+    // The engine reads a path up to its first NUL: "portfolio.db\0x" would open the catalog.
+    if (filename.trimmed().isEmpty() || filename.contains(QChar(u'\0'))) throw UserError(INVALID_PATH);
     const std::filesystem::path root = to_fs(m_data_root);
     std::error_code ec;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(root / to_fs(filename), ec);
-    if (ec || filename.trimmed().isEmpty() || !lies_inside(root, resolved) || has_link_below(root, resolved))
+    if (ec || !lies_inside(root, resolved) || has_link_below(root, resolved) || is_engine_side_file(resolved) ||
+        is_catalog(resolved, to_fs(m_catalog_path)))
+        throw UserError(INVALID_PATH);
+    const std::filesystem::file_status status = std::filesystem::status(resolved, ec);
+    if (status.type() != std::filesystem::file_type::regular && status.type() != std::filesystem::file_type::not_found)
         throw UserError(INVALID_PATH);
     return from_fs(resolved);
 }

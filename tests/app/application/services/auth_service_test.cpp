@@ -125,8 +125,8 @@ TEST_F(AuthServiceTest, UserRulesAndTheirMessages)
          QStringLiteral("یک یا چند دسترسی انتخابشده معتبر نیست.")},
         {"demoting the last owner", [&] { m_auth.update_user(m_owner_id, demote, m_owner); },
          QStringLiteral("حداقل یک مدیر اصلی فعال باید باقی بماند.")},
-        {"deactivating the last owner", [&] { m_auth.update_user(m_owner_id, retire, m_owner); },
-         QStringLiteral("حداقل یک مدیر اصلی فعال باید باقی بماند.")},
+        {"the last owner deactivating their own account", [&] { m_auth.update_user(m_owner_id, retire, m_owner); },
+         QStringLiteral("نمیتوانید حساب کاربری خودتان را غیرفعال کنید.")},
         {"editing a missing user", [&] { m_auth.update_user(999, values(QStringLiteral("ghost")), m_owner); },
          QStringLiteral("کاربر پیدا نشد.")},
         {"wrong current password",
@@ -169,7 +169,7 @@ TEST_F(AuthServiceTest, OnlyAnOwnerManagesOwners)
 {
     const UserSession admin =
         session_of(QStringLiteral("manager"), QStringLiteral("admin"), QSet<QString>{QStringLiteral("users.manage")});
-    const qint64 cashier = m_auth.create_user(values(QStringLiteral("cashier1")), admin);
+    const qint64 cashier = m_auth.create_user(values(QStringLiteral("cashier1")), m_owner);
     const QString owner_only =
         QStringLiteral("permission: فقط مدیر اصلی میتواند حساب مدیر اصلی را تعریف یا ویرایش کند.");
     EXPECT_EQ(outcome([&] { m_auth.create_user(values(QStringLiteral("owner2"), QStringLiteral("owner")), admin); }), owner_only);
@@ -244,6 +244,98 @@ TEST_F(AuthServiceTest, CustomisedPermissionsAreStoredAsGiven)
     // A manager granted "users.manage" administers users; without it, not.
     EXPECT_EQ(outcome([&] { m_auth.create_user(values(QStringLiteral("by.custom")), s); }),
               QStringLiteral("permission: شما اجازه مدیریت کاربران را ندارید."));
+}
+
+// Nobody deactivates their own account, and a user hands out only keys they hold (owners hold all).
+TEST_F(AuthServiceTest, OwnAccountsStayActiveAndGrantsStayWithinTheGrantersKeys)
+{
+    const auto custom = [](QSet<QString> keys) { return std::optional<QSet<QString>>(std::move(keys)); };
+    const auto with_keys = [&](UserValues v, QSet<QString> keys) {
+        v.permissions_customized = true;
+        v.permissions = std::move(keys);
+        return v;
+    };
+    const QString users = QStringLiteral("users.manage");
+    const QString backup = QStringLiteral("backup.manage");
+    const UserValues admin_values = with_keys(values(QStringLiteral("admin"), QStringLiteral("manager")), {users});
+    const qint64 admin_id = m_auth.create_user(admin_values, m_owner);
+    const UserSession admin = m_auth.authenticate(QStringLiteral("admin"), QStringLiteral("p"));
+    const qint64 second_owner_id = m_auth.create_user(values(QStringLiteral("owner2"), QStringLiteral("owner")), m_owner);
+    const UserSession second_owner = m_auth.authenticate(QStringLiteral("owner2"), QStringLiteral("p"));
+    const UserValues manager_values = values(QStringLiteral("mgr"), QStringLiteral("manager"));
+    const qint64 manager_id = m_auth.create_user(manager_values, m_owner);
+    ASSERT_NE(admin.user_id, 0);
+    ASSERT_TRUE(admin.custom_permissions == custom({users}));
+
+    const auto inactive = [](UserValues v) {
+        v.is_active = false;
+        return v;
+    };
+    const QString own = QStringLiteral("نمیتوانید حساب کاربری خودتان را غیرفعال کنید.");
+    const QString not_held =
+        QStringLiteral("permission: شما فقط دسترسیهایی را میتوانید به کاربران بدهید که خودتان دارید.");
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        QString expected;
+    };
+    const std::vector<Case> refused = {
+        {"an administrator deactivates their own account",
+         [&] { m_auth.update_user(admin_id, inactive(admin_values), admin); }, own},
+        {"one of two owners deactivates their own account",
+         [&] { m_auth.update_user(second_owner_id, inactive(values(QStringLiteral("owner2"), QStringLiteral("owner"))), second_owner); },
+         own},
+        {"an administrator grants themselves a key",
+         [&] { m_auth.update_user(admin_id, with_keys(admin_values, {users, backup}), admin); }, not_held},
+        {"an administrator takes a role whose keys they lack",
+         [&] { m_auth.update_user(admin_id, values(QStringLiteral("admin"), QStringLiteral("manager")), admin); }, not_held},
+        {"an administrator creates a user with a role's keys they lack",
+         [&] { m_auth.create_user(values(QStringLiteral("cash2")), admin); }, not_held},
+        {"an administrator creates a user with a key they lack",
+         [&] { m_auth.create_user(with_keys(values(QStringLiteral("cash3")), {users, backup}), admin); }, not_held},
+        {"an administrator adds a key to a user who has others they lack",
+         [&] {
+             m_auth.update_user(manager_id, with_keys(manager_values, {QStringLiteral("accounts.manage"), backup}), admin);
+         },
+         not_held},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = catalog_rows(m_catalog);
+        EXPECT_EQ(outcome(c.call), c.expected);
+        EXPECT_EQ(catalog_rows(m_catalog), before);
+    }
+
+    const std::vector<Case> allowed = {
+        {"an administrator grants a key they hold",
+         [&] { m_auth.create_user(with_keys(values(QStringLiteral("deputy")), {users}), admin); }, QStringLiteral("ok")},
+        {"an administrator renames a user whose keys they lack, keeping them",
+         [&] {
+             UserValues v = manager_values;
+             v.full_name = QStringLiteral("نام تازه");
+             m_auth.update_user(manager_id, v, admin);
+         },
+         QStringLiteral("ok")},
+        {"an administrator narrows a user's keys",
+         [&] { m_auth.update_user(manager_id, with_keys(manager_values, {QStringLiteral("reports.view")}), admin); },
+         QStringLiteral("ok")},
+        {"an administrator deactivates another user",
+         [&] { m_auth.update_user(manager_id, inactive(with_keys(manager_values, {QStringLiteral("reports.view")})), admin); },
+         QStringLiteral("ok")},
+        {"an owner grants every key", [&] { m_auth.update_user(admin_id, with_keys(admin_values, {users, backup}), m_owner); },
+         QStringLiteral("ok")},
+        {"an owner deactivates the other owner",
+         [&] { m_auth.update_user(second_owner_id, inactive(values(QStringLiteral("owner2"), QStringLiteral("owner"))), m_owner); },
+         QStringLiteral("ok")},
+    };
+    for (const Case& c : allowed) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(outcome(c.call), c.expected);
+    }
+    EXPECT_EQ(m_auth.repository().get(manager_id)->permissions, QSet<QString>{QStringLiteral("reports.view")});
+    EXPECT_FALSE(m_auth.repository().get(manager_id)->is_active);
+    EXPECT_FALSE(m_auth.repository().get(second_owner_id)->is_active);
+    EXPECT_TRUE(m_auth.repository().get(admin_id)->permissions.contains(backup));
 }
 
 // An unknown name costs one scrypt like a known one, so timing does not tell which names exist.

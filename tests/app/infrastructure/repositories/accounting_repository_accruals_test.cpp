@@ -39,13 +39,14 @@ const AccrualCase CASES[] = {
      [](Connection& c, const Rows& r, qint64 amount) {
          return insert_purchase_invoice_row(c, r.company, QStringLiteral("F-%1").arg(amount), amount);
      },
-     [](Connection& c, qint64 id) {
+     // "-> QString": a deduced string builder would keep references to the temporaries.
+     [](Connection& c, qint64 id) -> QString {
          return QStringLiteral("ثبت خرید فاکتور ") +
                 *c.scalar_text(QStringLiteral("SELECT invoice_number FROM purchase_invoices WHERE id = ?"), id);
      }},
     {"daily_sale", "daily_sales", "insurance_sales", "sale_date", "daily_sale_insurance", "IS", "1200", "4100",
      [](Connection& c, const Rows&, qint64 amount) { return insert_daily_sale_row(c, amount); },
-     [](Connection&, qint64) { return QStringLiteral("ثبت فروش بیمهای روز ") + day("1403/02/01"); }},
+     [](Connection&, qint64) -> QString { return QStringLiteral("ثبت فروش بیمهای روز ") + day("1403/02/01"); }},
     {"invoice_payment", "invoice_payments", "discount_amount", "payment_date", "invoice_payment_discount", "PD", "2100",
      "4300",
      [](Connection& c, const Rows& r, qint64 amount) {
