@@ -141,10 +141,11 @@ auto sales_invoices(const Books& b, const Session& s)
 auto settings(const Books& b, const Session& s) { return service<SettingsService>(s, b.db); }
 auto users(const Books& b) { return std::make_shared<AuthService>(std::make_shared<UserRepository>(b.catalog)); }
 
+// A user granted no key, so that holding "users.manage" alone is enough to create them.
 UserValues user_values(const QString& username)
 {
     return {.full_name = QStringLiteral("کاربر"), .username = username, .password = QStringLiteral("p"),
-            .role = QStringLiteral("cashier")};
+            .role = QStringLiteral("cashier"), .permissions_customized = true, .permissions = {}};
 }
 
 std::vector<JournalLine> two_lines(const Books& b)

@@ -11,7 +11,7 @@
 #include "app/infrastructure/sqlite_database.h"
 #include "support/catalog_builders.h"
 #include "support/legacy_files.h"
-#include "support/user_error_text.h"
+#include "support/refusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,9 +64,9 @@ TEST(PharmacyFileGuard, CatalogLogFoldersAndNulNamesAreNeverAPharmacyFile)
         const QStringList rows_before = catalog_rows(catalog);
         const QByteArray wal_before = bytes_of(catalog + QStringLiteral("-wal"));
 
-        EXPECT_EQ(user_error_text([&] { repo.database_path(id); }), INVALID_PATH);
-        EXPECT_EQ(user_error_text([&] { repo.database_path_from_filename(name); }), INVALID_PATH);
-        EXPECT_EQ(user_error_text([&] { repo.summary(id); }), INVALID_PATH);
+        EXPECT_EQ(refusal_of([&] { repo.database_path(id); }), INVALID_PATH);
+        EXPECT_EQ(refusal_of([&] { repo.database_path_from_filename(name); }), INVALID_PATH);
+        EXPECT_EQ(refusal_of([&] { repo.summary(id); }), INVALID_PATH);
         const std::vector<PharmacySummary> rows = repo.portfolio_summary();
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1].summary_error.value_or(QString()), INVALID_PATH);
