@@ -64,11 +64,6 @@ void open_database(SqliteHandle& handle, const QString& path, int flags)
     sqlite3_busy_timeout(handle.db, 5000);
 }
 
-void exec(sqlite3* db, const char* sql, const QString& path)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) engine_failure(db, path);
-}
-
 struct ZipHandle {
     zip_t* archive = nullptr;
     ~ZipHandle()
@@ -215,7 +210,6 @@ void sqlite_snapshot(const QString& source, const QString& target)
     }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) engine_failure(to.db, target);
-    exec(to.db, "PRAGMA journal_mode=DELETE", target);
 }
 
 void verify_database(const QString& path)

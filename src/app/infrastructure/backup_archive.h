@@ -28,8 +28,8 @@ bool is_database_member(const QString& path);
 bool is_portfolio_member(const QString& path);
 
 // A consistent copy of a live SQLite file through the online backup API. The
-// source is opened read-only and must exist; the copy is left in rollback
-// journal mode, one self-contained file.
+// source is opened read-only and must exist; the copy keeps the source's
+// journal mode and is one self-contained file once its connection closed.
 void sqlite_snapshot(const QString& source, const QString& target);
 // Read-only PRAGMA integrity_check; UserError "دیتابیس <name> سالم نیست.".
 void verify_database(const QString& path);

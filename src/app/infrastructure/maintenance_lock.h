@@ -1,7 +1,8 @@
 #pragma once
 // The data folder's maintenance lock: store work holds it shared, a restore
 // that replaces files holds it exclusively. An flock(2) on "maintenance.lock"
-// in the data folder, so it holds between threads and between processes.
+// in the data folder (with "maintenance.gate" in front of it, so that waiting
+// restores are not starved), so it holds between threads and processes.
 
 #include <QString>
 

@@ -123,6 +123,7 @@ TEST_F(BackupServiceTest, ARestoreGivesBackEveryDatabaseAndExactlyTheAttachments
     const QString later_file = install.pharmacies->database_path(later);
     const QByteArray later_bytes = read_bytes(later_file);
 
+    const QStringList databases = {QStringLiteral("portfolio.db"), QStringLiteral("pharmacy.db"), second_member()};
     BackupService restorer(*install.pharmacies, {.release_open_stores = [&] {
                                                      ++releases;
                                                      open_store.checkpoint_log();
@@ -130,9 +131,9 @@ TEST_F(BackupServiceTest, ARestoreGivesBackEveryDatabaseAndExactlyTheAttachments
     const RestoreResult result = restorer.restore_backup(backup.path, PASSWORD);
     EXPECT_EQ(releases, 1);
     EXPECT_EQ(result.manifest.pharmacy_count, 2);
-    for (const QString& db : {QStringLiteral("portfolio.db"), QStringLiteral("pharmacy.db"), second_member()}) {
+    for (const QString& db : databases) {
         EXPECT_EQ(read_bytes(root + u'/' + db), read_bytes(opened + QStringLiteral("/payload/") + db)) << db.toStdString();
-        for (const char* side : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(QFileInfo::exists(root + u'/' + db + side));
+        for (const char* side : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(QFileInfo::exists(root + u'/' + db + side)) << db.toStdString() << side;
     }
     EXPECT_EQ(folder_fingerprint(root + QStringLiteral("/attachments")),
               folder_fingerprint(opened + QStringLiteral("/payload/attachments")));
