@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -256,12 +257,14 @@ BackupManifest parse_manifest(const QByteArray& json)
         manifest.format_version = 0;
     } else {
         const double v = version.toDouble(0.5);
-        if (!version.isDouble() || v != double(qint64(v))) throw std::runtime_error("format_version is not a whole number");
+        if (!version.isDouble() || !(std::fabs(v) < 9.0e15) || v != std::trunc(v))
+            throw std::runtime_error("format_version is not a whole number");
         manifest.format_version = qint64(v);
     }
     manifest.app_version = root.value(QStringLiteral("app_version")).toString();
     manifest.created_at = root.value(QStringLiteral("created_at")).toString();
-    manifest.pharmacy_count = qint64(root.value(QStringLiteral("pharmacy_count")).toDouble());
+    const double count = root.value(QStringLiteral("pharmacy_count")).toDouble();
+    manifest.pharmacy_count = std::fabs(count) < 9.0e15 ? qint64(count) : 0;
     for (const QJsonValue& item : root.value(QStringLiteral("files")).toArray()) {
         const QJsonObject entry = item.toObject();
         manifest.files.push_back({.path = entry.value(QStringLiteral("path")).toString(),

@@ -31,6 +31,11 @@ const QString TRUNCATED = QStringLiteral("فایل پشتیبان ناقص اس�
 const QString BAD_TAG = QStringLiteral("رمز بازیابی نادرست است یا فایل تغییر کرده است.");
 const QString SETTINGS_GROUP = QStringLiteral("cloud_backup");
 constexpr int kBlock = 32;
+#ifdef KALVENTORA_FUZZ_KDF_ROUNDS
+constexpr int kFileRounds = KALVENTORA_FUZZ_KDF_ROUNDS;  // fuzz builds only: a reader fast enough to explore
+#else
+constexpr int kFileRounds = SVB_KDF_ITERATIONS;
+#endif
 
 std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -132,7 +137,7 @@ struct FileKeys {
 void derive(const QString& password, const unsigned char* salt, FileKeys& keys)
 {
     require_length(password);
-    pbkdf2(password, salt, SVB_SALT_SIZE, SVB_KDF_ITERATIONS, keys.derived.data(), 64);
+    pbkdf2(password, salt, SVB_SALT_SIZE, kFileRounds, keys.derived.data(), 64);
 }
 
 // The keystream of one work unit: blocks counter, counter + 1, ... XORed into

@@ -174,7 +174,8 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
 {
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> early_ms(20, 2500), in_restore_ms(0, 4000), mode(0, 2);
+    std::uniform_int_distribution<int> early_ms(20, 2500), mode(0, 2);
+    double restore_ms = 4000;  // how long a restore takes here, measured as the test goes
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::string tool = KALVENTORA_BACKUP_TOOL;
     const long long forever = std::numeric_limits<long long>::max();
@@ -190,12 +191,17 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
                                   std::to_string(books.cash_opening)},
                            environment());
         ExecProcess cycler(tool, {"cycle"}, environment(), PASSWORD);
-        // A third of the kills fall anywhere early, the rest into a restore.
-        if (mode(random) == 0) {
+        // A third of the kills fall anywhere early, the rest into a restore;
+        // the first round lets one restore finish to time it.
+        if (round == 0) {
+            ASSERT_TRUE(cycler.wait_for_line("D ", 120000)) << "no restore finished";
+        } else if (mode(random) == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(early_ms(random)));
         } else {
             ASSERT_TRUE(cycler.wait_for_line("R ", 60000)) << "no restore began";
-            std::this_thread::sleep_for(std::chrono::milliseconds(in_restore_ms(random)));
+            // The files are replaced at the end of a restore: aim around it.
+            std::uniform_real_distribution<double> in_restore(0.5 * restore_ms, 1.3 * restore_ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(int(in_restore(random))));
         }
         writer.kill_now();
         cycler.kill_now();
@@ -213,11 +219,14 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
         ASSERT_EQ(recover_exit, 0);
 
         std::map<qint64, long long> snapshot_at;
+        long long restore_began = 0;
         for (const Step& s : steps) {
             if (s.what == 'S') snapshot_at[s.generation] = s.at;
+            if (s.what == 'R') restore_began = s.at;
             if (s.what == 'C') ++backups;
             if (s.what == 'D') {
                 lost_spans.emplace_back(snapshot_at[s.generation], s.at);
+                restore_ms = double(s.at - restore_began) / 1e6;
                 ++restored;
             }
             if (s.what == 'G' || s.what == 'D') current = s.generation;

@@ -147,6 +147,7 @@ BackupResult BackupService::write_backup(const QString& password, bool emergency
     write_zip(bundle, payload, members, [&](double f) { report(scaled(0.25 + 0.35 * f), QStringLiteral("archive")); });
 
     const qint64 bundle_size = QFileInfo(bundle).size();
+    report(scaled(0.6), QStringLiteral("encrypt"));
     const QString digest = encrypt_file(bundle, target, password, [&](qint64 done, qint64) {
         report(scaled(0.6 + 0.4 * double(done) / double(std::max<qint64>(bundle_size, 1))), QStringLiteral("encrypt"));
     });
@@ -166,6 +167,7 @@ RestoreResult BackupService::restore_backup(const QString& encrypted_path, const
     const QString bundle = work.path() + QStringLiteral("/bundle.zip");
     const QString payload = work.path() + QStringLiteral("/payload");
     const qint64 size = QFileInfo(encrypted_path).size();
+    report(0, QStringLiteral("decrypt"));
     decrypt_file(encrypted_path, bundle, password, [&](qint64 done, qint64) {
         report(int(25.0 * double(done) / double(std::max<qint64>(size, 1))), QStringLiteral("decrypt"));
     });
