@@ -2,6 +2,7 @@
 
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
+#include "app/infrastructure/backup_replacement.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/core/paths.h"
 #include "ui/change_password_dialog.h"
@@ -237,6 +238,13 @@ int run_application(int argc, char** argv)
     (void)alignment;
     const CloudContext cloud = load_cloud_context();
 
+    // A restore that a crash interrupted is finished or undone before any store opens.
+    try {
+        recover_interrupted_restore(DATA_ROOT());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "restore recovery failed: %s\n", e.what());
+        return 1;
+    }
     auto pharmacies = std::make_shared<PharmacyService>();
     auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
     if (!auth->repository().has_users()) {
