@@ -9,7 +9,8 @@
 //                               file, creates a backup, marks the next, restores, forever
 //   backup_tool write CASH BANK COMPANY INVOICE OPENING
 //                               store operations on "pharmacy.db", forever
-// The two loops print one line per step with the monotonic time in ns.
+// The two loops print one line per step with the monotonic time in ns; the
+// cycle's "X" line comes when a restore begins to replace files.
 #include "app/application/services/backup_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
@@ -107,6 +108,11 @@ int cycle(const QString& password)
                                               for (const auto& db : stores) db->checkpoint_log();
                                           }});
     qint64 generation = stores.front()->get_setting(GENERATION_KEY, QStringLiteral("0")).toLongLong();
+    bool replacing = false;  // "X" marks the moment the restore starts replacing files
+    service.set_progress([&](int, const QString& step) {
+        if (step == QStringLiteral("replace") && !replacing) stamp("X", generation);
+        replacing = step == QStringLiteral("replace");
+    });
     for (;;) {
         generation += 2 - generation % 2;
         mark(in, stores, generation);

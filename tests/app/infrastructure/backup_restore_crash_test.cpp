@@ -174,7 +174,7 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
 {
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> early_ms(20, 2500), mode(0, 2);
+    std::uniform_int_distribution<int> early_ms(20, 2500), mode(0, 2), replace_us(0, 250000);
     double restore_ms = 4000;  // how long a restore takes here, measured as the test goes
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::string tool = KALVENTORA_BACKUP_TOOL;
@@ -195,13 +195,16 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
         // the first round lets one restore finish to time it.
         if (round == 0) {
             ASSERT_TRUE(cycler.wait_for_line("D ", 120000)) << "no restore finished";
-        } else if (mode(random) == 0) {
+        } else if (const int m = mode(random); m == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(early_ms(random)));
-        } else {
+        } else if (m == 1) {
             ASSERT_TRUE(cycler.wait_for_line("R ", 60000)) << "no restore began";
-            // The files are replaced at the end of a restore: aim around it.
-            std::uniform_real_distribution<double> in_restore(0.5 * restore_ms, 1.3 * restore_ms);
+            std::uniform_real_distribution<double> in_restore(0, restore_ms);
             std::this_thread::sleep_for(std::chrono::milliseconds(int(in_restore(random))));
+        } else {
+            // Into the replacement itself, the few moments that matter most.
+            ASSERT_TRUE(cycler.wait_for_line("X ", 60000)) << "no restore began to replace files";
+            std::this_thread::sleep_for(std::chrono::microseconds(replace_us(random)));
         }
         writer.kill_now();
         cycler.kill_now();
@@ -233,7 +236,7 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
         }
         const Generations found = generations();
         const Step last = steps.empty() ? Step{} : steps.back();
-        if (last.what == 'R') {
+        if (last.what == 'R' || last.what == 'X') {
             const qint64 g = last.generation;
             for (qint64 v : found.all()) EXPECT_EQ(v, found.pharmacy) << "a mix of before and after";
             EXPECT_TRUE(found.pharmacy == g || found.pharmacy == g + 1) << found.pharmacy;

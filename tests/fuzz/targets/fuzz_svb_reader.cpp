@@ -14,11 +14,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const QString folder = [] {
-        const QString path = QDir::tempPath() + QStringLiteral("/fuzz-svb-") + QString::number(::getpid());
-        QDir().mkpath(path);
-        return path;
-    }();
+    // One scratch folder per process, removed when the fuzzer ends.
+    struct Scratch {
+        QString path = QDir::tempPath() + QStringLiteral("/fuzz-svb-") + QString::number(::getpid());
+        Scratch() { QDir().mkpath(path); }
+        ~Scratch() { QDir(path).removeRecursively(); }
+    };
+    static const Scratch scratch;
+    const QString& folder = scratch.path;
     const QString source = folder + QStringLiteral("/in.svb"), target = folder + QStringLiteral("/out");
     {
         QFile f(source);
