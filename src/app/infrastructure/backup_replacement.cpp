@@ -231,9 +231,11 @@ void finish(const QString& root, const Journal& j)
     }
 }
 
-// Staged copies of a restore that crashed before it wrote its journal.
+// Staged copies (and a half-written journal) of a restore that crashed
+// before its journal was in place.
 void remove_unjournaled_copies(const QString& root)
 {
+    fs::remove(with_suffix(at(root, RESTORE_JOURNAL_NAME), ".tmp"));
     static const QRegularExpression staged(QStringLiteral("\\.restore-[0-9a-f]{32}$"));
     for (const QString& folder : {QString(), QStringLiteral("pharmacies")}) {
         const fs::path dir = at(root, folder);

@@ -92,7 +92,7 @@ TEST(RestoreRecovery, AnUncommittedRestoreIsUndoneAtEveryStepAndACommittedOneFin
     }
 }
 
-TEST(RestoreRecovery, StagedCopiesWithoutAJournalAreRemoved)
+TEST(RestoreRecovery, WithoutAJournalStagedCopiesAndAHalfWrittenJournalsAreRemoved)
 {
     const QString root = make_temp_folder(QStringLiteral("leftovers"));
     write_bytes(root + QStringLiteral("/pharmacy.db"), "db");
@@ -100,6 +100,7 @@ TEST(RestoreRecovery, StagedCopiesWithoutAJournalAreRemoved)
     write_bytes(root + QStringLiteral("/pharmacies/") + QString(32, u'e') + QStringLiteral(".db.restore-") + QString(32, u'f'), "s");
     write_bytes(root + u'/' + ATT_STAGED + QStringLiteral("/x"), "x");
     write_bytes(root + QStringLiteral("/notes.restore-me"), "kept");
+    write_bytes(root + u'/' + RESTORE_JOURNAL_NAME + QStringLiteral(".tmp"), "{\"sta");
     EXPECT_FALSE(recover_interrupted_restore(root));
     EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList({QStringLiteral("maintenance.gate"), QStringLiteral("maintenance.lock"), QStringLiteral("notes.restore-me"),

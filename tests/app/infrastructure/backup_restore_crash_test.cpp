@@ -103,6 +103,7 @@ protected:
     void SetUp() override
     {
         root = QDir(make_temp_folder(QStringLiteral("crash-root"))).canonicalPath();
+        work_folders = make_temp_folder(QStringLiteral("crash-tmp"));
         books = prepare_workload_books(QStringLiteral("crash-books"));
         Database(books.path).checkpoint_log();
         QFile::copy(books.path, root + QStringLiteral("/pharmacy.db"));
@@ -119,7 +120,9 @@ protected:
 
     std::map<std::string, std::string> environment() const
     {
-        return {{"KALVENTORA_DATA_ROOT", QFile::encodeName(root).toStdString()}};
+        // A killed tool cannot remove its work folders: they go where the test removes them.
+        return {{"KALVENTORA_DATA_ROOT", QFile::encodeName(root).toStdString()},
+                {"TMPDIR", QFile::encodeName(work_folders).toStdString()}};
     }
     Generations generations() const
     {
@@ -163,7 +166,7 @@ protected:
                              name.startsWith(RESTORE_JOURNAL_NAME)) << name.toStdString();
     }
 
-    QString root, second_path;
+    QString root, second_path, work_folders;
     WorkloadBooks books;
     std::shared_ptr<PharmacyRepository> repository;
     std::unique_ptr<PharmacyService> pharmacies;
