@@ -246,6 +246,13 @@ int run_application(int argc, char** argv)
     const UpdateGate gate = run_update_gate(cloud);
     if (gate.exit_code) return *gate.exit_code;
 
+    // A restore that a crash interrupted is finished or undone before any store opens.
+    try {
+        finish_interrupted_restore();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "restore recovery failed: %s\n", e.what());
+        return 1;
+    }
     auto pharmacies = open_catalog();
     auto auth = open_user_accounts(*pharmacies);
     if (!auth->has_users()) {

@@ -3,10 +3,14 @@
 #include "app/application/app_container.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
+#include "app/core/paths.h"
 #include "app/domain/records/catalog_records.h"
+#include "app/infrastructure/backup_replacement.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/sqlite_database.h"
+
+void finish_interrupted_restore() { recover_interrupted_restore(DATA_ROOT()); }
 
 std::shared_ptr<PharmacyService> open_catalog()
 {

@@ -15,6 +15,9 @@ class AppContainer;
 class AuthService;
 class PharmacyService;
 
+// Finishes or undoes a restore that a crash interrupted; runs before any store opens.
+void finish_interrupted_restore();
+
 // The catalog of pharmacies in the data folder, before anyone has signed in.
 std::shared_ptr<PharmacyService> open_catalog();
 

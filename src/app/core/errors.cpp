@@ -14,7 +14,7 @@ constexpr int kConstraintTrigger = 1811;
 constexpr int kConstraintUnique = 2067;
 }  // namespace
 
-TracedError::TracedError(const std::string& what, std::source_location where)
+TracedError::TracedError(const std::string& what, SourceLocation where)
     : std::runtime_error(what), m_where(where)
 {
 #ifdef KALVENTORA_HAS_BACKTRACE
@@ -22,22 +22,22 @@ TracedError::TracedError(const std::string& what, std::source_location where)
 #endif
 }
 
-UserError::UserError(const QString& message, std::source_location where)
+UserError::UserError(const QString& message, SourceLocation where)
     : TracedError(message.toStdString(), where), m_message(message) {}
 
-PermissionError::PermissionError(const QString& message, std::source_location where)
+PermissionError::PermissionError(const QString& message, SourceLocation where)
     : TracedError(message.toStdString(), where), m_message(message) {}
 
-StorageError::StorageError(const QString& message, int code, int extended_code, std::source_location where)
+StorageError::StorageError(const QString& message, int code, int extended_code, SourceLocation where)
     : UserError(message, where), m_code(code), m_extended_code(extended_code) {}
 
-DatabaseError::DatabaseError(const QString& message, int code, int extended_code, std::source_location where)
+DatabaseError::DatabaseError(const QString& message, int code, int extended_code, SourceLocation where)
     : TracedError(message.toStdString(), where),
       m_message(message),
       m_code(code),
       m_extended_code(extended_code) {}
 
-ConstraintError::ConstraintError(const QString& message, int extended_code, std::source_location where)
+ConstraintError::ConstraintError(const QString& message, int extended_code, SourceLocation where)
     : DatabaseError(message, kConstraint, extended_code, where) {}
 
 bool ConstraintError::is_unique() const

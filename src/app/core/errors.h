@@ -5,28 +5,50 @@
 #include <QString>
 
 #include <array>
-#include <source_location>
 #include <stdexcept>
+
+// Where an error was raised, filled in by the compiler at the call site (the
+// standard's source_location is missing from some of the compilers used here).
+class SourceLocation {
+public:
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(), const char* function = __builtin_FUNCTION(),
+                                            unsigned line = __builtin_LINE()) noexcept
+    {
+        return SourceLocation(file, function, line);
+    }
+    constexpr const char* file_name() const noexcept { return m_file; }
+    constexpr const char* function_name() const noexcept { return m_function; }
+    constexpr unsigned line() const noexcept { return m_line; }
+
+private:
+    constexpr SourceLocation(const char* file, const char* function, unsigned line) noexcept
+        : m_file(file), m_function(function), m_line(line)
+    {
+    }
+    const char* m_file;
+    const char* m_function;
+    unsigned m_line;
+};
 
 // The base of the project's errors: keeps where it was raised and the call
 // stack of that moment, so an error report can tell one failure from another.
 class TracedError : public std::runtime_error {
 public:
     static constexpr int kMaxFrames = 128;
-    TracedError(const std::string& what, std::source_location where);
-    const std::source_location& where() const { return m_where; }
+    TracedError(const std::string& what, SourceLocation where);
+    const SourceLocation& where() const { return m_where; }
     const void* const* frames() const { return m_frames.data(); }
     int frame_count() const { return m_frame_count; }
 
 private:
-    std::source_location m_where;
+    SourceLocation m_where;
     std::array<void*, kMaxFrames> m_frames{};
     int m_frame_count = 0;
 };
 
 class UserError : public TracedError {
 public:
-    explicit UserError(const QString& message, std::source_location where = std::source_location::current());
+    explicit UserError(const QString& message, SourceLocation where = SourceLocation::current());
     const QString& message() const { return m_message; }
 
 private:
@@ -36,7 +58,7 @@ private:
 class PermissionError : public TracedError {
 public:
     explicit PermissionError(const QString& message,
-                             std::source_location where = std::source_location::current());
+                             SourceLocation where = SourceLocation::current());
     const QString& message() const { return m_message; }
 
 private:
@@ -48,7 +70,7 @@ private:
 class StorageError : public UserError {
 public:
     StorageError(const QString& message, int code, int extended_code,
-                 std::source_location where = std::source_location::current());
+                 SourceLocation where = SourceLocation::current());
     int code() const { return m_code; }
     int extended_code() const { return m_extended_code; }
 
@@ -61,7 +83,7 @@ private:
 class DatabaseError : public TracedError {
 public:
     DatabaseError(const QString& message, int code, int extended_code,
-                  std::source_location where = std::source_location::current());
+                  SourceLocation where = SourceLocation::current());
     const QString& message() const { return m_message; }
     int code() const { return m_code; }
     int extended_code() const { return m_extended_code; }
@@ -78,7 +100,7 @@ private:
 class ConstraintError : public DatabaseError {
 public:
     ConstraintError(const QString& message, int extended_code,
-                    std::source_location where = std::source_location::current());
+                    SourceLocation where = SourceLocation::current());
     bool is_unique() const;       // UNIQUE or PRIMARY KEY
     bool is_trigger() const;      // RAISE(ABORT, ...) of a trigger
     bool is_foreign_key() const;

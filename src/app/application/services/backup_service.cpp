@@ -1,0 +1,204 @@
+#include "app/application/services/backup_service.h"
+
+#include "app/application/services/pharmacy_service.h"
+#include "app/core/clock.h"
+#include "app/core/errors.h"
+#include "app/core/version.h"
+#include "app/infrastructure/backup_archive.h"
+#include "app/infrastructure/backup_crypto.h"
+#include "app/infrastructure/backup_replacement.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+const QString MANAGE = QStringLiteral("backup.manage");
+const QString NO_MANIFEST = QStringLiteral("فایل راهنمای نسخه پشتیبان پیدا نشد.");
+const QString UNSUPPORTED_FORMAT = QStringLiteral("نسخه قالب بکاپ پشتیبانی نمیشود.");
+const QString CHANGED_FILE = QStringLiteral("یکی از فایلهای بکاپ ناقص یا تغییریافته است.");
+const QString KIND_PORTFOLIO = QStringLiteral("portfolio");
+const QString KIND_DATABASE = QStringLiteral("database");
+const QString KIND_ATTACHMENT = QStringLiteral("attachment");
+const QString MANIFEST_NAME = QStringLiteral("manifest.json");
+
+QString missing_pharmacy_file(const QString& name)
+{
+    return QStringLiteral("فایل دیتابیس داروخانه «") + name + QStringLiteral("» پیدا نشد.");
+}
+
+QTemporaryDir make_work_folder(const QString& prefix)
+{
+    QTemporaryDir dir(QDir::tempPath() + u'/' + prefix + QStringLiteral("XXXXXX"));
+    if (!dir.isValid()) throw std::runtime_error("cannot create a temporary folder: " + dir.errorString().toStdString());
+    return dir;
+}
+
+void copy_with_times(const QString& from, const QString& to)
+{
+    namespace fs = std::filesystem;
+    const fs::path source(QFile::encodeName(from).toStdString()), target(QFile::encodeName(to).toStdString());
+    fs::create_directories(target.parent_path());
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    fs::last_write_time(target, fs::last_write_time(source));
+}
+
+// Regular files below "attachments", at any depth, by path; links are not followed.
+QStringList attachment_files(const QString& data_root)
+{
+    const QString folder = data_root + QStringLiteral("/attachments");
+    QStringList files;
+    if (!QFileInfo(folder).isDir() || QFileInfo(folder).isSymLink()) return files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.isFile() && !info.isSymLink()) files << QDir(data_root).relativeFilePath(info.filePath());
+    }
+    files.sort();
+    return files;
+}
+
+// The listed file's path below the payload, or the changed-file refusal.
+QString listed_file(const QString& payload, const BackupFileEntry& entry)
+{
+    QString path;
+    try {
+        path = safe_member_path(entry.path.toStdString());
+    } catch (const UserError&) {
+        throw UserError(CHANGED_FILE);
+    }
+    const QFileInfo info(payload + u'/' + path);
+    if (!info.isFile() || info.isSymLink() || file_sha256(info.filePath()) != entry.sha256) throw UserError(CHANGED_FILE);
+    return path;
+}
+}  // namespace
+
+BackupService::BackupService(const PharmacyService& pharmacy_service, BackupStoreControl control, AccessGuard guard)
+    : m_pharmacy_service(pharmacy_service), m_control(std::move(control)), m_guard(std::move(guard))
+{
+    const QString root = pharmacy_service.repository().data_root();
+    m_data_root = QDir(root).canonicalPath().isEmpty() ? QDir(root).absolutePath() : QDir(root).canonicalPath();
+    m_local_backup_root = m_data_root + QStringLiteral("/backups");
+    QDir().mkpath(m_local_backup_root);
+}
+
+void BackupService::report(int percent, const QString& step) const
+{
+    if (m_progress) m_progress(percent, step);
+}
+
+BackupResult BackupService::create_backup(const QString& password, bool emergency) const
+{
+    m_guard.require(MANAGE);
+    return write_backup(password, emergency, 0, 100);
+}
+
+BackupResult BackupService::write_backup(const QString& password, bool emergency, int from, int to) const
+{
+    const auto scaled = [&](double fraction) { return from + int((to - from) * fraction); };
+    const QString name = (emergency ? QStringLiteral("emergency-") : QString()) + QStringLiteral("backup-") +
+                         local_now().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-' +
+                         QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".svb");
+    const QString target = m_local_backup_root + u'/' + name;
+    const QTemporaryDir work = make_work_folder(QStringLiteral("soren-backup-"));
+    const QString payload = work.path() + QStringLiteral("/payload");
+    QDir().mkpath(payload);
+
+    report(scaled(0), QStringLiteral("snapshot"));
+    BackupManifest manifest{.app_version = APP_VERSION};
+    sqlite_snapshot(m_pharmacy_service.repository().catalog_path(), payload + QStringLiteral("/portfolio.db"));
+    manifest.files.push_back({QStringLiteral("portfolio.db"), file_sha256(payload + QStringLiteral("/portfolio.db")),
+                              KIND_PORTFOLIO});
+
+    const std::vector<Pharmacy> pharmacies = m_pharmacy_service.list(true);
+    for (const Pharmacy& pharmacy : pharmacies) {
+        const QFileInfo source(m_pharmacy_service.database_path(pharmacy.id));
+        if (!source.isFile()) throw UserError(missing_pharmacy_file(pharmacy.name));
+        const QString relative = QDir(m_data_root).relativeFilePath(source.canonicalFilePath());
+        if (!is_database_member(relative)) throw UserError(BAD_DATABASE_PATH_MESSAGE);
+        sqlite_snapshot(source.canonicalFilePath(), payload + u'/' + relative);
+        manifest.files.push_back({relative, file_sha256(payload + u'/' + relative), KIND_DATABASE});
+    }
+    manifest.pharmacy_count = qint64(pharmacies.size());
+    report(scaled(0.2), QStringLiteral("snapshot"));
+
+    for (const QString& relative : attachment_files(m_data_root)) {
+        copy_with_times(m_data_root + u'/' + relative, payload + u'/' + relative);
+        manifest.files.push_back({relative, file_sha256(payload + u'/' + relative), KIND_ATTACHMENT});
+    }
+    manifest.created_at = local_now_text();
+    QFile manifest_file(payload + u'/' + MANIFEST_NAME);
+    const QByteArray json = manifest_json(manifest);
+    if (!manifest_file.open(QIODevice::WriteOnly) || manifest_file.write(json) != json.size())
+        throw std::runtime_error("cannot write the manifest");
+    manifest_file.close();
+
+    QStringList members;
+    for (const BackupFileEntry& e : manifest.files) members << e.path;
+    members << MANIFEST_NAME;
+    const QString bundle = work.path() + QStringLiteral("/bundle.zip");
+    write_zip(bundle, payload, members, [&](double f) { report(scaled(0.25 + 0.35 * f), QStringLiteral("archive")); });
+
+    const qint64 bundle_size = QFileInfo(bundle).size();
+    report(scaled(0.6), QStringLiteral("encrypt"));
+    const QString digest = encrypt_file(bundle, target, password, [&](qint64 done, qint64) {
+        report(scaled(0.6 + 0.4 * double(done) / double(std::max<qint64>(bundle_size, 1))), QStringLiteral("encrypt"));
+    });
+    report(to, QStringLiteral("encrypt"));
+    return {.path = target,
+            .sha256 = digest,
+            .encrypted_size = QFileInfo(target).size(),
+            .pharmacy_count = manifest.pharmacy_count,
+            .format_version = BACKUP_FORMAT_VERSION,
+            .app_version = APP_VERSION};
+}
+
+RestoreResult BackupService::restore_backup(const QString& encrypted_path, const QString& password) const
+{
+    m_guard.require(MANAGE);
+    const QTemporaryDir work = make_work_folder(QStringLiteral("soren-restore-"));
+    const QString bundle = work.path() + QStringLiteral("/bundle.zip");
+    const QString payload = work.path() + QStringLiteral("/payload");
+    const qint64 size = QFileInfo(encrypted_path).size();
+    report(0, QStringLiteral("decrypt"));
+    decrypt_file(encrypted_path, bundle, password, [&](qint64 done, qint64) {
+        report(int(25.0 * double(done) / double(std::max<qint64>(size, 1))), QStringLiteral("decrypt"));
+    });
+    report(25, QStringLiteral("check"));
+    extract_zip(bundle, payload);
+
+    QFile manifest_file(payload + u'/' + MANIFEST_NAME);
+    if (!manifest_file.exists()) throw UserError(NO_MANIFEST);
+    if (!manifest_file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the manifest");
+    const BackupManifest manifest = parse_manifest(manifest_file.readAll());
+    if (manifest.format_version != BACKUP_FORMAT_VERSION) throw UserError(UNSUPPORTED_FORMAT);
+
+    ReplacementPlan plan{.data_root = m_data_root, .payload = payload};
+    QSet<QString> seen;
+    for (const BackupFileEntry& entry : manifest.files) {
+        const QString path = listed_file(payload, entry);
+        const bool portfolio = entry.kind == KIND_PORTFOLIO, database = entry.kind == KIND_DATABASE;
+        if (!portfolio && !database) continue;
+        if ((portfolio && !is_portfolio_member(path)) || (database && !is_database_member(path)) ||
+            seen.contains(path))
+            throw UserError(BAD_DATABASE_PATH_MESSAGE);
+        seen.insert(path);
+        verify_database(payload + u'/' + path);
+        plan.databases << path;
+    }
+    report(40, QStringLiteral("emergency"));
+
+    const BackupResult emergency = write_backup(password, true, 40, 85);
+    plan.archive_has_attachments = QFileInfo(payload + QStringLiteral("/attachments")).isDir();
+    report(85, QStringLiteral("replace"));
+    replace_installation(plan, m_control.release_open_stores);
+    report(100, QStringLiteral("replace"));
+    return {.manifest = manifest, .emergency_backup = emergency.path};
+}
