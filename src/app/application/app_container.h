@@ -16,6 +16,7 @@ class ExpenseService;
 class InvoiceRepository;
 class InvoiceService;
 class LoanService;
+class ReportService;
 class WithdrawalService;
 
 class AppContainer {
@@ -35,4 +36,5 @@ public:
     std::shared_ptr<LoanService> loan_service;
     std::shared_ptr<WithdrawalService> withdrawal_service;
     std::shared_ptr<CompanyService> company_service;
+    std::shared_ptr<ReportService> report_service;
 };

@@ -6,6 +6,7 @@
 #include "app/infrastructure/checks/check_store.h"
 #include "app/infrastructure/expenses/expense_store.h"
 #include "app/infrastructure/ledger/ledger_store.h"
+#include "app/infrastructure/reports/report_store.h"
 #include "app/infrastructure/loans/loan_store.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/purchases/supplier_store.h"
@@ -77,7 +78,8 @@ Database::Database(const QString& path)
       m_suppliers(std::make_unique<SupplierStore>(*this)),
       m_purchases(std::make_unique<PurchaseStore>(*this)),
       m_checks(std::make_unique<CheckStore>(*this)),
-      m_ledger(std::make_unique<LedgerStore>(*this))
+      m_ledger(std::make_unique<LedgerStore>(*this)),
+      m_reports(std::make_unique<ReportStore>(*this))
 {
     if (m_path.isEmpty()) throw std::invalid_argument("Database needs the path of a pharmacy file");
     const QString folder = QFileInfo(m_path).absolutePath();

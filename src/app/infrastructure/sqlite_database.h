@@ -30,6 +30,7 @@ class SupplierStore;
 class PurchaseStore;
 class CheckStore;
 class LedgerStore;
+class ReportStore;
 
 class Database {
 public:
@@ -108,6 +109,7 @@ public:
     PurchaseStore& purchases() const { return *m_purchases; }
     CheckStore& checks() const { return *m_checks; }
     LedgerStore& ledger() const { return *m_ledger; }
+    ReportStore& reports() const { return *m_reports; }
 
     std::vector<OperationAuditEntry> list_operation_audit(int limit = 200) const;
 
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<PurchaseStore> m_purchases;
     std::unique_ptr<CheckStore> m_checks;
     std::unique_ptr<LedgerStore> m_ledger;
+    std::unique_ptr<ReportStore> m_reports;
 };
 
 // Opens the pharmacy file at path completely, as the composition root needs it:

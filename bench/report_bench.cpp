@@ -1,0 +1,168 @@
+// The report engine measured on a pharmacy file: each report with its
+// comparison over the whole span of the file ("همه دورهها") and over its last
+// whole month, the reports page's full set over both, and the peak memory.
+//
+//   kalventora_report_bench --file=PATH [--scale=K] [--iterations=N]
+//
+// A missing file is generated first, with the ten-year plan times K (K = 1 by
+// default; --size=smoke for a two-month file), so the same program measures
+// the ten-year file and files of two and four times its data.
+
+#include "pharmacy_generator.h"
+
+#include "app/application/services/report_service.h"
+#include "app/core/local_dates.h"
+#include "app/domain/records/report_records.h"
+#include "app/infrastructure/repositories/report_repository.h"
+#include "app/infrastructure/sqlite_database.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t SEED = 1404;
+
+struct Settings {
+    QString file;
+    int scale = 1;
+    int iterations = 15;
+    bool smoke = false;
+};
+
+struct Report {
+    const char* name;
+    std::function<void(const ReportService&, const QString&, const QString&)> run;
+};
+
+const std::vector<Report>& reports_measured()
+{
+    static const std::vector<Report> all = {
+        {"financial_position", [](const ReportService& s, const QString&, const QString& to) { s.financial_position(to); }},
+        {"check_report", [](const ReportService& s, const QString& f, const QString& t) { s.check_report(f, t); }},
+        {"sales_report", [](const ReportService& s, const QString& f, const QString& t) { s.sales_report(f, t); }},
+        {"insurance_report", [](const ReportService& s, const QString& f, const QString& t) { s.insurance_report(f, t); }},
+        {"expense_report", [](const ReportService& s, const QString& f, const QString& t) { s.expense_report(f, t); }},
+        {"owner_report", [](const ReportService& s, const QString& f, const QString& t) { s.owner_report(f, t); }},
+        {"loan_report", [](const ReportService& s, const QString& f, const QString& t) { s.loan_report(f, t); }},
+        {"managerial_profit_loss",
+         [](const ReportService& s, const QString& f, const QString& t) { s.managerial_profit_loss(f, t); }},
+        {"overview", [](const ReportService& s, const QString& f, const QString& t) { s.overview(f, t); }},
+    };
+    return all;
+}
+
+double median_ms(const std::function<void()>& body, int iterations)
+{
+    body();  // the first run warms the page cache and the compiled statements
+    std::vector<double> ms;
+    for (int i = 0; i < iterations; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        body();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+double peak_memory_mb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+GeneratorPlan scaled_plan(const Settings& s)
+{
+    GeneratorPlan plan = s.smoke ? smoke_plan() : full_plan();
+    plan.months *= s.scale;
+    plan.suppliers *= s.scale;
+    plan.invoices *= s.scale;
+    plan.payments *= s.scale;
+    plan.cheques *= s.scale;
+    plan.expenses *= s.scale;
+    plan.loans *= s.scale;
+    return plan;
+}
+
+Settings read_flags(int argc, char** argv)
+{
+    Settings s;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--file=", 0) == 0) s.file = QString::fromStdString(arg.substr(7));
+        else if (arg.rfind("--scale=", 0) == 0) s.scale = std::max(1, std::stoi(arg.substr(8)));
+        else if (arg.rfind("--iterations=", 0) == 0) s.iterations = std::max(1, std::stoi(arg.substr(13)));
+        else if (arg == "--size=smoke") s.smoke = true;
+        else std::fprintf(stderr, "ignored: %s\n", arg.c_str());
+    }
+    if (s.smoke) s.iterations = std::min(s.iterations, 3);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir data_root;
+    qputenv("KALVENTORA_DATA_ROOT", data_root.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    const Settings settings = read_flags(argc, argv);
+    if (settings.file.isEmpty()) {
+        std::fprintf(stderr, "usage: kalventora_report_bench --file=PATH [--scale=K] [--iterations=N] [--size=smoke]\n");
+        return 2;
+    }
+    try {
+        if (!QFileInfo::exists(settings.file)) {
+            std::printf("generating %s (scale %d) ...\n", qPrintable(settings.file), settings.scale);
+            std::fflush(stdout);
+            const GeneratorResult g = generate_pharmacy(settings.file, scaled_plan(settings), SEED);
+            std::printf("generated %lld operations in %.1f s\n", static_cast<long long>(g.operations), g.seconds);
+        }
+        auto db = open_pharmacy_file(settings.file);
+        const ReportService service(std::make_shared<ReportRepository>(db));
+        const DateBounds bounds = service.date_bounds();
+        // The last whole month of the books.
+        LocalDateKey month_end = local_date_key(bounds.last);
+        month_end = add_days_key({month_end.year, month_end.month, 1}, -1);
+        const QString month_from = local_key_text({month_end.year, month_end.month, 1});
+        const QString month_to = local_key_text(month_end);
+        std::printf("file %s: whole span %s to %s, month %s to %s; medians of %d runs, comparison on\n",
+                    qPrintable(settings.file), qPrintable(bounds.first), qPrintable(bounds.last), qPrintable(month_from),
+                    qPrintable(month_to), settings.iterations);
+        std::printf("%-22s %12s %12s\n", "report", "whole (ms)", "month (ms)");
+        bool met = true;
+        for (const Report& r : reports_measured()) {
+            const double whole = median_ms([&] { r.run(service, bounds.first, bounds.last); }, settings.iterations);
+            const double month = median_ms([&] { r.run(service, month_from, month_to); }, settings.iterations);
+            met = met && whole <= 150 && month <= 30;
+            std::printf("%-22s %12.1f %12.1f\n", r.name, whole, month);
+        }
+        auto full_set = [&](const QString& from, const QString& to) {
+            for (const Report& r : reports_measured()) r.run(service, from, to);
+        };
+        const double whole = median_ms([&] { full_set(bounds.first, bounds.last); }, settings.iterations);
+        const double month = median_ms([&] { full_set(month_from, month_to); }, settings.iterations);
+        met = met && whole <= 1000 && month <= 300;
+        std::printf("%-22s %12.1f %12.1f\n", "full set", whole, month);
+        const double memory = peak_memory_mb();
+        std::printf("peak memory %.1f MB\n", memory);
+        std::printf("targets (each report <= 150 / 30 ms, full set <= 1000 / 300 ms, memory <= 200 MB): %s\n",
+                    met && memory <= 200 ? "met" : "missed");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
