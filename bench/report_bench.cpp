@@ -2,11 +2,11 @@
 // comparison over the whole span of the file ("همه دورهها") and over its last
 // whole month, the reports page's full set over both, and the peak memory.
 //
-//   kalventora_report_bench --file=PATH [--scale=K] [--iterations=N]
+//   kalventora_report_bench --file=PATH [--iterations=N] [--only=REPORT] [--size=smoke]
 //
-// A missing file is generated first, with the ten-year plan times K (K = 1 by
-// default; --size=smoke for a two-month file), so the same program measures
-// the ten-year file and files of two and four times its data.
+// It measures whatever file --file names; a missing file is generated first
+// with the ten-year plan (--size=smoke: the two-month plan). Files of two and
+// four times the data come from the store benchmark's generator.
 
 #include "pharmacy_generator.h"
 
@@ -36,9 +36,9 @@ constexpr std::uint64_t SEED = 1404;
 
 struct Settings {
     QString file;
-    int scale = 1;
     int iterations = 15;
     bool smoke = false;
+    std::string only;  // one report's name, to profile it alone
 };
 
 struct Report {
@@ -83,28 +83,15 @@ double peak_memory_mb()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-GeneratorPlan scaled_plan(const Settings& s)
-{
-    GeneratorPlan plan = s.smoke ? smoke_plan() : full_plan();
-    plan.months *= s.scale;
-    plan.suppliers *= s.scale;
-    plan.invoices *= s.scale;
-    plan.payments *= s.scale;
-    plan.cheques *= s.scale;
-    plan.expenses *= s.scale;
-    plan.loans *= s.scale;
-    return plan;
-}
-
 Settings read_flags(int argc, char** argv)
 {
     Settings s;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--file=", 0) == 0) s.file = QString::fromStdString(arg.substr(7));
-        else if (arg.rfind("--scale=", 0) == 0) s.scale = std::max(1, std::stoi(arg.substr(8)));
         else if (arg.rfind("--iterations=", 0) == 0) s.iterations = std::max(1, std::stoi(arg.substr(13)));
         else if (arg == "--size=smoke") s.smoke = true;
+        else if (arg.rfind("--only=", 0) == 0) s.only = arg.substr(7);
         else std::fprintf(stderr, "ignored: %s\n", arg.c_str());
     }
     if (s.smoke) s.iterations = std::min(s.iterations, 3);
@@ -120,14 +107,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const Settings settings = read_flags(argc, argv);
     if (settings.file.isEmpty()) {
-        std::fprintf(stderr, "usage: kalventora_report_bench --file=PATH [--scale=K] [--iterations=N] [--size=smoke]\n");
+        std::fprintf(stderr, "usage: kalventora_report_bench --file=PATH [--iterations=N] [--only=REPORT] [--size=smoke]\n");
         return 2;
     }
     try {
         if (!QFileInfo::exists(settings.file)) {
-            std::printf("generating %s (scale %d) ...\n", qPrintable(settings.file), settings.scale);
+            std::printf("generating %s ...\n", qPrintable(settings.file));
             std::fflush(stdout);
-            const GeneratorResult g = generate_pharmacy(settings.file, scaled_plan(settings), SEED);
+            const GeneratorResult g = generate_pharmacy(settings.file, settings.smoke ? smoke_plan() : full_plan(), SEED);
             std::printf("generated %lld operations in %.1f s\n", static_cast<long long>(g.operations), g.seconds);
         }
         auto db = open_pharmacy_file(settings.file);
@@ -144,6 +131,7 @@ int main(int argc, char** argv)
         std::printf("%-22s %12s %12s\n", "report", "whole (ms)", "month (ms)");
         bool met = true;
         for (const Report& r : reports_measured()) {
+            if (!settings.only.empty() && settings.only != r.name) continue;
             const double whole = median_ms([&] { r.run(service, bounds.first, bounds.last); }, settings.iterations);
             const double month = median_ms([&] { r.run(service, month_from, month_to); }, settings.iterations);
             met = met && whole <= 150 && month <= 30;

@@ -11,9 +11,16 @@ namespace reports {
 
 const LocalDateKey* DateMemo::key(const QString& text)
 {
-    auto it = m_keys.find(text);
+    const QByteArray utf8 = text.toUtf8();
+    return key(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+const LocalDateKey* DateMemo::key(std::string_view utf8)
+{
+    auto it = m_keys.find(utf8);
     if (it == m_keys.end()) {
         std::optional<LocalDateKey> parsed;
+        const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
         if (!text.trimmed().isEmpty()) {
             try {
                 const LocalDateKey k = local_date_key(text);
@@ -22,9 +29,9 @@ const LocalDateKey* DateMemo::key(const QString& text)
             } catch (const UserError&) {
             }
         }
-        it = m_keys.insert(text, parsed);
+        it = m_keys.emplace(std::string(utf8), parsed).first;
     }
-    return it->has_value() ? &**it : nullptr;
+    return it->second.has_value() ? &*it->second : nullptr;
 }
 
 PeriodKeys period_keys(const QString& date_from, const QString& date_to)

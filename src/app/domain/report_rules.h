@@ -10,7 +10,11 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 extern const QString PERIOD_ORDER_MESSAGE;  // "تاریخ شروع نمیتواند بعد از تاریخ پایان باشد."
@@ -18,12 +22,19 @@ extern const QString PERIOD_ORDER_MESSAGE;  // "تاریخ شروع نمیتوا
 namespace reports {
 
 // Parses each distinct date text once; a text that does not parse is none.
+// Texts are looked up by their UTF-8 bytes, so a row's date is placed without
+// making a string of it.
 class DateMemo {
 public:
     const LocalDateKey* key(const QString& text);
+    const LocalDateKey* key(std::string_view utf8);
 
 private:
-    QHash<QString, std::optional<LocalDateKey>> m_keys;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::optional<LocalDateKey>, Hash, std::equal_to<>> m_keys;
 };
 
 struct PeriodKeys {

@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 26> INDEXES = {{
+const std::array<IndexDefinition, 28> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -454,6 +454,10 @@ const std::array<IndexDefinition, 26> INDEXES = {{
     {"idx_planned_checks_number", "planned_checks", {"check_number"}},
     // The whole invoice list is read newest first in this order, with no sort.
     {"idx_purchase_invoices_date", "purchase_invoices", {"invoice_date", "id"}},
+    // The reports read movements by date range from this index alone.
+    {"idx_account_transactions_report", "account_transactions", {"transaction_date", "account_id", "entry_kind", "amount"}},
+    // ... and each invoice's payments with their dates and discounts from this one.
+    {"idx_invoice_payments_report", "invoice_payments", {"invoice_id", "payment_date", "amount", "discount_amount"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

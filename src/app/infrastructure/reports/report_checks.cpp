@@ -6,6 +6,7 @@
 #include "app/infrastructure/reports/report_reads.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -41,13 +42,10 @@ const char* const ALL_CHECKS =
 const char* const PERIOD_CHECKS =
     "SELECT pc.id, 'planned', pc.check_number, pc.amount, pc.due_date, pc.status, pc.delivery_date,"
     " pc.recipient_name, pc.delivery_notes, pc.return_date, pc.return_notes, pc.clearance_date, pc.clearance_notes,"
-    " cp.bank_name, cp.account_id, cp.company_id, cp.notes, COALESCE(co.name, ''), COALESCE(a.name, ''),"
-    " (SELECT COUNT(*) FROM planned_check_allocations al WHERE al.check_id = pc.id) AS invoice_count,"
-    " COALESCE((SELECT group_concat(pi.invoice_number, '، ') FROM planned_check_allocations al"
-    "   JOIN purchase_invoices pi ON pi.id = al.invoice_id WHERE al.check_id = pc.id), '')"
+    " cp.bank_name, cp.account_id, cp.company_id, cp.notes, COALESCE(co.name, ''), COALESCE(a.name, ''), 0, ''"
     " FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
     " LEFT JOIN companies co ON co.id = cp.company_id LEFT JOIN accounts a ON a.id = cp.account_id"
-    " WHERE pc.due_date BETWEEN ?1 AND ?2 AND invoice_count > 0"
+    " WHERE pc.due_date BETWEEN ?1 AND ?2"
     " UNION ALL"
     " SELECT ic.id, 'legacy', ic.check_number, ic.amount, ic.due_date, ic.status, ic.delivery_date,"
     " ic.recipient_name, ic.delivery_notes, ic.return_date, ic.return_notes, ic.clearance_date, ic.clearance_notes,"
@@ -55,6 +53,16 @@ const char* const PERIOD_CHECKS =
     " pi.invoice_number FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
     " LEFT JOIN companies co ON co.id = pi.company_id LEFT JOIN accounts a ON a.id = ic.account_id"
     " WHERE ic.due_date BETWEEN ?1 AND ?2";
+
+// The invoices a planned cheque settles: of every cheque in one read, or of one.
+const char* const ALL_ALLOCATIONS =
+    "SELECT al.check_id, pi.invoice_number FROM planned_check_allocations al"
+    " JOIN purchase_invoices pi ON pi.id = al.invoice_id ORDER BY al.check_id, al.invoice_id";
+const char* const CHECK_ALLOCATIONS =
+    "SELECT al.check_id, pi.invoice_number FROM planned_check_allocations al"
+    " JOIN purchase_invoices pi ON pi.id = al.invoice_id WHERE al.check_id = ? ORDER BY al.invoice_id";
+// Above this many planned cheques in the period one read of all allocations is cheaper.
+constexpr qsizetype ONE_READ_FROM = 2000;
 
 ManagedCheck read_check(const SQLite::Statement& st)
 {
@@ -105,7 +113,7 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
         Connection::Kept all = c.kept_query(QString::fromUtf8(ALL_CHECKS));
         while (all->executeStep()) {
             const qint64 amount = sql::int64(*all, 0);
-            const LocalDateKey* due = memo.key(sql::text(*all, 1));
+            const LocalDateKey* due = memo.key(reports::raw_text(*all, 1));
             if (!due) throw UserError(INVALID_DATE_MESSAGE);
             const QString status = sql::text(*all, 2);
             if (is_open(status)) {
@@ -117,11 +125,11 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
                     r.upcoming_30_amount += amount;
                 }
             }
-            if (reports::in_period(memo.key(sql::text(*all, 3)), period)) {
+            if (reports::in_period(memo.key(reports::raw_text(*all, 3)), period)) {
                 r.cleared_count += 1;
                 r.cleared_amount += amount;
             }
-            if (reports::in_period(memo.key(sql::text(*all, 4)), period)) {
+            if (reports::in_period(memo.key(reports::raw_text(*all, 4)), period)) {
                 r.returned_count += 1;
                 r.returned_amount += amount;
             }
@@ -131,10 +139,35 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
             LocalDateKey due;
             CheckReportRow row;
         };
-        std::vector<Keyed> rows;
+        std::vector<ManagedCheck> due_checks;
+        qsizetype planned = 0;
         Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
         while (st->executeStep()) {
-            ManagedCheck check = read_check(*st);
+            due_checks.push_back(read_check(*st));
+            planned += due_checks.back().source == QLatin1String("planned");
+        }
+        QHash<qint64, QStringList> invoices_of;
+        auto read_allocations = [&](Connection::Kept& al) {
+            while (al->executeStep()) invoices_of[sql::int64(*al, 0)] << sql::text(*al, 1);
+        };
+        if (planned > ONE_READ_FROM) {
+            Connection::Kept al = c.kept_query(QString::fromUtf8(ALL_ALLOCATIONS));
+            read_allocations(al);
+        } else {
+            for (const ManagedCheck& check : due_checks)
+                if (check.source == QLatin1String("planned")) {
+                    Connection::Kept al = c.kept_query(QString::fromUtf8(CHECK_ALLOCATIONS), check.id);
+                    read_allocations(al);
+                }
+        }
+        std::vector<Keyed> rows;
+        for (ManagedCheck& check : due_checks) {
+            if (check.source == QLatin1String("planned")) {
+                const QStringList numbers = invoices_of.value(check.id);
+                if (numbers.isEmpty()) continue;  // a plan's cheque settling no invoice is not listed
+                check.invoice_count = numbers.size();
+                check.invoice_numbers = numbers.join(QStringLiteral("، "));
+            }
             const LocalDateKey* due = memo.key(check.due_date);
             if (!reports::in_period(due, period)) continue;
             const qint64 days = days_between_keys(period.end, *due);

@@ -43,7 +43,7 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
                        " WHERE pi.invoice_date BETWEEN ?1 AND ?2 ORDER BY pi.invoice_date DESC, pi.id DESC"),
         texts.from, texts.to);
     while (st->executeStep()) {
-        const LocalDateKey* day = memo.key(sql::text(*st, 4));
+        const LocalDateKey* day = memo.key(reports::raw_text(*st, 4));
         if (!reports::in_period(day, period)) continue;
         index.insert(sql::int64(*st, 0), invoices.size());
         invoices.push_back({.day = *day,
@@ -75,7 +75,7 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
             Invoice& inv = invoices[*it];
             inv.row.paid_amount += sql::int64(*s, 1);
             inv.row.discount_amount += sql::int64(*s, 2);
-            if (const LocalDateKey* event = memo.key(sql::text(*s, 3)))
+            if (const LocalDateKey* event = memo.key(reports::raw_text(*s, 3)))
                 if (!inv.last_event || *event > *inv.last_event) inv.last_event = *event;
         }
     }
@@ -94,7 +94,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
         r.date_from = date_from;
         r.date_to = date_to;
         std::map<LocalDateKey, OverviewDayRow> days;
-        auto kept = [&](const QString& text) -> const LocalDateKey* {
+        auto kept = [&](std::string_view text) -> const LocalDateKey* {
             const LocalDateKey* key = memo.key(text);
             return reports::in_period(key, period) ? key : nullptr;
         };
@@ -104,7 +104,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                            " SUM(returns_amount) FROM daily_sales WHERE sale_date BETWEEN ?1 AND ?2 GROUP BY sale_date"),
             texts.from, texts.to);
         while (sales->executeStep()) {
-            const LocalDateKey* day = kept(sql::text(*sales, 0));
+            const LocalDateKey* day = kept(reports::raw_text(*sales, 0));
             if (!day) continue;
             const qint64 cash_pos = sql::int64(*sales, 2), insurance = sql::int64(*sales, 3);
             const qint64 returns = sql::int64(*sales, 4);
@@ -122,7 +122,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                            " JOIN daily_sales s ON s.id = r.daily_sale_id WHERE s.sale_date BETWEEN ?1 AND ?2"),
             texts.from, texts.to);
         while (claims->executeStep())
-            if (kept(sql::text(*claims, 0))) {
+            if (kept(reports::raw_text(*claims, 0))) {
                 r.counts.receivables += 1;
                 r.insurance_outstanding += std::max<qint64>(0, sql::int64(*claims, 1) - sql::int64(*claims, 2));
             }
@@ -131,7 +131,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                            " WHERE receipt_date BETWEEN ?1 AND ?2 GROUP BY receipt_date"),
             texts.from, texts.to);
         while (receipts->executeStep())
-            if (kept(sql::text(*receipts, 0))) r.insurance_receipts += sql::int64(*receipts, 1);
+            if (kept(reports::raw_text(*receipts, 0))) r.insurance_receipts += sql::int64(*receipts, 1);
 
         // Expense rows: (date, category, type, amount), expenses by date and id, then the fees.
         QHash<QString, size_t> category_index;
@@ -159,30 +159,34 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                            " ORDER BY e.expense_date, e.id"),
             texts.from, texts.to);
         while (expenses->executeStep())
-            if (const LocalDateKey* day = kept(sql::text(*expenses, 0)))
+            if (const LocalDateKey* day = kept(reports::raw_text(*expenses, 0)))
                 add_expense(*day, sql::text(*expenses, 1), sql::text(*expenses, 2), sql::int64(*expenses, 3));
         for (const ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
-            if (const LocalDateKey* day = kept(fee.expense.expense_date))
+            if (const LocalDateKey* day = kept(fee.expense.expense_date.toUtf8().toStdString()))
                 add_expense(*day, fee.expense.category_name, fee.expense.accounting_type, fee.expense.amount);
         std::stable_sort(r.expense_categories.begin(), r.expense_categories.end(),
                          [](const CountAmountRow& a, const CountAmountRow& b) { return a.amount > b.amount; });
 
         Connection::Kept movements = c.kept_query(
-            QStringLiteral("SELECT transaction_date, entry_kind IN ('internal_transfer_in', 'internal_transfer_out'),"
-                           " COUNT(*), SUM(CASE WHEN amount > 0 THEN amount ELSE 0 END),"
-                           " SUM(CASE WHEN amount < 0 THEN -amount ELSE 0 END) FROM account_transactions"
-                           " WHERE transaction_date BETWEEN ?1 AND ?2 GROUP BY 1, 2"),
+            QStringLiteral("SELECT transaction_date, entry_kind, amount FROM account_transactions"
+                           " WHERE transaction_date BETWEEN ?1 AND ?2"),
             texts.from, texts.to);
+        static constexpr std::string_view TRANSFER_IN = "internal_transfer_in", TRANSFER_OUT = "internal_transfer_out";
         while (movements->executeStep()) {
-            const LocalDateKey* day = kept(sql::text(*movements, 0));
-            if (!day) continue;
-            r.counts.transactions += sql::int64(*movements, 2);
-            if (sql::int64(*movements, 1) != 0) continue;
+            const LocalDateKey* day = memo.key(reports::raw_text(*movements, 0));
+            if (!reports::in_period(day, period)) continue;
+            r.counts.transactions += 1;
+            const std::string_view kind = reports::raw_text(*movements, 1);
+            if (kind == TRANSFER_IN || kind == TRANSFER_OUT) continue;
+            const qint64 amount = sql::int64(*movements, 2);
             OverviewDayRow& row = days[*day];
-            row.cash_inflow += sql::int64(*movements, 3);
-            row.cash_outflow += sql::int64(*movements, 4);
-            r.cash_inflow += sql::int64(*movements, 3);
-            r.cash_outflow += sql::int64(*movements, 4);
+            if (amount >= 0) {
+                row.cash_inflow += amount;
+                r.cash_inflow += amount;
+            } else {
+                row.cash_outflow -= amount;
+                r.cash_outflow -= amount;
+            }
         }
         r.cash_net = r.cash_inflow - r.cash_outflow;
 
@@ -191,13 +195,13 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                            " WHERE status = 'active' AND withdrawal_date BETWEEN ?1 AND ?2 GROUP BY withdrawal_date"),
             texts.from, texts.to);
         while (owners->executeStep())
-            if (kept(sql::text(*owners, 0))) r.owner_withdrawals += sql::int64(*owners, 1);
+            if (kept(reports::raw_text(*owners, 0))) r.owner_withdrawals += sql::int64(*owners, 1);
         Connection::Kept loans = c.kept_query(
             QStringLiteral("SELECT payment_date, SUM(principal_amount), SUM(interest_amount) FROM loan_payments"
                            " WHERE payment_date BETWEEN ?1 AND ?2 GROUP BY payment_date"),
             texts.from, texts.to);
         while (loans->executeStep())
-            if (kept(sql::text(*loans, 0))) {
+            if (kept(reports::raw_text(*loans, 0))) {
                 r.loan_principal_paid += sql::int64(*loans, 1);
                 r.loan_interest_paid += sql::int64(*loans, 2);
             }
@@ -213,7 +217,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                            " WHERE status IN ('waiting', 'delivered') AND due_date BETWEEN ?1 AND ?2"),
             texts.from, texts.to);
         while (checks->executeStep())
-            if (kept(sql::text(*checks, 0))) {
+            if (kept(reports::raw_text(*checks, 0))) {
                 r.open_check_count += 1;
                 r.open_check_amount += sql::int64(*checks, 1);
             }
@@ -223,17 +227,21 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
         std::vector<Supplier> suppliers;
         QHash<qint64, size_t> supplier_index;
         std::map<std::pair<int, int>, PurchaseMonthRow> months;
-        QHash<QPair<QString, qint64>, std::optional<LocalDateKey>> due_dates;
+        QHash<QPair<QString, qint64>, std::pair<LocalDateKey, QString>> due_dates;  // by invoice date and term
         for (Invoice& inv : invoices) {
             OverviewInvoiceRow& row = inv.row;
             row.remaining_amount = std::max<qint64>(0, row.total_amount - row.paid_amount);
             std::optional<LocalDateKey> due;
+            row.due_date = QStringLiteral("—");
             if (inv.due_days > 0) {
                 auto it = due_dates.find({row.invoice_date, inv.due_days});
-                if (it == due_dates.end()) it = due_dates.insert({row.invoice_date, inv.due_days}, add_days_key(inv.day, inv.due_days));
-                due = *it;
+                if (it == due_dates.end()) {
+                    const LocalDateKey key = add_days_key(inv.day, inv.due_days);
+                    it = due_dates.insert({row.invoice_date, inv.due_days}, {key, local_key_text(key)});
+                }
+                due = it->first;
+                row.due_date = it->second;
             }
-            row.due_date = due ? local_key_text(*due) : QStringLiteral("—");
             row.overdue = row.remaining_amount > 0 && due && *due < period.end;
             auto it = supplier_index.find(inv.company_id);
             if (it == supplier_index.end()) {

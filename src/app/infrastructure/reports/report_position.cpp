@@ -20,7 +20,7 @@ const int HORIZONS[] = {7, 30, 90};
 
 using reports::DateMemo;
 
-// Sums of (id, date text, amount) groups whose date lies on or before the end.
+// Sums by id of (id, date text, amount) rows whose date lies on or before the end.
 template <class... A>
 QHash<qint64, qint64> sums_by_date(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& query,
                                    const A&... args)
@@ -28,7 +28,8 @@ QHash<qint64, qint64> sums_by_date(Connection& c, DateMemo& memo, const LocalDat
     QHash<qint64, qint64> sums;
     Connection::Kept st = c.kept_query(query, args...);
     while (st->executeStep())
-        if (reports::on_or_before(memo.key(sql::text(*st, 1)), end)) sums[sql::int64(*st, 0)] += sql::int64(*st, 2);
+        if (reports::on_or_before(memo.key(reports::raw_text(*st, 1)), end))
+            sums[sql::int64(*st, 0)] += sql::int64(*st, 2);
     return sums;
 }
 
@@ -42,10 +43,9 @@ void add_liquid_assets(Connection& c, DateMemo& memo, const LocalDateKey& end, c
 {
     const QHash<qint64, qint64> balances = sums_by_date(
         c, memo, end,
-        QStringLiteral("SELECT t.account_id, t.transaction_date, SUM(t.amount) FROM account_transactions t"
-                       " JOIN accounts a ON a.id = t.account_id"
-                       " WHERE a.is_active = 1 AND a.account_type IN ('cash', 'bank') AND t.transaction_date <= ?"
-                       " GROUP BY t.account_id, t.transaction_date"),
+        QStringLiteral("SELECT t.account_id, t.transaction_date, t.amount FROM account_transactions t"
+                       " WHERE t.transaction_date <= ? AND +t.account_id IN"
+                       "   (SELECT id FROM accounts WHERE is_active = 1 AND account_type IN ('cash', 'bank'))"),
         end_text);
     Connection::Kept st = c.kept_query(QStringLiteral(
         "SELECT id, name, account_type FROM accounts WHERE is_active = 1 AND account_type IN ('cash', 'bank')"));
@@ -65,8 +65,7 @@ void add_insurance(Connection& c, DateMemo& memo, const LocalDateKey& end, const
 {
     const QHash<qint64, qint64> received = sums_by_date(
         c, memo, end,
-        QStringLiteral("SELECT receivable_id, receipt_date, SUM(amount) FROM insurance_receipts"
-                       " WHERE receipt_date <= ? GROUP BY receivable_id, receipt_date"),
+        QStringLiteral("SELECT receivable_id, receipt_date, amount FROM insurance_receipts WHERE receipt_date <= ?"),
         end_text);
     QHash<QString, qint64> owed;
     Connection::Kept st = c.kept_query(
@@ -74,7 +73,7 @@ void add_insurance(Connection& c, DateMemo& memo, const LocalDateKey& end, const
                        " JOIN daily_sales s ON s.id = r.daily_sale_id WHERE s.sale_date <= ?"),
         end_text);
     while (st->executeStep()) {
-        if (!reports::on_or_before(memo.key(sql::text(*st, 3)), end)) continue;
+        if (!reports::on_or_before(memo.key(reports::raw_text(*st, 3)), end)) continue;
         owed[sql::text(*st, 1)] += std::max<qint64>(0, sql::int64(*st, 2) - received.value(sql::int64(*st, 0)));
     }
     for (auto it = owed.cbegin(); it != owed.cend(); ++it)
@@ -88,15 +87,15 @@ void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const 
 {
     QHash<qint64, qint64> paid = sums_by_date(
         c, memo, end,
-        QStringLiteral("SELECT invoice_id, payment_date, SUM(amount + discount_amount) FROM invoice_payments"
-                       " WHERE payment_date <= ? GROUP BY invoice_id, payment_date"),
+        QStringLiteral("SELECT invoice_id, payment_date, amount + discount_amount FROM invoice_payments"
+                       " WHERE payment_date <= ?"),
         end_text);
     const QString cleared[] = {
-        QStringLiteral("SELECT invoice_id, clearance_date, SUM(amount) FROM invoice_checks"
-                       " WHERE status = 'cleared' AND clearance_date <= ? GROUP BY invoice_id, clearance_date"),
-        QStringLiteral("SELECT al.invoice_id, pc.clearance_date, SUM(al.amount) FROM planned_check_allocations al"
-                       " JOIN planned_checks pc ON pc.id = al.check_id"
-                       " WHERE pc.status = 'cleared' AND pc.clearance_date <= ? GROUP BY al.invoice_id, pc.clearance_date")};
+        QStringLiteral("SELECT invoice_id, clearance_date, amount FROM invoice_checks"
+                       " WHERE status = 'cleared' AND clearance_date <= ?"),
+        QStringLiteral("SELECT al.invoice_id, pc.clearance_date, al.amount FROM planned_checks pc"
+                       " JOIN planned_check_allocations al ON al.check_id = pc.id"
+                       " WHERE pc.status = 'cleared' AND pc.clearance_date <= ?")};
     for (const QString& query : cleared) {
         const QHash<qint64, qint64> part = sums_by_date(c, memo, end, query, end_text);
         for (auto it = part.cbegin(); it != part.cend(); ++it) paid[it.key()] += it.value();
@@ -107,7 +106,7 @@ void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const 
                        " LEFT JOIN companies co ON co.id = pi.company_id WHERE pi.invoice_date <= ?"),
         end_text);
     while (st->executeStep()) {
-        if (!reports::on_or_before(memo.key(sql::text(*st, 1)), end)) continue;
+        if (!reports::on_or_before(memo.key(reports::raw_text(*st, 1)), end)) continue;
         const qint64 owes = std::max<qint64>(0, sql::int64(*st, 2) - paid.value(sql::int64(*st, 0)));
         if (owes <= 0) continue;
         const QString name = sql::text(*st, 3);
@@ -126,20 +125,18 @@ void add_loans(Connection& c, DateMemo& memo, const LocalDateKey& end, const QSt
 {
     const QHash<qint64, qint64> principal = sums_by_date(
         c, memo, end,
-        QStringLiteral("SELECT loan_id, payment_date, SUM(principal_amount) FROM loan_payments"
-                       " WHERE payment_date <= ? GROUP BY loan_id, payment_date"),
+        QStringLiteral("SELECT loan_id, payment_date, principal_amount FROM loan_payments WHERE payment_date <= ?"),
         end_text);
     const QHash<qint64, qint64> interest = sums_by_date(
         c, memo, end,
-        QStringLiteral("SELECT loan_id, payment_date, SUM(interest_amount) FROM loan_payments"
-                       " WHERE payment_date <= ? GROUP BY loan_id, payment_date"),
+        QStringLiteral("SELECT loan_id, payment_date, interest_amount FROM loan_payments WHERE payment_date <= ?"),
         end_text);
     Connection::Kept st = c.kept_query(
         QStringLiteral("SELECT id, lender, contract_number, received_date, principal_amount, interest_amount"
                        " FROM loans WHERE received_date <= ?"),
         end_text);
     while (st->executeStep()) {
-        if (!reports::on_or_before(memo.key(sql::text(*st, 3)), end)) continue;
+        if (!reports::on_or_before(memo.key(reports::raw_text(*st, 3)), end)) continue;
         const qint64 id = sql::int64(*st, 0);
         PositionLoanRow row{.id = id,
                             .name = sql::text(*st, 1),

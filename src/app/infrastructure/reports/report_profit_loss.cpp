@@ -50,7 +50,7 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
         r.recognition_note = RECOGNITION_NOTE;
         r.discount_note = DISCOUNT_NOTE;
         std::map<Month, ProfitLossMonthRow> months;
-        auto in_period = [&](const QString& text) -> const LocalDateKey* {
+        auto in_period = [&](std::string_view text) -> const LocalDateKey* {
             const LocalDateKey* key = memo.key(text);
             return reports::in_period(key, period) ? key : nullptr;
         };
@@ -60,7 +60,7 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
                            " SUM(returns_amount) FROM daily_sales WHERE sale_date BETWEEN ?1 AND ?2 GROUP BY sale_date"),
             texts.from, texts.to);
         while (sales->executeStep()) {
-            const LocalDateKey* day = in_period(sql::text(*sales, 0));
+            const LocalDateKey* day = in_period(reports::raw_text(*sales, 0));
             if (!day) continue;
             const qint64 cash = sql::int64(*sales, 1), pos = sql::int64(*sales, 2), insurance = sql::int64(*sales, 3);
             const qint64 returns = sql::int64(*sales, 5);
@@ -102,17 +102,16 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
             }
         };
         Connection::Kept expenses = c.kept_query(
-            QStringLiteral("SELECT e.expense_date, e.accounting_type, COALESCE(c.name, ''), COUNT(*), SUM(e.amount)"
+            QStringLiteral("SELECT e.expense_date, e.accounting_type, COALESCE(c.name, ''), 1, e.amount"
                            " FROM expenses e LEFT JOIN expense_categories c ON c.id = e.category_id"
-                           " WHERE e.status = 'active' AND e.expense_date BETWEEN ?1 AND ?2"
-                           " GROUP BY e.expense_date, e.accounting_type, c.name ORDER BY MIN(e.expense_date), MIN(e.id)"),
+                           " WHERE e.status = 'active' AND e.expense_date BETWEEN ?1 AND ?2"),
             texts.from, texts.to);
         while (expenses->executeStep())
-            if (const LocalDateKey* day = in_period(sql::text(*expenses, 0)))
+            if (const LocalDateKey* day = in_period(reports::raw_text(*expenses, 0)))
                 add_expense(sql::text(*expenses, 1), sql::text(*expenses, 2), sql::int64(*expenses, 3),
                             sql::int64(*expenses, 4), *day);
         for (const ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
-            if (const LocalDateKey* day = in_period(fee.expense.expense_date))
+            if (const LocalDateKey* day = in_period(fee.expense.expense_date.toUtf8().toStdString()))
                 add_expense(fee.expense.accounting_type, fee.expense.category_name, 1, fee.expense.amount, *day);
 
         qint64 interest = 0, interest_count = 0, principal = 0, principal_count = 0;
@@ -121,7 +120,7 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
                            " WHERE payment_date BETWEEN ?1 AND ?2"),
             texts.from, texts.to);
         while (loans->executeStep()) {
-            const LocalDateKey* day = in_period(sql::text(*loans, 0));
+            const LocalDateKey* day = in_period(reports::raw_text(*loans, 0));
             if (!day) continue;
             const qint64 p = sql::int64(*loans, 1), i = sql::int64(*loans, 2);
             principal += p;
@@ -149,7 +148,7 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
                            " WHERE status = 'active' AND withdrawal_date BETWEEN ?1 AND ?2 GROUP BY withdrawal_date"),
             texts.from, texts.to);
         while (owners->executeStep())
-            if (in_period(sql::text(*owners, 0))) {
+            if (in_period(reports::raw_text(*owners, 0))) {
                 withdrawals += sql::int64(*owners, 1);
                 withdrawn += sql::int64(*owners, 2);
             }
@@ -164,13 +163,13 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
                            " WHERE payment_date BETWEEN ?1 AND ?2 GROUP BY payment_date"),
             texts.from, texts.to);
         while (discounts->executeStep())
-            if (in_period(sql::text(*discounts, 0))) r.purchase_discount += sql::int64(*discounts, 1);
+            if (in_period(reports::raw_text(*discounts, 0))) r.purchase_discount += sql::int64(*discounts, 1);
         Connection::Kept invoices = c.kept_query(
             QStringLiteral("SELECT invoice_date, SUM(total_amount) FROM purchase_invoices"
                            " WHERE invoice_date BETWEEN ?1 AND ?2 GROUP BY invoice_date"),
             texts.from, texts.to);
         while (invoices->executeStep())
-            if (in_period(sql::text(*invoices, 0))) r.purchase_total += sql::int64(*invoices, 1);
+            if (in_period(reports::raw_text(*invoices, 0))) r.purchase_total += sql::int64(*invoices, 1);
 
         reports::rank_by_amount(r.expense_type_rows);
         reports::rank_by_amount(r.category_rows);

@@ -11,6 +11,13 @@ PeriodTexts period_texts(const PeriodKeys& period)
     return {local_key_text(period.start), local_key_text(period.end)};
 }
 
+std::string_view raw_text(const SQLite::Statement& st, int column)
+{
+    const SQLite::Column col = st.getColumn(column);
+    const char* bytes = col.getText();
+    return std::string_view(bytes, size_t(col.getBytes()));
+}
+
 QHash<qint64, QString> account_names(Connection& c)
 {
     QHash<qint64, QString> names;
@@ -22,9 +29,9 @@ QHash<qint64, QString> account_names(Connection& c)
 void require_readable_check_dates(Connection& c, DateMemo& memo)
 {
     Connection::Kept st = c.kept_query(
-        QStringLiteral("SELECT DISTINCT due_date FROM planned_checks UNION SELECT DISTINCT due_date FROM invoice_checks"));
+        QStringLiteral("SELECT due_date FROM planned_checks UNION ALL SELECT due_date FROM invoice_checks"));
     while (st->executeStep())
-        if (!memo.key(sql::text(*st, 0))) throw UserError(INVALID_DATE_MESSAGE);
+        if (!memo.key(raw_text(*st, 0))) throw UserError(INVALID_DATE_MESSAGE);
 }
 
 std::vector<ExpenseReportRow> transfer_fee_expenses(Connection& c, const PeriodTexts& period)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string_view>
 #include <vector>
 
 struct ExpenseReportRow;
@@ -21,6 +22,9 @@ struct PeriodTexts {
     QString to;
 };
 PeriodTexts period_texts(const PeriodKeys& period);
+
+// A text column's UTF-8 bytes, valid until the statement steps on.
+std::string_view raw_text(const SQLite::Statement& st, int column);
 
 // Account names by id.
 QHash<qint64, QString> account_names(Connection& c);
