@@ -137,6 +137,7 @@ int main(int argc, char** argv)
             met = met && whole <= 150 && month <= 30;
             std::printf("%-22s %12.1f %12.1f\n", r.name, whole, month);
         }
+        if (!settings.only.empty()) return 0;
         auto full_set = [&](const QString& from, const QString& to) {
             for (const Report& r : reports_measured()) r.run(service, from, to);
         };

@@ -42,16 +42,14 @@ const char* const ALL_CHECKS =
 const char* const PERIOD_CHECKS =
     "SELECT pc.id, 'planned', pc.check_number, pc.amount, pc.due_date, pc.status, pc.delivery_date,"
     " pc.recipient_name, pc.delivery_notes, pc.return_date, pc.return_notes, pc.clearance_date, pc.clearance_notes,"
-    " cp.bank_name, cp.account_id, cp.company_id, cp.notes, COALESCE(co.name, ''), COALESCE(a.name, ''), 0, ''"
+    " cp.bank_name, cp.account_id, cp.company_id, cp.notes, '', '', 0, ''"
     " FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
-    " LEFT JOIN companies co ON co.id = cp.company_id LEFT JOIN accounts a ON a.id = cp.account_id"
     " WHERE pc.due_date BETWEEN ?1 AND ?2"
     " UNION ALL"
     " SELECT ic.id, 'legacy', ic.check_number, ic.amount, ic.due_date, ic.status, ic.delivery_date,"
     " ic.recipient_name, ic.delivery_notes, ic.return_date, ic.return_notes, ic.clearance_date, ic.clearance_notes,"
-    " ic.bank_name, ic.account_id, pi.company_id, '', COALESCE(co.name, ''), COALESCE(a.name, ''), 1,"
+    " ic.bank_name, ic.account_id, pi.company_id, '', '', '', 1,"
     " pi.invoice_number FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
-    " LEFT JOIN companies co ON co.id = pi.company_id LEFT JOIN accounts a ON a.id = ic.account_id"
     " WHERE ic.due_date BETWEEN ?1 AND ?2";
 
 // The invoices a planned cheque settles: of every cheque in one read, or of one.
@@ -141,9 +139,13 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
         };
         std::vector<ManagedCheck> due_checks;
         qsizetype planned = 0;
+        const QHash<qint64, QString> companies = reports::company_names(c);
+        const QHash<qint64, QString> accounts = reports::account_names(c);
         Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
         while (st->executeStep()) {
             due_checks.push_back(read_check(*st));
+            due_checks.back().company_name = companies.value(due_checks.back().company_id);
+            due_checks.back().account_name = accounts.value(due_checks.back().account_id);
             planned += due_checks.back().source == QLatin1String("planned");
         }
         QHash<qint64, QStringList> invoices_of;

@@ -37,24 +37,28 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
 {
     QHash<qint64, size_t> index;
     Connection::Kept st = c.kept_query(
-        QStringLiteral("SELECT pi.id, pi.company_id, COALESCE(co.name, ''), pi.invoice_number, pi.invoice_date,"
-                       " pi.total_amount, pi.due_days, pi.status FROM purchase_invoices pi"
-                       " LEFT JOIN companies co ON co.id = pi.company_id"
-                       " WHERE pi.invoice_date BETWEEN ?1 AND ?2 ORDER BY pi.invoice_date DESC, pi.id DESC"),
+        QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount, due_days, status"
+                       " FROM purchase_invoices WHERE invoice_date BETWEEN ?1 AND ?2 ORDER BY invoice_date DESC, id DESC"),
         texts.from, texts.to);
+    const QHash<qint64, QString> companies = reports::company_names(c);
+    QHash<QByteArray, QString> statuses;  // a handful of values shared by every row
     while (st->executeStep()) {
-        const LocalDateKey* day = memo.key(reports::raw_text(*st, 4));
+        const LocalDateKey* day = memo.key(reports::raw_text(*st, 3));
         if (!reports::in_period(day, period)) continue;
+        const std::string_view status = reports::raw_text(*st, 6);
+        const QByteArray status_key = QByteArray::fromRawData(status.data(), qsizetype(status.size()));
+        auto known = statuses.find(status_key);
+        if (known == statuses.end()) known = statuses.insert(QByteArray(status_key), sql::text(*st, 6));
         index.insert(sql::int64(*st, 0), invoices.size());
         invoices.push_back({.day = *day,
                             .company_id = sql::int64(*st, 1),
-                            .company_name = sql::text(*st, 2),
-                            .due_days = sql::int64(*st, 6),
+                            .company_name = companies.value(sql::int64(*st, 1)),
+                            .due_days = sql::int64(*st, 5),
                             .row = {.id = sql::int64(*st, 0),
-                                    .invoice_number = sql::text(*st, 3),
-                                    .invoice_date = sql::text(*st, 4),
-                                    .total_amount = sql::int64(*st, 5),
-                                    .status = sql::text(*st, 7)}});
+                                    .invoice_number = sql::text(*st, 2),
+                                    .invoice_date = sql::text(*st, 3),
+                                    .total_amount = sql::int64(*st, 4),
+                                    .status = *known}});
     }
     // What settles them: payments with their discounts, cleared cheques of both sources.
     const QString settlements[] = {

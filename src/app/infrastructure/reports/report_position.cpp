@@ -102,14 +102,14 @@ void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const 
     }
     QHash<QString, SupplierLiabilityRow> suppliers;
     Connection::Kept st = c.kept_query(
-        QStringLiteral("SELECT pi.id, pi.invoice_date, pi.total_amount, COALESCE(co.name, '') FROM purchase_invoices pi"
-                       " LEFT JOIN companies co ON co.id = pi.company_id WHERE pi.invoice_date <= ?"),
+        QStringLiteral("SELECT id, invoice_date, total_amount, company_id FROM purchase_invoices WHERE invoice_date <= ?"),
         end_text);
+    const QHash<qint64, QString> companies = reports::company_names(c);
     while (st->executeStep()) {
         if (!reports::on_or_before(memo.key(reports::raw_text(*st, 1)), end)) continue;
         const qint64 owes = std::max<qint64>(0, sql::int64(*st, 2) - paid.value(sql::int64(*st, 0)));
         if (owes <= 0) continue;
-        const QString name = sql::text(*st, 3);
+        const QString name = companies.value(sql::int64(*st, 3));
         SupplierLiabilityRow& row = suppliers[name];
         row.name = name;
         row.invoice_count += 1;

@@ -26,6 +26,14 @@ QHash<qint64, QString> account_names(Connection& c)
     return names;
 }
 
+QHash<qint64, QString> company_names(Connection& c)
+{
+    QHash<qint64, QString> names;
+    Connection::Kept st = c.kept_query(QStringLiteral("SELECT id, name FROM companies"));
+    while (st->executeStep()) names.insert(sql::int64(*st, 0), sql::text(*st, 1));
+    return names;
+}
+
 void require_readable_check_dates(Connection& c, DateMemo& memo)
 {
     Connection::Kept st = c.kept_query(

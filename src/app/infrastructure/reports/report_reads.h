@@ -26,8 +26,9 @@ PeriodTexts period_texts(const PeriodKeys& period);
 // A text column's UTF-8 bytes, valid until the statement steps on.
 std::string_view raw_text(const SQLite::Statement& st, int column);
 
-// Account names by id.
+// Account and company names by id, read once so that many rows share them.
 QHash<qint64, QString> account_names(Connection& c);
+QHash<qint64, QString> company_names(Connection& c);
 
 // Fails with the date message when an issued cheque's due date cannot be read.
 void require_readable_check_dates(Connection& c, DateMemo& memo);
