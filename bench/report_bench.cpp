@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,17 +64,32 @@ const std::vector<Report>& reports_measured()
     return all;
 }
 
-double median_ms(const std::function<void()>& body, int iterations)
+struct Timing {
+    double wall_ms = 0;  // median wall-clock time
+    double cpu_ms = 0;   // median processor time of this thread, less bent by a busy machine
+};
+
+double thread_cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+Timing median_ms(const std::function<void()>& body, int iterations)
 {
     body();  // the first run warms the page cache and the compiled statements
-    std::vector<double> ms;
+    std::vector<double> wall, cpu;
     for (int i = 0; i < iterations; ++i) {
+        const double cpu_started = thread_cpu_ms();
         const auto started = std::chrono::steady_clock::now();
         body();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        cpu.push_back(thread_cpu_ms() - cpu_started);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 double peak_memory_mb()
@@ -128,23 +144,25 @@ int main(int argc, char** argv)
         std::printf("file %s: whole span %s to %s, month %s to %s; medians of %d runs, comparison on\n",
                     qPrintable(settings.file), qPrintable(bounds.first), qPrintable(bounds.last), qPrintable(month_from),
                     qPrintable(month_to), settings.iterations);
-        std::printf("%-22s %12s %12s\n", "report", "whole (ms)", "month (ms)");
+        std::printf("%-22s %12s %12s %12s %12s\n", "report", "whole (ms)", "whole cpu", "month (ms)", "month cpu");
         bool met = true;
         for (const Report& r : reports_measured()) {
             if (!settings.only.empty() && settings.only != r.name) continue;
-            const double whole = median_ms([&] { r.run(service, bounds.first, bounds.last); }, settings.iterations);
-            const double month = median_ms([&] { r.run(service, month_from, month_to); }, settings.iterations);
-            met = met && whole <= 150 && month <= 30;
-            std::printf("%-22s %12.1f %12.1f\n", r.name, whole, month);
+            const Timing whole = median_ms([&] { r.run(service, bounds.first, bounds.last); }, settings.iterations);
+            const Timing month = median_ms([&] { r.run(service, month_from, month_to); }, settings.iterations);
+            met = met && whole.wall_ms <= 150 && month.wall_ms <= 30;
+            std::printf("%-22s %12.1f %12.1f %12.1f %12.1f\n", r.name, whole.wall_ms, whole.cpu_ms, month.wall_ms,
+                        month.cpu_ms);
         }
         if (!settings.only.empty()) return 0;
         auto full_set = [&](const QString& from, const QString& to) {
             for (const Report& r : reports_measured()) r.run(service, from, to);
         };
-        const double whole = median_ms([&] { full_set(bounds.first, bounds.last); }, settings.iterations);
-        const double month = median_ms([&] { full_set(month_from, month_to); }, settings.iterations);
-        met = met && whole <= 1000 && month <= 300;
-        std::printf("%-22s %12.1f %12.1f\n", "full set", whole, month);
+        const Timing whole = median_ms([&] { full_set(bounds.first, bounds.last); }, settings.iterations);
+        const Timing month = median_ms([&] { full_set(month_from, month_to); }, settings.iterations);
+        met = met && whole.wall_ms <= 1000 && month.wall_ms <= 300;
+        std::printf("%-22s %12.1f %12.1f %12.1f %12.1f\n", "full set", whole.wall_ms, whole.cpu_ms, month.wall_ms,
+                    month.cpu_ms);
         const double memory = peak_memory_mb();
         std::printf("peak memory %.1f MB\n", memory);
         std::printf("targets (each report <= 150 / 30 ms, full set <= 1000 / 300 ms, memory <= 200 MB): %s\n",

@@ -171,26 +171,25 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
         std::stable_sort(r.expense_categories.begin(), r.expense_categories.end(),
                          [](const CountAmountRow& a, const CountAmountRow& b) { return a.amount > b.amount; });
 
+        // Grouped in the order of the covering date index, so no sort runs.
         Connection::Kept movements = c.kept_query(
-            QStringLiteral("SELECT transaction_date, entry_kind, amount FROM account_transactions"
-                           " WHERE transaction_date BETWEEN ?1 AND ?2"),
+            QStringLiteral("SELECT transaction_date, entry_kind, COUNT(*), SUM(MAX(amount, 0)), SUM(MAX(-amount, 0))"
+                           " FROM account_transactions WHERE transaction_date BETWEEN ?1 AND ?2"
+                           " GROUP BY transaction_date, account_id, entry_kind"),
             texts.from, texts.to);
         static constexpr std::string_view TRANSFER_IN = "internal_transfer_in", TRANSFER_OUT = "internal_transfer_out";
         while (movements->executeStep()) {
             const LocalDateKey* day = memo.key(reports::raw_text(*movements, 0));
             if (!reports::in_period(day, period)) continue;
-            r.counts.transactions += 1;
+            r.counts.transactions += sql::int64(*movements, 2);
             const std::string_view kind = reports::raw_text(*movements, 1);
             if (kind == TRANSFER_IN || kind == TRANSFER_OUT) continue;
-            const qint64 amount = sql::int64(*movements, 2);
+            const qint64 in = sql::int64(*movements, 3), out = sql::int64(*movements, 4);
             OverviewDayRow& row = days[*day];
-            if (amount >= 0) {
-                row.cash_inflow += amount;
-                r.cash_inflow += amount;
-            } else {
-                row.cash_outflow -= amount;
-                r.cash_outflow -= amount;
-            }
+            row.cash_inflow += in;
+            row.cash_outflow += out;
+            r.cash_inflow += in;
+            r.cash_outflow += out;
         }
         r.cash_net = r.cash_inflow - r.cash_outflow;
 

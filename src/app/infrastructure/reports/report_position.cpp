@@ -43,9 +43,11 @@ void add_liquid_assets(Connection& c, DateMemo& memo, const LocalDateKey& end, c
 {
     const QHash<qint64, qint64> balances = sums_by_date(
         c, memo, end,
-        QStringLiteral("SELECT t.account_id, t.transaction_date, t.amount FROM account_transactions t"
+        // Grouped in the order of the covering date index, so no sort runs.
+        QStringLiteral("SELECT t.account_id, t.transaction_date, SUM(t.amount) FROM account_transactions t"
                        " WHERE t.transaction_date <= ? AND +t.account_id IN"
-                       "   (SELECT id FROM accounts WHERE is_active = 1 AND account_type IN ('cash', 'bank'))"),
+                       "   (SELECT id FROM accounts WHERE is_active = 1 AND account_type IN ('cash', 'bank'))"
+                       " GROUP BY t.transaction_date, t.account_id"),
         end_text);
     Connection::Kept st = c.kept_query(QStringLiteral(
         "SELECT id, name, account_type FROM accounts WHERE is_active = 1 AND account_type IN ('cash', 'bank')"));
