@@ -180,7 +180,12 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
             const QString label = status_label(check.status);
             rows.push_back({*due, {std::move(check), days, label, urgency}});
         }
-        std::stable_sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) {
+        // The rows are large: their order is worked out on their positions.
+        std::vector<size_t> order(rows.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&rows](size_t x, size_t y) {
+            const Keyed& a = rows[x];
+            const Keyed& b = rows[y];
             if (a.due != b.due) return a.due < b.due;
             if (a.row.check.company_name != b.row.check.company_name)
                 return a.row.check.company_name < b.row.check.company_name;
@@ -189,7 +194,9 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
 
         QHash<QString, size_t> company_index, account_index;
         std::map<std::pair<int, int>, CheckMonthRow> months;
-        for (Keyed& k : rows) {
+        r.period_rows.reserve(rows.size());
+        for (size_t i : order) {
+            Keyed& k = rows[i];
             const ManagedCheck& check = k.row.check;
             const bool open = is_open(check.status);
             const bool cleared = check.status == QLatin1String("cleared");

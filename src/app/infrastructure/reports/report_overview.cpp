@@ -29,7 +29,7 @@ struct Invoice {
 struct Supplier {
     SupplierSummary summary;
     std::vector<qint64> settlement_days;
-    std::vector<std::pair<LocalDateKey, OverviewInvoiceRow>> invoices;
+    std::vector<OverviewInvoiceRow> invoices;
 };
 
 void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
@@ -267,7 +267,6 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                 s.summary.overdue_count += 1;
                 s.summary.overdue_amount += row.remaining_amount;
             }
-            s.invoices.push_back({inv.day, row});
             r.purchases += row.total_amount;
             r.invoice_paid += row.paid_amount;
             r.invoice_remaining += row.remaining_amount;
@@ -276,16 +275,14 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
             month.purchase_total += row.total_amount;
             month.invoice_count += 1;
             days[inv.day].purchases += row.total_amount;
+            s.invoices.push_back(std::move(row));
         }
         for (Supplier& s : suppliers) {
             s.summary.average_settlement_days = reports::average_days(s.settlement_days);
             s.summary.discount_rate =
                 s.summary.purchase_total == 0 ? 0.0 : double(s.summary.discount_total) * 100.0 / double(s.summary.purchase_total);
-            std::stable_sort(s.invoices.begin(), s.invoices.end(), [](const auto& a, const auto& b) {
-                if (a.first != b.first) return a.first > b.first;
-                return a.second.id > b.second.id;
-            });
-            for (auto& [day, row] : s.invoices) s.summary.invoice_rows.push_back(std::move(row));
+            // The invoices were read newest first, by date and id.
+            s.summary.invoice_rows = std::move(s.invoices);
             r.purchase_discount_total += s.summary.discount_total;
             r.purchase_overdue_total += s.summary.overdue_amount;
             r.purchase_overdue_count += s.summary.overdue_count;
