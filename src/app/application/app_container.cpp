@@ -13,6 +13,7 @@
 #include "app/application/services/settings_service.h"
 #include "app/application/services/sales_invoice_service.h"
 #include "app/application/services/sales_service.h"
+#include "app/application/services/report_service.h"
 #include "app/application/services/withdrawal_service.h"
 #include "app/infrastructure/repositories/account_repository.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
@@ -24,6 +25,7 @@
 #include "app/infrastructure/repositories/payment_repository.h"
 #include "app/infrastructure/repositories/sales_invoice_repository.h"
 #include "app/infrastructure/repositories/sales_repository.h"
+#include "app/infrastructure/repositories/report_repository.h"
 #include "app/infrastructure/repositories/withdrawal_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -39,6 +41,7 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
     expense_service = std::make_shared<ExpenseService>(std::make_shared<ExpenseRepository>(database), std::make_shared<AttachmentStorage>(), guard);
     loan_service = std::make_shared<LoanService>(std::make_shared<LoanRepository>(database), guard);
     withdrawal_service = std::make_shared<WithdrawalService>(std::make_shared<WithdrawalRepository>(database), guard);
+    report_service = std::make_shared<ReportService>(std::make_shared<ReportRepository>(database));
     company_service = std::make_shared<CompanyService>(std::make_shared<CompanyRepository>(database), guard);
     settings_service = std::make_shared<SettingsService>(database, guard);
     sales_service = std::make_shared<SalesService>(std::make_shared<SalesRepository>(database), guard);

@@ -19,6 +19,7 @@ class LoanService;
 class SettingsService;
 class SalesInvoiceService;
 class SalesService;
+class ReportService;
 class WithdrawalService;
 
 class AppContainer {
@@ -41,4 +42,5 @@ public:
     std::shared_ptr<SettingsService> settings_service;
     std::shared_ptr<SalesService> sales_service;
     std::shared_ptr<SalesInvoiceService> sales_invoice_service;
+    std::shared_ptr<ReportService> report_service;
 };

@@ -6,6 +6,7 @@
 #include "app/infrastructure/checks/check_store.h"
 #include "app/infrastructure/expenses/expense_store.h"
 #include "app/infrastructure/ledger/ledger_store.h"
+#include "app/infrastructure/reports/report_store.h"
 #include "app/infrastructure/loans/loan_store.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/purchases/supplier_store.h"
@@ -108,7 +109,8 @@ Database::Database(const QString& path, EmptyFile empty)
       m_checks(std::make_unique<CheckStore>(*this)),
       m_ledger(std::make_unique<LedgerStore>(*this)),
       m_sales(std::make_unique<SalesStore>(*this)),
-      m_sales_invoices(std::make_unique<SalesInvoiceStore>(*this))
+      m_sales_invoices(std::make_unique<SalesInvoiceStore>(*this)),
+      m_reports(std::make_unique<ReportStore>(*this))
 {
     if (m_path.isEmpty()) throw std::invalid_argument("Database needs the path of a pharmacy file");
     const QString folder = QFileInfo(m_path).absolutePath();

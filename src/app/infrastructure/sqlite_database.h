@@ -30,6 +30,7 @@ class SupplierStore;
 class PurchaseStore;
 class CheckStore;
 class LedgerStore;
+class ReportStore;
 class SalesStore;
 class SalesInvoiceStore;
 
@@ -126,6 +127,7 @@ public:
     LedgerStore& ledger() const { return *m_ledger; }
     SalesStore& sales() const { return *m_sales; }
     SalesInvoiceStore& sales_invoices() const { return *m_sales_invoices; }
+    ReportStore& reports() const { return *m_reports; }
 
     std::vector<OperationAuditEntry> list_operation_audit(int limit = 200) const;
 
@@ -162,6 +164,7 @@ private:
     std::unique_ptr<LedgerStore> m_ledger;
     std::unique_ptr<SalesStore> m_sales;
     std::unique_ptr<SalesInvoiceStore> m_sales_invoices;
+    std::unique_ptr<ReportStore> m_reports;
 };
 
 // Opens the pharmacy file at path completely, as the composition root needs it:

@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 29> INDEXES = {{
+const std::array<IndexDefinition, 31> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -458,6 +458,10 @@ const std::array<IndexDefinition, 29> INDEXES = {{
     {"idx_daily_sale_pos_lines_sale", "daily_sale_pos_lines", {"daily_sale_id"}},
     {"idx_insurance_receivables_sale", "insurance_receivables", {"daily_sale_id"}},
     {"idx_insurance_receipts_receivable", "insurance_receipts", {"receivable_id"}},
+    // The reports read movements by date range from this index alone.
+    {"idx_account_transactions_report", "account_transactions", {"transaction_date", "account_id", "entry_kind", "amount"}},
+    // ... and each invoice's payments with their dates and discounts from this one.
+    {"idx_invoice_payments_report", "invoice_payments", {"invoice_id", "payment_date", "amount", "discount_amount"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

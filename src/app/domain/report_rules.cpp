@@ -1,0 +1,106 @@
+#include "app/domain/report_rules.h"
+
+#include "app/core/errors.h"
+
+#include <cmath>
+#include <cstdlib>
+
+const QString PERIOD_ORDER_MESSAGE = QStringLiteral("تاریخ شروع نمیتواند بعد از تاریخ پایان باشد.");
+
+namespace reports {
+
+const LocalDateKey* DateMemo::key(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return key(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+const LocalDateKey* DateMemo::key(std::string_view utf8)
+{
+    auto it = m_keys.find(utf8);
+    if (it == m_keys.end()) {
+        std::optional<LocalDateKey> parsed;
+        const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        if (!text.trimmed().isEmpty()) {
+            try {
+                const LocalDateKey k = local_date_key(text);
+                key_to_date(k);  // the day must exist in its calendar
+                parsed = k;
+            } catch (const UserError&) {
+            }
+        }
+        it = m_keys.emplace(std::string(utf8), parsed).first;
+    }
+    return it->second.has_value() ? &*it->second : nullptr;
+}
+
+PeriodKeys period_keys(const QString& date_from, const QString& date_to)
+{
+    const LocalDateKey start = local_date_key(date_from);
+    const LocalDateKey end = local_date_key(date_to);
+    if (start > end) throw UserError(PERIOD_ORDER_MESSAGE);
+    return {start, end};
+}
+
+bool in_period(const LocalDateKey* key, const PeriodKeys& period)
+{
+    return key && period.start <= *key && *key <= period.end;
+}
+
+bool on_or_before(const LocalDateKey* key, const LocalDateKey& end)
+{
+    return key && *key <= end;
+}
+
+double share(qint64 part, qint64 whole)
+{
+    return double(part) * 100.0 / double(std::max<qint64>(1, whole));
+}
+
+qint64 average_amount(qint64 total, qint64 count)
+{
+    const qint64 divisor = std::max<qint64>(1, count);
+    // Exact half-to-even on integers: no loss for large totals.
+    qint64 q = total / divisor;
+    qint64 r = total % divisor;
+    if (r < 0) {
+        r += divisor;
+        q -= 1;
+    }
+    const qint64 twice = 2 * r;
+    if (twice > divisor || (twice == divisor && (q % 2 != 0))) q += 1;
+    return q;
+}
+
+std::optional<double> average_days(const std::vector<qint64>& days)
+{
+    if (days.empty()) return std::nullopt;
+    qint64 sum = 0;
+    for (qint64 d : days) sum += d;
+    // Tenths of a day, rounded half to even on integers.
+    return double(average_amount(sum * 10, qint64(days.size()))) / 10.0;
+}
+
+std::optional<double> change_percent(qint64 current, qint64 previous)
+{
+    if (previous == 0) {
+        if (current == 0) return 0.0;
+        return std::nullopt;
+    }
+    return double(current - previous) * 100.0 / double(std::llabs(previous));
+}
+
+ReportPeriod previous_period(const PeriodKeys& period)
+{
+    const qint64 days = days_between_keys(period.start, period.end) + 1;
+    const LocalDateKey prev_end = add_days_key(period.start, -1);
+    const LocalDateKey prev_start = add_days_key(prev_end, -(days - 1));
+    return {local_key_text(prev_start), local_key_text(prev_end)};
+}
+
+QString month_label(int year, int month)
+{
+    return local_key_text({year, month, 1}).left(7);
+}
+
+}  // namespace reports

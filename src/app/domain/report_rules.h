@@ -1,0 +1,69 @@
+#pragma once
+// The rules every report shares: placing a date in a period, shares, averages,
+// rankings, month labels and the previous period of equal length.
+
+#include "app/core/local_dates.h"
+#include "app/domain/records/report_records.h"
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+extern const QString PERIOD_ORDER_MESSAGE;  // "تاریخ شروع نمیتواند بعد از تاریخ پایان باشد."
+
+namespace reports {
+
+// Parses each distinct date text once; a text that does not parse is none.
+// Texts are looked up by their UTF-8 bytes, so a row's date is placed without
+// making a string of it.
+class DateMemo {
+public:
+    const LocalDateKey* key(const QString& text);
+    const LocalDateKey* key(std::string_view utf8);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::optional<LocalDateKey>, Hash, std::equal_to<>> m_keys;
+};
+
+struct PeriodKeys {
+    LocalDateKey start;
+    LocalDateKey end;
+};
+
+// Parses both ends (failing with the date message) and refuses a start after the end.
+PeriodKeys period_keys(const QString& date_from, const QString& date_to);
+
+bool in_period(const LocalDateKey* key, const PeriodKeys& period);
+bool on_or_before(const LocalDateKey* key, const LocalDateKey& end);
+
+double share(qint64 part, qint64 whole);
+qint64 average_amount(qint64 total, qint64 count);
+std::optional<double> average_days(const std::vector<qint64>& days);
+std::optional<double> change_percent(qint64 current, qint64 previous);
+
+ReportPeriod previous_period(const PeriodKeys& period);
+QString month_label(int year, int month);
+
+// Largest amount first, then name by code point.
+template <class Row>
+void rank_by_amount(std::vector<Row>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.amount != b.amount) return a.amount > b.amount;
+        return a.name < b.name;
+    });
+}
+
+}  // namespace reports

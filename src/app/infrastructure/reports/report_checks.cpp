@@ -1,0 +1,237 @@
+// Issued cheques over a period: due, cleared and returned in it, overdue and due soon at its end.
+#include "app/infrastructure/reports/report_store.h"
+
+#include "app/domain/records/report_records.h"
+#include "app/domain/report_rules.h"
+#include "app/infrastructure/reports/report_reads.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+using reports::DateMemo;
+
+const QString CLOSED = QStringLiteral("بستهشده");
+const QString DUE_TODAY = QStringLiteral("سررسید امروز");
+const QString DAYS_OVERDUE = QStringLiteral(" روز عقبافتاده");
+
+QString status_label(const QString& status)
+{
+    if (status == QLatin1String("waiting")) return QStringLiteral("در انتظار تحویل");
+    if (status == QLatin1String("delivered")) return QStringLiteral("تحویلشده");
+    if (status == QLatin1String("cleared")) return QStringLiteral("وصولشده");
+    if (status == QLatin1String("returned")) return QStringLiteral("برگشتی");
+    return status;
+}
+
+bool is_open(const QString& status)
+{
+    return status == QLatin1String("waiting") || status == QLatin1String("delivered");
+}
+
+// Every cheque of both sources, with the few columns the counts need.
+const char* const ALL_CHECKS =
+    "SELECT pc.amount, pc.due_date, pc.status, pc.clearance_date, pc.return_date FROM planned_checks pc"
+    " WHERE EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
+    " UNION ALL SELECT amount, due_date, status, clearance_date, return_date FROM invoice_checks";
+
+// The cheques due in the period as the cheque list gives them.
+const char* const PERIOD_CHECKS =
+    "SELECT pc.id, 'planned', pc.check_number, pc.amount, pc.due_date, pc.status, pc.delivery_date,"
+    " pc.recipient_name, pc.delivery_notes, pc.return_date, pc.return_notes, pc.clearance_date, pc.clearance_notes,"
+    " cp.bank_name, cp.account_id, cp.company_id, cp.notes, '', '', 0, ''"
+    " FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
+    " WHERE pc.due_date BETWEEN ?1 AND ?2"
+    " UNION ALL"
+    " SELECT ic.id, 'legacy', ic.check_number, ic.amount, ic.due_date, ic.status, ic.delivery_date,"
+    " ic.recipient_name, ic.delivery_notes, ic.return_date, ic.return_notes, ic.clearance_date, ic.clearance_notes,"
+    " ic.bank_name, ic.account_id, pi.company_id, '', '', '', 1,"
+    " pi.invoice_number FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
+    " WHERE ic.due_date BETWEEN ?1 AND ?2";
+
+// The invoices a planned cheque settles: of every cheque in one read, or of one.
+const char* const ALL_ALLOCATIONS =
+    "SELECT al.check_id, pi.invoice_number FROM planned_check_allocations al"
+    " JOIN purchase_invoices pi ON pi.id = al.invoice_id ORDER BY al.check_id, al.invoice_id";
+const char* const CHECK_ALLOCATIONS =
+    "SELECT al.check_id, pi.invoice_number FROM planned_check_allocations al"
+    " JOIN purchase_invoices pi ON pi.id = al.invoice_id WHERE al.check_id = ? ORDER BY al.invoice_id";
+// Above this many planned cheques in the period one read of all allocations is cheaper.
+constexpr qsizetype ONE_READ_FROM = 2000;
+
+ManagedCheck read_check(const SQLite::Statement& st)
+{
+    return {.id = sql::int64(st, 0),
+            .source = sql::text(st, 1),
+            .check_number = sql::text(st, 2),
+            .amount = sql::int64(st, 3),
+            .due_date = sql::text(st, 4),
+            .status = sql::text(st, 5),
+            .delivery_date = sql::text(st, 6),
+            .recipient_name = sql::text(st, 7),
+            .delivery_notes = sql::text(st, 8),
+            .return_date = sql::text(st, 9),
+            .return_notes = sql::text(st, 10),
+            .clearance_date = sql::text(st, 11),
+            .clearance_notes = sql::text(st, 12),
+            .bank_name = sql::text(st, 13),
+            .account_id = sql::int64(st, 14),
+            .company_id = sql::int64(st, 15),
+            .plan_notes = sql::text(st, 16),
+            .company_name = sql::text(st, 17),
+            .account_name = sql::text(st, 18),
+            .invoice_count = sql::int64(st, 19),
+            .invoice_numbers = sql::text(st, 20)};
+}
+
+template <class Row>
+Row& group_row(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString& name)
+{
+    auto it = index.find(name);
+    if (it == index.end()) {
+        it = index.insert(name, rows.size());
+        rows.push_back(Row{.name = name});
+    }
+    return rows[*it];
+}
+
+}  // namespace
+
+CheckReport ReportStore::check_report(const QString& date_from, const QString& date_to) const
+{
+    const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
+    const reports::PeriodTexts texts = reports::period_texts(period);
+    const LocalDateKey soon_end = add_days_key(period.end, 30);
+    return read([&](Connection& c) {
+        DateMemo memo;
+        CheckReport r{.date_from = date_from, .date_to = date_to};
+        Connection::Kept all = c.kept_query(QString::fromUtf8(ALL_CHECKS));
+        while (all->executeStep()) {
+            const qint64 amount = sql::int64(*all, 0);
+            const LocalDateKey* due = memo.key(reports::raw_text(*all, 1));
+            if (!due) throw UserError(INVALID_DATE_MESSAGE);
+            const QString status = sql::text(*all, 2);
+            if (is_open(status)) {
+                if (*due < period.end) {
+                    r.overdue_count += 1;
+                    r.overdue_amount += amount;
+                } else if (*due <= soon_end) {
+                    r.upcoming_30_count += 1;
+                    r.upcoming_30_amount += amount;
+                }
+            }
+            if (reports::in_period(memo.key(reports::raw_text(*all, 3)), period)) {
+                r.cleared_count += 1;
+                r.cleared_amount += amount;
+            }
+            if (reports::in_period(memo.key(reports::raw_text(*all, 4)), period)) {
+                r.returned_count += 1;
+                r.returned_amount += amount;
+            }
+        }
+
+        struct Keyed {
+            LocalDateKey due;
+            CheckReportRow row;
+        };
+        std::vector<ManagedCheck> due_checks;
+        qsizetype planned = 0;
+        const QHash<qint64, QString> companies = reports::company_names(c);
+        const QHash<qint64, QString> accounts = reports::account_names(c);
+        Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
+        while (st->executeStep()) {
+            due_checks.push_back(read_check(*st));
+            due_checks.back().company_name = companies.value(due_checks.back().company_id);
+            due_checks.back().account_name = accounts.value(due_checks.back().account_id);
+            planned += due_checks.back().source == QLatin1String("planned");
+        }
+        QHash<qint64, QStringList> invoices_of;
+        auto read_allocations = [&](Connection::Kept& al) {
+            while (al->executeStep()) invoices_of[sql::int64(*al, 0)] << sql::text(*al, 1);
+        };
+        if (planned > ONE_READ_FROM) {
+            Connection::Kept al = c.kept_query(QString::fromUtf8(ALL_ALLOCATIONS));
+            read_allocations(al);
+        } else {
+            for (const ManagedCheck& check : due_checks)
+                if (check.source == QLatin1String("planned")) {
+                    Connection::Kept al = c.kept_query(QString::fromUtf8(CHECK_ALLOCATIONS), check.id);
+                    read_allocations(al);
+                }
+        }
+        std::vector<Keyed> rows;
+        for (ManagedCheck& check : due_checks) {
+            if (check.source == QLatin1String("planned")) {
+                const QStringList numbers = invoices_of.value(check.id);
+                if (numbers.isEmpty()) continue;  // a plan's cheque settling no invoice is not listed
+                check.invoice_count = numbers.size();
+                check.invoice_numbers = numbers.join(QStringLiteral("، "));
+            }
+            const LocalDateKey* due = memo.key(check.due_date);
+            if (!reports::in_period(due, period)) continue;
+            const qint64 days = days_between_keys(period.end, *due);
+            QString urgency;
+            if (check.status == QLatin1String("cleared") || check.status == QLatin1String("returned")) urgency = CLOSED;
+            else if (days < 0) urgency = QString::number(-days) + DAYS_OVERDUE;
+            else urgency = DUE_TODAY;
+            const QString label = status_label(check.status);
+            rows.push_back({*due, {std::move(check), days, label, urgency}});
+        }
+        // The rows are large: their order is worked out on their positions.
+        std::vector<size_t> order(rows.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&rows](size_t x, size_t y) {
+            const Keyed& a = rows[x];
+            const Keyed& b = rows[y];
+            if (a.due != b.due) return a.due < b.due;
+            if (a.row.check.company_name != b.row.check.company_name)
+                return a.row.check.company_name < b.row.check.company_name;
+            return a.row.check.check_number < b.row.check.check_number;
+        });
+
+        QHash<QString, size_t> company_index, account_index;
+        std::map<std::pair<int, int>, CheckMonthRow> months;
+        r.period_rows.reserve(rows.size());
+        for (size_t i : order) {
+            Keyed& k = rows[i];
+            const ManagedCheck& check = k.row.check;
+            const bool open = is_open(check.status);
+            const bool cleared = check.status == QLatin1String("cleared");
+            r.period_count += 1;
+            r.period_amount += check.amount;
+            if (check.status == QLatin1String("waiting")) {
+                r.waiting_count += 1;
+                r.waiting_amount += check.amount;
+            } else if (check.status == QLatin1String("delivered")) {
+                r.delivered_count += 1;
+                r.delivered_amount += check.amount;
+            }
+            CheckCompanyRow& company = group_row(r.company_rows, company_index, check.company_name);
+            company.count += 1;
+            company.amount += check.amount;
+            if (open) company.open_amount += check.amount;
+            if (cleared) company.cleared_amount += check.amount;
+            if (check.status == QLatin1String("returned")) company.returned_amount += check.amount;
+            CheckAccountRow& account = group_row(r.account_rows, account_index, check.account_name);
+            account.count += 1;
+            account.amount += check.amount;
+            if (open) account.open_amount += check.amount;
+            CheckMonthRow& month = months[{k.due.year, k.due.month}];
+            month.count += 1;
+            month.amount += check.amount;
+            if (open) month.open_amount += check.amount;
+            if (cleared) month.cleared_amount += check.amount;
+            r.period_rows.push_back(std::move(k.row));
+        }
+        reports::rank_by_amount(r.company_rows);
+        reports::rank_by_amount(r.account_rows);
+        for (auto& [ym, row] : months) {
+            row.month = reports::month_label(ym.first, ym.second);
+            r.month_rows.push_back(row);
+        }
+        return r;
+    });
+}

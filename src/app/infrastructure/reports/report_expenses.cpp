@@ -1,0 +1,273 @@
+// Expenses with transfer fees, and owner withdrawals, over a period.
+#include "app/infrastructure/reports/report_store.h"
+
+#include "app/domain/expense_types.h"
+#include "app/domain/records/report_records.h"
+#include "app/domain/report_rules.h"
+#include "app/infrastructure/reports/report_reads.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using reports::DateMemo;
+
+const QString OWNER_LIMITATION = QStringLiteral(
+    "در نسخه فعلی فقط برداشت ثبت میشود؛ برای محاسبه مانده جاری هر شریک باید ثبت آورده و واریز شریک نیز اضافه شود.");
+
+const char* const PERIOD_EXPENSES =
+    "SELECT e.id, e.category_id, e.account_id, e.amount, e.expense_date, e.description, e.notes, e.attachment_path,"
+    " e.accounting_type, e.accounting_details, e.status, e.voided_at, e.void_reason, e.created_at, e.updated_at,"
+    " COALESCE(c.name, ''), COALESCE(a.name, '') FROM expenses e"
+    " LEFT JOIN expense_categories c ON c.id = e.category_id LEFT JOIN accounts a ON a.id = e.account_id"
+    " WHERE e.expense_date BETWEEN ?1 AND ?2 ORDER BY e.expense_date, e.id";
+
+const char* const DUE_RECURRING =
+    "SELECT r.id, r.category_id, r.account_id, r.amount, r.description, r.notes, r.accounting_type,"
+    " r.accounting_details, r.frequency, r.interval_count, r.next_due_date, r.last_generated_date, r.is_active,"
+    " r.created_at, r.updated_at, COALESCE(c.name, ''), COALESCE(a.name, '') FROM recurring_expenses r"
+    " LEFT JOIN expense_categories c ON c.id = r.category_id LEFT JOIN accounts a ON a.id = r.account_id"
+    " WHERE r.is_active = 1 AND r.next_due_date <= ?1 ORDER BY r.next_due_date, r.id";
+
+const char* const PERIOD_WITHDRAWALS =
+    "SELECT w.id, w.owner_name, w.account_id, w.amount, w.withdrawal_date, w.notes, w.status, w.void_reason,"
+    " w.created_at, w.updated_at, COALESCE(a.name, '') FROM owner_withdrawals w"
+    " LEFT JOIN accounts a ON a.id = w.account_id"
+    " WHERE w.withdrawal_date BETWEEN ?1 AND ?2 ORDER BY w.withdrawal_date, w.id";
+
+Expense read_expense(const SQLite::Statement& st)
+{
+    return {.id = sql::int64(st, 0),
+            .category_id = sql::int64(st, 1),
+            .account_id = sql::int64(st, 2),
+            .amount = sql::int64(st, 3),
+            .expense_date = sql::text(st, 4),
+            .description = sql::text(st, 5),
+            .notes = sql::text(st, 6),
+            .attachment_path = sql::text(st, 7),
+            .accounting_type = sql::text(st, 8),
+            .accounting_details = sql::text(st, 9),
+            .status = sql::text(st, 10),
+            .voided_at = sql::text(st, 11),
+            .void_reason = sql::text(st, 12),
+            .created_at = sql::text(st, 13),
+            .updated_at = sql::text(st, 14),
+            .category_name = sql::text(st, 15),
+            .account_name = sql::text(st, 16)};
+}
+
+template <class Row>
+Row& named(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString& name)
+{
+    auto it = index.find(name);
+    if (it == index.end()) {
+        it = index.insert(name, rows.size());
+        rows.push_back(Row{});
+        rows.back().name = name;
+    }
+    return rows[*it];
+}
+
+struct DatedExpense {
+    LocalDateKey day;
+    ExpenseReportRow row;
+};
+
+}  // namespace
+
+ExpenseReport ReportStore::expense_report(const QString& date_from, const QString& date_to) const
+{
+    const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
+    const reports::PeriodTexts texts = reports::period_texts(period);
+    const LocalDateKey recurring_end = add_days_key(period.end, 30);
+    return read([&](Connection& c) {
+        DateMemo memo;
+        ExpenseReport r;
+        r.date_from = date_from;
+        r.date_to = date_to;
+        std::vector<DatedExpense> rows;
+        Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_EXPENSES), texts.from, texts.to);
+        while (st->executeStep()) {
+            Expense e = read_expense(*st);
+            if (const LocalDateKey* day = memo.key(e.expense_date); reports::in_period(day, period))
+                rows.push_back({*day, {.expense = std::move(e)}});
+        }
+        for (ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
+            if (const LocalDateKey* day = memo.key(fee.expense.expense_date); reports::in_period(day, period))
+                rows.push_back({*day, std::move(fee)});
+
+        QHash<QString, size_t> category_index, account_index, type_index;
+        std::map<std::pair<int, int>, ExpenseMonthRow> months;
+        std::vector<DatedExpense*> active;
+        for (DatedExpense& d : rows) {
+            ExpenseReportRow& row = d.row;
+            const Expense& e = row.expense;
+            if (e.status == QLatin1String("voided")) {
+                r.voided_count += 1;
+                r.voided_total += e.amount;
+                continue;
+            }
+            if (e.status != QLatin1String("active")) continue;
+            const QString type = reports::expense_type_key(e.accounting_type);
+            row.accounting_type_label = expense_type_label(type);
+            row.affects_profit = reports::affects_profit(type);
+            r.count += 1;
+            r.total += e.amount;
+            if (row.affects_profit) r.pnl_total += e.amount;
+            if (type == QLatin1String("operating")) r.operating_total += e.amount;
+            if (type == UNCLASSIFIED_EXPENSE_TYPE) {
+                r.unclassified_count += 1;
+                r.unclassified_total += e.amount;
+            }
+            if (!e.attachment_path.isEmpty()) r.attachment_count += 1;
+
+            ExpenseCategoryRow& category = named(r.category_rows, category_index, e.category_name);
+            category.count += 1;
+            category.amount += e.amount;
+            if (row.affects_profit) category.pnl_amount += e.amount;
+            ShareRow& account = named(r.account_rows, account_index, e.account_name);
+            account.count += 1;
+            account.amount += e.amount;
+            auto t = type_index.find(type);
+            if (t == type_index.end()) {
+                t = type_index.insert(type, r.type_rows.size());
+                r.type_rows.push_back({.key = type, .name = row.accounting_type_label, .affects_profit = row.affects_profit});
+            }
+            r.type_rows[*t].count += 1;
+            r.type_rows[*t].amount += e.amount;
+            ExpenseMonthRow& month = months[{d.day.year, d.day.month}];
+            month.count += 1;
+            month.amount += e.amount;
+            (row.affects_profit ? month.pnl_amount : month.non_pnl_amount) += e.amount;
+            active.push_back(&d);
+        }
+        r.non_pnl_total = r.total - r.pnl_total;
+        for (ExpenseCategoryRow& row : r.category_rows) row.share = reports::share(row.amount, r.total);
+        for (ShareRow& row : r.account_rows) row.share = reports::share(row.amount, r.total);
+        reports::rank_by_amount(r.category_rows);
+        reports::rank_by_amount(r.account_rows);
+        reports::rank_by_amount(r.type_rows);
+        for (auto& [ym, month] : months) {
+            month.month = reports::month_label(ym.first, ym.second);
+            r.month_rows.push_back(month);
+        }
+        if (!r.category_rows.empty()) r.top_category = r.category_rows.front();
+        std::stable_sort(active.begin(), active.end(), [](const DatedExpense* a, const DatedExpense* b) {
+            if (a->day != b->day) return a->day > b->day;
+            return a->row.expense.id > b->row.expense.id;
+        });
+        for (const DatedExpense* d : active) r.detail_rows.push_back(d->row);
+
+        Connection::Kept rec = c.kept_query(QString::fromUtf8(DUE_RECURRING), local_key_text(recurring_end));
+        while (rec->executeStep()) {
+            const LocalDateKey* due = memo.key(sql::text(*rec, 10));
+            if (!reports::on_or_before(due, recurring_end)) continue;
+            RecurringReportRow row{.recurring = {.id = sql::int64(*rec, 0),
+                                                 .category_id = sql::int64(*rec, 1),
+                                                 .account_id = sql::int64(*rec, 2),
+                                                 .amount = sql::int64(*rec, 3),
+                                                 .description = sql::text(*rec, 4),
+                                                 .notes = sql::text(*rec, 5),
+                                                 .accounting_type = sql::text(*rec, 6),
+                                                 .accounting_details = sql::text(*rec, 7),
+                                                 .frequency = sql::text(*rec, 8),
+                                                 .interval_count = sql::int64(*rec, 9),
+                                                 .next_due_date = sql::text(*rec, 10),
+                                                 .last_generated_date = sql::text(*rec, 11),
+                                                 .is_active = sql::int64(*rec, 12) != 0,
+                                                 .created_at = sql::text(*rec, 13),
+                                                 .updated_at = sql::text(*rec, 14),
+                                                 .category_name = sql::text(*rec, 15),
+                                                 .account_name = sql::text(*rec, 16)},
+                                   .is_overdue = *due < period.end};
+            row.accounting_type_label = expense_type_label(reports::expense_type_key(row.recurring.accounting_type));
+            r.recurring_due_count += 1;
+            r.recurring_due_total += row.recurring.amount;
+            r.recurring_rows.push_back(std::move(row));
+        }
+        return r;
+    });
+}
+
+OwnerReport ReportStore::owner_report(const QString& date_from, const QString& date_to) const
+{
+    const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
+    const reports::PeriodTexts texts = reports::period_texts(period);
+    return read([&](Connection& c) {
+        DateMemo memo;
+        OwnerReport r;
+        r.date_from = date_from;
+        r.date_to = date_to;
+        r.limitation = OWNER_LIMITATION;
+        struct Dated {
+            LocalDateKey day;
+            OwnerWithdrawal row;
+        };
+        std::vector<Dated> active;
+        QHash<QString, size_t> owner_index, account_index;
+        std::map<std::pair<int, int>, OwnerMonthRow> months;
+        Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_WITHDRAWALS), texts.from, texts.to);
+        while (st->executeStep()) {
+            OwnerWithdrawal w{.id = sql::int64(*st, 0),
+                              .owner_name = sql::text(*st, 1),
+                              .account_id = sql::int64(*st, 2),
+                              .amount = sql::int64(*st, 3),
+                              .withdrawal_date = sql::text(*st, 4),
+                              .notes = sql::text(*st, 5),
+                              .status = sql::text(*st, 6),
+                              .void_reason = sql::text(*st, 7),
+                              .created_at = sql::text(*st, 8),
+                              .updated_at = sql::text(*st, 9),
+                              .account_name = sql::text(*st, 10)};
+            const LocalDateKey* day = memo.key(w.withdrawal_date);
+            if (!reports::in_period(day, period)) continue;
+            if (w.status == QLatin1String("voided")) {
+                r.voided_count += 1;
+                r.voided_total += w.amount;
+                continue;
+            }
+            if (w.status != QLatin1String("active")) continue;
+            r.count += 1;
+            r.total += w.amount;
+            OwnerRow& owner = named(r.owner_rows, owner_index, w.owner_name);
+            owner.count += 1;
+            owner.amount += w.amount;
+            ShareRow& account = named(r.account_rows, account_index, w.account_name);
+            account.count += 1;
+            account.amount += w.amount;
+            OwnerMonthRow& month = months[{day->year, day->month}];
+            month.count += 1;
+            month.amount += w.amount;
+            active.push_back({*day, std::move(w)});
+        }
+        r.average = reports::average_amount(r.total, r.count);
+        for (OwnerRow& row : r.owner_rows) {
+            row.share = reports::share(row.amount, r.total);
+            row.average = reports::average_amount(row.amount, row.count);
+        }
+        for (ShareRow& row : r.account_rows) row.share = reports::share(row.amount, r.total);
+        reports::rank_by_amount(r.owner_rows);
+        reports::rank_by_amount(r.account_rows);
+        for (auto& [ym, month] : months) {
+            month.month = reports::month_label(ym.first, ym.second);
+            month.average = reports::average_amount(month.amount, month.count);
+            r.month_rows.push_back(month);
+        }
+        std::stable_sort(active.begin(), active.end(), [](const Dated& a, const Dated& b) {
+            if (a.day != b.day) return a.day > b.day;
+            return a.row.id > b.row.id;
+        });
+        for (Dated& d : active) {
+            if (!r.largest_row || d.row.amount > r.largest_row->amount) r.largest_row = d.row;
+            r.detail_rows.push_back(std::move(d.row));
+        }
+        r.largest_amount = r.largest_row ? r.largest_row->amount : 0;
+        r.owner_count = qint64(r.owner_rows.size());
+        r.account_count = qint64(r.account_rows.size());
+        if (!r.owner_rows.empty()) r.top_owner = r.owner_rows.front();
+        return r;
+    });
+}

@@ -1,0 +1,221 @@
+// The financial position at the end of one day.
+#include "app/infrastructure/reports/report_store.h"
+
+#include "app/domain/records/report_records.h"
+#include "app/domain/report_rules.h"
+#include "app/infrastructure/reports/report_reads.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+const QString LIMITATIONS = QStringLiteral(
+    "هزینههای ثبتنشده یا پرداختنشده و سایر بدهیهای خارج از فاکتور و وام، تا زمان اضافهشدن ماژول حسابهای پرداختنی در "
+    "بدهی کل منظور نمیشوند.");
+const QString KIND_CHECK = QStringLiteral("چک");
+const QString KIND_INSTALLMENT = QStringLiteral("قسط وام");
+const int HORIZONS[] = {7, 30, 90};
+
+using reports::DateMemo;
+
+// Sums by id of (id, date text, amount) rows whose date lies on or before the end.
+template <class... A>
+QHash<qint64, qint64> sums_by_date(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& query,
+                                   const A&... args)
+{
+    QHash<qint64, qint64> sums;
+    Connection::Kept st = c.kept_query(query, args...);
+    while (st->executeStep())
+        if (reports::on_or_before(memo.key(reports::raw_text(*st, 1)), end))
+            sums[sql::int64(*st, 0)] += sql::int64(*st, 2);
+    return sums;
+}
+
+struct Upcoming {
+    LocalDateKey due;
+    UpcomingRow row;
+};
+
+void add_liquid_assets(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
+                       FinancialPosition& r)
+{
+    const QHash<qint64, qint64> balances = sums_by_date(
+        c, memo, end,
+        // Grouped in the order of the covering date index, so no sort runs.
+        QStringLiteral("SELECT t.account_id, t.transaction_date, SUM(t.amount) FROM account_transactions t"
+                       " WHERE t.transaction_date <= ? AND +t.account_id IN"
+                       "   (SELECT id FROM accounts WHERE is_active = 1 AND account_type IN ('cash', 'bank'))"
+                       " GROUP BY t.transaction_date, t.account_id"),
+        end_text);
+    Connection::Kept st = c.kept_query(QStringLiteral(
+        "SELECT id, name, account_type FROM accounts WHERE is_active = 1 AND account_type IN ('cash', 'bank')"));
+    while (st->executeStep()) {
+        const qint64 id = sql::int64(*st, 0);
+        r.account_rows.push_back({id, sql::text(*st, 1), sql::text(*st, 2), balances.value(id)});
+        r.liquid_assets += balances.value(id);
+    }
+    std::stable_sort(r.account_rows.begin(), r.account_rows.end(), [](const auto& a, const auto& b) {
+        if (a.balance != b.balance) return a.balance > b.balance;
+        return a.name < b.name;
+    });
+}
+
+void add_insurance(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
+                   FinancialPosition& r)
+{
+    const QHash<qint64, qint64> received = sums_by_date(
+        c, memo, end,
+        QStringLiteral("SELECT receivable_id, receipt_date, amount FROM insurance_receipts WHERE receipt_date <= ?"),
+        end_text);
+    QHash<QString, qint64> owed;
+    Connection::Kept st = c.kept_query(
+        QStringLiteral("SELECT r.id, r.insurer_name, r.amount, s.sale_date FROM insurance_receivables r"
+                       " JOIN daily_sales s ON s.id = r.daily_sale_id WHERE s.sale_date <= ?"),
+        end_text);
+    while (st->executeStep()) {
+        if (!reports::on_or_before(memo.key(reports::raw_text(*st, 3)), end)) continue;
+        owed[sql::text(*st, 1)] += std::max<qint64>(0, sql::int64(*st, 2) - received.value(sql::int64(*st, 0)));
+    }
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+        if (it.value() > 0) r.insurance_rows.push_back({it.key(), it.value()});
+    reports::rank_by_amount(r.insurance_rows);
+    for (const NamedAmount& row : r.insurance_rows) r.insurance_receivables_total += row.amount;
+}
+
+void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
+                  FinancialPosition& r)
+{
+    QHash<qint64, qint64> paid = sums_by_date(
+        c, memo, end,
+        QStringLiteral("SELECT invoice_id, payment_date, amount + discount_amount FROM invoice_payments"
+                       " WHERE payment_date <= ?"),
+        end_text);
+    const QString cleared[] = {
+        QStringLiteral("SELECT invoice_id, clearance_date, amount FROM invoice_checks"
+                       " WHERE status = 'cleared' AND clearance_date <= ?"),
+        QStringLiteral("SELECT al.invoice_id, pc.clearance_date, al.amount FROM planned_checks pc"
+                       " JOIN planned_check_allocations al ON al.check_id = pc.id"
+                       " WHERE pc.status = 'cleared' AND pc.clearance_date <= ?")};
+    for (const QString& query : cleared) {
+        const QHash<qint64, qint64> part = sums_by_date(c, memo, end, query, end_text);
+        for (auto it = part.cbegin(); it != part.cend(); ++it) paid[it.key()] += it.value();
+    }
+    QHash<QString, SupplierLiabilityRow> suppliers;
+    Connection::Kept st = c.kept_query(
+        QStringLiteral("SELECT id, invoice_date, total_amount, company_id FROM purchase_invoices WHERE invoice_date <= ?"),
+        end_text);
+    const QHash<qint64, QString> companies = reports::company_names(c);
+    while (st->executeStep()) {
+        if (!reports::on_or_before(memo.key(reports::raw_text(*st, 1)), end)) continue;
+        const qint64 owes = std::max<qint64>(0, sql::int64(*st, 2) - paid.value(sql::int64(*st, 0)));
+        if (owes <= 0) continue;
+        const QString name = companies.value(sql::int64(*st, 3));
+        SupplierLiabilityRow& row = suppliers[name];
+        row.name = name;
+        row.invoice_count += 1;
+        row.amount += owes;
+    }
+    for (const SupplierLiabilityRow& row : suppliers) r.supplier_liabilities.push_back(row);
+    reports::rank_by_amount(r.supplier_liabilities);
+    for (const SupplierLiabilityRow& row : r.supplier_liabilities) r.invoice_payables_total += row.amount;
+}
+
+void add_loans(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
+               FinancialPosition& r)
+{
+    const QHash<qint64, qint64> principal = sums_by_date(
+        c, memo, end,
+        QStringLiteral("SELECT loan_id, payment_date, principal_amount FROM loan_payments WHERE payment_date <= ?"),
+        end_text);
+    const QHash<qint64, qint64> interest = sums_by_date(
+        c, memo, end,
+        QStringLiteral("SELECT loan_id, payment_date, interest_amount FROM loan_payments WHERE payment_date <= ?"),
+        end_text);
+    Connection::Kept st = c.kept_query(
+        QStringLiteral("SELECT id, lender, contract_number, received_date, principal_amount, interest_amount"
+                       " FROM loans WHERE received_date <= ?"),
+        end_text);
+    while (st->executeStep()) {
+        if (!reports::on_or_before(memo.key(reports::raw_text(*st, 3)), end)) continue;
+        const qint64 id = sql::int64(*st, 0);
+        PositionLoanRow row{.id = id,
+                            .name = sql::text(*st, 1),
+                            .contract_number = sql::text(*st, 2),
+                            .principal = std::max<qint64>(0, sql::int64(*st, 4) - principal.value(id)),
+                            .interest = std::max<qint64>(0, sql::int64(*st, 5) - interest.value(id))};
+        row.amount = row.principal + row.interest;
+        if (row.amount > 0) r.loan_rows.push_back(row);
+    }
+    reports::rank_by_amount(r.loan_rows);
+    for (const PositionLoanRow& row : r.loan_rows) {
+        r.loan_principal_remaining += row.principal;
+        r.loan_interest_remaining += row.interest;
+    }
+}
+
+std::vector<Upcoming> upcoming(Connection& c, DateMemo& memo, FinancialPosition& r)
+{
+    std::vector<Upcoming> rows;
+    Connection::Kept checks = c.kept_query(QStringLiteral(
+        "SELECT pc.amount, pc.due_date, COALESCE(co.name, ''), pc.check_number FROM planned_checks pc"
+        " JOIN check_plans cp ON cp.id = pc.plan_id LEFT JOIN companies co ON co.id = cp.company_id"
+        " WHERE pc.status IN ('waiting', 'delivered')"
+        "   AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
+        " UNION ALL"
+        " SELECT ic.amount, ic.due_date, COALESCE(co.name, ''), ic.check_number FROM invoice_checks ic"
+        " JOIN purchase_invoices pi ON pi.id = ic.invoice_id LEFT JOIN companies co ON co.id = pi.company_id"
+        " WHERE ic.status IN ('waiting', 'delivered')"));
+    while (checks->executeStep()) {
+        const qint64 amount = sql::int64(*checks, 0);
+        r.open_check_amount += amount;
+        if (const LocalDateKey* due = memo.key(sql::text(*checks, 1)))
+            rows.push_back({*due, {KIND_CHECK, sql::text(*checks, 2), sql::text(*checks, 3), sql::text(*checks, 1), amount}});
+    }
+    Connection::Kept st = c.kept_query(QStringLiteral(
+        "SELECT li.installment_number, li.due_date,"
+        " li.principal_due + li.interest_due - li.paid_principal - li.paid_interest AS remainder, l.lender"
+        " FROM loan_installments li JOIN loans l ON l.id = li.loan_id WHERE remainder > 0"));
+    while (st->executeStep())
+        if (const LocalDateKey* due = memo.key(sql::text(*st, 1)))
+            rows.push_back({*due,
+                            {KIND_INSTALLMENT, sql::text(*st, 3), QStringLiteral("قسط ") + QString::number(sql::int64(*st, 0)),
+                             sql::text(*st, 1), sql::int64(*st, 2)}});
+    std::stable_sort(rows.begin(), rows.end(), [](const Upcoming& a, const Upcoming& b) {
+        if (a.due != b.due) return a.due < b.due;
+        if (a.row.kind != b.row.kind) return a.row.kind < b.row.kind;
+        return a.row.counterparty < b.row.counterparty;
+    });
+    return rows;
+}
+
+}  // namespace
+
+FinancialPosition ReportStore::financial_position(const QString& as_of) const
+{
+    const LocalDateKey end = local_date_key(as_of);
+    const QString end_text = local_key_text(end);
+    std::vector<LocalDateKey> horizon_ends;
+    for (int days : HORIZONS) horizon_ends.push_back(add_days_key(end, days));
+    return read([&](Connection& c) {
+        DateMemo memo;
+        reports::require_readable_check_dates(c, memo);
+        FinancialPosition r{.as_of = as_of, .limitations = LIMITATIONS};
+        add_liquid_assets(c, memo, end, end_text, r);
+        add_insurance(c, memo, end, end_text, r);
+        add_payables(c, memo, end, end_text, r);
+        add_loans(c, memo, end, end_text, r);
+        for (int days : HORIZONS) r.horizon_totals[days] = 0;
+        for (const Upcoming& u : upcoming(c, memo, r)) {
+            for (size_t i = 0; i < horizon_ends.size(); ++i)
+                if (u.due <= horizon_ends[i]) r.horizon_totals[HORIZONS[i]] += u.row.amount;
+            r.upcoming_rows.push_back(u.row);
+        }
+        r.total_financial_assets = r.liquid_assets + r.insurance_receivables_total;
+        r.loan_liabilities_total = r.loan_principal_remaining + r.loan_interest_remaining;
+        r.total_liabilities = r.invoice_payables_total + r.loan_liabilities_total;
+        r.net_financial_position = r.total_financial_assets - r.total_liabilities;
+        return r;
+    });
+}

@@ -1,0 +1,87 @@
+#include "app/infrastructure/reports/report_reads.h"
+
+#include "app/core/errors.h"
+#include "app/domain/expense_types.h"
+#include "app/domain/records/report_records.h"
+
+namespace reports {
+
+PeriodTexts period_texts(const PeriodKeys& period)
+{
+    return {local_key_text(period.start), local_key_text(period.end)};
+}
+
+std::string_view raw_text(const SQLite::Statement& st, int column)
+{
+    const SQLite::Column col = st.getColumn(column);
+    const char* bytes = col.getText();
+    return std::string_view(bytes, size_t(col.getBytes()));
+}
+
+QHash<qint64, QString> account_names(Connection& c)
+{
+    QHash<qint64, QString> names;
+    Connection::Kept st = c.kept_query(QStringLiteral("SELECT id, name FROM accounts"));
+    while (st->executeStep()) names.insert(sql::int64(*st, 0), sql::text(*st, 1));
+    return names;
+}
+
+QHash<qint64, QString> company_names(Connection& c)
+{
+    QHash<qint64, QString> names;
+    Connection::Kept st = c.kept_query(QStringLiteral("SELECT id, name FROM companies"));
+    while (st->executeStep()) names.insert(sql::int64(*st, 0), sql::text(*st, 1));
+    return names;
+}
+
+void require_readable_check_dates(Connection& c, DateMemo& memo)
+{
+    Connection::Kept st = c.kept_query(
+        QStringLiteral("SELECT due_date FROM planned_checks UNION ALL SELECT due_date FROM invoice_checks"));
+    while (st->executeStep())
+        if (!memo.key(raw_text(*st, 0))) throw UserError(INVALID_DATE_MESSAGE);
+}
+
+std::vector<ExpenseReportRow> transfer_fee_expenses(Connection& c, const PeriodTexts& period)
+{
+    static const QString FEE = QStringLiteral("کارمزد انتقال وجه");
+    std::vector<ExpenseReportRow> rows;
+    Connection::Kept st = c.kept_query(
+        QStringLiteral("SELECT t.id, t.source_account_id, t.fee_amount, t.transfer_date, t.notes, t.attachment_path,"
+                       " t.destination_account_id, t.created_at, t.updated_at, COALESCE(a.name, '')"
+                       " FROM account_transfers t LEFT JOIN accounts a ON a.id = t.source_account_id"
+                       " WHERE t.status = 'active' AND t.fee_amount > 0 AND t.transfer_date BETWEEN ?1 AND ?2"
+                       " ORDER BY t.transfer_date, t.id"),
+        period.from, period.to);
+    while (st->executeStep())
+        rows.push_back({.expense = {.id = -sql::int64(*st, 0),
+                                    .category_id = 0,
+                                    .account_id = sql::int64(*st, 1),
+                                    .amount = sql::int64(*st, 2),
+                                    .expense_date = sql::text(*st, 3),
+                                    .description = FEE,
+                                    .notes = sql::text(*st, 4),
+                                    .attachment_path = sql::text(*st, 5),
+                                    .accounting_type = QStringLiteral("operating"),
+                                    .accounting_details = QStringLiteral("انتقال به حساب شماره ") +
+                                                          QString::number(sql::int64(*st, 6)),
+                                    .status = QStringLiteral("active"),
+                                    .created_at = sql::text(*st, 7),
+                                    .updated_at = sql::text(*st, 8),
+                                    .category_name = FEE,
+                                    .account_name = sql::text(*st, 9)},
+                        .is_transfer_fee = true});
+    return rows;
+}
+
+QString expense_type_key(const QString& stored)
+{
+    return stored.isEmpty() ? UNCLASSIFIED_EXPENSE_TYPE : stored;
+}
+
+bool affects_profit(const QString& type_key)
+{
+    return PROFIT_LOSS_EXPENSE_TYPES().contains(type_key);
+}
+
+}  // namespace reports

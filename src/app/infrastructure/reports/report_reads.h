@@ -1,0 +1,44 @@
+#pragma once
+// Reads and small helpers shared by the report operations, on the caller's connection.
+
+#include "app/core/local_dates.h"
+#include "app/domain/report_rules.h"
+#include "app/infrastructure/sqlite_connection.h"
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+
+#include <string_view>
+#include <vector>
+
+struct ExpenseReportRow;
+
+namespace reports {
+
+// The texts a period's ends compare with in SQL; stored dates are canonical.
+struct PeriodTexts {
+    QString from;
+    QString to;
+};
+PeriodTexts period_texts(const PeriodKeys& period);
+
+// A text column's UTF-8 bytes, valid until the statement steps on.
+std::string_view raw_text(const SQLite::Statement& st, int column);
+
+// Account and company names by id, read once so that many rows share them.
+QHash<qint64, QString> account_names(Connection& c);
+QHash<qint64, QString> company_names(Connection& c);
+
+// Fails with the date message when an issued cheque's due date cannot be read.
+void require_readable_check_dates(Connection& c, DateMemo& memo);
+
+// The fee of every active transfer dated (by text) in the period, shaped as an
+// operating expense with the transfer's id negated.
+std::vector<ExpenseReportRow> transfer_fee_expenses(Connection& c, const PeriodTexts& period);
+
+// Expense type helpers: an empty type counts as "unclassified".
+QString expense_type_key(const QString& stored);
+bool affects_profit(const QString& type_key);
+
+}  // namespace reports

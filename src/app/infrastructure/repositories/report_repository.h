@@ -1,0 +1,32 @@
+#pragma once
+// The reports of one pharmacy store; every call goes to its report store.
+// Each period report refuses a start after its end before it reads anything.
+
+#include "app/domain/records/report_records.h"
+
+#include <QString>
+
+#include <memory>
+
+class Database;
+
+class ReportRepository {
+public:
+    explicit ReportRepository(std::shared_ptr<Database> database);
+
+    const std::shared_ptr<Database>& database() const { return m_database; }
+
+    DateBounds date_bounds() const;
+    FinancialPosition financial_position(const QString& as_of) const;
+    CheckReport check_report(const QString& date_from, const QString& date_to) const;
+    SalesReport sales_report(const QString& date_from, const QString& date_to) const;
+    InsuranceReport insurance_report(const QString& date_from, const QString& date_to) const;
+    ExpenseReport expense_report(const QString& date_from, const QString& date_to) const;
+    OwnerReport owner_report(const QString& date_from, const QString& date_to) const;
+    LoanReport loan_report(const QString& date_from, const QString& date_to) const;
+    ProfitLossReport managerial_profit_loss(const QString& date_from, const QString& date_to) const;
+    PeriodOverview overview(const QString& date_from, const QString& date_to) const;
+
+private:
+    std::shared_ptr<Database> m_database;
+};

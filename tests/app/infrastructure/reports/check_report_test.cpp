@@ -1,0 +1,127 @@
+#include "app/domain/records/report_records.h"
+#include "app/infrastructure/reports/report_store.h"
+#include "app/infrastructure/sqlite_database.h"
+
+#include "support/report_builders.h"
+#include "support/store_rows.h"
+#include "support/refusal.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChequeBooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = shared_store(QStringLiteral("check-report"));
+        Connection c = db->connect();
+        const qint64 bank = insert_account_row(c, QStringLiteral("بانک ملت"));
+        const qint64 alef = insert_company(c, QStringLiteral("الف"));
+        const qint64 be = insert_company(c, QStringLiteral("ب"));
+        const qint64 a_invoice = insert_invoice(c, alef, QStringLiteral("A-1"), jdate(1403, 5, 1), 50'000'000);
+        const qint64 b_invoice = insert_invoice(c, be, QStringLiteral("B-1"), jdate(1403, 5, 1), 50'000'000);
+        auto legacy = [&](const CheckRow& row) { insert_legacy_check(c, a_invoice, bank, row); };
+        auto planned = [&](const CheckRow& row) { insert_planned_check(c, be, bank, row, {{b_invoice, row.amount}}); };
+        legacy({.number = QStringLiteral("1"), .amount = 1'000'000, .due_date = jdate(1403, 6, 15)});
+        planned({.number = QStringLiteral("2"), .amount = 2'000'000, .due_date = jdate(1403, 6, 12),
+                 .status = QStringLiteral("delivered")});
+        planned({.number = QStringLiteral("3"), .amount = 3'000'000, .due_date = jdate(1403, 5, 25)});
+        legacy({.number = QStringLiteral("4"), .amount = 600'000, .due_date = jdate(1403, 5, 1),
+                .status = QStringLiteral("returned"), .return_date = jdate(1403, 6, 3)});
+        planned({.number = QStringLiteral("5"), .amount = 4'000'000, .due_date = jdate(1403, 5, 20),
+                 .status = QStringLiteral("cleared"), .clearance_date = jdate(1403, 6, 5)});
+        legacy({.number = QStringLiteral("6"), .amount = 5'000'000, .due_date = jdate(1403, 6, 10),
+                .status = QStringLiteral("cleared"), .clearance_date = jdate(1403, 6, 20)});
+    }
+
+    CheckReport report() const { return db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15)); }
+
+    std::shared_ptr<Database> db;
+};
+
+TEST_F(ChequeBooks, CountsBySetAndStatus)
+{
+    const CheckReport r = report();
+    struct Figure {
+        const char* name;
+        qint64 count, amount, expected_count, expected_amount;
+    };
+    const Figure figures[] = {
+        {"period", r.period_count, r.period_amount, 3, 8'000'000},
+        {"waiting", r.waiting_count, r.waiting_amount, 1, 1'000'000},
+        {"delivered", r.delivered_count, r.delivered_amount, 1, 2'000'000},
+        {"cleared in the period", r.cleared_count, r.cleared_amount, 1, 4'000'000},
+        {"returned in the period", r.returned_count, r.returned_amount, 1, 600'000},
+        {"overdue", r.overdue_count, r.overdue_amount, 2, 5'000'000},
+        {"next 30 days", r.upcoming_30_count, r.upcoming_30_amount, 1, 1'000'000},
+    };
+    for (const Figure& f : figures) {
+        EXPECT_EQ(f.count, f.expected_count) << f.name;
+        EXPECT_EQ(f.amount, f.expected_amount) << f.name;
+    }
+}
+
+TEST_F(ChequeBooks, PeriodRowsCarryUrgencyAtTheEndDate)
+{
+    const CheckReport r = report();
+    struct Row {
+        QString number, status_label, urgency;
+        qint64 days_from_end;
+    };
+    const Row rows[] = {
+        {QStringLiteral("6"), QStringLiteral("وصولشده"), QStringLiteral("بستهشده"), -5},
+        {QStringLiteral("2"), QStringLiteral("تحویلشده"), QStringLiteral("3 روز عقبافتاده"), -3},
+        {QStringLiteral("1"), QStringLiteral("در انتظار تحویل"), QStringLiteral("سررسید امروز"), 0},
+    };
+    ASSERT_EQ(r.period_rows.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(r.period_rows[i].check.check_number, rows[i].number) << i;
+        EXPECT_EQ(r.period_rows[i].status_label, rows[i].status_label) << i;
+        EXPECT_EQ(r.period_rows[i].urgency, rows[i].urgency) << i;
+        EXPECT_EQ(r.period_rows[i].days_from_end, rows[i].days_from_end) << i;
+    }
+    EXPECT_EQ(r.period_rows[1].check.source, QStringLiteral("planned"));
+    EXPECT_EQ(r.period_rows[1].check.company_name, QStringLiteral("ب"));
+    EXPECT_EQ(r.period_rows[1].check.invoice_numbers, QStringLiteral("B-1"));
+    EXPECT_EQ(r.period_rows[0].check.account_name, QStringLiteral("بانک ملت"));
+}
+
+TEST_F(ChequeBooks, GroupsCountThePeriodRowsOnly)
+{
+    const CheckReport r = report();
+    ASSERT_EQ(r.company_rows.size(), 2u);
+    EXPECT_EQ(r.company_rows[0].name, QStringLiteral("الف"));
+    EXPECT_EQ(r.company_rows[0].count, 2);
+    EXPECT_EQ(r.company_rows[0].amount, 6'000'000);
+    EXPECT_EQ(r.company_rows[0].open_amount, 1'000'000);
+    EXPECT_EQ(r.company_rows[0].cleared_amount, 5'000'000);  // due in the period, cleared after it
+    EXPECT_EQ(r.company_rows[1].name, QStringLiteral("ب"));
+    EXPECT_EQ(r.company_rows[1].open_amount, 2'000'000);
+    ASSERT_EQ(r.account_rows.size(), 1u);
+    EXPECT_EQ(r.account_rows[0].open_amount, 3'000'000);
+    ASSERT_EQ(r.month_rows.size(), 1u);
+    EXPECT_EQ(r.month_rows[0].month, QStringLiteral("۱۴۰۳/۰۶"));
+    EXPECT_EQ(r.month_rows[0].count, 3);
+    EXPECT_EQ(r.month_rows[0].cleared_amount, 5'000'000);
+}
+
+TEST_F(ChequeBooks, AnUnreadableDueDateOrAStartAfterTheEndIsRefused)
+{
+    EXPECT_EQ(refusal_of([&] { db->reports().check_report(jdate(1403, 6, 16), jdate(1403, 6, 15)); }), QStringLiteral("تاریخ شروع نمیتواند بعد از تاریخ پایان باشد."));
+    {
+        Connection c = db->connect();
+        c.execute(QStringLiteral("UPDATE invoice_checks SET due_date = 'نامعلوم' WHERE check_number = '4'"));
+    }
+    EXPECT_EQ(refusal_of([&] { report(); }), QStringLiteral("تاریخ معتبر نیست."));
+}
+
+TEST(CheckReport, NoChequesGiveZerosAndEmptyLists)
+{
+    auto db = shared_store(QStringLiteral("check-report-empty"));
+    const CheckReport r = db->reports().check_report(jdate(1403, 1, 1), jdate(1403, 12, 30));
+    EXPECT_EQ(r.period_count + r.cleared_count + r.returned_count + r.overdue_count + r.upcoming_30_count, 0);
+    EXPECT_TRUE(r.period_rows.empty() && r.company_rows.empty() && r.account_rows.empty() && r.month_rows.empty());
+}
+
+}  // namespace

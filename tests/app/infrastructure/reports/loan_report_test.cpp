@@ -1,0 +1,124 @@
+#include "app/domain/records/report_records.h"
+#include "app/infrastructure/reports/report_store.h"
+#include "app/infrastructure/sqlite_database.h"
+
+#include "support/report_builders.h"
+#include "support/store_rows.h"
+#include "support/refusal.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoanBooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = shared_store(QStringLiteral("loan-report"));
+        Connection c = db->connect();
+        const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+        const qint64 loan = insert_loan(c, QStringLiteral("بانک ملت"), jdate(1403, 1, 1), 10'000'000, 2'000'000, bank);
+        const qint64 paid = insert_installment(c, loan, 1, jdate(1403, 3, 10), 2'500'000, 500'000);
+        insert_installment(c, loan, 2, jdate(1403, 3, 30), 2'500'000, 500'000);
+        const qint64 on_end = insert_installment(c, loan, 3, jdate(1403, 3, 31), 2'500'000, 500'000);
+        const qint64 after = insert_installment(c, loan, 4, jdate(1403, 4, 1), 2'500'000, 500'000);
+        insert_loan_payment(c, loan, paid, jdate(1403, 3, 10), 2'500'000, 500'000, bank);
+        insert_loan_payment(c, loan, on_end, jdate(1403, 3, 20), 500'000, 0, bank);
+        insert_loan_payment(c, loan, std::nullopt, jdate(1403, 3, 25), 1'000'000, 0, bank);
+        insert_loan_payment(c, loan, after, jdate(1403, 4, 5), 1'000'000, 0, bank);  // after the end
+
+        const qint64 settled = insert_loan(c, QStringLiteral("صندوق قرض"), jdate(1403, 1, 1), 1'000'000, 0, bank);
+        insert_loan_payment(c, settled, std::nullopt, jdate(1403, 2, 1), 1'000'000, 0, bank);
+
+        const qint64 later = insert_loan(c, QStringLiteral("بانک ملی"), jdate(1403, 4, 1), 7'000'000, 0, bank);
+        insert_installment(c, later, 1, jdate(1403, 3, 15), 7'000'000, 0);
+        insert_loan_payment(c, later, std::nullopt, jdate(1403, 3, 15), 1'000'000, 0, bank);
+    }
+
+    LoanReport report() const { return db->reports().loan_report(jdate(1403, 3, 1), jdate(1403, 3, 31)); }
+
+    std::shared_ptr<Database> db;
+};
+
+TEST_F(LoanBooks, LoanRowsAtTheEndDate)
+{
+    const LoanReport r = report();
+    ASSERT_EQ(r.loan_rows.size(), 2u);  // the loan received after the end is absent
+    const LoanReportRow& loan = r.loan_rows[0];
+    EXPECT_EQ(loan.loan.lender, QStringLiteral("بانک ملت"));
+    EXPECT_EQ(loan.paid_principal_as_of, 4'000'000);
+    EXPECT_EQ(loan.paid_interest_as_of, 500'000);
+    EXPECT_EQ(loan.remaining, 7'500'000);
+    EXPECT_DOUBLE_EQ(loan.progress, 37.5);
+    EXPECT_EQ(loan.status_label, QStringLiteral("فعال"));
+    EXPECT_EQ(loan.overdue_count, 1);
+    EXPECT_EQ(loan.overdue_amount, 3'000'000);
+    EXPECT_EQ(loan.next_due_date, jdate(1403, 3, 30));
+    EXPECT_EQ(loan.installment_rows.size(), 4u);
+    EXPECT_EQ(r.loan_rows[1].status_label, QStringLiteral("تسویهشده"));
+    EXPECT_EQ(r.loan_rows[1].next_due_date, QStringLiteral("—"));
+    EXPECT_EQ(r.active_count, 1);
+    EXPECT_EQ(r.settled_count, 1);
+    EXPECT_EQ(r.total_remaining, 7'500'000);
+}
+
+TEST_F(LoanBooks, InstalmentStatesOverdueAndUpcoming)
+{
+    const LoanReport r = report();
+    struct Row {
+        qint64 number, remaining, days;
+        QString status_label;
+        bool overdue;
+    };
+    const Row rows[] = {{1, 0, -21, QStringLiteral("پرداختشده"), false},
+                        {2, 3'000'000, -1, QStringLiteral("در انتظار"), true},
+                        {3, 2'500'000, 0, QStringLiteral("پرداخت جزئی"), false}};
+    ASSERT_EQ(r.installment_rows.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(r.installment_rows[i].installment.installment_number, rows[i].number) << i;
+        EXPECT_EQ(r.installment_rows[i].remaining, rows[i].remaining) << i;
+        EXPECT_EQ(r.installment_rows[i].days_from_end, rows[i].days) << i;
+        EXPECT_EQ(r.installment_rows[i].status_label, rows[i].status_label) << i;
+        EXPECT_EQ(r.installment_rows[i].overdue, rows[i].overdue) << i;
+    }
+    EXPECT_EQ(r.installment_rows[2].status_as_of, QStringLiteral("partial"));
+    ASSERT_EQ(r.overdue_rows.size(), 1u);
+    EXPECT_EQ(r.overdue_amount, 3'000'000);
+    ASSERT_EQ(r.upcoming_rows.size(), 1u);  // the instalment due on the end date is neither
+    EXPECT_EQ(r.upcoming_rows[0].installment.installment_number, 4);
+    EXPECT_EQ(r.upcoming_amount, 3'000'000);  // its payment is after the end
+}
+
+TEST_F(LoanBooks, PaymentsOfThePeriod)
+{
+    const LoanReport r = report();
+    EXPECT_EQ(r.payment_count, 3);
+    EXPECT_EQ(r.payment_principal, 4'000'000);
+    EXPECT_EQ(r.payment_interest, 500'000);
+    EXPECT_EQ(r.payment_total, 4'500'000);
+    ASSERT_EQ(r.payment_rows.size(), 3u);
+    EXPECT_EQ(r.payment_rows[0].payment.payment_date, jdate(1403, 3, 25));
+    EXPECT_EQ(r.payment_rows[0].installment_number, 0);
+    EXPECT_EQ(r.payment_rows[2].installment_number, 1);
+    ASSERT_EQ(r.account_rows.size(), 1u);
+    EXPECT_EQ(r.account_rows[0].amount, 4'500'000);
+    ASSERT_EQ(r.month_rows.size(), 1u);
+    EXPECT_EQ(r.month_rows[0].name, QStringLiteral("۱۴۰۳/۰۳"));
+}
+
+TEST_F(LoanBooks, AnUnreadableDueDateOfAKnownLoanFailsTheReport)
+{
+    {
+        Connection c = db->connect();
+        c.execute(QStringLiteral("UPDATE loan_installments SET due_date = '' WHERE installment_number = 1"
+                                 " AND loan_id = (SELECT id FROM loans WHERE lender = 'بانک ملی')"));
+    }
+    EXPECT_NO_THROW(report());  // that loan is received after the end
+    {
+        Connection c = db->connect();
+        c.execute(QStringLiteral("UPDATE loan_installments SET due_date = '' WHERE installment_number = 4"));
+    }
+    EXPECT_EQ(refusal_of([&] { report(); }), QStringLiteral("تاریخ معتبر نیست."));
+}
+
+}  // namespace
