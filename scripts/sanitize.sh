@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$root/build-sanitize}"
-jobs="${2:-$(( $(nproc) < 3 ? $(nproc) : 3 ))}"
+jobs="${2:-$(nproc)}"
 
 # The packages the normal build needs (installed when missing).
 "$root/scripts/setup.sh" "$build_dir" Debug packages

@@ -11,6 +11,7 @@
 #include "support/test_environment.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -126,4 +127,36 @@ TEST_F(FullDisk, AWriteOnAFullDiskIsRefusedInPersianAndTheFileStaysWhole)
     std::printf("[ figures ] full disk: refused after %d large writes on a 3 MiB tmpfs (filler %lld bytes), file "
                 "intact, next write after freeing space committed\n",
                 committed, qlonglong(filler));
+}
+
+// The same small file system, made read-only after the books were written:
+// opening them is refused in Persian (or they open and a write is refused),
+// and the file is left as it was.
+TEST_F(FullDisk, BooksOnAReadOnlyDiskAreRefusedInPersianAndLeftAsTheyWere)
+{
+    const QString path = m_folder + QStringLiteral("/pharmacy.db");
+    {
+        auto db = open_pharmacy_file(path);
+        db->accounts().create_account(cash_account(QStringLiteral("صندوق"), 100));
+        db->close();
+    }
+    QFile before_file(path);
+    ASSERT_TRUE(before_file.open(QIODevice::ReadOnly));
+    const QByteArray before = before_file.readAll();
+    before_file.close();
+    if (::mount("tmpfs", m_folder.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                "size=3m,mode=0700") != 0)
+        GTEST_SKIP() << "cannot remount read-only (" << std::strerror(errno) << ")";
+    const QStringList persian = {
+        QStringLiteral("فایل اطلاعات فقط خواندنی است و تغییری در آن ذخیره نمیشود. دسترسی نوشتن فایل و پوشه آن را بررسی کنید."),
+        QStringLiteral("فایل اطلاعات باز نشد. مسیر و دسترسی فایل را بررسی کنید.")};
+    const QString refused = refusal_of([&] {
+        auto db = open_pharmacy_file(path);
+        db->accounts().create_account(cash_account(QStringLiteral("دیگر"), 1));
+    });
+    EXPECT_TRUE(persian.contains(refused)) << refused.toStdString();
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    ::mount("tmpfs", m_folder.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=3m,mode=0700");
 }
