@@ -155,6 +155,7 @@ TEST_F(FullDisk, BooksOnAReadOnlyDiskAreRefusedInPersianAndLeftAsTheyWere)
         db->accounts().create_account(cash_account(QStringLiteral("دیگر"), 1));
     });
     EXPECT_TRUE(persian.contains(refused)) << refused.toStdString();
+    std::printf("[ figures ] read-only disk: refused with \"%s\", file unchanged\n", refused.toUtf8().constData());
     QFile after(path);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
