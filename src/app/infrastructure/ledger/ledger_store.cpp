@@ -9,6 +9,10 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QFile>
 
 namespace {
 
@@ -279,15 +283,38 @@ std::vector<TrialBalanceRow> LedgerStore::trial_balance(const QString& date_from
     });
 }
 
+QStringList LedgerStore::file_problems(Connection& c) const
+{
+    const qint64 version = c.scalar_int(QStringLiteral("PRAGMA data_version")).value_or(0);
+    const qint64 changes = sqlite3_total_changes64(c.raw().getHandle());
+    const void* key = c.raw().getHandle();
+    struct stat st {};
+    const qint64 file_id = ::stat(QFile::encodeName(database().path()).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+    {
+        std::lock_guard lock(m_checks_guard);
+        const auto it = m_file_checks.find(key);
+        if (it != m_file_checks.end() && it->second.data_version == version && it->second.changes == changes &&
+            it->second.file_id == file_id)
+            return it->second.problems;
+    }
+    QStringList problems;
+    for (const char* table : {"journal_entries", "journal_lines", "ledger_accounts", "accounting_periods", "account_transactions"}) {
+        SQLite::Statement check = c.query(QStringLiteral("PRAGMA quick_check(%1)").arg(sql::quote_identifier(QString::fromLatin1(table))));
+        while (check.executeStep())
+            if (const QString line = sql::text(check, 0); line != QLatin1String("ok")) problems << line;
+    }
+    std::lock_guard lock(m_checks_guard);
+    m_file_checks[key] = FileCheck{version, changes, file_id, problems};
+    return problems;
+}
+
 LedgerIntegrityReport LedgerStore::integrity_report(const QString& date_from, const QString& date_to) const
 {
     const QString from = bound(date_from);
     const QString to = bound(date_to);
     return read([&](Connection& c) {
         LedgerIntegrityReport report;
-        SQLite::Statement check = c.query(QStringLiteral("PRAGMA quick_check"));
-        while (check.executeStep())
-            if (const QString line = sql::text(check, 0); line != QLatin1String("ok")) report.file_problems << line;
+        report.file_problems = file_problems(c);
         if (!report.file_problems.isEmpty()) {
             report.ok = false;
             return report;

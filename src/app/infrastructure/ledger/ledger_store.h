@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,7 +19,7 @@ class LedgerStore : public AreaStore {
 public:
     using AreaStore::AreaStore;
 
-    // Idempotent; on a file already set up it only refreshes the chart's names and time stamps.
+    // Idempotent; a file already set up is left as it is.
     void initialize() const;
 
     qint64 post_entry(const QString& entry_date, const QString& description, const std::vector<JournalLine>& lines,
@@ -41,6 +43,18 @@ public:
                                            const QString& date_to = QString()) const;
 
 private:
+    // The engine's check of the ledger's tables costs more than the rest of the
+    // report; its verdict is kept per connection until the file changes.
+    struct FileCheck {
+        qint64 data_version = -1;
+        qint64 changes = -1;
+        qint64 file_id = -1;  // a file renamed over the path is checked anew
+        QStringList problems;
+    };
+    QStringList file_problems(Connection& c) const;
+    mutable std::mutex m_checks_guard;
+    mutable std::map<const void*, FileCheck> m_file_checks;
+
     void create_schema(Connection& c) const;
     void seed_chart(Connection& c, const QString& now) const;
     void sync_operational_accounts(Connection& c, const QString& now) const;
