@@ -292,10 +292,9 @@ QStringList LedgerStore::file_problems(Connection& c) const
     const qint64 file_id = ::stat(QFile::encodeName(database().path()).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
     {
         std::lock_guard lock(m_checks_guard);
-        const auto it = m_file_checks.find(key);
-        if (it != m_file_checks.end() && it->second.data_version == version && it->second.changes == changes &&
-            it->second.file_id == file_id)
-            return it->second.problems;
+        const FileCheck& kept = m_file_check;
+        if (kept.connection == key && kept.data_version == version && kept.changes == changes && kept.file_id == file_id)
+            return kept.problems;
     }
     QStringList problems;
     for (const char* table : {"journal_entries", "journal_lines", "ledger_accounts", "accounting_periods", "account_transactions"}) {
@@ -304,7 +303,7 @@ QStringList LedgerStore::file_problems(Connection& c) const
             if (const QString line = sql::text(check, 0); line != QLatin1String("ok")) problems << line;
     }
     std::lock_guard lock(m_checks_guard);
-    m_file_checks[key] = FileCheck{version, changes, file_id, problems};
+    m_file_check = FileCheck{key, version, changes, file_id, problems};
     return problems;
 }
 

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -44,8 +43,9 @@ public:
 
 private:
     // The engine's check of the ledger's tables costs more than the rest of the
-    // report; its verdict is kept per connection until the file changes.
+    // report; its last verdict is kept until the file changes.
     struct FileCheck {
+        const void* connection = nullptr;
         qint64 data_version = -1;
         qint64 changes = -1;
         qint64 file_id = -1;  // a file renamed over the path is checked anew
@@ -53,7 +53,7 @@ private:
     };
     QStringList file_problems(Connection& c) const;
     mutable std::mutex m_checks_guard;
-    mutable std::map<const void*, FileCheck> m_file_checks;
+    mutable FileCheck m_file_check;
 
     void create_schema(Connection& c) const;
     void seed_chart(Connection& c, const QString& now) const;
