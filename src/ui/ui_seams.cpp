@@ -69,17 +69,18 @@ QString failure_message(const std::exception& e)
     return UNEXPECTED_FAILURE_MESSAGE + QLatin1Char('\n') + QString::fromUtf8(e.what());
 }
 
-bool open_local_document(const QString& path)
+bool open_local_document(const QString& path, const QString& folder)
 {
     static const QSet<QString> allowed = {
-        QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-        QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("tif"),
-        QStringLiteral("tiff"), QStringLiteral("csv"), QStringLiteral("txt"), QStringLiteral("doc"),
-        QStringLiteral("docx"), QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("odt"),
-        QStringLiteral("ods"),
+        QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("jpg"),
+        QStringLiteral("jpeg"), QStringLiteral("webp"),
     };
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || info.isSymLink()) return false;
     if (!allowed.contains(info.suffix().toLower())) return false;
-    return ui_seams().open_url(QUrl::fromLocalFile(info.absoluteFilePath()));
+    // A stored path comes from the file; it may name only what lies inside the folder.
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString target = info.canonicalFilePath();
+    if (root.isEmpty() || target.isEmpty() || !target.startsWith(root + QLatin1Char('/'))) return false;
+    return ui_seams().open_url(QUrl::fromLocalFile(target));
 }

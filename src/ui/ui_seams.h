@@ -36,6 +36,6 @@ bool run_guarded(QWidget* parent, const QString& title, const std::function<void
 // followed by the technical detail.
 QString failure_message(const std::exception& e);
 
-// Opens a local file with the desktop only when it is a regular file with a
-// document or image extension.
-bool open_local_document(const QString& path);
+// Opens a local file with the desktop only when it is a regular file inside
+// `folder` (after resolving links) with a .png .jpg .jpeg .webp or .pdf name.
+bool open_local_document(const QString& path, const QString& folder);

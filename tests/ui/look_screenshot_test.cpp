@@ -7,7 +7,7 @@
 #include "ui/icon_factory.h"
 #include "ui/list_tools.h"
 #include "ui/money_inputs.h"
-#include "ui/purchase_page.h"
+#include "ui/form_widgets.h"
 #include "ui/styles/styles.h"
 
 #include "app/core/local_dates.h"

@@ -4,6 +4,7 @@
 #include "support/test_environment.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -50,24 +51,31 @@ TEST(RunGuarded, ShowsTheRuleMessageUnderTheOperationTitle)
     EXPECT_TRUE(finished);
 }
 
-TEST(OpenLocalDocument, OpensOnlyRegularDocumentFiles)
+TEST(OpenLocalDocument, OpensOnlyAllowedRegularFilesInsideTheFolder)
 {
     const QString dir = make_temp_folder(QStringLiteral("docs"));
-    auto touch = [&](const QString& name) {
-        QFile f(dir + QLatin1Char('/') + name);
+    const QString outside = make_temp_folder(QStringLiteral("elsewhere"));
+    auto touch = [](const QString& folder, const QString& name) {
+        QFile f(folder + QLatin1Char('/') + name);
         f.open(QIODevice::WriteOnly);
         f.write("x");
         return f.fileName();
     };
     int opened = 0;
     ui_seams().open_url = [&](const QUrl&) { ++opened; return true; };
-    EXPECT_TRUE(open_local_document(touch(QStringLiteral("receipt.PDF"))));
-    EXPECT_FALSE(open_local_document(touch(QStringLiteral("run.sh"))));
-    EXPECT_FALSE(open_local_document(touch(QStringLiteral("setup.exe"))));
-    EXPECT_FALSE(open_local_document(dir));
-    EXPECT_FALSE(open_local_document(dir + QStringLiteral("/missing.pdf")));
-    QFile::link(touch(QStringLiteral("a.sh")), dir + QStringLiteral("/link.pdf"));
-    EXPECT_FALSE(open_local_document(dir + QStringLiteral("/link.pdf")));
-    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(open_local_document(touch(dir, QStringLiteral("receipt.PDF")), dir));
+    EXPECT_TRUE(open_local_document(touch(dir, QStringLiteral("scan.webp")), dir));
+    for (const char* name : {"run.sh", "setup.exe", "sheet.xlsx", "letter.docx"})
+        EXPECT_FALSE(open_local_document(touch(dir, QString::fromLatin1(name)), dir)) << name;
+    EXPECT_FALSE(open_local_document(dir, dir));
+    EXPECT_FALSE(open_local_document(dir + QStringLiteral("/missing.pdf"), dir));
+    QFile::link(touch(dir, QStringLiteral("a.sh")), dir + QStringLiteral("/link.pdf"));
+    EXPECT_FALSE(open_local_document(dir + QStringLiteral("/link.pdf"), dir));
+    const QString foreign = touch(outside, QStringLiteral("bill.pdf"));
+    EXPECT_FALSE(open_local_document(foreign, dir));
+    EXPECT_FALSE(open_local_document(dir + QStringLiteral("/../") + QFileInfo(outside).fileName() +
+                                         QStringLiteral("/bill.pdf"),
+                                     dir));
+    EXPECT_EQ(opened, 2);
     reset_ui_seams();
 }

@@ -1,4 +1,4 @@
-#include "ui/purchase_page.h"
+#include "ui/form_widgets.h"
 
 #include "ui/form_alignment.h"
 
