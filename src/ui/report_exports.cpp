@@ -1,0 +1,116 @@
+#include "ui/report_exports.h"
+
+#include "app/application/report_export.h"
+#include "ui/ui_seams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTextDocument>
+
+#include <filesystem>
+#include <system_error>
+
+const QString REPORT_EXPORT_TITLE = QStringLiteral("خروجی گزارش");
+
+namespace {
+
+const QString REPLACE_QUESTION = QStringLiteral("فایل «%1» از قبل وجود دارد. جایگزین شود؟");
+const QString CSV_FAILED = QStringLiteral("ذخیره فایل CSV ممکن نشد: %1");
+const QString PDF_FAILED = QStringLiteral("ذخیره فایل PDF ممکن نشد: %1");
+
+// The path the export writes: the chosen name with the right suffix. The
+// file dialog asked about the name as chosen; a changed name is asked about here.
+QString export_target(QWidget* page, const ReportSet& reports, const QString& caption, const QString& filter,
+                      const QString& suffix)
+{
+    const QString chosen = ui_seams().save_file(page, caption, report_export_file_name(reports, suffix), filter);
+    if (chosen.isEmpty()) return {};
+    const QString target = with_export_suffix(chosen, suffix);
+    if (target != chosen && QFileInfo::exists(target) &&
+        !ui_seams().question(page, REPORT_EXPORT_TITLE, REPLACE_QUESTION.arg(QFileInfo(target).fileName())))
+        return {};
+    return target;
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void export_reports_csv(QWidget* page, const ReportSet* reports)
+{
+    if (!reports) return;
+    const QString target = export_target(page, *reports, QStringLiteral("ذخیره گزارش CSV"),
+                                         QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
+    if (target.isEmpty()) return;
+    QString failure;
+    {
+        WaitCursor busy;
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly)) failure = file.errorString();
+        else if (!write_report_csv(*reports, file)) {
+            failure = file.errorString();
+            file.cancelWriting();
+        } else if (!file.commit()) failure = file.errorString();
+    }
+    if (!failure.isEmpty()) {
+        ui_seams().warning(page, REPORT_EXPORT_TITLE, CSV_FAILED.arg(failure));
+        return;
+    }
+    ui_seams().information(page, REPORT_EXPORT_TITLE, QStringLiteral("فایل CSV با موفقیت ذخیره شد."));
+}
+
+QString print_html_to_pdf(const QString& html, const QString& path)
+{
+    const QFileInfo info(path);
+    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("-XXXXXX"));
+    if (!temporary.open()) return temporary.errorString();
+    const QString partial = temporary.fileName();
+    temporary.close();
+
+    QTextDocument document;
+    document.setHtml(html);
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(partial);
+        document.print(&printer);
+    }
+    // The printer tells nothing of a failed write; the file itself does.
+    QFile written(partial);
+    if (!written.open(QIODevice::ReadOnly) || written.size() == 0 || written.read(4) != "%PDF")
+        return QStringLiteral("فایل ساخته نشد.");
+    written.close();
+    // One rename replaces an older file whole; a failure leaves it as it was.
+    std::error_code failed;
+    std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(path).toStdString(), failed);
+    if (failed) return QString::fromStdString(failed.message());
+    temporary.setAutoRemove(false);
+    return {};
+}
+
+void export_reports_pdf(QWidget* page, const ReportSet* reports)
+{
+    if (!reports) return;
+    const QString target = export_target(page, *reports, QStringLiteral("ذخیره گزارش PDF"),
+                                         QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+    if (target.isEmpty()) return;
+    QString failure;
+    {
+        WaitCursor busy;
+        failure = print_html_to_pdf(build_report_html(*reports), target);
+    }
+    if (!failure.isEmpty()) {
+        ui_seams().warning(page, REPORT_EXPORT_TITLE, PDF_FAILED.arg(failure));
+        return;
+    }
+    ui_seams().information(page, REPORT_EXPORT_TITLE, QStringLiteral("فایل PDF با موفقیت ذخیره شد."));
+}
