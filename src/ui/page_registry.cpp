@@ -6,6 +6,7 @@
 #include "ui/help_page.h"
 #include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
+#include "ui/sales_invoices_page.h"
 #include "ui/settings_page.h"
 #include "ui/support_page.h"
 
@@ -38,7 +39,8 @@ std::vector<PageEntry> build_registry()
         placeholder({3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1}),
         placeholder({4, QStringLiteral("هزینهها و پرداختها"), QStringLiteral("expenses"), QStringLiteral("expenses.view"), 1}),
         placeholder({5, QStringLiteral("فروش روزانه"), QStringLiteral("sales"), QStringLiteral("sales.view"), 1}),
-        placeholder({16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1}),
+        {{16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1},
+         [](const PageContext& c) { return new SalesInvoicesPage(c.container.sales_invoice_service); }},
         placeholder({6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1}),
         placeholder({7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1}),
         placeholder({8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1}),

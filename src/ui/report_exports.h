@@ -13,7 +13,3 @@ extern const QString REPORT_EXPORT_TITLE;  // "خروجی گزارش"
 // dialog is cancelled.
 void export_reports_csv(QWidget* page, const ReportSet* reports);
 void export_reports_pdf(QWidget* page, const ReportSet* reports);
-
-// Prints the HTML to a PDF at `path` through a temporary file beside it;
-// returns the reason of a failure, empty on success.
-QString print_html_to_pdf(const QString& html, const QString& path);

@@ -2,6 +2,7 @@
 
 #include "app/application/services/report_service.h"
 #include "app/core/formatting.h"
+#include "app/core/html_text.h"
 
 #include <QFileInfo>
 #include <QIODevice>
@@ -350,22 +351,6 @@ bool write_report_csv(const ReportSet& reports, QIODevice& device)
 
 namespace {
 
-QString escaped(const QString& stored)
-{
-    QString out;
-    out.reserve(stored.size());
-    for (const QChar c : stored) {
-        switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\'': out += QStringLiteral("&#x27;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 QString rials(qint64 v) { return money(v) + QStringLiteral(" ریال"); }
 QString percent(double v) { return fa(one_decimal_text(v)) + QStringLiteral("٪"); }
@@ -477,7 +462,7 @@ QString build_report_html(const ReportSet& reports)
                       {QStringLiteral("اقساط ۳۰ روز آینده"), count_amount(l->upcoming_count, " قسط — ", l->upcoming_amount)}},
                      l->accounting_note);
     if (const auto& w = reports.owner_report) {
-        const QString top = w->top_owner ? escaped(w->top_owner->name) + QStringLiteral(" — ") + rials(w->top_owner->amount)
+        const QString top = w->top_owner ? html_escaped(w->top_owner->name) + QStringLiteral(" — ") + rials(w->top_owner->amount)
                                          : QStringLiteral("ثبت نشده");
         page.section(QStringLiteral("گزارش مالک و شرکا"),
                      {{QStringLiteral("جمع برداشت فعال"), rials(w->total)},
@@ -518,7 +503,7 @@ QString build_report_html(const ReportSet& reports)
     if (o.supplier_rows.empty())
         h += QStringLiteral("<tr><td colspan=\"4\">دادهای موجود نیست</td></tr>");
     for (const SupplierSummary& s : o.supplier_rows)
-        page.table_row("td", {escaped(s.company_name), fa(s.invoice_count), money(s.purchase_total),
+        page.table_row("td", {html_escaped(s.company_name), fa(s.invoice_count), money(s.purchase_total),
                               money(s.remaining_total)});
     h += QStringLiteral("</table></body></html>");
     return h;

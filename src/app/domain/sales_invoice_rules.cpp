@@ -134,3 +134,18 @@ QString next_sales_invoice_number(const QString& prefix, const std::optional<QSt
     }
     return prefix + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
 }
+
+SalesInvoiceListTotals sales_invoice_list_totals(const std::vector<SalesInvoice>& invoices)
+{
+    SalesInvoiceListTotals t;
+    t.count = qint64(invoices.size());
+    for (const SalesInvoice& i : invoices) {
+        if (i.document_status == QLatin1String("cancelled")) continue;
+        t.total_amount += i.total_amount;
+        t.received_amount += i.received_amount;
+        t.remaining_amount += i.remaining_amount;
+    }
+    return t;
+}
+
+QString sales_quantity_text(double quantity) { return QString::number(quantity, 'g', 6); }

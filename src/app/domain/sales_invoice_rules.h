@@ -39,3 +39,17 @@ void require_valid_sales_date(const QString& date_text, const QString& caption);
 QString sales_invoice_number_prefix(const QString& date_text);
 // The proposal following the last number created with that prefix (none: the first).
 QString next_sales_invoice_number(const QString& prefix, const std::optional<QString>& last_number);
+
+// What the sales invoices page's cards show: the count of every listed
+// invoice, and the sums of those not cancelled.
+struct SalesInvoiceListTotals {
+    qint64 count = 0;
+    qint64 total_amount = 0;
+    qint64 received_amount = 0;
+    qint64 remaining_amount = 0;
+};
+SalesInvoiceListTotals sales_invoice_list_totals(const std::vector<SalesInvoice>& invoices);
+
+// A quantity in its short general form, at most six significant digits
+// (1 as "1", 2.5 as "2.5", 123456.78 as "123457"), ASCII digits.
+QString sales_quantity_text(double quantity);
