@@ -80,7 +80,7 @@ void CloudApiClient::refuse(const QString& operation, const QString& message) { 
 
 QNetworkReply* CloudApiClient::start(const QString& operation, const QByteArray& method, const QString& path,
                                      const QByteArray& body, bool json_body, const QUrlQuery* query,
-                                     QHttpMultiPart* multipart)
+                                     QHttpMultiPart* multipart, bool judged)
 {
     QUrl url(m_base_url + path, QUrl::StrictMode);
     if (!is_cloud_address(m_base_url) || !url.isValid()) {
@@ -109,8 +109,20 @@ QNetworkReply* CloudApiClient::start(const QString& operation, const QByteArray&
     } else {
         reply = m_manager->sendCustomRequest(request, method);
     }
-    connect(reply, &QNetworkReply::finished, this, [this, reply, operation] { finish(reply, operation); });
+    if (judged) connect(reply, &QNetworkReply::finished, this, [this, reply, operation] { finish(reply, operation); });
     return reply;
+}
+
+QNetworkReply* CloudApiClient::send_unjudged(const QString& operation, const QByteArray& method, const QString& path)
+{
+    return start(operation, method, path, QByteArray(), false, nullptr, nullptr, false);
+}
+
+QByteArray quoted_file_name(const QString& name)
+{
+    QByteArray out = name.toUtf8();
+    out.replace('"', '_').replace('\r', '_').replace('\n', '_').replace('\\', '_');
+    return '"' + out + '"';
 }
 
 void CloudApiClient::finish(QNetworkReply* reply, const QString& operation)

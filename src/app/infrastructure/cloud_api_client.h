@@ -25,6 +25,10 @@ QString strip_trailing_slashes(const QString& base_url);
 // Only an https address with a host counts as a configured service.
 bool is_cloud_address(const QString& base_url);
 
+// A file name for a multipart part's Content-Disposition, in quotes, with
+// the characters that could end the header or the quotes replaced.
+QByteArray quoted_file_name(const QString& name);
+
 // The reply rule on a body already read: the decoded object (empty unless the
 // body is UTF-8 JSON whose value is an object), and whether it succeeded.
 struct CloudReply {
@@ -68,7 +72,10 @@ Q_SIGNALS:
 
 protected:
     QNetworkReply* start(const QString& operation, const QByteArray& method, const QString& path,
-                         const QByteArray& body, bool json_body, const QUrlQuery* query, QHttpMultiPart* multipart);
+                         const QByteArray& body, bool json_body, const QUrlQuery* query, QHttpMultiPart* multipart,
+                         bool judged = true);
+    // A request whose reply the caller reads and ends itself (a download).
+    QNetworkReply* send_unjudged(const QString& operation, const QByteArray& method, const QString& path);
     void refuse(const QString& operation, const QString& message);
     const QString& fallback_message() const { return m_fallback_message; }
 

@@ -30,12 +30,6 @@ nlohmann::ordered_json optional_id(const std::optional<qint64>& id)
 }
 
 // A quoted header parameter may not break out of its quotes or its line.
-QByteArray quoted_file_name(const QString& name)
-{
-    QByteArray out = name.toUtf8();
-    out.replace('"', '_').replace('\r', '_').replace('\n', '_').replace('\\', '_');
-    return '"' + out + '"';
-}
 
 bool positive_id(const QJsonValue& value) { return value.isDouble() && value.toDouble() > 0; }
 
