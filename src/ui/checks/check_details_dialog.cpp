@@ -6,6 +6,7 @@
 #include "app/domain/check_rules.h"
 #include "ui/checks/check_widgets.h"
 #include "ui/dialog_parts.h"
+#include "ui/screen_fit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -43,9 +45,14 @@ CheckDetailsDialog::CheckDetailsDialog(std::shared_ptr<CheckService> service, co
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
     setFixedSize(900, 800);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(22, 18, 22, 18);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(22, 18, 22, 18);
+    // On the smallest screens the dialog is shorter than its content, which then scrolls.
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
+    outer->addWidget(scrolling_form(content, this), 1);
     layout->addWidget(make_label(QStringLiteral("جزئیات چک %1").arg(row.check_number), "dialogTitle", this));
     layout->addWidget(build_timeline(row));
 
@@ -106,7 +113,7 @@ CheckDetailsDialog::CheckDetailsDialog(std::shared_ptr<CheckService> service, co
     QPushButton* close = make_button(QStringLiteral("بستن"), "secondaryButton", this);
     footer->addStretch(1);
     footer->addWidget(close);
-    layout->addLayout(footer);
+    outer->addLayout(footer);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
