@@ -3,6 +3,7 @@
 #include "app/domain/purchase_labels.h"
 
 #include <QDate>
+#include <QStringList>
 
 #include <algorithm>
 #include <exception>
@@ -112,41 +113,62 @@ bool due_window_allows(const QString& window, std::optional<qint64> days)
     return *days >= 0 && *days <= limit;
 }
 
-std::vector<ListedCheck> filter_managed_checks(const std::vector<ManagedCheck>& rows, const CheckListFilter& filter,
-                                               const LocalDateKey& today)
+std::vector<ListedCheck> with_days_until_due(const std::vector<ManagedCheck>& rows, const LocalDateKey& today)
 {
+    // One calendar conversion per row: the whole list passes here on every refresh.
+    const QDate today_date = key_to_date(today);
     std::vector<ListedCheck> out;
     out.reserve(rows.size());
     for (const ManagedCheck& c : rows) {
+        std::optional<qint64> days;
+        try {
+            const ParsedLocalDate p = parse_local_date(c.due_date);
+            const QDate due = calendar_for_year(p.year).dateFromParts(p.year, p.month, p.day);
+            if (due.isValid()) days = today_date.daysTo(due);
+        } catch (const std::exception&) {
+        }
+        out.push_back({c, days});
+    }
+    return out;
+}
+
+ListedRows filter_listed_checks(const std::vector<ListedCheck>& rows, const CheckListFilter& filter)
+{
+    const QString needle = filter.search.trimmed().toLower();
+    ListedRows out;
+    out.reserve(rows.size());
+    for (const ListedCheck& r : rows) {
+        const ManagedCheck& c = r.check;
+        if (!filter.status.isEmpty() && c.status != filter.status) continue;
+        if (!needle.isEmpty()) {
+            const QString text = QStringList{c.check_number, c.company_name, c.invoice_numbers, c.account_name}.join(' ');
+            if (!text.toLower().contains(needle)) continue;
+        }
         if (filter.invoice_checks && !filter.invoice_checks->contains({c.source, c.id})) continue;
         if (filter.company_id && c.company_id != *filter.company_id) continue;
         if (filter.account_id && c.account_id != *filter.account_id) continue;
-        const std::optional<qint64> days = days_until_due(c.due_date, today);
-        if (!due_window_allows(filter.due_window, days)) continue;
-        out.push_back({c, days});
+        if (!due_window_allows(filter.due_window, r.days_until_due)) continue;
+        out.push_back(&r);
     }
     return out;
 }
 
 namespace {
 template <typename Key>
-void sort_by(std::vector<ListedCheck>& rows, bool descending, Key key_of)
+void sort_by(ListedRows& rows, bool descending, Key key_of)
 {
-    using K = decltype(key_of(rows.front()));
-    std::vector<std::pair<K, std::size_t>> keys;
+    using K = decltype(key_of(*rows.front()));
+    std::vector<std::pair<K, const ListedCheck*>> keys;
     keys.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) keys.emplace_back(key_of(rows[i]), i);
+    for (const ListedCheck* r : rows) keys.emplace_back(key_of(*r), r);
     std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
         return descending ? b.first < a.first : a.first < b.first;
     });
-    std::vector<ListedCheck> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& k : keys) sorted.push_back(std::move(rows[k.second]));
-    rows = std::move(sorted);
+    for (std::size_t i = 0; i < keys.size(); ++i) rows[i] = keys[i].second;
 }
 }  // namespace
 
-void sort_listed_checks(std::vector<ListedCheck>& rows, CheckColumn column, bool descending)
+void sort_listed_checks(ListedRows& rows, CheckColumn column, bool descending)
 {
     if (rows.empty()) return;
     switch (column) {

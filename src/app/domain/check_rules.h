@@ -45,6 +45,8 @@ CheckSummary summarise_checks(const std::vector<ManagedCheck>& rows, const Local
 using CheckRef = std::pair<QString, qint64>;  // (source, id)
 
 struct CheckListFilter {
+    QString search;  // as the store's list reads it: number, supplier, invoices and account
+    QString status;  // "" for every status
     std::optional<QSet<CheckRef>> invoice_checks;
     std::optional<qint64> company_id;
     std::optional<qint64> account_id;
@@ -57,13 +59,16 @@ struct ListedCheck {
 };
 
 bool due_window_allows(const QString& window, std::optional<qint64> days);
-std::vector<ListedCheck> filter_managed_checks(const std::vector<ManagedCheck>& rows, const CheckListFilter& filter,
-                                               const LocalDateKey& today);
+// The rows in their order, each with its days until due.
+std::vector<ListedCheck> with_days_until_due(const std::vector<ManagedCheck>& rows, const LocalDateKey& today);
+// The rows that pass, in their order; they point into `rows`.
+using ListedRows = std::vector<const ListedCheck*>;
+ListedRows filter_listed_checks(const std::vector<ListedCheck>& rows, const CheckListFilter& filter);
 
 // Columns of the cheques table, right to left.
 enum class CheckColumn { operations, status, due_date, amount, company, number, invoices, account };
 // Stable: rows equal by the column keep the store's order.
-void sort_listed_checks(std::vector<ListedCheck>& rows, CheckColumn column, bool descending);
+void sort_listed_checks(ListedRows& rows, CheckColumn column, bool descending);
 
 // Timeline states of the details dialog: registered, delivery, due, result.
 std::array<QString, 4> check_timeline_states(const ManagedCheck& check, const LocalDateKey& today);

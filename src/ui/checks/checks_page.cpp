@@ -119,8 +119,9 @@ ChecksPage::ChecksPage(AppContainer& container, QWidget* parent)
     layout->addWidget(m_pager);
 
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { open_row_details(row); });
-    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &ChecksPage::refresh);
-    connect(m_pager, &PaginationBar::pageChanged, this, &ChecksPage::refresh);
+    // Filters, sorting and paging work on the list the last refresh read.
+    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &ChecksPage::show_list);
+    connect(m_pager, &PaginationBar::pageChanged, this, &ChecksPage::show_page);
     refresh();
 }
 
@@ -176,9 +177,9 @@ QWidget* ChecksPage::build_filters()
     for (ModernComboBox* combo : {m_status, m_company, m_account, m_due}) layout->addWidget(combo, 1);
     layout->addWidget(m_invoice_button);
     fill_filter_combos();
-    connect(m_search, &QLineEdit::textChanged, this, &ChecksPage::refresh);
+    connect(m_search, &QLineEdit::textChanged, this, &ChecksPage::show_list);
     for (ModernComboBox* combo : {m_status, m_company, m_account, m_due})
-        connect(combo, &QComboBox::currentIndexChanged, this, &ChecksPage::refresh);
+        connect(combo, &QComboBox::currentIndexChanged, this, &ChecksPage::show_list);
     connect(m_invoice_button, &QPushButton::clicked, this, &ChecksPage::clear_invoice_filter);
     return box;
 }
@@ -201,26 +202,37 @@ void ChecksPage::fill_filter_combos()
 
 void ChecksPage::refresh()
 {
-    if (m_refreshing) return;
-    m_refreshing = true;
     const LocalDateKey today = today_local_key();
     m_all = m_service->list();
-    const QString search = m_search->text();
-    const QString status = m_status->currentData().toString();
-    const bool narrowed = !search.trimmed().isEmpty() || !status.isEmpty();
-    CheckListFilter filter{.invoice_checks = m_invoice_filter, .due_window = m_due->currentData().toString()};
+    m_listed = with_days_until_due(m_all, today);
+    show_cards(summarise_checks(m_all, today));
+    show_list();
+}
+
+void ChecksPage::show_list()
+{
+    if (m_refreshing) return;
+    m_refreshing = true;
+    CheckListFilter filter{.search = m_search->text(),
+                           .status = m_status->currentData().toString(),
+                           .invoice_checks = m_invoice_filter,
+                           .due_window = m_due->currentData().toString()};
     if (m_company->currentIndex() > 0) filter.company_id = m_company->currentData().toLongLong();
     if (m_account->currentIndex() > 0) filter.account_id = m_account->currentData().toLongLong();
-    std::vector<ListedCheck> rows =
-        filter_managed_checks(narrowed ? m_service->list(search, status) : m_all, filter, today);
-    show_cards(summarise_checks(m_all, today));
+    m_shown = filter_listed_checks(m_listed, filter);
     const int column = m_table->horizontalHeader()->sortIndicatorSection();
     if (column >= 0 && column < 8)
-        sort_listed_checks(rows, CheckColumn(column),
+        sort_listed_checks(m_shown, CheckColumn(column),
                            m_table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder);
-    m_page_rows = m_pager->paginate(rows);
-    fill_table();
     m_refreshing = false;
+    show_page();
+}
+
+void ChecksPage::show_page()
+{
+    m_page_rows.clear();
+    for (const ListedCheck* row : m_pager->paginate(m_shown)) m_page_rows.push_back(*row);
+    fill_table();
 }
 
 void ChecksPage::show_cards(const CheckSummary& summary)
@@ -235,9 +247,11 @@ void ChecksPage::show_cards(const CheckSummary& summary)
 
 void ChecksPage::fill_table()
 {
-    m_table->clearContents();
-    m_table->setRowCount(int(m_page_rows.size()));
-    for (int r = 0; r < int(m_page_rows.size()); ++r) {
+    // The row widgets of a page are kept and refilled: building and styling
+    // them anew costs more than a page turn may take.
+    const int count = int(m_page_rows.size());
+    m_table->setRowCount(count);
+    for (int r = 0; r < count; ++r) {
         const ListedCheck& row = m_page_rows[std::size_t(r)];
         const ManagedCheck& c = row.check;
         const QVariant ref = QVariant::fromValue(QStringList{c.source, QString::number(c.id)});
@@ -249,21 +263,26 @@ void ChecksPage::fill_table()
             return item;
         };
         put(0, QString(), c.id);
-        QPushButton* menu = make_button(QStringLiteral("•••"), "rowMenuButton", m_table);
-        connect(menu, &QPushButton::clicked, this, [this, r, menu] { open_menu(r, menu); });
-        m_table->setCellWidget(r, 0, menu);
+        if (!m_table->cellWidget(r, 0)) {
+            QPushButton* menu = make_button(QStringLiteral("•••"), "rowMenuButton", m_table);
+            connect(menu, &QPushButton::clicked, this, [this, r, menu] { open_menu(r, menu); });
+            m_table->setCellWidget(r, 0, menu);
+            m_table->setCellWidget(r, 1, centred_badge(make_label(QString(), "checkStatusBadge", m_table), m_table));
+            m_table->setCellWidget(r, 2, centred_badge(make_label(QString(), "checkDueBadge", m_table), m_table));
+        }
         put(1, QString(), qint64(check_status_rank(c.status)));
-        QLabel* status = make_label(check_status_text(c.status), "checkStatusBadge", m_table);
-        status->setProperty("status", c.status);
-        m_table->setCellWidget(r, 1, centred_badge(status, m_table));
+        auto* status = m_table->cellWidget(r, 1)->findChild<QLabel*>();
+        status->setText(check_status_text(c.status));
+        if (status->property("status").toString() != c.status) set_style_property(status, "status", c.status);
         const std::optional<LocalDateKey> key = due_key(c.due_date);
         QTableWidgetItem* due = put(2, QString(), key ? qint64(key->year) * 10000 + key->month * 100 + key->day : 0);
-        QLabel* badge = make_label(c.due_date, "checkDueBadge", m_table);
-        badge->setProperty("urgency", due_urgency(c.status, row.days_until_due));
+        auto* badge = m_table->cellWidget(r, 2)->findChild<QLabel*>();
+        badge->setText(c.due_date);
+        const QString urgency = due_urgency(c.status, row.days_until_due);
+        if (badge->property("urgency").toString() != urgency) set_style_property(badge, "urgency", urgency);
         const QString tip = due_tooltip(row.days_until_due);
         badge->setToolTip(tip);
         due->setToolTip(tip);
-        m_table->setCellWidget(r, 2, centred_badge(badge, m_table));
         put(3, money(c.amount), c.amount);
         put(4, c.company_name, c.company_name.toCaseFolded());
         put(5, c.check_number, natural_sort_key(c.check_number));
@@ -297,7 +316,7 @@ void ChecksPage::clear_invoice_filter()
 {
     m_invoice_filter.reset();
     m_invoice_button->hide();
-    refresh();
+    show_list();
 }
 
 void ChecksPage::sort_by(CheckColumn column, Qt::SortOrder order)
@@ -312,7 +331,8 @@ void ChecksPage::new_plan()
 
 void ChecksPage::open_calendar()
 {
-    CheckCalendarDialog dialog(m_service, m_service->list(), this);
+    // The whole unfiltered list as the last refresh read it.
+    CheckCalendarDialog dialog(m_service, m_all, this);
     m_run_dialog(dialog);
 }
 

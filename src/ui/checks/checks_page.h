@@ -68,6 +68,9 @@ private:
     void fill_filter_combos();
     void show_cards(const CheckSummary& summary);
     void fill_table();
+    // Filters and sorts the kept list, then shows its page; no store read.
+    void show_list();
+    void show_page();
     QStringList recipient_names() const;
 
     AppContainer& m_container;
@@ -77,6 +80,8 @@ private:
     std::map<QString, QLabel*> m_cards;
     std::vector<ListedCheck> m_page_rows;
     std::vector<ManagedCheck> m_all;
+    std::vector<ListedCheck> m_listed;
+    ListedRows m_shown;  // into m_listed
     bool m_refreshing = false;
 
     QLineEdit* m_search = nullptr;

@@ -59,31 +59,36 @@ TEST(ChequeList, FiltersLookAtTheDueDateWhateverTheStatus)
 {
     const std::vector<ManagedCheck> rows{cheque(1, "cleared", -2), cheque(2, "waiting", 0), cheque(3, "waiting", 7),
                                          cheque(4, "waiting", 8)};
+    const std::vector<ListedCheck> listed = with_days_until_due(rows, kToday);
     const auto ids = [&](const CheckListFilter& f) {
         std::vector<qint64> out;
-        for (const ListedCheck& r : filter_managed_checks(rows, f, kToday)) out.push_back(r.check.id);
+        for (const ListedCheck* r : filter_listed_checks(listed, f)) out.push_back(r->check.id);
         return out;
     };
     EXPECT_EQ(ids({.due_window = "overdue"}), (std::vector<qint64>{1}));
     EXPECT_EQ(ids({.due_window = "today"}), (std::vector<qint64>{2}));
     EXPECT_EQ(ids({.due_window = "7"}), (std::vector<qint64>{2, 3}));
     EXPECT_EQ(ids({.invoice_checks = QSet<CheckRef>{{"planned", 4}, {"legacy", 3}}}), (std::vector<qint64>{4}));
-    EXPECT_EQ(filter_managed_checks(rows, {}, kToday).at(2).days_until_due, 7);
+    EXPECT_EQ(ids({.search = " CH-", .status = "waiting"}), (std::vector<qint64>{}));
+    EXPECT_EQ(ids({.status = "cleared"}), (std::vector<qint64>{1}));
+    EXPECT_EQ(listed.at(2).days_until_due, 7);
 }
 
 TEST(ChequeList, SortRunsOverTheWholeListBeforePaging)
 {
-    std::vector<ListedCheck> rows;
-    for (qint64 i = 1; i <= 45; ++i) rows.push_back({cheque(i, "waiting", 1, i * 10), 1});
+    std::vector<ListedCheck> listed;
+    for (qint64 i = 1; i <= 45; ++i) listed.push_back({cheque(i, "waiting", 1, i * 10), 1});
+    ListedRows rows = filter_listed_checks(listed, {});
     sort_listed_checks(rows, CheckColumn::amount, true);
-    EXPECT_EQ(rows.front().check.amount, 450);
-    EXPECT_EQ(rows[20].check.amount, 250);  // first row of page 2
-    EXPECT_EQ(rows.back().check.amount, 10);
+    EXPECT_EQ(rows.front()->check.amount, 450);
+    EXPECT_EQ(rows[20]->check.amount, 250);  // first row of page 2
+    EXPECT_EQ(rows.back()->check.amount, 10);
 
-    std::vector<ListedCheck> numbers{{.check = {.id = 1, .check_number = "CH-10"}},
-                                     {.check = {.id = 2, .check_number = "ch-9"}}};
+    const std::vector<ListedCheck> numbered{{.check = {.id = 1, .check_number = "CH-10"}},
+                                            {.check = {.id = 2, .check_number = "ch-9"}}};
+    ListedRows numbers = filter_listed_checks(numbered, {});
     sort_listed_checks(numbers, CheckColumn::number, false);
-    EXPECT_EQ(numbers.front().check.id, 2);
+    EXPECT_EQ(numbers.front()->check.id, 2);
 }
 
 TEST(ChequeTimeline, StatesFollowDeliveryDueAndResult)
