@@ -29,6 +29,10 @@ public:
     std::vector<CheckStatusChange> history(qint64 check_id, const QString& source) const;
     void update_details(qint64 check_id, const QString& source, const CheckEditValues& values) const;
     void remove(qint64 check_id, const QString& source = QStringLiteral("planned")) const;
+    // The cheques that pay one purchase invoice, of both stores.
+    std::vector<InvoiceCheckEntry> invoice_checks(qint64 invoice_id) const;
+    // Whether the session may change cheques; the screens hide what it may not.
+    bool can_manage() const;
 
 private:
     std::shared_ptr<CheckRepository> m_checks;

@@ -19,16 +19,20 @@ using checks::read_status_fields;
 
 const QString INVOICE_NOT_FOUND = QStringLiteral("فاکتور پیدا نشد.");
 
+// Both selects give the same columns in the same order, read by position:
+// the list covers every cheque of the file and is read on every visit of the cheques page.
 const char* const PLANNED_SELECT =
-    "SELECT pc.id, 'planned' AS source, pc.check_number, pc.amount, pc.due_date, pc.status, pc.delivery_date,"
+    "WITH shares AS (SELECT al.check_id, COUNT(*) AS invoice_count,"
+    "   group_concat(pi.invoice_number, '، ') AS invoice_numbers FROM planned_check_allocations al"
+    "   JOIN purchase_invoices pi ON pi.id = al.invoice_id GROUP BY al.check_id)"
+    " SELECT pc.id, 'planned' AS source, pc.check_number, pc.amount, pc.due_date, pc.status, pc.delivery_date,"
     " pc.recipient_name, pc.delivery_notes, pc.return_date, pc.return_notes, pc.clearance_date, pc.clearance_notes,"
     " cp.bank_name, cp.account_id, cp.company_id, cp.notes AS plan_notes, COALESCE(co.name, '') AS company_name,"
-    " COALESCE(a.name, '') AS account_name,"
-    " (SELECT COUNT(*) FROM planned_check_allocations al WHERE al.check_id = pc.id) AS invoice_count,"
-    " COALESCE((SELECT group_concat(pi.invoice_number, '، ') FROM planned_check_allocations al"
-    "   JOIN purchase_invoices pi ON pi.id = al.invoice_id WHERE al.check_id = pc.id), '') AS invoice_numbers"
+    " COALESCE(a.name, '') AS account_name, COALESCE(s.invoice_count, 0) AS invoice_count,"
+    " COALESCE(s.invoice_numbers, '') AS invoice_numbers"
     " FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
     " LEFT JOIN companies co ON co.id = cp.company_id LEFT JOIN accounts a ON a.id = cp.account_id"
+    " LEFT JOIN shares s ON s.check_id = pc.id"
     " ORDER BY pc.id";
 
 const char* const LEGACY_SELECT =
@@ -42,22 +46,27 @@ const char* const LEGACY_SELECT =
 
 ManagedCheck read_managed(const SQLite::Statement& st)
 {
-    ManagedCheck row{.id = sql::int64(st, "id"),
-                     .source = sql::text(st, "source"),
-                     .check_number = sql::text(st, "check_number"),
-                     .amount = sql::int64(st, "amount"),
-                     .due_date = sql::text(st, "due_date"),
-                     .status = sql::text(st, "status"),
-                     .bank_name = sql::text(st, "bank_name"),
-                     .account_id = sql::int64(st, "account_id"),
-                     .company_id = sql::int64(st, "company_id"),
-                     .plan_notes = sql::text(st, "plan_notes"),
-                     .company_name = sql::text(st, "company_name"),
-                     .account_name = sql::text(st, "account_name"),
-                     .invoice_count = sql::int64(st, "invoice_count"),
-                     .invoice_numbers = sql::text(st, "invoice_numbers")};
-    read_status_fields(row, st);
-    return row;
+    return ManagedCheck{.id = sql::int64(st, 0),
+                        .source = sql::text(st, 1),
+                        .check_number = sql::text(st, 2),
+                        .amount = sql::int64(st, 3),
+                        .due_date = sql::text(st, 4),
+                        .status = sql::text(st, 5),
+                        .delivery_date = sql::text(st, 6),
+                        .recipient_name = sql::text(st, 7),
+                        .delivery_notes = sql::text(st, 8),
+                        .return_date = sql::text(st, 9),
+                        .return_notes = sql::text(st, 10),
+                        .clearance_date = sql::text(st, 11),
+                        .clearance_notes = sql::text(st, 12),
+                        .bank_name = sql::text(st, 13),
+                        .account_id = sql::int64(st, 14),
+                        .company_id = sql::int64(st, 15),
+                        .plan_notes = sql::text(st, 16),
+                        .company_name = sql::text(st, 17),
+                        .account_name = sql::text(st, 18),
+                        .invoice_count = sql::int64(st, 19),
+                        .invoice_numbers = sql::text(st, 20)};
 }
 
 int status_rank(const QString& status)

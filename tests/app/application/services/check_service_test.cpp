@@ -58,3 +58,27 @@ TEST_F(ChequeService, SourcesRouteAndAClearedLegacyChequeIsNotDeleted)
 }
 
 }  // namespace
+
+TEST(ChequeServiceReads, InvoiceChequesAndTheManageRightFollowTheSession)
+{
+    auto db = shared_store(QStringLiteral("purchases"));
+    const qint64 bank = add_account(*db, "bank", "bank", 1'000);
+    const qint64 supplier = add_company(*db, "S");
+    const qint64 first = add_invoice(*db, supplier, "A", 500);
+    const qint64 second = add_invoice(*db, supplier, "B", 300);
+    CheckService owner{std::make_shared<CheckRepository>(db), std::make_shared<InvoiceRepository>(db), owner_guard()};
+    owner.create_plan(plan_values(supplier, bank, {first, second}, {{"1", 600}, {"2", 200}}));
+    // The first cheque pays all of A and 100 of B; the second the rest of B.
+    const auto on_first = owner.invoice_checks(first);
+    ASSERT_EQ(on_first.size(), 1u);
+    EXPECT_EQ(on_first[0].source, "planned");
+    EXPECT_EQ(on_first[0].amount, 500);
+    EXPECT_EQ(on_first[0].total_check_amount, 600);
+    EXPECT_EQ(owner.invoice_checks(second).size(), 2u);
+    EXPECT_TRUE(owner.can_manage());
+
+    CheckService none{std::make_shared<CheckRepository>(db), std::make_shared<InvoiceRepository>(db),
+                      AccessGuard(nullptr)};
+    EXPECT_FALSE(none.can_manage());
+    EXPECT_EQ(none.list().size(), 2u);
+}
