@@ -72,3 +72,10 @@ void CheckService::remove(qint64 check_id, const QString& source) const
     m_guard.require(PERMISSION);
     m_checks->remove(check_id, source);
 }
+
+std::vector<InvoiceCheckEntry> CheckService::invoice_checks(qint64 invoice_id) const
+{
+    return m_checks->list_for_invoice(invoice_id);
+}
+
+bool CheckService::can_manage() const { return m_guard.allows(PERMISSION); }

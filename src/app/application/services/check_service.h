@@ -29,6 +29,9 @@ public:
     std::vector<CheckStatusChange> history(qint64 check_id, const QString& source) const;
     void update_details(qint64 check_id, const QString& source, const CheckEditValues& values) const;
     void remove(qint64 check_id, const QString& source = QStringLiteral("planned")) const;
+    // The cheques of both stores that pay one invoice, earliest due date first.
+    std::vector<InvoiceCheckEntry> invoice_checks(qint64 invoice_id) const;
+    bool can_manage() const;
 
 private:
     std::shared_ptr<CheckRepository> m_checks;
