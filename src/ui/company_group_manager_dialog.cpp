@@ -11,12 +11,21 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 const QString kErrorTitle = QStringLiteral("گروه شرکتها");
 const QString kPrompt = QStringLiteral("نام گروه:");
+
+// A row button takes its own look once renamed from the shared cell's default.
+void restyle(QPushButton* button, const QString& name)
+{
+    button->setObjectName(name);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
 
 std::optional<QString> ask_with_input_box(QWidget* parent, const QString& title, const QString& prompt,
                                           const QString& initial)
@@ -76,9 +85,9 @@ void CompanyGroupManagerDialog::refresh()
             QPushButton* state = nullptr;
             QWidget* cell = button_pair_cell(edit, QStringLiteral("✎"), state,
                                              group.is_active ? QStringLiteral("●") : QStringLiteral("○"), m_table);
-            edit->setObjectName(QStringLiteral("accountEditButton"));
-            state->setObjectName(group.is_active ? QStringLiteral("categoryActiveButton")
-                                                 : QStringLiteral("categoryInactiveButton"));
+            restyle(edit, QStringLiteral("accountEditButton"));
+            restyle(state, group.is_active ? QStringLiteral("categoryActiveButton")
+                                           : QStringLiteral("categoryInactiveButton"));
             state->setToolTip(group.is_active ? QStringLiteral("غیرفعال کردن") : QStringLiteral("فعال کردن"));
             connect(edit, &QPushButton::clicked, this, [this, row] { edit_group(row); });
             connect(state, &QPushButton::clicked, this, [this, row] { toggle(row); });
@@ -88,6 +97,7 @@ void CompanyGroupManagerDialog::refresh()
         m_table->setItem(row, 2, centred_item(fa(group.company_count)));
         m_table->setItem(row, 3, centred_item(group.name));
     }
+    if (can_manage) fit_button_column(m_table, 0);
 }
 
 void CompanyGroupManagerDialog::add_group()

@@ -36,7 +36,9 @@ InvoiceDueFilterDialog::InvoiceDueFilterDialog(const std::optional<InvoiceDueFil
     m_count = new QSpinBox(this);
     m_count->setRange(1, 200);
     m_count->setSuffix(QStringLiteral(" فاکتور"));
+    m_count->setMinimumWidth(150);
     m_date = configure_date_input(new QDateEdit(this));
+    m_date->setMinimumWidth(150);
     m_date->setDate(key_to_date(local_date_key(add_days_local(today_local_key_text(), 30))));
 
     auto* grid = new QGridLayout;

@@ -7,6 +7,7 @@
 #include "app/core/formatting.h"
 #include "app/core/paths.h"
 #include "app/domain/purchase_labels.h"
+#include "ui/dialog_parts.h"
 #include "ui/form_widgets.h"
 #include "ui/list_tools.h"
 #include "ui/sortable_table_widget_item.h"
@@ -97,6 +98,9 @@ void PurchasePage::reload_invoices()
     m_table->clearContents();
     m_table->setRowCount(int(m_visible.size()));
     for (int row = 0; row < int(m_visible.size()); ++row) fill_row(row, m_visible[std::size_t(row)]);
+    // The two badge columns fit their widgets, which the header cannot measure itself.
+    fit_button_column(m_table, Operations);
+    fit_button_column(m_table, Status);
 
     const InvoiceTotals totals = invoice_totals(rows);
     m_sum_total->setText(money(totals.total) + QStringLiteral(" ریال"));

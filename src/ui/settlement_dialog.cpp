@@ -40,6 +40,14 @@ QTableWidget* history_table(const QStringList& headers, QWidget* parent)
     return table;
 }
 
+// A row button takes its own look once renamed from the shared cell's default.
+void restyle(QPushButton* button, const QString& name)
+{
+    button->setObjectName(name);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
 QString method_word(const QString& method)
 {
     return method == QLatin1String("other") ? QStringLiteral("مرحلهای") : QStringLiteral("نقدی");
@@ -61,8 +69,9 @@ void SettlementDialog::build()
     setLayoutDirection(Qt::RightToLeft);
     setMinimumSize(1050, 690);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 18);
-    layout->setSpacing(14);
+    // Both history tables need their full height inside the dialog's minimum size.
+    layout->setContentsMargins(24, 14, 24, 12);
+    layout->setSpacing(8);
 
     auto* head = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
@@ -84,7 +93,7 @@ void SettlementDialog::build()
         auto* card = new QFrame(this);
         card->setObjectName(QStringLiteral("settlementSummary"));
         auto* card_layout = new QVBoxLayout(card);
-        card_layout->setContentsMargins(14, 10, 14, 10);
+        card_layout->setContentsMargins(14, 8, 14, 8);
         card_layout->addWidget(make_label(captions[i], "actionsFieldLabel", card));
         m_cards[i] = make_label(QStringLiteral("—"), i == 4 ? "summaryBlue" : "summaryNeutral", card);
         card_layout->addWidget(m_cards[i]);
@@ -128,7 +137,8 @@ QWidget* SettlementDialog::build_history_card()
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("settlementContentCard"));
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setContentsMargins(14, 8, 14, 8);
+    layout->setSpacing(6);
     layout->addWidget(make_label(QStringLiteral("سوابق تسویه فاکتور"), "actionsTitle", card));
     m_payments = history_table({QStringLiteral("مبلغ"), QStringLiteral("تاریخ"), QStringLiteral("روش"),
                                 QStringLiteral("عملیات")},
@@ -225,8 +235,8 @@ void SettlementDialog::reload_payments()
         QPushButton* edit = nullptr;
         QPushButton* remove = nullptr;
         QWidget* cell = button_pair_cell(edit, QStringLiteral("✎"), remove, QStringLiteral("⌫"), m_payments);
-        edit->setObjectName(QStringLiteral("accountEditButton"));
-        remove->setObjectName(QStringLiteral("accountDeleteButton"));
+        restyle(edit, QStringLiteral("accountEditButton"));
+        restyle(remove, QStringLiteral("accountDeleteButton"));
         const qint64 id = p.id;
         connect(edit, &QPushButton::clicked, this, [this, id] { edit_payment(id); });
         connect(remove, &QPushButton::clicked, this, [this, id] { delete_payment(id); });
