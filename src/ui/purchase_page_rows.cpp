@@ -6,6 +6,7 @@
 #include "app/application/services/invoice_service.h"
 #include "app/core/formatting.h"
 #include "app/core/paths.h"
+#include "app/domain/invoice_search.h"
 #include "app/domain/purchase_labels.h"
 #include "ui/dialog_parts.h"
 #include "ui/form_widgets.h"
@@ -84,14 +85,37 @@ void PurchasePage::update_due_controls()
 
 void PurchasePage::reload_invoices()
 {
+    const QString status = m_due_filter ? QString() : m_status->currentData().toString();
+    m_read = m_container.invoice_service->list_invoices(m_company_id, QString(), status);
+    m_search_texts.clear();
+    show_invoices();
+}
+
+void PurchasePage::show_invoices()
+{
+    std::vector<PurchaseInvoice> found;
+    const std::vector<PurchaseInvoice>* shown = &m_read;
+    if (!m_search->text().trimmed().isEmpty()) {
+        const QString needle = normalise_invoice_search(m_search->text());
+        if (m_search_texts.size() != m_read.size()) {
+            m_search_texts.clear();
+            m_search_texts.reserve(m_read.size());
+            for (const PurchaseInvoice& row : m_read) m_search_texts.push_back(invoice_search_text(row));
+        }
+        for (std::size_t i = 0; i < m_read.size(); ++i)
+            if (m_search_texts[i].contains(needle)) found.push_back(m_read[i]);
+        shown = &found;
+    }
+    if (m_due_filter) {
+        found = apply_due_filter(*shown, *m_due_filter);
+        shown = &found;
+    }
+    const std::vector<PurchaseInvoice>& rows = *shown;
     QHeaderView* header = m_table->horizontalHeader();
     const int sort_column = m_table->isSortingEnabled() ? header->sortIndicatorSection() : -1;
     const Qt::SortOrder sort_order = header->sortIndicatorOrder();
     m_table->setSortingEnabled(false);
 
-    const QString status = m_due_filter ? QString() : m_status->currentData().toString();
-    std::vector<PurchaseInvoice> rows = m_container.invoice_service->list_invoices(m_company_id, m_search->text(), status);
-    if (m_due_filter) rows = apply_due_filter(rows, *m_due_filter);
     update_due_controls();
 
     m_visible = m_pager->paginate(rows);

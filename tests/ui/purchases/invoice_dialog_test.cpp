@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -114,8 +115,7 @@ TEST(InvoiceDialog, DefaultTermFollowsTheSupplierUntilTheUserTypesOne)
     EXPECT_EQ(form.due_days_field()->text(), QStringLiteral("۴۵"));
     form.company_box()->setCurrentIndex(form.company_box()->findText(QStringLiteral("ب")));
     EXPECT_EQ(form.due_days_field()->text(), QString());
-    form.due_days_field()->setText(QStringLiteral("10"));
-    form.clear_auto_due_days();  // what a keystroke does
+    QTest::keyClicks(form.due_days_field(), QStringLiteral("10"));
     form.company_box()->setCurrentIndex(form.company_box()->findText(QStringLiteral("پ")));
     EXPECT_EQ(form.due_days_field()->text(), QStringLiteral("10"));
 
