@@ -93,9 +93,12 @@ void PurchasePage::reload_invoices()
 
 void PurchasePage::show_invoices()
 {
-    std::vector<PurchaseInvoice> found;
-    const std::vector<PurchaseInvoice>* shown = &m_read;
-    if (!m_search->text().trimmed().isEmpty()) {
+    // Rows are pointed at, not copied: a search over a whole book may keep most of it.
+    std::vector<const PurchaseInvoice*> rows;
+    rows.reserve(m_read.size());
+    if (m_search->text().trimmed().isEmpty()) {
+        for (const PurchaseInvoice& row : m_read) rows.push_back(&row);
+    } else {
         const QString needle = normalise_invoice_search(m_search->text());
         if (m_search_texts.size() != m_read.size()) {
             m_search_texts.clear();
@@ -103,14 +106,17 @@ void PurchasePage::show_invoices()
             for (const PurchaseInvoice& row : m_read) m_search_texts.push_back(invoice_search_text(row));
         }
         for (std::size_t i = 0; i < m_read.size(); ++i)
-            if (m_search_texts[i].contains(needle)) found.push_back(m_read[i]);
-        shown = &found;
+            if (m_search_texts[i].contains(needle)) rows.push_back(&m_read[i]);
     }
+    std::vector<PurchaseInvoice> due;
     if (m_due_filter) {
-        found = apply_due_filter(*shown, *m_due_filter);
-        shown = &found;
+        std::vector<PurchaseInvoice> found;
+        found.reserve(rows.size());
+        for (const PurchaseInvoice* row : rows) found.push_back(*row);
+        due = apply_due_filter(found, *m_due_filter);
+        rows.clear();
+        for (const PurchaseInvoice& row : due) rows.push_back(&row);
     }
-    const std::vector<PurchaseInvoice>& rows = *shown;
     QHeaderView* header = m_table->horizontalHeader();
     const int sort_column = m_table->isSortingEnabled() ? header->sortIndicatorSection() : -1;
     const Qt::SortOrder sort_order = header->sortIndicatorOrder();
@@ -118,7 +124,8 @@ void PurchasePage::show_invoices()
 
     update_due_controls();
 
-    m_visible = m_pager->paginate(rows);
+    m_visible.clear();
+    for (const PurchaseInvoice* row : m_pager->paginate(rows)) m_visible.push_back(*row);
     m_table->clearContents();
     m_table->setRowCount(int(m_visible.size()));
     for (int row = 0; row < int(m_visible.size()); ++row) fill_row(row, m_visible[std::size_t(row)]);

@@ -26,15 +26,23 @@ std::vector<PurchaseInvoice> apply_due_filter(const std::vector<PurchaseInvoice>
     return due;
 }
 
-InvoiceTotals invoice_totals(const std::vector<PurchaseInvoice>& rows)
+InvoiceTotals invoice_totals(const std::vector<const PurchaseInvoice*>& rows)
 {
     InvoiceTotals totals;
-    for (const PurchaseInvoice& row : rows) {
-        totals.total += row.total_amount;
-        totals.paid += row.paid_amount;
-        totals.remaining += row.remaining_amount;
+    for (const PurchaseInvoice* row : rows) {
+        totals.total += row->total_amount;
+        totals.paid += row->paid_amount;
+        totals.remaining += row->remaining_amount;
     }
     return totals;
+}
+
+InvoiceTotals invoice_totals(const std::vector<PurchaseInvoice>& rows)
+{
+    std::vector<const PurchaseInvoice*> all;
+    all.reserve(rows.size());
+    for (const PurchaseInvoice& row : rows) all.push_back(&row);
+    return invoice_totals(all);
 }
 
 QString due_urgency(const PurchaseInvoice& invoice)

@@ -26,6 +26,7 @@ struct InvoiceTotals {
     qint64 remaining = 0;
 };
 InvoiceTotals invoice_totals(const std::vector<PurchaseInvoice>& rows);
+InvoiceTotals invoice_totals(const std::vector<const PurchaseInvoice*>& rows);
 
 // "settled", "neutral" (no due date or more than 15 days), "overdue" (0 days or
 // fewer) or "soon" (1 to 15 days).
