@@ -7,6 +7,7 @@
 #include "ui/help_page.h"
 #include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
+#include "ui/purchase_page.h"
 #include "ui/sales_invoices_page.h"
 #include "ui/settings_page.h"
 #include "ui/support_page.h"
@@ -36,7 +37,8 @@ std::vector<PageEntry> build_registry()
     return {
         placeholder({0, QStringLiteral("داشبورد"), QStringLiteral("dashboard"), QStringLiteral("dashboard.view"), 1}),
         placeholder({2, QStringLiteral("حسابها و صندوقها"), QStringLiteral("accounts"), QStringLiteral("accounts.view"), 1}),
-        placeholder({1, QStringLiteral("فاکتورهای خرید"), QStringLiteral("purchase"), QStringLiteral("purchases.view"), 1}),
+        {{1, QStringLiteral("فاکتورهای خرید"), QStringLiteral("purchase"), QStringLiteral("purchases.view"), 1},
+         [](const PageContext& c) { return new PurchasePage(c.container); }},
         {{3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1},
          [](const PageContext& c) { return new ChecksPage(c.container); }},
         placeholder({4, QStringLiteral("هزینهها و پرداختها"), QStringLiteral("expenses"), QStringLiteral("expenses.view"), 1}),

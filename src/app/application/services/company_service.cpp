@@ -27,7 +27,30 @@ std::vector<Company> CompanyService::list(const QString& search, std::optional<q
 
 std::optional<Company> CompanyService::get(qint64 company_id) const { return m_repository->get(company_id); }
 
-std::vector<CompanyGroup> CompanyService::groups() const { return m_repository->groups(false); }
+std::vector<CompanyGroup> CompanyService::groups(bool include_inactive) const
+{
+    return m_repository->groups(include_inactive);
+}
+
+qint64 CompanyService::create_group(const QString& name) const
+{
+    m_guard.require(PERMISSION);
+    return m_repository->create_group(name);
+}
+
+void CompanyService::rename_group(qint64 group_id, const QString& name) const
+{
+    m_guard.require(PERMISSION);
+    m_repository->update_group(group_id, name);
+}
+
+void CompanyService::set_group_active(qint64 group_id, bool active) const
+{
+    m_guard.require(PERMISSION);
+    m_repository->set_group_active(group_id, active);
+}
+
+bool CompanyService::can_manage() const { return m_guard.allows(PERMISSION); }
 
 CompanyValues CompanyService::validate(const CompanyValues& values)
 {

@@ -18,7 +18,11 @@ public:
     std::vector<Company> list(const QString& search = QString(), std::optional<qint64> group_id = std::nullopt,
                               const QString& status = QStringLiteral("active")) const;
     std::optional<Company> get(qint64 company_id) const;
-    std::vector<CompanyGroup> groups() const;
+    std::vector<CompanyGroup> groups(bool include_inactive = false) const;
+    qint64 create_group(const QString& name) const;
+    void rename_group(qint64 group_id, const QString& name) const;
+    void set_group_active(qint64 group_id, bool active) const;
+    bool can_manage() const;
     static CompanyValues validate(const CompanyValues& values);
     qint64 create(const CompanyValues& values) const;
     void update(qint64 company_id, const CompanyValues& values) const;

@@ -73,3 +73,5 @@ void InvoiceService::delete_payment(qint64 payment_id) const
     m_guard.require(PERMISSION);
     m_payments->remove(payment_id);
 }
+
+bool InvoiceService::can_manage() const { return m_guard.allows(PERMISSION); }

@@ -30,6 +30,8 @@ public:
     qint64 register_payment(const InvoicePaymentValues& values) const;
     void update_payment(qint64 payment_id, const InvoicePaymentValues& values) const;
     void delete_payment(qint64 payment_id) const;
+    // Whether the signed-in user may register, pay, edit and delete invoices.
+    bool can_manage() const;
 
 private:
     std::shared_ptr<InvoiceRepository> m_invoices;

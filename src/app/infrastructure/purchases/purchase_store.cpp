@@ -4,6 +4,7 @@
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
+#include "app/domain/invoice_search.h"
 #include "app/domain/purchase_rules.h"
 #include "app/infrastructure/invoice_due_fields.h"
 #include "app/infrastructure/invoice_figures.h"
@@ -74,52 +75,6 @@ PurchaseInvoice read_invoice(const SQLite::Statement& st, const InvoiceColumns& 
                            .available_payment_amount = sql::int64(st, at.available_payment_amount)};
 }
 
-QString due_phrase(const PurchaseInvoice& row)
-{
-    if (!row.days_until_due) return QStringLiteral("بدون مهلت");
-    const qint64 days = *row.days_until_due;
-    if (days == 0) return QStringLiteral("امروز");
-    if (days < 0) return QStringLiteral("%1 روز گذشته").arg(-days);
-    return QStringLiteral("%1 روز مانده").arg(days);
-}
-
-QString search_status_word(const QString& status)
-{
-    if (status == QLatin1String("unpaid")) return QStringLiteral("تسویهنشده");
-    if (status == QLatin1String("partial") || status == QLatin1String("consignment"))
-        return QStringLiteral("پرداخت مرحلهای");
-    if (status == QLatin1String("check")) return QStringLiteral("چکی");
-    if (status == QLatin1String("settled")) return QStringLiteral("تسویهشده");
-    return status;
-}
-
-QString normalise_search(const QString& text)
-{
-    QString out = to_english_digits(text.toCaseFolded());
-    out.remove(QLatin1Char(','));
-    out.remove(QChar(0x066C));
-    QString compact;
-    compact.reserve(out.size());
-    for (QChar ch : out)
-        if (!ch.isSpace()) compact += ch;
-    return compact;
-}
-
-bool invoice_matches(const PurchaseInvoice& row, const QString& needle)
-{
-    const QStringList parts = {row.invoice_number,
-                               row.company_name,
-                               row.invoice_date,
-                               row.due_date,
-                               due_phrase(row),
-                               row.notes,
-                               QString::number(row.total_amount),
-                               QString::number(row.paid_amount),
-                               QString::number(row.remaining_amount),
-                               search_status_word(row.status)};
-    return normalise_search(parts.join(QLatin1Char(' '))).contains(needle);
-}
-
 }  // namespace
 
 std::vector<PurchaseInvoice> PurchaseStore::list_purchase_invoices(std::optional<qint64> company_id, const QString& search,
@@ -142,10 +97,10 @@ std::vector<PurchaseInvoice> PurchaseStore::list_purchase_invoices(std::optional
     });
     attach_invoice_due_fields(rows);
     if (search.trimmed().isEmpty()) return rows;
-    const QString needle = normalise_search(search);
+    const QString needle = normalise_invoice_search(search);
     std::vector<PurchaseInvoice> kept;
     for (PurchaseInvoice& row : rows)
-        if (invoice_matches(row, needle)) kept.push_back(std::move(row));
+        if (invoice_search_text(row).contains(needle)) kept.push_back(std::move(row));
     return kept;
 }
 

@@ -16,6 +16,21 @@ std::vector<CompanyGroup> CompanyRepository::groups(bool include_inactive) const
     return m_database->suppliers().list_company_groups(include_inactive);
 }
 
+qint64 CompanyRepository::create_group(const QString& name) const
+{
+    return m_database->suppliers().create_company_group(name);
+}
+
+void CompanyRepository::update_group(qint64 group_id, const QString& name) const
+{
+    m_database->suppliers().update_company_group(group_id, name);
+}
+
+void CompanyRepository::set_group_active(qint64 group_id, bool active) const
+{
+    m_database->suppliers().set_company_group_active(group_id, active);
+}
+
 qint64 CompanyRepository::create(const CompanyValues& values) const { return m_database->suppliers().create_company(values); }
 
 void CompanyRepository::update(qint64 company_id, const CompanyValues& values) const

@@ -17,6 +17,9 @@ public:
     std::vector<Company> list(const QString& search = QString()) const;
     std::optional<Company> get(qint64 company_id) const;
     std::vector<CompanyGroup> groups(bool include_inactive = false) const;
+    qint64 create_group(const QString& name) const;
+    void update_group(qint64 group_id, const QString& name) const;
+    void set_group_active(qint64 group_id, bool active) const;
     qint64 create(const CompanyValues& values) const;
     void update(qint64 company_id, const CompanyValues& values) const;
     void set_active(qint64 company_id, bool active) const;

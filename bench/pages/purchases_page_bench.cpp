@@ -1,0 +1,35 @@
+// The purchase page over every invoice of the file: the first visit, a
+// refresh, one keystroke in the search field and a page turn.
+
+#include "../page_bench.h"
+
+#include "ui/list_tools.h"
+#include "ui/page_registry.h"
+#include "ui/purchase_page.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+PAGE_BENCH(purchases)
+{
+    ShellPage* page = nullptr;
+    rec.time("purchases", "first show", 300, [&] { page = env.first_show(shell_pages::kPurchases); });
+    auto* purchases = dynamic_cast<PurchasePage*>(page);
+    if (!purchases) return;
+    rec.repeat("purchases", "refresh", 300, [&] {
+        purchases->refresh();
+        env.settle(purchases);
+    });
+    int keystroke = 0;
+    rec.repeat("purchases", "search keystroke", 100, [&] {
+        // Alternates between one typed digit and the cleared field.
+        purchases->search_field()->setText(++keystroke % 2 ? QStringLiteral("7") : QString());
+        env.settle(purchases);
+    });
+    purchases->search_field()->clear();
+    int turn = 0;
+    rec.repeat("purchases", "page turn", 100, [&] {
+        (++turn % 2 ? purchases->pager()->next() : purchases->pager()->previous())->click();
+        env.settle(purchases);
+    });
+}

@@ -1,0 +1,224 @@
+// The purchase table's rows: widgets only for the current page, totals over
+// everything filtered.
+#include "ui/purchase_page.h"
+
+#include "app/application/app_container.h"
+#include "app/application/services/invoice_service.h"
+#include "app/core/formatting.h"
+#include "app/core/paths.h"
+#include "app/domain/invoice_search.h"
+#include "app/domain/purchase_labels.h"
+#include "ui/dialog_parts.h"
+#include "ui/form_widgets.h"
+#include "ui/list_tools.h"
+#include "ui/sortable_table_widget_item.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+const QColor kOverdueColor(QStringLiteral("#CB001C"));
+const QColor kSoonColor(QStringLiteral("#E98A25"));
+
+QIcon star_icon(bool active)
+{
+    static const QIcon filled(resource_path({QStringLiteral("ui"), QStringLiteral("assets"), QStringLiteral("star-filled.svg")}));
+    static const QIcon outline(resource_path({QStringLiteral("ui"), QStringLiteral("assets"), QStringLiteral("star-outline.svg")}));
+    return active ? filled : outline;
+}
+
+qint64 status_rank(const QString& status)
+{
+    if (status == QLatin1String("unpaid")) return 0;
+    if (status == QLatin1String("partial") || status == QLatin1String("consignment")) return 1;
+    if (status == QLatin1String("check")) return 2;
+    return 3;
+}
+
+QString due_tooltip(const PurchaseInvoice& invoice)
+{
+    if (!invoice.days_until_due) return QStringLiteral("برای این فاکتور مهلتی ثبت نشده است.");
+    if (invoice.status == QLatin1String("settled")) return QStringLiteral("این فاکتور تسویه شده است.");
+    const qint64 days = *invoice.days_until_due;
+    if (days < 0) return QStringLiteral("%1 روز از سررسید این فاکتور گذشته است.").arg(fa(-days));
+    if (days == 0) return QStringLiteral("امروز تاریخ سررسید این فاکتور است.");
+    return QStringLiteral("%1 روز تا سررسید این فاکتور مانده است.").arg(fa(days));
+}
+
+// A widget centred in its cell, with the cell's margins.
+QWidget* centred_cell(QWidget* content, QWidget* parent)
+{
+    auto* cell = new QWidget(parent);
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(content, 0, Qt::AlignCenter);
+    return cell;
+}
+
+QLabel* pass_through_label(const QString& text, const char* name, const char* property, const QString& value)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty(property, value);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+}  // namespace
+
+void PurchasePage::update_due_controls()
+{
+    if (!m_due_filter)
+        m_due_button->setText(QStringLiteral("◷  سررسیدهای نزدیک"));
+    else if (m_due_filter->mode == QLatin1String("date"))
+        m_due_button->setText(QStringLiteral("◷  سررسید تا %1").arg(m_due_filter->date));
+    else
+        m_due_button->setText(QStringLiteral("◷  %1 فاکتور نزدیکتر").arg(fa(m_due_filter->count)));
+    m_status->setEnabled(!m_due_filter);
+    m_show_all->setVisible(m_due_filter.has_value());
+}
+
+void PurchasePage::reload_invoices()
+{
+    const QString status = m_due_filter ? QString() : m_status->currentData().toString();
+    m_read = m_container.invoice_service->list_invoices(m_company_id, QString(), status);
+    m_search_texts.clear();
+    show_invoices();
+}
+
+void PurchasePage::show_invoices()
+{
+    // Rows are pointed at, not copied: a search over a whole book may keep most of it.
+    std::vector<const PurchaseInvoice*> rows;
+    rows.reserve(m_read.size());
+    if (m_search->text().trimmed().isEmpty()) {
+        for (const PurchaseInvoice& row : m_read) rows.push_back(&row);
+    } else {
+        const QString needle = normalise_invoice_search(m_search->text());
+        if (m_search_texts.size() != m_read.size()) {
+            m_search_texts.clear();
+            m_search_texts.reserve(m_read.size());
+            for (const PurchaseInvoice& row : m_read) m_search_texts.push_back(invoice_search_text(row));
+        }
+        for (std::size_t i = 0; i < m_read.size(); ++i)
+            if (m_search_texts[i].contains(needle)) rows.push_back(&m_read[i]);
+    }
+    std::vector<PurchaseInvoice> due;
+    if (m_due_filter) {
+        std::vector<PurchaseInvoice> found;
+        found.reserve(rows.size());
+        for (const PurchaseInvoice* row : rows) found.push_back(*row);
+        due = apply_due_filter(found, *m_due_filter);
+        rows.clear();
+        for (const PurchaseInvoice& row : due) rows.push_back(&row);
+    }
+    QHeaderView* header = m_table->horizontalHeader();
+    const int sort_column = m_table->isSortingEnabled() ? header->sortIndicatorSection() : -1;
+    const Qt::SortOrder sort_order = header->sortIndicatorOrder();
+    m_table->setSortingEnabled(false);
+
+    update_due_controls();
+
+    m_visible.clear();
+    for (const PurchaseInvoice* row : m_pager->paginate(rows)) m_visible.push_back(*row);
+    m_table->clearContents();
+    m_table->setRowCount(int(m_visible.size()));
+    for (int row = 0; row < int(m_visible.size()); ++row) fill_row(row, m_visible[std::size_t(row)]);
+    // The two badge columns fit their widgets, which the header cannot measure itself.
+    fit_button_column(m_table, Operations);
+    fit_button_column(m_table, Status);
+
+    const InvoiceTotals totals = invoice_totals(rows);
+    m_sum_total->setText(money(totals.total) + QStringLiteral(" ریال"));
+    m_sum_paid->setText(money(totals.paid) + QStringLiteral(" ریال"));
+    m_sum_remaining->setText(money(totals.remaining) + QStringLiteral(" ریال"));
+
+    m_table->setSortingEnabled(true);
+    if (sort_column >= 0 && sort_column < ColumnCount) m_table->sortItems(sort_column, sort_order);
+    else header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_empty->setVisible(rows.empty());
+}
+
+void PurchasePage::fill_row(int row, const PurchaseInvoice& inv)
+{
+    const auto put = [&](int column, const QString& text, SortableTableWidgetItem::SortValue sort) {
+        auto* item = new SortableTableWidgetItem(text, std::move(sort));
+        item->setTextAlignment(Qt::AlignCenter);
+        item->setData(Qt::UserRole, inv.id);
+        m_table->setItem(row, column, item);
+        return item;
+    };
+    put(Operations, QString(), inv.id);
+    put(Status, QString(), status_rank(inv.status));
+    const QString due_text = inv.due_date.isEmpty() ? QStringLiteral("—") : inv.due_date;
+    QTableWidgetItem* due = put(Due, due_text, inv.days_until_due.value_or(999999));
+    put(Remaining, money(inv.remaining_amount), inv.remaining_amount);
+    put(Paid, money(inv.paid_amount), inv.paid_amount);
+    put(Total, money(inv.total_amount), inv.total_amount);
+    put(Date, inv.invoice_date, natural_sort_key(inv.invoice_date));
+    put(Supplier, inv.company_name, inv.company_name.toCaseFolded());
+    put(Star, QString(), qint64(0));
+    put(Number, inv.invoice_number, natural_sort_key(inv.invoice_number));
+
+    auto* menu_button = new QPushButton(QStringLiteral("•••"));
+    menu_button->setObjectName(QStringLiteral("rowMenuButton"));
+    menu_button->setToolTip(QStringLiteral("عملیات فاکتور"));
+    menu_button->setAutoDefault(false);
+    connect(menu_button, &QPushButton::clicked, this, [this, id = inv.id, menu_button] { open_invoice_row_menu(id, menu_button); });
+    m_table->setCellWidget(row, Operations, centred_cell(menu_button, m_table));
+
+    const QString label = label_of(STATUS_LABELS(), inv.status);
+    if (inv.status == QLatin1String("check")) {
+        auto* badge = new QPushButton(label);
+        badge->setObjectName(QStringLiteral("invoiceStatusBadge"));
+        badge->setProperty("status", inv.status);
+        badge->setCursor(Qt::PointingHandCursor);
+        badge->setToolTip(QStringLiteral("مشاهده و مدیریت چکهای مرتبط با این فاکتور"));
+        connect(badge, &QPushButton::clicked, this, [this, id = inv.id] { Q_EMIT openChecksRequested(id); });
+        m_table->setCellWidget(row, Status, centred_cell(badge, m_table));
+    } else {
+        QLabel* badge = pass_through_label(label, "invoiceStatusBadge", "status", inv.status);
+        badge->setToolTip(label_of(STATUS_TOOLTIPS(), inv.status));
+        QWidget* cell = centred_cell(badge, m_table);
+        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_table->setCellWidget(row, Status, cell);
+    }
+
+    const QString urgency = due_urgency(inv);
+    const QString tip = due_tooltip(inv);
+    due->setToolTip(tip);
+    if (inv.status != QLatin1String("settled") && inv.days_until_due) {
+        const qint64 days = *inv.days_until_due;
+        if (days <= 0) due->setForeground(kOverdueColor);
+        else if (days <= 15) due->setForeground(kSoonColor);
+        if (days <= 15) {
+            QFont bold = due->font();
+            bold.setBold(true);
+            due->setFont(bold);
+        }
+    }
+    QLabel* due_badge = pass_through_label(due_text, "checkDueBadge", "urgency", urgency);
+    due_badge->setToolTip(tip);
+    QWidget* due_cell = centred_cell(due_badge, m_table);
+    due_cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_table->setCellWidget(row, Due, due_cell);
+
+    const bool active = m_starred_invoice_id == inv.id;
+    auto* star = new QPushButton;
+    star->setObjectName(QStringLiteral("invoiceCompanyStar"));
+    star->setProperty("active", active);
+    star->setIcon(star_icon(active));
+    star->setIconSize(QSize(15, 15));
+    star->setCursor(Qt::PointingHandCursor);
+    star->setAutoDefault(false);
+    star->setToolTip(active ? QStringLiteral("بازگشت به همه فاکتورها")
+                            : QStringLiteral("نمایش همه فاکتورهای شرکت %1").arg(inv.company_name));
+    connect(star, &QPushButton::clicked, this,
+            [this, id = inv.id, company = inv.company_id, name = inv.company_name] { toggle_company_star(id, company, name); });
+    m_table->setCellWidget(row, Star, centred_cell(star, m_table));
+}
