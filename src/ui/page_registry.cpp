@@ -6,6 +6,7 @@
 #include "ui/help_page.h"
 #include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
+#include "ui/sales/sales_page.h"
 #include "ui/settings_page.h"
 #include "ui/support_page.h"
 
@@ -37,7 +38,8 @@ std::vector<PageEntry> build_registry()
         placeholder({1, QStringLiteral("فاکتورهای خرید"), QStringLiteral("purchase"), QStringLiteral("purchases.view"), 1}),
         placeholder({3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1}),
         placeholder({4, QStringLiteral("هزینهها و پرداختها"), QStringLiteral("expenses"), QStringLiteral("expenses.view"), 1}),
-        placeholder({5, QStringLiteral("فروش روزانه"), QStringLiteral("sales"), QStringLiteral("sales.view"), 1}),
+        {{5, QStringLiteral("فروش روزانه"), QStringLiteral("sales"), QStringLiteral("sales.view"), 1},
+         [](const PageContext& c) { return new SalesPage(c.container.sales_service, c.container.account_service); }},
         placeholder({16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1}),
         placeholder({6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1}),
         placeholder({7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1}),
