@@ -4,6 +4,7 @@
 #include "app/application/services/sales_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/daily_sales_listing.h"
+#include "ui/dialog_parts.h"
 #include "ui/form_widgets.h"
 #include "ui/money_inputs.h"
 #include "ui/sales/sales_form_parts.h"
@@ -124,6 +125,7 @@ void InsuranceReceivablesDialog::refresh()
             for (int c = 0; c < 7; ++c) m_table->setItem(row, c, centred(cells[c]));
             m_table->setCellWidget(row, 7, action_cell(r));
         }
+        fit_button_column(m_table, 7);
         m_summary->setText(QStringLiteral("تعداد مطالبات: ") + fa(qint64(m_rows.size())) +
                            QStringLiteral("   •   مانده قابل وصول: ") + money(receivables_remaining(m_rows)) +
                            QStringLiteral(" ریال"));
@@ -181,6 +183,7 @@ InsuranceReceiptDialog::InsuranceReceiptDialog(const InsuranceReceivable& receiv
     enable_money_input(m_amount);
     m_amount->setText(QString::number(receivable.remaining_amount));
     m_date = date_editor(0, this);
+    m_date->setMinimumWidth(150);
     std::vector<Account> targets;
     for (const Account& a : accounts->list())
         if (a.is_active && (a.account_type == QStringLiteral("bank") || a.account_type == QStringLiteral("cash")))
@@ -196,6 +199,8 @@ InsuranceReceiptDialog::InsuranceReceiptDialog(const InsuranceReceivable& receiv
     grid->addLayout(field(QStringLiteral("تاریخ وصول"), m_date), 0, 1);
     grid->addLayout(field(QStringLiteral("حساب مقصد"), m_account), 1, 0, 1, 2);
     grid->addLayout(field(QStringLiteral("توضیحات"), m_notes), 2, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
@@ -245,6 +250,7 @@ InsuranceReceiptHistoryDialog::InsuranceReceiptHistoryDialog(const InsuranceRece
                          {QStringLiteral("تاریخ"), QStringLiteral("مبلغ"), QStringLiteral("حساب مقصد"),
                           QStringLiteral("توضیحات"), QStringLiteral("عملیات")},
                          this);
+    m_table->verticalHeader()->setDefaultSectionSize(44);
     layout->addWidget(m_table, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -273,6 +279,7 @@ void InsuranceReceiptHistoryDialog::refresh()
             connect(drop, &QPushButton::clicked, this, [this, r] { delete_receipt(r); });
             m_table->setCellWidget(row, 4, button_cell(m_table, {drop}));
         }
+        fit_button_column(m_table, 4);
     });
 }
 

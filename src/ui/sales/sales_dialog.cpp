@@ -186,6 +186,7 @@ QWidget* SalesDialog::build_quick_box()
     m_date = date_editor(0, box);
     m_date->hide();
     m_quick_date = date_editor(0, box);
+    m_quick_date->setMinimumWidth(150);
     header->addWidget(m_quick_date);
     layout->addLayout(header);
     connect(m_date, &QDateEdit::dateChanged, m_quick_date, [this](QDate d) {
@@ -272,6 +273,7 @@ QWidget* SalesDialog::build_shift_list(QWidget* parent)
     m_shift_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_shift_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_shift_table->verticalHeader()->hide();
+    m_shift_table->verticalHeader()->setDefaultSectionSize(36);
     m_shift_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_shift_table->horizontalHeader()->setSectionResizeMode(6, QHeaderView::ResizeToContents);
     layout->addWidget(m_shift_table);

@@ -6,6 +6,7 @@
 #include "app/core/formatting.h"
 #include "app/domain/daily_sale_rules.h"
 #include "app/domain/daily_sales_listing.h"
+#include "ui/dialog_parts.h"
 #include "ui/sales/sales_form_parts.h"
 #include "ui/ui_seams.h"
 
@@ -193,6 +194,7 @@ void SalesDialog::refresh_shift_table()
         connect(drop, &QPushButton::clicked, this, [this, row] { delete_pending_shift(row); });
         m_shift_table->setCellWidget(row, 6, cell);
     }
+    fit_button_column(m_shift_table, 6);
     if (m_pending.empty()) {
         m_shift_summary->setText(QStringLiteral("هنوز شیفتی به لیست روز اضافه نشده است."));
         m_new_shift->hide();

@@ -5,6 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/core/paths.h"
 #include "app/domain/daily_sales_listing.h"
+#include "ui/dialog_parts.h"
 #include "ui/form_widgets.h"
 #include "ui/list_tools.h"
 #include "ui/sales/insurance_dialogs.h"
@@ -176,6 +177,7 @@ void SalesPage::refresh()
                 toggle->setToolTip(COLLAPSE_TIP);
             }
         }
+        fit_button_column(m_table, kActionColumn);
         m_table->setSortingEnabled(!any_shift_day);
         const QString sep = QStringLiteral("   •   ");
         m_totals->setText(QStringLiteral("نقدی: ") + money(f.cash) + sep + QStringLiteral("کارتخوان: ") + money(f.pos) +

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -49,7 +51,7 @@ protected:
         size = size.boundedTo(usable_size(w.screen()->availableGeometry(), window_frame(&w)));
         w.resize(size);
         w.show();
-        QApplication::processEvents();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
         const QImage image = w.grab().toImage();
         EXPECT_EQ(image.size(), size) << name.toStdString();
         const QString suffix = QStringLiteral("-%1x%2.png").arg(screen.width()).arg(screen.height());
@@ -80,6 +82,11 @@ TEST_F(SalesScreenshots, DialogPageAndReceivableScreens)
     }
     shifts.setMinimumSize(0, 0);
     shoot(shifts, QStringLiteral("sales-dialog-shifts"), {1320, 800});
+    shifts.show();
+    QApplication::processEvents();
+    QScrollArea* scroll = shifts.findChild<QScrollArea*>(QStringLiteral("salesDialogScroll"));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    shoot(shifts, QStringLiteral("sales-dialog-shifts-list"), {1320, 800});
 
     for (int d = 1; d <= 8; ++d) sales->create(whole_day(QStringLiteral("1403/04/%1").arg(d, 2, 10, QLatin1Char('0')), 1'250'000 * d, books.cash));
     std::vector<DailySaleValues> day;
