@@ -114,13 +114,31 @@ SalesPage::SalesPage(std::shared_ptr<SalesService> service, std::shared_ptr<Acco
     connect(m_new, &QPushButton::clicked, this, &SalesPage::new_sale);
     connect(m_receivables, &QPushButton::clicked, this, &SalesPage::open_receivables);
     connect(m_search, &QLineEdit::textChanged, this, &SalesPage::refresh);
-    connect(m_period, &QComboBox::currentIndexChanged, this, &SalesPage::refresh);
-    connect(m_kind, &QComboBox::currentIndexChanged, this, &SalesPage::refresh);
-    connect(m_pager, &PaginationBar::pageChanged, this, &SalesPage::refresh);
+    connect(m_period, &QComboBox::currentIndexChanged, this, &SalesPage::show_filtered);
+    connect(m_kind, &QComboBox::currentIndexChanged, this, &SalesPage::show_filtered);
+    connect(m_pager, &PaginationBar::pageChanged, this, &SalesPage::show_filtered);
     refresh();
 }
 
 void SalesPage::refresh()
+{
+    m_read_valid = false;
+    show_filtered();
+}
+
+void SalesPage::show_filtered()
+{
+    if (!m_read_valid || m_read_search != m_search->text()) {
+        m_read_valid = false;
+        const QString search = m_search->text();
+        if (!run_guarded(this, PAGE_TITLE, [&] { m_read_rows = m_service->list(search); })) return;
+        m_read_search = search;
+        m_read_valid = true;
+    }
+    show_rows(m_read_rows);
+}
+
+void SalesPage::show_rows(const std::vector<DailySale>& rows)
 {
     const QString expand = m_expand_date_after_refresh;
     m_expand_date_after_refresh.clear();
@@ -133,8 +151,7 @@ void SalesPage::refresh()
         const SalePeriodFilter period = period_key == QStringLiteral("today")   ? SalePeriodFilter::today
                                         : period_key == QStringLiteral("month") ? SalePeriodFilter::month
                                                                                 : SalePeriodFilter::all;
-        const std::vector<DailySale> kept =
-            filter_daily_sales(m_service->list(m_search->text()), kind, period, today_jalali_key());
+        const std::vector<DailySale> kept = filter_daily_sales(rows, kind, period, today_jalali_key());
         m_table->setSortingEnabled(false);
         const DailySaleFigures f = daily_sale_totals(kept);
         const std::vector<DailySaleEntry> page = m_pager->paginate(daily_sale_entries(kept));

@@ -53,6 +53,9 @@ private:
     void render_shift_summary_row(int row, const DailySale& summary, const std::vector<DailySale>& children);
     QWidget* row_buttons(const DailySale& record);
     void reset_filters_and_refresh();
+    // A filter or page change: the rows last read for the same search, read again only when it changed.
+    void show_filtered();
+    void show_rows(const std::vector<DailySale>& rows);
 
     std::shared_ptr<SalesService> m_service;
     std::shared_ptr<AccountService> m_account_service;
@@ -69,4 +72,7 @@ private:
     QHash<int, QPushButton*> m_group_toggle_buttons;
     std::vector<DailySale> m_row_records;
     QString m_expand_date_after_refresh;
+    std::vector<DailySale> m_read_rows;
+    QString m_read_search;
+    bool m_read_valid = false;
 };
