@@ -57,6 +57,7 @@ QWidget* button_cell(QWidget* parent, std::initializer_list<QPushButton*> button
         b->setParent(cell);
         layout->addWidget(b);
     }
+    cell->ensurePolished();  // the sheet sizes the buttons; the column is fitted to them
     return cell;
 }
 }  // namespace

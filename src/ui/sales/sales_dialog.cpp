@@ -273,7 +273,7 @@ QWidget* SalesDialog::build_shift_list(QWidget* parent)
     m_shift_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_shift_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_shift_table->verticalHeader()->hide();
-    m_shift_table->verticalHeader()->setDefaultSectionSize(36);
+    m_shift_table->verticalHeader()->setDefaultSectionSize(42);
     m_shift_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_shift_table->horizontalHeader()->setSectionResizeMode(6, QHeaderView::ResizeToContents);
     layout->addWidget(m_shift_table);

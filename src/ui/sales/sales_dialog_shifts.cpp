@@ -172,6 +172,7 @@ void SalesDialog::load_shift_values(const DailySaleValues& v)
 
 void SalesDialog::refresh_shift_table()
 {
+    m_shift_table->setRowCount(0);
     m_shift_table->setRowCount(int(m_pending.size()));
     for (int row = 0; row < int(m_pending.size()); ++row) {
         const DailySaleValues& s = m_pending[std::size_t(row)];
@@ -186,12 +187,10 @@ void SalesDialog::refresh_shift_table()
         edit->setToolTip(QStringLiteral("برگرداندن به فرم برای ویرایش"));
         auto* drop = sales_button(QStringLiteral("⌫"), "accountDeleteButton", cell);
         drop->setToolTip(QStringLiteral("حذف شیفت"));
-        for (QPushButton* b : {edit, drop}) {
-            b->setFixedSize(24, 24);
-            layout->addWidget(b);
-        }
+        for (QPushButton* b : {edit, drop}) layout->addWidget(b);  // sized by the sheet
         connect(edit, &QPushButton::clicked, this, [this, row] { edit_pending_shift(row); });
         connect(drop, &QPushButton::clicked, this, [this, row] { delete_pending_shift(row); });
+        cell->ensurePolished();  // the sheet sizes the buttons; the column is fitted to them
         m_shift_table->setCellWidget(row, 6, cell);
     }
     fit_button_column(m_shift_table, 6);

@@ -212,6 +212,14 @@ const DailySale* SalesPage::record_at(int row) const
 
 void SalesPage::render_sale_row(int row, const DailySale& record, const QString& kind)
 {
+    fill_cells(row, record, kind);
+    QWidget* cell = row_buttons(record);
+    cell->ensurePolished();  // the sheet sizes the buttons; the column is fitted to them
+    m_table->setCellWidget(row, kActionColumn, cell);
+}
+
+void SalesPage::fill_cells(int row, const DailySale& record, const QString& kind)
+{
     m_row_records[std::size_t(row)] = record;
     const qint64 amounts[] = {record.cash_sales, record.pos_sales,     record.insurance_sales,
                               record.discounts,  record.returns_amount, daily_sale_net(record)};
@@ -220,7 +228,6 @@ void SalesPage::render_sale_row(int row, const DailySale& record, const QString&
     m_table->setItem(row, 1, new QTableWidgetItem(kind));
     for (int i = 0; i < 6; ++i) m_table->setItem(row, 2 + i, new SortableTableWidgetItem(money_cell(amounts[i]), amounts[i]));
     for (int c = 0; c < kActionColumn; ++c) m_table->item(row, c)->setTextAlignment(Qt::AlignCenter);
-    m_table->setCellWidget(row, kActionColumn, row_buttons(record));
 }
 
 QWidget* SalesPage::row_buttons(const DailySale& record)
@@ -240,7 +247,7 @@ QWidget* SalesPage::row_buttons(const DailySale& record)
 
 void SalesPage::render_shift_summary_row(int row, const DailySale& summary, const std::vector<DailySale>& children)
 {
-    render_sale_row(row, summary, QStringLiteral("▦  روز شیفتی  •  ") + fa(qint64(children.size())) + QStringLiteral(" شیفت"));
+    fill_cells(row, summary, QStringLiteral("▦  روز شیفتی  •  ") + fa(qint64(children.size())) + QStringLiteral(" شیفت"));
     QFont bold = m_table->font();
     bold.setBold(true);
     for (int c = 0; c < kActionColumn; ++c) {
@@ -267,6 +274,7 @@ void SalesPage::render_shift_summary_row(int row, const DailySale& summary, cons
         const QString date = summary.sale_date;
         connect(add, &QPushButton::clicked, this, [this, date] { add_shift_to_day(date); });
     }
+    cell->ensurePolished();
     m_table->setCellWidget(row, kActionColumn, cell);
 }
 

@@ -51,6 +51,7 @@ public:
 private:
     void render_sale_row(int row, const DailySale& record, const QString& kind);
     void render_shift_summary_row(int row, const DailySale& summary, const std::vector<DailySale>& children);
+    void fill_cells(int row, const DailySale& record, const QString& kind);
     QWidget* row_buttons(const DailySale& record);
     void reset_filters_and_refresh();
     // A filter or page change: the rows last read for the same search, read again only when it changed.
