@@ -213,9 +213,7 @@ const DailySale* SalesPage::record_at(int row) const
 void SalesPage::render_sale_row(int row, const DailySale& record, const QString& kind)
 {
     fill_cells(row, record, kind);
-    QWidget* cell = row_buttons(record);
-    cell->ensurePolished();  // the sheet sizes the buttons; the column is fitted to them
-    m_table->setCellWidget(row, kActionColumn, cell);
+    m_table->setCellWidget(row, kActionColumn, row_buttons(record));
 }
 
 void SalesPage::fill_cells(int row, const DailySale& record, const QString& kind)
@@ -274,7 +272,6 @@ void SalesPage::render_shift_summary_row(int row, const DailySale& summary, cons
         const QString date = summary.sale_date;
         connect(add, &QPushButton::clicked, this, [this, date] { add_shift_to_day(date); });
     }
-    cell->ensurePolished();
     m_table->setCellWidget(row, kActionColumn, cell);
 }
 
