@@ -8,6 +8,7 @@
 #include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
 #include "ui/purchase_page.h"
+#include "ui/sales/sales_page.h"
 #include "ui/sales_invoices_page.h"
 #include "ui/settings_page.h"
 #include "ui/support_page.h"
@@ -42,7 +43,8 @@ std::vector<PageEntry> build_registry()
         {{3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1},
          [](const PageContext& c) { return new ChecksPage(c.container); }},
         placeholder({4, QStringLiteral("هزینهها و پرداختها"), QStringLiteral("expenses"), QStringLiteral("expenses.view"), 1}),
-        placeholder({5, QStringLiteral("فروش روزانه"), QStringLiteral("sales"), QStringLiteral("sales.view"), 1}),
+        {{5, QStringLiteral("فروش روزانه"), QStringLiteral("sales"), QStringLiteral("sales.view"), 1},
+         [](const PageContext& c) { return new SalesPage(c.container.sales_service, c.container.account_service); }},
         {{16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1},
          [](const PageContext& c) { return new SalesInvoicesPage(c.container.sales_invoice_service); }},
         placeholder({6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1}),

@@ -68,3 +68,5 @@ void SalesService::delete_sale(qint64 sale_id) const
     m_guard.require(MANAGE);
     m_repository->delete_sale(sale_id);
 }
+
+bool SalesService::can_manage() const { return m_guard.allows(MANAGE); }

@@ -31,6 +31,9 @@ public:
     void update(qint64 sale_id, const DailySaleValues& values) const;
     void delete_sale(qint64 sale_id) const;
 
+    // Whether the signed-in user may record, change, delete and collect: pages hide those commands otherwise.
+    bool can_manage() const;
+
 private:
     std::shared_ptr<SalesRepository> m_repository;
     AccessGuard m_guard;

@@ -23,6 +23,7 @@ TEST(SalesServices, EveryChangeNeedsItsRight)
     const auto invoice_repository = std::make_shared<SalesInvoiceRepository>(b.db);
     const SalesService owner_sales(sales_repository, owner_guard());
     const qint64 sale = owner_sales.create(whole_day(QStringLiteral("1403/05/10")));
+    EXPECT_TRUE(owner_sales.can_manage());
 
     for (const AccessGuard& guard : {AccessGuard(nullptr), guard_of(QStringLiteral("viewer")), guard_of(QStringLiteral("accountant"))}) {
         const SalesService sales(sales_repository, guard);
@@ -42,6 +43,7 @@ TEST(SalesServices, EveryChangeNeedsItsRight)
             [&] { invoices.delete_receipt(1); },
         };
         for (const auto& call : calls) EXPECT_THROW(call(), PermissionError);
+        EXPECT_FALSE(sales.can_manage());
         EXPECT_EQ(sales.list().size(), 1u);
     }
     EXPECT_EQ(count_rows(*b.db, QStringLiteral("daily_sales")), 1);
