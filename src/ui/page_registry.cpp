@@ -6,6 +6,7 @@
 #include "ui/help_page.h"
 #include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
+#include "ui/reports/reports_page.h"
 #include "ui/settings_page.h"
 #include "ui/support_page.h"
 
@@ -41,7 +42,8 @@ std::vector<PageEntry> build_registry()
         placeholder({16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1}),
         placeholder({6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1}),
         placeholder({7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1}),
-        placeholder({8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1}),
+        {{8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1},
+         [](const PageContext& c) { return new ReportsPage(c.container); }},
         placeholder({9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1}),
         placeholder({10, QStringLiteral("شرکتهای پخش"), QStringLiteral("company"), QStringLiteral("companies.manage"), 1}),
         // Window-long pages: built once per window, told of a pharmacy switch.
