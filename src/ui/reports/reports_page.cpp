@@ -64,6 +64,9 @@ ReportsPage::ReportsPage(AppContainer& container, QWidget* parent)
     }
     layout->addWidget(m_tabs);
     scroll->setWidget(content);
+    // The page scrolls, not the tabs: only the shown tab sets its height.
+    connect(m_tabs, &QTabWidget::currentChanged, this, &ReportsPage::fit_tabs_to_current);
+    fit_tabs_to_current(m_tabs->currentIndex());
 
     apply_preset(QStringLiteral("current_month"));
     refresh();
@@ -134,13 +137,29 @@ QDateEdit* ReportsPage::date_edit(QWidget* parent)
     return editor;
 }
 
+// A tab's content sits in one body, so that a hidden tab's body adds nothing
+// to the height of the tab widget.
 QWidget* ReportsPage::tab_page(QVBoxLayout*& layout)
 {
     auto* page = new QWidget;
-    layout = new QVBoxLayout(page);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget(page);
+    body->setObjectName(QStringLiteral("reportTabBody"));
+    outer->addWidget(body);
+    layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 14, 0, 0);
     layout->setSpacing(12);
     return page;
+}
+
+void ReportsPage::fit_tabs_to_current(int index)
+{
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        auto* body = m_tabs->widget(i)->findChild<QWidget*>(QStringLiteral("reportTabBody"), Qt::FindDirectChildrenOnly);
+        if (body) body->setVisible(i == index);
+    }
+    m_tabs->updateGeometry();
 }
 
 void ReportsPage::preset_changed() { apply_preset(m_preset->currentData().toString()); }

@@ -88,6 +88,7 @@ private:
     QDateEdit* date_edit(QWidget* parent);
     void apply_preset(const QString& key);
     void preset_changed();
+    void fit_tabs_to_current(int index);
     void start_refresh();
     void refresh_done(std::shared_ptr<const ReportSet> set, std::exception_ptr failure);
     void set_working(bool working);

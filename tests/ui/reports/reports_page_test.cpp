@@ -9,8 +9,8 @@
 #include "ui/reports/report_widgets.h"
 #include "ui/ui_seams.h"
 
+#include "reports_page_books.h"
 #include "support/catalog_builders.h"
-#include "support/report_builders.h"
 #include "support/store_rows.h"
 
 #include <QApplication>
@@ -69,25 +69,7 @@ protected:
         pin_today(1403, 3, 20);
         db = shared_store(QStringLiteral("reports-page"));
         Connection c = db->connect();
-        const qint64 bank = insert_account_row(c, QStringLiteral("بانک ملت"));
-        insert_movement(c, bank, 1'000'000, jdate(1403, 3, 1), QStringLiteral("opening_balance"));
-        alef = insert_company(c, QStringLiteral("پخش البرز"));
-        be = insert_company(c, QStringLiteral("پخش بهار"));
-        insert_invoice(c, alef, QStringLiteral("A-1"), jdate(1403, 3, 5), 5'000'000);
-        insert_invoice(c, alef, QStringLiteral("A-0"), jdate(1403, 2, 20), 6'250'000);  // previous period
-        insert_invoice(c, be, QStringLiteral("B-1"), jdate(1403, 3, 6), 3'000'000);
-        insert_sale(c, {.date = jdate(1403, 3, 10), .is_shift = true, .shift_name = QStringLiteral("صبح"),
-                        .operator_name = QStringLiteral("رضا"), .cash = 1'000'000, .closing_cash = 900'000});
-        insert_sale(c, {.date = jdate(1403, 3, 10), .is_shift = true, .shift_name = QStringLiteral("عصر"),
-                        .cash = 500'000, .closing_cash = 500'000});
-        insert_sale(c, {.date = jdate(1403, 3, 12), .cash = 300'000, .closing_cash = 300'000});
-        const qint64 invoice = insert_invoice(c, be, QStringLiteral("B-2"), jdate(1403, 1, 2), 10'000);
-        const char* statuses[] = {"cleared", "waiting", "returned", "delivered"};
-        int day = 1;
-        for (const char* status : statuses)
-            insert_legacy_check(c, invoice, bank,
-                                {.number = QString::number(day), .amount = 1'000,
-                                 .due_date = jdate(1403, 3, day++), .status = QString::fromLatin1(status)});
+        write_reports_page_books(c);
         container = std::make_unique<AppContainer>(db, std::make_shared<const UserSession>(session_of("owner")));
     }
 
@@ -99,7 +81,6 @@ protected:
 
     std::shared_ptr<Database> db;
     std::unique_ptr<AppContainer> container;
-    qint64 alef = 0, be = 0;
 };
 
 TEST_F(ReportsPageTest, FrameTabsAndPresetsUnderTheDayOfTheFile)
