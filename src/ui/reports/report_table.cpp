@@ -87,20 +87,25 @@ QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, 
     return m_headers[section];
 }
 
-void ReportTableModel::sort(int column, Qt::SortOrder order)
+void sort_report_rows(std::vector<ReportRow>& rows, int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= columnCount()) return;
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const auto cell = [column](const ReportRow& r) -> const ReportCell& {
         static const ReportCell empty;
         return std::size_t(column) < r.cells.size() ? r.cells[std::size_t(column)] : empty;
     };
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const ReportRow& a, const ReportRow& b) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const ReportRow& a, const ReportRow& b) {
         ReportSortValue sa, sb;
         const ReportSortValue& va = value_of(cell(a), sa);
         const ReportSortValue& vb = value_of(cell(b), sb);
         return order == Qt::AscendingOrder ? report_value_less(va, vb) : report_value_less(vb, va);
     });
+}
+
+void ReportTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount()) return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    sort_report_rows(m_rows, column, order);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -135,19 +140,23 @@ void ReportTable::set_plain_rows(const std::vector<QStringList>& rows)
     set_rows(std::move(out));
 }
 
-void ReportTable::set_rows(std::vector<ReportRow> rows)
+void ReportTable::set_rows(std::vector<ReportRow> rows, bool in_default_order)
 {
-    setSortingEnabled(false);
+    if (m_sort_column >= 0 && !in_default_order) sort_report_rows(rows, m_sort_column, m_sort_order);
     m_model->set_rows(std::move(rows));
     if (m_sort_column < 0) return;
-    setSortingEnabled(true);
-    sortByColumn(m_sort_column, m_sort_order);
+    // The indicator follows the order without sorting again.
+    QHeaderView* header = horizontalHeader();
+    const bool blocked = header->blockSignals(true);
+    header->setSortIndicator(m_sort_column, m_sort_order);
+    header->blockSignals(blocked);
 }
 
 void ReportTable::set_default_sort(int column, Qt::SortOrder order)
 {
     m_sort_column = column;
     m_sort_order = order;
+    setSortingEnabled(true);
 }
 
 QString ReportTable::text_at(int row, int column) const

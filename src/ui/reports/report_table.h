@@ -29,6 +29,8 @@ struct ReportRow {
 
 // The order of two sort values; false when they are equal.
 bool report_value_less(const ReportSortValue& a, const ReportSortValue& b);
+// Stable: rows of equal values keep their order.
+void sort_report_rows(std::vector<ReportRow>& rows, int column, Qt::SortOrder order);
 
 class ReportTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -58,8 +60,9 @@ public:
     ReportTableModel* report_model() const { return m_model; }
     // Rows of plain texts, each sorting by its own text.
     void set_plain_rows(const std::vector<QStringList>& rows);
-    // Fills with sorting off, then sorts once by the default column when the table sorts.
-    void set_rows(std::vector<ReportRow> rows);
+    // Rows in the order given, or sorted once by the default column when the
+    // table sorts and they are not already in that order.
+    void set_rows(std::vector<ReportRow> rows, bool in_default_order = false);
     void set_default_sort(int column, Qt::SortOrder order);
     qint64 key_at(int row) const { return m_model->key_at(row); }
     int row_count() const { return m_model->rowCount(); }

@@ -6,6 +6,7 @@
 #include "app/domain/report_rules.h"
 #include "ui/check_screens.h"
 #include "ui/reports/report_dialogs.h"
+#include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 
@@ -21,22 +22,6 @@ struct CardSpec {
     QString title;
     const char* tone;
 };
-
-qint64 status_rank(const QString& status)
-{
-    if (status == QLatin1String("waiting")) return 1;
-    if (status == QLatin1String("delivered")) return 2;
-    if (status == QLatin1String("returned")) return 3;
-    if (status == QLatin1String("cleared")) return 4;
-    return 9;
-}
-
-ReportSortValue date_value(reports::DateMemo& memo, const QString& text)
-{
-    const LocalDateKey* key = memo.key(text);
-    if (!key) return std::monostate{};
-    return *key;
-}
 
 QString comparison_hint(const ReportComparison& report, const QString& key)
 {
@@ -84,10 +69,8 @@ QFrame* table_panel(const QString& title, ReportTable*& table, const QStringList
 
 }  // namespace
 
-QWidget* ReportsPage::build_checks_tab()
+void ReportsPage::build_checks_tab(QVBoxLayout* layout, QWidget* page)
 {
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = tab_page(layout);
     const CardSpec cards[6] = {
         {"period_amount", QStringLiteral("چکهای سررسید در بازه"), "blue"},
         {"waiting_amount", QStringLiteral("در انتظار تحویل"), "orange"},
@@ -127,7 +110,6 @@ QWidget* ReportsPage::build_checks_tab()
                                   {QStringLiteral("ماه"), QStringLiteral("تعداد"), QStringLiteral("جمع مبلغ"),
                                    QStringLiteral("تعهد باز"), QStringLiteral("وصولشده")},
                                   220, page));
-    return page;
 }
 
 void ReportsPage::fill_check_report(const CheckReport& r)
@@ -142,25 +124,7 @@ void ReportsPage::fill_check_report(const CheckReport& r)
     m_check_upcoming_note->setText(QStringLiteral("تعهد ۳۰ روز بعد از پایان بازه: ") + fa(r.upcoming_30_count) +
                                    QStringLiteral(" فقره به مبلغ ") + rials(r.upcoming_30_amount));
 
-    m_check_report_rows = r.period_rows;
-    reports::DateMemo memo;
-    std::vector<ReportRow> rows;
-    rows.reserve(m_check_report_rows.size());
-    for (std::size_t i = 0; i < m_check_report_rows.size(); ++i) {
-        const CheckReportRow& row = m_check_report_rows[i];
-        const ManagedCheck& c = row.check;
-        rows.push_back({{{c.check_number, c.check_number},
-                         {c.company_name, c.company_name},
-                         {c.account_name, c.account_name},
-                         {c.bank_name, c.bank_name},
-                         {c.due_date, date_value(memo, c.due_date)},
-                         {money(c.amount), c.amount},
-                         {row.status_label, status_rank(c.status)},
-                         {row.urgency, row.days_from_end},
-                         {c.invoice_numbers, c.invoice_numbers}},
-                        qint64(i)});
-    }
-    m_check_table->set_rows(std::move(rows));
+    m_check_table->set_rows(std::move(m_prepared->checks), true);
 
     std::vector<QStringList> companies;
     for (const CheckCompanyRow& c : r.company_rows)
@@ -179,14 +143,14 @@ void ReportsPage::fill_check_report(const CheckReport& r)
 
 void ReportsPage::open_check_row(qint64 index)
 {
-    if (index < 0 || std::size_t(index) >= m_check_report_rows.size() || !check_details_available()) return;
-    open_check_details(this, m_container, m_check_report_rows[std::size_t(index)].check);
+    if (!m_current_report || !check_details_available()) return;
+    const std::vector<CheckReportRow>& rows = m_current_report->check_report.period_rows;
+    if (index < 0 || std::size_t(index) >= rows.size()) return;
+    open_check_details(this, m_container, rows[std::size_t(index)].check);
 }
 
-QWidget* ReportsPage::build_sales_tab()
+void ReportsPage::build_sales_tab(QVBoxLayout* layout, QWidget* page)
 {
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = tab_page(layout);
     const CardSpec cards[6] = {
         {"net_sales", QStringLiteral("فروش خالص"), "green"},      {"cash_sales", QStringLiteral("فروش نقدی"), "blue"},
         {"pos_sales", QStringLiteral("فروش کارتخوان"), "purple"}, {"insurance_sales", QStringLiteral("فروش بیمه"), "cyan"},
@@ -246,7 +210,6 @@ QWidget* ReportsPage::build_sales_tab()
                                    QStringLiteral("میانگین روزانه")},
                                   230, page));
     m_sales_tables[QStringLiteral("month")] = table;
-    return page;
 }
 
 void ReportsPage::fill_sales_report(const SalesReport& r)
@@ -272,24 +235,7 @@ void ReportsPage::fill_sales_report(const SalesReport& r)
                                QStringLiteral(" • خالص اختلاف ") + rials(r.cash_difference));
     set_style_state(m_sales_cash_note, "state", r.cash_difference == 0 ? QStringLiteral("ok") : QStringLiteral("warning"));
 
-    m_sales_day_rows = r.daily_rows;
-    reports::DateMemo memo;
-    std::vector<ReportRow> days;
-    days.reserve(m_sales_day_rows.size());
-    for (std::size_t i = 0; i < m_sales_day_rows.size(); ++i) {
-        const SalesDayRow& d = m_sales_day_rows[i];
-        days.push_back({{{d.date, date_value(memo, d.date)},
-                         {fa(d.shift_count), d.shift_count},
-                         {money(d.cash), d.cash},
-                         {money(d.pos), d.pos},
-                         {money(d.insurance), d.insurance},
-                         {money(d.discounts), d.discounts},
-                         {money(d.returns), d.returns},
-                         {money(d.net), d.net},
-                         {money(d.cash_difference), d.cash_difference}},
-                        qint64(i)});
-    }
-    m_sales_daily_table->set_rows(std::move(days));
+    m_sales_daily_table->set_rows(std::move(m_prepared->sales_days), true);
     fill_sales_tables(r);
 }
 
@@ -306,16 +252,7 @@ void ReportsPage::fill_sales_tables(const SalesReport& r)
         terminals.push_back({{{p.name, p.name}, {fa(p.count), p.count}, {money(p.amount), p.amount}}});
     m_sales_tables.at(QStringLiteral("pos"))->set_rows(std::move(terminals));
 
-    std::vector<ReportRow> terminal_days;
-    for (const TerminalDayRow& t : r.pos_daily_rows)
-        terminal_days.push_back({{{t.date, t.date_key},
-                                  {t.terminal_name, t.terminal_name},
-                                  {t.destination_account_name, t.destination_account_name},
-                                  {t.shift_names, t.shift_names},
-                                  {t.operator_names, t.operator_names},
-                                  {fa(t.count), t.count},
-                                  {money(t.amount), t.amount}}});
-    m_sales_tables.at(QStringLiteral("pos_daily"))->set_rows(std::move(terminal_days));
+    m_sales_tables.at(QStringLiteral("pos_daily"))->set_rows(std::move(m_prepared->terminal_days), true);
 
     std::vector<QStringList> insurers;
     for (const SalesInsurerRow& i : r.insurer_rows)
@@ -331,7 +268,9 @@ void ReportsPage::fill_sales_tables(const SalesReport& r)
 
 void ReportsPage::open_sales_day(qint64 index)
 {
-    if (index < 0 || std::size_t(index) >= m_sales_day_rows.size()) return;
-    SalesDayReportDialog dialog(m_sales_day_rows[std::size_t(index)], this);
+    if (!m_current_report) return;
+    const std::vector<SalesDayRow>& days = m_current_report->sales_report.daily_rows;
+    if (index < 0 || std::size_t(index) >= days.size()) return;
+    SalesDayReportDialog dialog(days[std::size_t(index)], this);
     dialog.exec();
 }

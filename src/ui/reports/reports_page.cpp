@@ -5,6 +5,7 @@
 #include "app/core/local_dates.h"
 #include "app/domain/report_presets.h"
 #include "ui/date_inputs.h"
+#include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/ui_seams.h"
@@ -18,6 +19,8 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 const QString kReportTitle = QStringLiteral("گزارش");
@@ -49,23 +52,18 @@ ReportsPage::ReportsPage(AppContainer& container, QWidget* parent)
 
     m_tabs = new QTabWidget(content);
     m_tabs->setObjectName(QStringLiteral("reportsTabs"));
-    m_tabs->addTab(build_financial_tab(), QStringLiteral("وضعیت مالی"));
-    m_tabs->addTab(build_suppliers_tab(), QStringLiteral("خرید و شرکتها"));
-    m_tabs->addTab(build_checks_tab(), QStringLiteral("گزارش چکها"));
-    m_tabs->addTab(build_sales_tab(), QStringLiteral("گزارش فروش"));
-    const QString later_tabs[] = {QStringLiteral("گزارش بیمهها"), QStringLiteral("گزارش هزینهها"),
-                                  QStringLiteral("وام و تسهیلات"), QStringLiteral("مالک و شرکا"),
-                                  QStringLiteral("سود و زیان مدیریتی")};
-    for (const QString& title : later_tabs) {
-        QVBoxLayout* tab_layout = nullptr;
-        QWidget* page = tab_page(tab_layout);
-        tab_layout->addStretch(1);
-        m_tabs->addTab(page, title);
-    }
+    const QString titles[] = {QStringLiteral("وضعیت مالی"),       QStringLiteral("خرید و شرکتها"),
+                              QStringLiteral("گزارش چکها"),       QStringLiteral("گزارش فروش"),
+                              QStringLiteral("گزارش بیمهها"),     QStringLiteral("گزارش هزینهها"),
+                              QStringLiteral("وام و تسهیلات"),    QStringLiteral("مالک و شرکا"),
+                              QStringLiteral("سود و زیان مدیریتی")};
+    for (const QString& title : titles) m_tabs->addTab(tab_page(), title);
+    m_built.assign(std::size(titles), false);
     layout->addWidget(m_tabs);
     scroll->setWidget(content);
     // The page scrolls, not the tabs: only the shown tab sets its height.
     connect(m_tabs, &QTabWidget::currentChanged, this, &ReportsPage::fit_tabs_to_current);
+    ensure_tab(0);
     fit_tabs_to_current(m_tabs->currentIndex());
 
     apply_preset(QStringLiteral("current_month"));
@@ -139,7 +137,7 @@ QDateEdit* ReportsPage::date_edit(QWidget* parent)
 
 // A tab's content sits in one body, so that a hidden tab's body adds nothing
 // to the height of the tab widget.
-QWidget* ReportsPage::tab_page(QVBoxLayout*& layout)
+QWidget* ReportsPage::tab_page()
 {
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
@@ -147,14 +145,49 @@ QWidget* ReportsPage::tab_page(QVBoxLayout*& layout)
     auto* body = new QWidget(page);
     body->setObjectName(QStringLiteral("reportTabBody"));
     outer->addWidget(body);
-    layout = new QVBoxLayout(body);
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 14, 0, 0);
     layout->setSpacing(12);
     return page;
 }
 
+void ReportsPage::ensure_tab(int index)
+{
+    if (m_built[std::size_t(index)]) return;
+    m_built[std::size_t(index)] = true;
+    auto* body = m_tabs->widget(index)->findChild<QWidget*>(QStringLiteral("reportTabBody"), Qt::FindDirectChildrenOnly);
+    build_tab(index, static_cast<QVBoxLayout*>(body->layout()), body);
+    if (m_current_report) fill_tab(index, *m_current_report);
+}
+
+void ReportsPage::build_tab(int index, QVBoxLayout* layout, QWidget* page)
+{
+    switch (index) {
+    case 0: build_financial_tab(layout, page); break;
+    case 1: build_suppliers_tab(layout, page); break;
+    case 2: build_checks_tab(layout, page); break;
+    case 3: build_sales_tab(layout, page); break;
+    default: layout->addStretch(1); break;
+    }
+}
+
+void ReportsPage::fill_tab(int index, const ReportSet& set)
+{
+    switch (index) {
+    case 0: fill_financial(set.financial_position); break;
+    case 1:
+        fill_suppliers();
+        fill_purchase_summary(set.overview);
+        break;
+    case 2: fill_check_report(set.check_report); break;
+    case 3: fill_sales_report(set.sales_report); break;
+    default: break;
+    }
+}
+
 void ReportsPage::fit_tabs_to_current(int index)
 {
+    ensure_tab(index);
     for (int i = 0; i < m_tabs->count(); ++i) {
         auto* body = m_tabs->widget(i)->findChild<QWidget*>(QStringLiteral("reportTabBody"), Qt::FindDirectChildrenOnly);
         if (body) body->setVisible(i == index);
@@ -203,24 +236,31 @@ void ReportsPage::start_refresh()
     set_working(true);
     QMetaObject::invokeMethod(m_worker, [this, service = m_service, date_from, date_to, compare] {
         std::shared_ptr<const ReportSet> set;
+        std::shared_ptr<PreparedTables> tables;
         std::exception_ptr failure;
         try {
             set = std::make_shared<const ReportSet>(service->report_set(date_from, date_to, compare));
+            tables = std::make_shared<PreparedTables>(prepare_tables(*set));
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(this, [this, set, failure] { refresh_done(set, failure); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, set, tables, failure] { refresh_done(set, tables, failure); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
 
-void ReportsPage::refresh_done(std::shared_ptr<const ReportSet> set, std::exception_ptr failure)
+void ReportsPage::refresh_done(std::shared_ptr<const ReportSet> set, std::shared_ptr<PreparedTables> tables,
+                               std::exception_ptr failure)
 {
     set_working(false);
     if (failure) {
         run_guarded(this, kReportTitle, [&] { std::rethrow_exception(failure); });
     } else {
-        m_current_report = std::move(set);
+        std::shared_ptr<const ReportSet> previous = std::exchange(m_current_report, std::move(set));
+        m_prepared = std::move(tables);
         fill_tabs(*m_current_report);
+        // A decade of rows takes a while to free: the worker does it.
+        QMetaObject::invokeMethod(m_worker, [previous = std::move(previous)] {}, Qt::QueuedConnection);
     }
     Q_EMIT refreshFinished(!failure);
     if (m_pending) {
@@ -240,11 +280,9 @@ void ReportsPage::set_working(bool working)
 void ReportsPage::fill_tabs(const ReportSet& set)
 {
     m_purchase_comparison_enabled = !set.overview.comparison.empty();
-    fill_suppliers(set.overview.supplier_rows);
-    fill_purchase_summary(set.overview);
-    fill_check_report(set.check_report);
-    fill_sales_report(set.sales_report);
-    fill_financial(set.financial_position);
+    // The financial position last, as its report is the one of the end date.
+    for (int index = 1; index <= m_tabs->count(); ++index)
+        if (m_built[std::size_t(index % m_tabs->count())]) fill_tab(index % m_tabs->count(), set);
 }
 
 // Filled when the report exports are merged in.

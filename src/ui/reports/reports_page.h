@@ -18,6 +18,7 @@
 #include <vector>
 
 class AppContainer;
+struct PreparedTables;
 class FinancialStatusCard;
 class PurchaseSummaryCard;
 class QCheckBox;
@@ -50,25 +51,93 @@ public:
     QPushButton* apply_button() const { return m_apply; }
     QFrame* filter_card() const { return m_filter_card; }
 
-    QLabel* financial_as_of() const { return m_financial_as_of; }
-    FinancialStatusCard* financial_card(const QString& key) const { return m_financial_cards.at(key); }
-    QLabel* horizon_label(int days) const { return m_horizon_labels.at(days); }
-    ReportTable* financial_table(int which) const { return m_financial_tables[std::size_t(which)]; }
-    PurchaseSummaryCard* purchase_card(const QString& key) const { return m_purchase_cards.at(key); }
-    QLabel* purchase_overdue_note() const { return m_purchase_overdue_note; }
-    ReportTable* suppliers_table() const { return m_suppliers_table; }
-    ReportTable* purchase_month_table() const { return m_purchase_month_table; }
+    QLabel* financial_as_of()
+    {
+        ensure_tab(0);
+        return m_financial_as_of;
+    }
+    FinancialStatusCard* financial_card(const QString& key)
+    {
+        ensure_tab(0);
+        return m_financial_cards.at(key);
+    }
+    QLabel* horizon_label(int days)
+    {
+        ensure_tab(0);
+        return m_horizon_labels.at(days);
+    }
+    ReportTable* financial_table(int which)
+    {
+        ensure_tab(0);
+        return m_financial_tables[std::size_t(which)];
+    }
+    PurchaseSummaryCard* purchase_card(const QString& key)
+    {
+        ensure_tab(1);
+        return m_purchase_cards.at(key);
+    }
+    QLabel* purchase_overdue_note()
+    {
+        ensure_tab(1);
+        return m_purchase_overdue_note;
+    }
+    ReportTable* suppliers_table()
+    {
+        ensure_tab(1);
+        return m_suppliers_table;
+    }
+    ReportTable* purchase_month_table()
+    {
+        ensure_tab(1);
+        return m_purchase_month_table;
+    }
 
-    PurchaseSummaryCard* check_card(const QString& key) const { return m_check_cards.at(key); }
-    QLabel* check_upcoming_note() const { return m_check_upcoming_note; }
-    ReportTable* check_table() const { return m_check_table; }
-    ReportTable* check_breakdown(int which) const { return m_check_breakdowns[std::size_t(which)]; }
+    PurchaseSummaryCard* check_card(const QString& key)
+    {
+        ensure_tab(2);
+        return m_check_cards.at(key);
+    }
+    QLabel* check_upcoming_note()
+    {
+        ensure_tab(2);
+        return m_check_upcoming_note;
+    }
+    ReportTable* check_table()
+    {
+        ensure_tab(2);
+        return m_check_table;
+    }
+    ReportTable* check_breakdown(int which)
+    {
+        ensure_tab(2);
+        return m_check_breakdowns[std::size_t(which)];
+    }
 
-    PurchaseSummaryCard* sales_card(const QString& key) const { return m_sales_cards.at(key); }
-    QLabel* sales_insight_note() const { return m_sales_insight_note; }
-    QLabel* sales_cash_note() const { return m_sales_cash_note; }
-    ReportTable* sales_daily_table() const { return m_sales_daily_table; }
-    ReportTable* sales_table(const QString& name) const { return m_sales_tables.at(name); }
+    PurchaseSummaryCard* sales_card(const QString& key)
+    {
+        ensure_tab(3);
+        return m_sales_cards.at(key);
+    }
+    QLabel* sales_insight_note()
+    {
+        ensure_tab(3);
+        return m_sales_insight_note;
+    }
+    QLabel* sales_cash_note()
+    {
+        ensure_tab(3);
+        return m_sales_cash_note;
+    }
+    ReportTable* sales_daily_table()
+    {
+        ensure_tab(3);
+        return m_sales_daily_table;
+    }
+    ReportTable* sales_table(const QString& name)
+    {
+        ensure_tab(3);
+        return m_sales_tables.at(name);
+    }
 
     void open_supplier_details(qint64 company_id);
     void open_check_row(qint64 index);
@@ -90,17 +159,23 @@ private:
     void preset_changed();
     void fit_tabs_to_current(int index);
     void start_refresh();
-    void refresh_done(std::shared_ptr<const ReportSet> set, std::exception_ptr failure);
+    void refresh_done(std::shared_ptr<const ReportSet> set, std::shared_ptr<PreparedTables> tables,
+                      std::exception_ptr failure);
     void set_working(bool working);
     void fill_tabs(const ReportSet& set);
-    static QWidget* tab_page(QVBoxLayout*& layout);
+    static QWidget* tab_page();
+    std::vector<bool> m_built;
 
-    QWidget* build_financial_tab();
-    QWidget* build_suppliers_tab();
-    QWidget* build_checks_tab();
-    QWidget* build_sales_tab();
+    // A tab is built on its first visit and filled from the kept reports then.
+    void ensure_tab(int index);
+    void build_tab(int index, QVBoxLayout* layout, QWidget* page);
+    void fill_tab(int index, const ReportSet& set);
+    void build_financial_tab(QVBoxLayout* layout, QWidget* page);
+    void build_suppliers_tab(QVBoxLayout* layout, QWidget* page);
+    void build_checks_tab(QVBoxLayout* layout, QWidget* page);
+    void build_sales_tab(QVBoxLayout* layout, QWidget* page);
     void fill_financial(const FinancialPosition& snapshot);
-    void fill_suppliers(const std::vector<SupplierSummary>& rows);
+    void fill_suppliers();
     void fill_purchase_summary(const PeriodOverview& report);
     void fill_check_report(const CheckReport& report);
     void fill_sales_report(const SalesReport& report);
@@ -109,6 +184,7 @@ private:
     AppContainer& m_container;
     std::shared_ptr<ReportService> m_service;
     std::shared_ptr<const ReportSet> m_current_report;
+    std::shared_ptr<PreparedTables> m_prepared;  // the large tables' rows, handed out once
     bool m_purchase_comparison_enabled = false;
     bool m_busy = false;
     bool m_pending = false;
@@ -132,18 +208,15 @@ private:
     QLabel* m_purchase_overdue_note = nullptr;
     ReportTable* m_suppliers_table = nullptr;
     ReportTable* m_purchase_month_table = nullptr;
-    std::map<qint64, SupplierSummary> m_supplier_rows;
 
     std::map<QString, PurchaseSummaryCard*> m_check_cards;
     QLabel* m_check_upcoming_note = nullptr;
     ReportTable* m_check_table = nullptr;
     std::vector<ReportTable*> m_check_breakdowns;  // company, account, month
-    std::vector<CheckReportRow> m_check_report_rows;
 
     std::map<QString, PurchaseSummaryCard*> m_sales_cards;
     QLabel* m_sales_insight_note = nullptr;
     QLabel* m_sales_cash_note = nullptr;
     ReportTable* m_sales_daily_table = nullptr;
     std::map<QString, ReportTable*> m_sales_tables;  // shift, pos, insurance, pos_daily, month
-    std::vector<SalesDayRow> m_sales_day_rows;
 };

@@ -5,6 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/domain/report_rules.h"
 #include "ui/reports/report_dialogs.h"
+#include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 
@@ -29,19 +30,10 @@ QString account_type_label(const QString& type)
     return type;
 }
 
-QString supplier_change_text(const SupplierSummary& s, bool comparison_enabled)
-{
-    if (!comparison_enabled) return QStringLiteral("مقایسه غیرفعال");
-    if (!s.purchase_change_percent) return QStringLiteral("دوره قبل: بدون خرید");
-    return change_text(*s.purchase_change_percent);
-}
-
 }  // namespace
 
-QWidget* ReportsPage::build_financial_tab()
+void ReportsPage::build_financial_tab(QVBoxLayout* layout, QWidget* page)
 {
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = tab_page(layout);
     auto* heading = new QHBoxLayout;
     heading->addWidget(report_label(QStringLiteral("تصویر وضعیت مالی"), "reportSectionTitle", page));
     heading->addStretch(1);
@@ -125,7 +117,6 @@ QWidget* ReportsPage::build_financial_tab()
     layout->addLayout(pair);
     layout->addWidget(liabilities);
     layout->addWidget(upcoming);
-    return page;
 }
 
 void ReportsPage::fill_financial(const FinancialPosition& s)
@@ -167,16 +158,11 @@ void ReportsPage::fill_financial(const FinancialPosition& s)
         liabilities.push_back({QStringLiteral("وام و تسهیلات"), l.name, detail, money(l.amount)});
     }
     m_financial_tables[2]->set_plain_rows(liabilities);
-    std::vector<QStringList> upcoming;
-    for (const UpcomingRow& u : s.upcoming_rows)
-        upcoming.push_back({u.kind, u.counterparty, u.reference, u.due_date, money(u.amount)});
-    m_financial_tables[3]->set_plain_rows(upcoming);
+    m_financial_tables[3]->set_rows(std::move(m_prepared->upcoming), true);
 }
 
-QWidget* ReportsPage::build_suppliers_tab()
+void ReportsPage::build_suppliers_tab(QVBoxLayout* layout, QWidget* page)
 {
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = tab_page(layout);
     const CardSpec cards[] = {
         {"purchases", QStringLiteral("جمع خرید دوره"), "purple"},
         {"invoice_paid", QStringLiteral("پرداخت و تسویه تا امروز"), "green"},
@@ -215,35 +201,11 @@ QWidget* ReportsPage::build_suppliers_tab()
                                              230, panel);
     panel_layout->addWidget(m_purchase_month_table);
     layout->addWidget(panel);
-    return page;
 }
 
-void ReportsPage::fill_suppliers(const std::vector<SupplierSummary>& rows)
+void ReportsPage::fill_suppliers()
 {
-    m_supplier_rows.clear();
-    std::vector<ReportRow> table;
-    table.reserve(rows.size());
-    for (const SupplierSummary& s : rows) {
-        m_supplier_rows[s.company_id] = s;
-        const std::optional<double> days = s.average_settlement_days;
-        const QString settlement =
-            days ? fa(QString::number(*days, 'f', 1)) + QStringLiteral(" روز") : QStringLiteral("—");
-        const QString overdue = s.overdue_count == 0 ? QStringLiteral("—")
-                                                     : fa(s.overdue_count) + QStringLiteral(" فاکتور • ") +
-                                                           money(s.overdue_amount);
-        table.push_back({{{fa(s.rank), s.rank},
-                          {s.company_name, s.company_name},
-                          {fa(s.invoice_count), s.invoice_count},
-                          {money(s.purchase_total), s.purchase_total},
-                          {money(s.paid_total), s.paid_total},
-                          {money(s.remaining_total), s.remaining_total},
-                          {money(s.discount_total), s.discount_total},
-                          {settlement, days ? *days : -1.0},
-                          {overdue, s.overdue_amount},
-                          {supplier_change_text(s, m_purchase_comparison_enabled), s.purchase_change_percent.value_or(0.0)}},
-                         s.company_id});
-    }
-    m_suppliers_table->set_rows(std::move(table));
+    m_suppliers_table->set_rows(std::move(m_prepared->suppliers), true);
 }
 
 void ReportsPage::fill_purchase_summary(const PeriodOverview& r)
@@ -279,8 +241,11 @@ void ReportsPage::fill_purchase_summary(const PeriodOverview& r)
 
 void ReportsPage::open_supplier_details(qint64 company_id)
 {
-    const auto it = m_supplier_rows.find(company_id);
-    if (it == m_supplier_rows.end()) return;
-    PurchaseCompanyDialog dialog(it->second, this);
-    dialog.exec();
+    if (!m_current_report) return;
+    for (const SupplierSummary& supplier : m_current_report->overview.supplier_rows) {
+        if (supplier.company_id != company_id) continue;
+        PurchaseCompanyDialog dialog(supplier, this);
+        dialog.exec();
+        return;
+    }
 }
