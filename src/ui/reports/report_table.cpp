@@ -116,6 +116,8 @@ ReportTable::ReportTable(const QStringList& headers, int minimum_height, QWidget
     setModel(m_model);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(39);
+    // Rows keep one height, so a table of thousands is laid out without measuring each.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setAlternatingRowColors(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -257,10 +257,11 @@ void ReportsPage::refresh_done(std::shared_ptr<const ReportSet> set, std::shared
         run_guarded(this, kReportTitle, [&] { std::rethrow_exception(failure); });
     } else {
         std::shared_ptr<const ReportSet> previous = std::exchange(m_current_report, std::move(set));
-        m_prepared = std::move(tables);
+        std::shared_ptr<PreparedTables> unused = std::exchange(m_prepared, std::move(tables));
         fill_tabs(*m_current_report);
         // A decade of rows takes a while to free: the worker does it.
-        QMetaObject::invokeMethod(m_worker, [previous = std::move(previous)] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_worker, [previous = std::move(previous), unused = std::move(unused)] {}, Qt::QueuedConnection);
     }
     Q_EMIT refreshFinished(!failure);
     if (m_pending) {
