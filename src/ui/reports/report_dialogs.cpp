@@ -32,7 +32,7 @@ QString invoice_status_label(const QString& status)
 // The frame both dialogs share: the head row of a title over a subtitle, a
 // stretch and the close button; the table goes below it.
 QVBoxLayout* dialog_frame(QDialog* dialog, const char* name, const QString& window_title, const QString& title,
-                          QSize size, QLabel*& subtitle, const QString& subtitle_text)
+                          QSize size, QLabel*& subtitle, const QString& subtitle_text, bool close_accepts = false)
 {
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setWindowTitle(window_title);
@@ -50,7 +50,7 @@ QVBoxLayout* dialog_frame(QDialog* dialog, const char* name, const QString& wind
     head->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("بستن"), dialog);
     close->setObjectName(QStringLiteral("secondaryButton"));
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(close, &QPushButton::clicked, dialog, close_accepts ? &QDialog::accept : &QDialog::reject);
     head->addWidget(close);
     layout->addLayout(head);
     return layout;
@@ -124,5 +124,29 @@ SalesDayReportDialog::SalesDayReportDialog(const SalesDayRow& day, QWidget* pare
         }
         ++row;
     }
+    layout->addWidget(m_table, 1);
+}
+
+InsuranceClaimDialog::InsuranceClaimDialog(const ClaimState& claim, QWidget* parent) : QDialog(parent)
+{
+    const QString& insurer = claim.claim.insurer_name;
+    const QString due = claim.claim.due_date.isEmpty() ? QStringLiteral("—") : claim.claim.due_date;
+    QVBoxLayout* layout = dialog_frame(this, "insuranceReportDialog", QStringLiteral("جزئیات مطالبه ") + insurer,
+                                       QStringLiteral("مطالبه بیمه ") + insurer, {850, 520}, m_subtitle,
+                                       QStringLiteral("فروش ") + claim.sale_date + QStringLiteral(" • سررسید ") + due +
+                                           QStringLiteral(" • وضعیت ") + claim.status_label,
+                                       true);
+    m_info = report_label(QStringLiteral("مبلغ مطالبه: ") + rials(claim.claim.amount) + QStringLiteral("   •   وصولشده: ") +
+                              rials(claim.received_as_of) + QStringLiteral("   •   مانده: ") + rials(claim.remaining_as_of),
+                          "insuranceClaimInfo", this);
+    layout->addWidget(m_info);
+    m_table = new ReportTable({QStringLiteral("تاریخ دریافت"), QStringLiteral("حساب مقصد"), QStringLiteral("مبلغ"),
+                               QStringLiteral("توضیحات")},
+                              0, this);
+    std::vector<QStringList> rows;
+    for (const InsuranceReceiptRow& r : claim.receipt_rows)
+        rows.push_back({r.receipt.receipt_date, r.account_name, money(r.receipt.amount),
+                        r.receipt.notes.isEmpty() ? QStringLiteral("—") : r.receipt.notes});
+    m_table->set_plain_rows(rows);
     layout->addWidget(m_table, 1);
 }

@@ -33,3 +33,17 @@ private:
     QLabel* m_subtitle = nullptr;
     QTableWidget* m_table = nullptr;
 };
+
+class InsuranceClaimDialog : public QDialog {
+    Q_OBJECT
+public:
+    InsuranceClaimDialog(const ClaimState& claim, QWidget* parent = nullptr);
+    QLabel* subtitle() const { return m_subtitle; }
+    QLabel* info() const { return m_info; }
+    ReportTable* table() const { return m_table; }
+
+private:
+    QLabel* m_subtitle = nullptr;
+    QLabel* m_info = nullptr;
+    ReportTable* m_table = nullptr;
+};

@@ -43,6 +43,8 @@ PreparedTables prepare_tables(const ReportSet& set)
     t.terminal_days = terminal_day_rows(set.sales_report);
     sort_report_rows(t.terminal_days, 0, Qt::DescendingOrder);
     t.upcoming = upcoming_rows(set.financial_position);
+    t.claims = claim_rows(set.insurance_report);
+    sort_report_rows(t.claims, 0, Qt::DescendingOrder);
     return t;
 }
 
@@ -136,5 +138,30 @@ std::vector<ReportRow> upcoming_rows(const FinancialPosition& position)
     rows.reserve(position.upcoming_rows.size());
     for (const UpcomingRow& u : position.upcoming_rows)
         rows.push_back({{{u.kind, {}}, {u.counterparty, {}}, {u.reference, {}}, {u.due_date, {}}, {money(u.amount), {}}}});
+    return rows;
+}
+
+std::vector<ReportRow> claim_rows(const InsuranceReport& report)
+{
+    // A claim without a due date, or with one that is no date, sorts as the latest.
+    static const LocalDateKey no_due{9999, 12, 31};
+    reports::DateMemo memo;
+    std::vector<ReportRow> rows;
+    rows.reserve(report.detail_rows.size());
+    for (std::size_t i = 0; i < report.detail_rows.size(); ++i) {
+        const ClaimState& s = report.detail_rows[i];
+        const QString& due = s.claim.due_date;
+        const LocalDateKey* due_key = due.isEmpty() ? nullptr : memo.key(due);
+        rows.push_back({{{s.sale_date, date_value(memo, s.sale_date)},
+                         {s.claim.insurer_name, s.claim.insurer_name},
+                         {due.isEmpty() ? QStringLiteral("—") : due, due_key ? *due_key : no_due},
+                         {money(s.claim.amount), s.claim.amount},
+                         {money(s.received_as_of), s.received_as_of},
+                         {money(s.remaining_as_of), s.remaining_as_of},
+                         {s.status_label, s.status_label},
+                         {s.overdue ? fa(s.delay_days) + QStringLiteral(" روز") : QStringLiteral("—"),
+                          s.overdue ? s.delay_days : qint64(0)}},
+                        qint64(i)});
+    }
     return rows;
 }

@@ -15,6 +15,7 @@ struct PreparedTables {
     std::vector<ReportRow> sales_days;  // key: the index in daily_rows
     std::vector<ReportRow> terminal_days;
     std::vector<ReportRow> upcoming;
+    std::vector<ReportRow> claims;  // key: the index in detail_rows
 };
 
 PreparedTables prepare_tables(const ReportSet& set);
@@ -24,3 +25,4 @@ std::vector<ReportRow> check_rows(const CheckReport& report);
 std::vector<ReportRow> sales_day_rows(const SalesReport& report);
 std::vector<ReportRow> terminal_day_rows(const SalesReport& report);
 std::vector<ReportRow> upcoming_rows(const FinancialPosition& position);
+std::vector<ReportRow> claim_rows(const InsuranceReport& report);

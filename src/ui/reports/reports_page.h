@@ -20,6 +20,7 @@
 class AppContainer;
 struct PreparedTables;
 class FinancialStatusCard;
+class InsuranceSummaryCard;
 class PurchaseSummaryCard;
 class QCheckBox;
 class QComboBox;
@@ -139,7 +140,25 @@ public:
         return m_sales_tables.at(name);
     }
 
+    InsuranceSummaryCard* insurance_card(const QString& key)
+    {
+        ensure_tab(4);
+        return m_insurance_cards.at(key);
+    }
+    QLabel* insurance_insight_note()
+    {
+        ensure_tab(4);
+        return m_insurance_insight_note;
+    }
+    // "insurers", "claims", "receipts", "months"
+    ReportTable* insurance_table(const QString& name)
+    {
+        ensure_tab(4);
+        return m_insurance_tables.at(name);
+    }
+
     void open_supplier_details(qint64 company_id);
+    void open_insurance_claim(qint64 index);
     void open_check_row(qint64 index);
     void open_sales_day(qint64 index);
 
@@ -174,12 +193,14 @@ private:
     void build_suppliers_tab(QVBoxLayout* layout, QWidget* page);
     void build_checks_tab(QVBoxLayout* layout, QWidget* page);
     void build_sales_tab(QVBoxLayout* layout, QWidget* page);
+    void build_insurance_tab(QVBoxLayout* layout, QWidget* page);
     void fill_financial(const FinancialPosition& snapshot);
     void fill_suppliers();
     void fill_purchase_summary(const PeriodOverview& report);
     void fill_check_report(const CheckReport& report);
     void fill_sales_report(const SalesReport& report);
     void fill_sales_tables(const SalesReport& report);
+    void fill_insurance_report(const InsuranceReport& report);
 
     AppContainer& m_container;
     std::shared_ptr<ReportService> m_service;
@@ -219,4 +240,8 @@ private:
     QLabel* m_sales_cash_note = nullptr;
     ReportTable* m_sales_daily_table = nullptr;
     std::map<QString, ReportTable*> m_sales_tables;  // shift, pos, insurance, pos_daily, month
+
+    std::map<QString, InsuranceSummaryCard*> m_insurance_cards;
+    QLabel* m_insurance_insight_note = nullptr;
+    std::map<QString, ReportTable*> m_insurance_tables;
 };

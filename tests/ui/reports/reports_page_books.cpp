@@ -18,6 +18,10 @@ ReportsPageBooks write_reports_page_books(Connection& c)
     insert_sale(c, {.date = jdate(1403, 3, 10), .is_shift = true, .shift_name = QStringLiteral("عصر"),
                     .cash = 500'000, .closing_cash = 500'000});
     insert_sale(c, {.date = jdate(1403, 3, 12), .cash = 300'000, .closing_cash = 300'000});
+    const qint64 insured = insert_sale(c, {.date = jdate(1403, 3, 14), .insurance = 300'000});
+    const qint64 claim = insert_claim(c, insured, QStringLiteral("تأمین اجتماعی"), 200'000, jdate(1403, 3, 15));
+    insert_claim_receipt(c, claim, 50'000, jdate(1403, 3, 18), b.bank);
+    insert_claim(c, insured, QStringLiteral("سلامت"), 100'000);
     const qint64 invoice = insert_invoice(c, b.be, QStringLiteral("B-2"), jdate(1403, 1, 2), 10'000);
     const char* statuses[] = {"cleared", "waiting", "returned", "delivered"};
     int day = 1;

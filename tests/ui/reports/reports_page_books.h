@@ -1,7 +1,8 @@
 #pragma once
 // The books the reports page tests read: one bank account, two suppliers
-// (one with purchases in the previous period), two days of sales with a cash
-// shortage, and four cheques of every status. Today is 1403/03/20.
+// (one with purchases in the previous period), three days of sales with a cash
+// shortage and two insurance claims, one overdue and partly received, and four
+// cheques of every status. Today is 1403/03/20.
 
 #include "app/infrastructure/sqlite_connection.h"
 

@@ -192,8 +192,8 @@ TEST_F(ReportsPageTest, SalesCashControlAndTheDayDialog)
     EXPECT_EQ(page.sales_card(QStringLiteral("net_sales"))->hint->text(), QStringLiteral("دوره قبل فاقد داده است"));
 
     ReportTable* days = page.sales_daily_table();
-    ASSERT_EQ(days->row_count(), 2);
-    EXPECT_EQ(days->text_at(0, 0), QStringLiteral("۱۴۰۳/۰۳/۱۲"));  // newest first
+    ASSERT_EQ(days->row_count(), 3);
+    EXPECT_EQ(days->text_at(0, 0), QStringLiteral("۱۴۰۳/۰۳/۱۴"));  // newest first
     days->sortByColumn(7, Qt::DescendingOrder);                    // largest net sales first
     QString title, subtitle, first_kind;
     EXPECT_TRUE(inspect_modal<SalesDayReportDialog>(
@@ -221,6 +221,41 @@ TEST_F(ReportsPageTest, ChequesSortByStatusRankAndKeepTheirRows)
         statuses << page.current_report()->check_report.period_rows[std::size_t(checks->key_at(row))].check.status;
     EXPECT_EQ(statuses, QStringList({"waiting", "delivered", "returned", "cleared"}));
     EXPECT_EQ(page.check_card(QStringLiteral("period_amount"))->hint->text(), QStringLiteral("۴ فقره"));
+}
+
+TEST_F(ReportsPageTest, InsuranceCardsClaimsAndTheClaimDialog)
+{
+    ReportsPage page(*container);
+    wait_until_ready(page);
+    EXPECT_EQ(page.insurance_card(QStringLiteral("registered_amount"))->value->text(), QStringLiteral("۳۰۰٬۰۰۰ ریال"));
+    // The previous period had no claims: no change is shown.
+    EXPECT_EQ(page.insurance_card(QStringLiteral("registered_amount"))->hint->text(), QStringLiteral("۲ مورد"));
+    EXPECT_EQ(page.insurance_card(QStringLiteral("collection_rate"))->value->text(),
+              percent_text(page.current_report()->insurance_report.collection_rate));
+    EXPECT_TRUE(page.insurance_insight_note()->text().startsWith(QStringLiteral("هنوز مطالبه تسویهشدهای وجود ندارد   •   ")));
+
+    ReportTable* claims = page.insurance_table(QStringLiteral("claims"));
+    ASSERT_EQ(claims->row_count(), 2);
+    claims->sortByColumn(3, Qt::AscendingOrder);  // by amount
+    EXPECT_EQ(claims->text_at(0, 1), QStringLiteral("سلامت"));
+    EXPECT_EQ(claims->text_at(0, 2), QStringLiteral("—"));
+    EXPECT_EQ(claims->text_at(0, 7), QStringLiteral("—"));
+    EXPECT_EQ(claims->text_at(1, 7), QStringLiteral("۵ روز"));
+    claims->sortByColumn(2, Qt::AscendingOrder);  // no due date sorts as the latest
+    EXPECT_EQ(claims->text_at(1, 1), QStringLiteral("سلامت"));
+
+    QString title, info;
+    int receipts = -1;
+    EXPECT_TRUE(inspect_modal<InsuranceClaimDialog>(
+        [&] { Q_EMIT claims->doubleClicked(claims->model()->index(0, 4)); },
+        [&](InsuranceClaimDialog* d) {
+            title = d->windowTitle();
+            info = d->info()->text();
+            receipts = d->table()->row_count();
+        }));
+    EXPECT_EQ(title, QStringLiteral("جزئیات مطالبه تأمین اجتماعی"));
+    EXPECT_EQ(info, QStringLiteral("مبلغ مطالبه: ۲۰۰٬۰۰۰ ریال   •   وصولشده: ۵۰٬۰۰۰ ریال   •   مانده: ۱۵۰٬۰۰۰ ریال"));
+    EXPECT_EQ(receipts, 1);
 }
 
 }  // namespace

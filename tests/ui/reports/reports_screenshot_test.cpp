@@ -66,7 +66,7 @@ TEST(ReportsScreens, EveryTabAndDialogRightToLeft)
         page.show();
         QWidget* content = page.findChild<QWidget*>(QStringLiteral("reportsContent"));
         ASSERT_TRUE(content);
-        for (int tab = 0; tab < 4; ++tab) {
+        for (int tab = 0; tab < 5; ++tab) {
             page.tabs()->setCurrentIndex(tab);
             QApplication::processEvents();
             content->resize(content->width(), content->sizeHint().height());
@@ -92,6 +92,10 @@ TEST(ReportsScreens, EveryTabAndDialogRightToLeft)
     shoot_modal(QStringLiteral("reports-sales-day-dialog"));
     page.sales_daily_table()->sortByColumn(0, Qt::AscendingOrder);
     Q_EMIT page.sales_daily_table()->doubleClicked(page.sales_daily_table()->model()->index(0, 0));
+    shoot_modal(QStringLiteral("reports-claim-dialog"));
+    ReportTable* claims = page.insurance_table(QStringLiteral("claims"));
+    claims->sortByColumn(1, Qt::AscendingOrder);
+    Q_EMIT claims->doubleClicked(claims->model()->index(0, 0));
     set_clock_override({});
 }
 
