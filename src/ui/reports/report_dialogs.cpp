@@ -4,7 +4,10 @@
 #include "app/domain/purchase_labels.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
+#include "ui/ui_seams.h"
 
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -149,4 +152,49 @@ InsuranceClaimDialog::InsuranceClaimDialog(const ClaimState& claim, QWidget* par
                         r.receipt.notes.isEmpty() ? QStringLiteral("—") : r.receipt.notes});
     m_table->set_plain_rows(rows);
     layout->addWidget(m_table, 1);
+}
+
+ExpenseReportDialog::ExpenseReportDialog(const ExpenseReportRow& expense, QString attachment_folder, QWidget* parent)
+    : QDialog(parent), m_expense(expense), m_attachment_folder(std::move(attachment_folder))
+{
+    const Expense& e = m_expense.expense;
+    const auto or_dash = [](const QString& s) { return s.isEmpty() ? QStringLiteral("—") : s; };
+    QVBoxLayout* layout = dialog_frame(
+        this, "expenseReportDetailDialog", QStringLiteral("جزئیات هزینه"),
+        e.description.isEmpty() ? e.category_name : e.description, {720, 480}, m_subtitle,
+        e.expense_date + QStringLiteral(" • ") + e.category_name + QStringLiteral(" • ") + rials(e.amount), true);
+    const QString attachment =
+        e.attachment_path.isEmpty() ? QStringLiteral("ندارد") : QFileInfo(e.attachment_path).fileName();
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("نوع گردش حسابداری"), m_expense.accounting_type_label},
+        {QStringLiteral("مؤثر بر سود"), m_expense.affects_profit ? QStringLiteral("بله") : QStringLiteral("خیر")},
+        {QStringLiteral("حساب پرداخت"), e.account_name},
+        {QStringLiteral("اطلاعات تکمیلی"), or_dash(e.accounting_details)},
+        {QStringLiteral("یادداشت"), or_dash(e.notes)},
+        {QStringLiteral("پیوست"), attachment},
+    };
+    auto* grid = new QGridLayout;
+    grid->setSpacing(8);
+    int n = 0;
+    for (const auto& [caption, value] : values) {
+        grid->addWidget(report_label(caption + QStringLiteral(":  ") + value, "expenseReportDetailValue", this, true), n / 2,
+                        n % 2);
+        ++n;
+    }
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    if (!e.attachment_path.isEmpty()) {
+        m_attachment_button = new QPushButton(QStringLiteral("مشاهده تصویر یا فایل پیوست"), this);
+        m_attachment_button->setObjectName(QStringLiteral("reportPrimaryButton"));
+        connect(m_attachment_button, &QPushButton::clicked, this, &ExpenseReportDialog::open_attachment);
+        layout->addWidget(m_attachment_button, 0, Qt::AlignLeft);
+    }
+}
+
+void ExpenseReportDialog::open_attachment()
+{
+    // A stored path is opened only as a document inside the attachments folder.
+    const QString path = m_expense.expense.attachment_path;
+    if (!QFileInfo(path).isFile() || !open_local_document(path, m_attachment_folder))
+        ui_seams().warning(this, QStringLiteral("پیوست"), QStringLiteral("فایل پیوست پیدا نشد."));
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 class ReportTable;
 class QTableWidget;
 
@@ -46,4 +47,22 @@ private:
     QLabel* m_subtitle = nullptr;
     QLabel* m_info = nullptr;
     ReportTable* m_table = nullptr;
+};
+
+// One expense or transfer fee; its attached file opens only from inside the
+// attachments folder.
+class ExpenseReportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ExpenseReportDialog(const ExpenseReportRow& expense, QString attachment_folder, QWidget* parent = nullptr);
+    const ExpenseReportRow& expense() const { return m_expense; }
+    QLabel* subtitle() const { return m_subtitle; }
+    QPushButton* attachment_button() const { return m_attachment_button; }
+    void open_attachment();
+
+private:
+    ExpenseReportRow m_expense;
+    QString m_attachment_folder;
+    QLabel* m_subtitle = nullptr;
+    QPushButton* m_attachment_button = nullptr;
 };

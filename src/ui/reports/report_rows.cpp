@@ -45,6 +45,8 @@ PreparedTables prepare_tables(const ReportSet& set)
     t.upcoming = upcoming_rows(set.financial_position);
     t.claims = claim_rows(set.insurance_report);
     sort_report_rows(t.claims, 0, Qt::DescendingOrder);
+    t.expenses = expense_rows(set.expense_report);
+    sort_report_rows(t.expenses, 0, Qt::DescendingOrder);
     return t;
 }
 
@@ -161,6 +163,28 @@ std::vector<ReportRow> claim_rows(const InsuranceReport& report)
                          {s.status_label, s.status_label},
                          {s.overdue ? fa(s.delay_days) + QStringLiteral(" روز") : QStringLiteral("—"),
                           s.overdue ? s.delay_days : qint64(0)}},
+                        qint64(i)});
+    }
+    return rows;
+}
+
+std::vector<ReportRow> expense_rows(const ExpenseReport& report)
+{
+    reports::DateMemo memo;
+    std::vector<ReportRow> rows;
+    rows.reserve(report.detail_rows.size());
+    for (std::size_t i = 0; i < report.detail_rows.size(); ++i) {
+        const ExpenseReportRow& row = report.detail_rows[i];
+        const Expense& e = row.expense;
+        const bool attached = !e.attachment_path.isEmpty();
+        rows.push_back({{{e.expense_date, date_value(memo, e.expense_date)},
+                         {e.category_name, e.category_name},
+                         {e.description.isEmpty() ? QStringLiteral("—") : e.description, e.description},
+                         {row.accounting_type_label, row.accounting_type_label},
+                         {e.account_name, e.account_name},
+                         {money(e.amount), e.amount},
+                         {row.affects_profit ? QStringLiteral("بله") : QStringLiteral("خیر"), qint64(row.affects_profit)},
+                         {attached ? QStringLiteral("دارد") : QStringLiteral("—"), qint64(attached)}},
                         qint64(i)});
     }
     return rows;

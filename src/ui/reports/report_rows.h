@@ -15,7 +15,8 @@ struct PreparedTables {
     std::vector<ReportRow> sales_days;  // key: the index in daily_rows
     std::vector<ReportRow> terminal_days;
     std::vector<ReportRow> upcoming;
-    std::vector<ReportRow> claims;  // key: the index in detail_rows
+    std::vector<ReportRow> claims;    // key: the index in detail_rows
+    std::vector<ReportRow> expenses;  // key: the index in detail_rows
 };
 
 PreparedTables prepare_tables(const ReportSet& set);
@@ -26,3 +27,4 @@ std::vector<ReportRow> sales_day_rows(const SalesReport& report);
 std::vector<ReportRow> terminal_day_rows(const SalesReport& report);
 std::vector<ReportRow> upcoming_rows(const FinancialPosition& position);
 std::vector<ReportRow> claim_rows(const InsuranceReport& report);
+std::vector<ReportRow> expense_rows(const ExpenseReport& report);

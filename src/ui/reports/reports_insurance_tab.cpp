@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace {
 

@@ -168,6 +168,7 @@ void ReportsPage::build_tab(int index, QVBoxLayout* layout, QWidget* page)
     case 2: build_checks_tab(layout, page); break;
     case 3: build_sales_tab(layout, page); break;
     case 4: build_insurance_tab(layout, page); break;
+    case 5: build_expense_tab(layout, page); break;
     default: layout->addStretch(1); break;
     }
 }
@@ -183,6 +184,7 @@ void ReportsPage::fill_tab(int index, const ReportSet& set)
     case 2: fill_check_report(set.check_report); break;
     case 3: fill_sales_report(set.sales_report); break;
     case 4: fill_insurance_report(set.insurance_report); break;
+    case 5: fill_expense_report(set.expense_report); break;
     default: break;
     }
 }

@@ -159,6 +159,24 @@ public:
 
     void open_supplier_details(qint64 company_id);
     void open_insurance_claim(qint64 index);
+    void open_expense_detail(qint64 index);
+
+    PurchaseSummaryCard* expense_card(const QString& key)
+    {
+        ensure_tab(5);
+        return m_expense_cards.at(key);
+    }
+    QLabel* expense_warning_note()
+    {
+        ensure_tab(5);
+        return m_expense_warning_note;
+    }
+    // "categories", "types", "accounts", "detail", "recurring", "months"
+    ReportTable* expense_table(const QString& name)
+    {
+        ensure_tab(5);
+        return m_expense_tables.at(name);
+    }
     void open_check_row(qint64 index);
     void open_sales_day(qint64 index);
 
@@ -194,6 +212,7 @@ private:
     void build_checks_tab(QVBoxLayout* layout, QWidget* page);
     void build_sales_tab(QVBoxLayout* layout, QWidget* page);
     void build_insurance_tab(QVBoxLayout* layout, QWidget* page);
+    void build_expense_tab(QVBoxLayout* layout, QWidget* page);
     void fill_financial(const FinancialPosition& snapshot);
     void fill_suppliers();
     void fill_purchase_summary(const PeriodOverview& report);
@@ -201,6 +220,7 @@ private:
     void fill_sales_report(const SalesReport& report);
     void fill_sales_tables(const SalesReport& report);
     void fill_insurance_report(const InsuranceReport& report);
+    void fill_expense_report(const ExpenseReport& report);
 
     AppContainer& m_container;
     std::shared_ptr<ReportService> m_service;
@@ -244,4 +264,9 @@ private:
     std::map<QString, InsuranceSummaryCard*> m_insurance_cards;
     QLabel* m_insurance_insight_note = nullptr;
     std::map<QString, ReportTable*> m_insurance_tables;
+
+    std::map<QString, PurchaseSummaryCard*> m_expense_cards;
+    QLabel* m_expense_insight_note = nullptr;
+    QLabel* m_expense_warning_note = nullptr;
+    std::map<QString, ReportTable*> m_expense_tables;
 };

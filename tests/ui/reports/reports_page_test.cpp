@@ -11,12 +11,15 @@
 
 #include "reports_page_books.h"
 #include "support/catalog_builders.h"
+#include "support/report_builders.h"
 #include "support/store_rows.h"
+#include "support/test_environment.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -69,7 +72,7 @@ protected:
         pin_today(1403, 3, 20);
         db = shared_store(QStringLiteral("reports-page"));
         Connection c = db->connect();
-        write_reports_page_books(c);
+        books = write_reports_page_books(c);
         container = std::make_unique<AppContainer>(db, std::make_shared<const UserSession>(session_of("owner")));
     }
 
@@ -81,6 +84,7 @@ protected:
 
     std::shared_ptr<Database> db;
     std::unique_ptr<AppContainer> container;
+    ReportsPageBooks books;
 };
 
 TEST_F(ReportsPageTest, FrameTabsAndPresetsUnderTheDayOfTheFile)
@@ -256,6 +260,45 @@ TEST_F(ReportsPageTest, InsuranceCardsClaimsAndTheClaimDialog)
     EXPECT_EQ(title, QStringLiteral("جزئیات مطالبه تأمین اجتماعی"));
     EXPECT_EQ(info, QStringLiteral("مبلغ مطالبه: ۲۰۰٬۰۰۰ ریال   •   وصولشده: ۵۰٬۰۰۰ ریال   •   مانده: ۱۵۰٬۰۰۰ ریال"));
     EXPECT_EQ(receipts, 1);
+}
+
+TEST_F(ReportsPageTest, ExpenseWarningDetailAndAnAttachmentOutsideItsFolder)
+{
+    const QString outside = make_temp_folder(QStringLiteral("elsewhere")) + QStringLiteral("/receipt.png");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        Connection c = db->connect();
+        insert_expense(c, books.bank, {.category = QStringLiteral("اجاره"), .amount = 400'000, .date = jdate(1403, 3, 8),
+                                       .attachment_path = outside});
+        insert_expense(c, books.bank, {.category = QStringLiteral("متفرقه"), .amount = 70'000, .date = jdate(1403, 3, 9),
+                                       .type = QStringLiteral("unclassified")});
+    }
+    ReportsPage page(*container);
+    wait_until_ready(page);
+    EXPECT_EQ(page.expense_card(QStringLiteral("pnl_total"))->hint->text(), QStringLiteral("۲ رکورد"));
+    EXPECT_FALSE(page.expense_warning_note()->isHidden());
+    EXPECT_EQ(page.expense_warning_note()->text(),
+              QStringLiteral("هشدار حسابداری: ۱ هزینه به مبلغ ۷۰٬۰۰۰ ریال هنوز نوع گردش مشخص ندارد و در هزینه مؤثر بر سود "
+                             "منظور نشده است."));
+
+    ReportTable* detail = page.expense_table(QStringLiteral("detail"));
+    ASSERT_EQ(detail->row_count(), 2);
+    EXPECT_EQ(detail->text_at(0, 0), QStringLiteral("۱۴۰۳/۰۳/۰۹"));  // latest first
+    EXPECT_EQ(detail->text_at(1, 7), QStringLiteral("دارد"));
+    QString title, warned;
+    ui_seams().warning = [&](QWidget*, const QString& t, const QString& text) { warned = t + "|" + text; };
+    ui_seams().open_url = [](const QUrl&) { return true; };
+    EXPECT_TRUE(inspect_modal<ExpenseReportDialog>(
+        [&] { Q_EMIT detail->doubleClicked(detail->model()->index(1, 0)); },
+        [&](ExpenseReportDialog* d) {
+            title = d->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text();
+            ASSERT_TRUE(d->attachment_button());
+            d->open_attachment();  // a file outside the attachments folder is not opened
+        }));
+    EXPECT_EQ(title, QStringLiteral("اجاره"));  // no description: the category
+    EXPECT_EQ(warned, QStringLiteral("پیوست|فایل پیوست پیدا نشد."));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/infrastructure/sqlite_database.h"
 #include "reports_page_books.h"
 #include "support/catalog_builders.h"
+#include "support/report_builders.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
 #include "ui/app_startup.h"
@@ -53,7 +54,10 @@ TEST(ReportsScreens, EveryTabAndDialogRightToLeft)
     auto db = shared_store(QStringLiteral("reports-shots"));
     {
         Connection c = db->connect();
-        write_reports_page_books(c);
+        const ReportsPageBooks books = write_reports_page_books(c);
+        insert_expense(c, books.bank, {.category = QStringLiteral("اجاره"), .amount = 400'000, .date = jdate(1403, 3, 8)});
+        insert_expense(c, books.bank, {.category = QStringLiteral("متفرقه"), .amount = 70'000, .date = jdate(1403, 3, 9),
+                                       .type = QStringLiteral("unclassified")});
     }
     AppContainer container(db, std::make_shared<const UserSession>(session_of("owner")));
     ReportsPage page(container);
@@ -66,7 +70,7 @@ TEST(ReportsScreens, EveryTabAndDialogRightToLeft)
         page.show();
         QWidget* content = page.findChild<QWidget*>(QStringLiteral("reportsContent"));
         ASSERT_TRUE(content);
-        for (int tab = 0; tab < 5; ++tab) {
+        for (int tab = 0; tab < 6; ++tab) {
             page.tabs()->setCurrentIndex(tab);
             QApplication::processEvents();
             content->resize(content->width(), content->sizeHint().height());
@@ -96,6 +100,9 @@ TEST(ReportsScreens, EveryTabAndDialogRightToLeft)
     ReportTable* claims = page.insurance_table(QStringLiteral("claims"));
     claims->sortByColumn(1, Qt::AscendingOrder);
     Q_EMIT claims->doubleClicked(claims->model()->index(0, 0));
+    shoot_modal(QStringLiteral("reports-expense-dialog"));
+    ReportTable* expenses = page.expense_table(QStringLiteral("detail"));
+    Q_EMIT expenses->doubleClicked(expenses->model()->index(0, 0));
     set_clock_override({});
 }
 
