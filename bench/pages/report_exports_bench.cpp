@@ -19,7 +19,7 @@ PAGE_BENCH(report_exports)
     const DateBounds bounds = service.date_bounds();
     ReportSet reports;
     rec.time("report exports", "all periods' reports computed", 2000,
-             [&] { reports = collect_reports(service, bounds.first, bounds.last); });
+             [&] { reports = service.report_set(bounds.first, bounds.last, true); });
     const QString folder = QDir::tempPath();
     rec.repeat("report exports", "CSV of all periods", 2000, [&] {
         QSaveFile file(folder + QStringLiteral("/page-bench-report.csv"));

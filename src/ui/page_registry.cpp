@@ -8,6 +8,7 @@
 #include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
 #include "ui/purchase_page.h"
+#include "ui/reports/reports_page.h"
 #include "ui/sales/sales_page.h"
 #include "ui/sales_invoices_page.h"
 #include "ui/settings_page.h"
@@ -49,7 +50,8 @@ std::vector<PageEntry> build_registry()
          [](const PageContext& c) { return new SalesInvoicesPage(c.container.sales_invoice_service); }},
         placeholder({6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1}),
         placeholder({7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1}),
-        placeholder({8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1}),
+        {{8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1},
+         [](const PageContext& c) { return new ReportsPage(c.container); }},
         placeholder({9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1}),
         placeholder({10, QStringLiteral("شرکتهای پخش"), QStringLiteral("company"), QStringLiteral("companies.manage"), 1}),
         // Window-long pages: built once per window, told of a pharmacy switch.

@@ -40,7 +40,7 @@ protected:
             insert_invoice(c, id, QStringLiteral("F-1"), QStringLiteral("۱۴۰۴/۰۱/۱۰"), 4'500'000);
         }
         const ReportService service(std::make_shared<ReportRepository>(db));
-        reports = collect_reports(service, QStringLiteral("۱۴۰۴/۰۱/۰۱"), QStringLiteral("۱۴۰۴/۰۱/۳۱"));
+        reports = service.report_set(QStringLiteral("۱۴۰۴/۰۱/۰۱"), QStringLiteral("۱۴۰۴/۰۱/۳۱"), true);
         ui_seams().save_file = [this](QWidget*, const QString& caption, const QString& name, const QString& filter) {
             boxes.dialogs << caption + QLatin1Char('|') + name + QLatin1Char('|') + filter;
             return answer;

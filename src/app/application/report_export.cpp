@@ -1,6 +1,5 @@
 #include "app/application/report_export.h"
 
-#include "app/application/services/report_service.h"
 #include "app/core/formatting.h"
 #include "app/core/html_text.h"
 
@@ -329,14 +328,14 @@ QByteArray report_csv(const ReportSet& reports)
 {
     CsvRows csv;
     title_row(csv, "گزارش مدیریتی", reports.overview.date_from, reports.overview.date_to);
-    if (reports.financial_position) financial_section(csv, *reports.financial_position);
-    if (reports.check_report) check_section(csv, *reports.check_report);
-    if (reports.sales_report) sales_section(csv, *reports.sales_report);
-    if (reports.insurance_report) insurance_section(csv, *reports.insurance_report);
-    if (reports.expense_report) expense_section(csv, *reports.expense_report);
-    if (reports.loan_report) loan_section(csv, *reports.loan_report);
-    if (reports.owner_report) owner_section(csv, *reports.owner_report);
-    if (reports.profit_loss_report) profit_loss_section(csv, *reports.profit_loss_report);
+    financial_section(csv, reports.financial_position);
+    check_section(csv, reports.check_report);
+    sales_section(csv, reports.sales_report);
+    insurance_section(csv, reports.insurance_report);
+    expense_section(csv, reports.expense_report);
+    loan_section(csv, reports.loan_report);
+    owner_section(csv, reports.owner_report);
+    profit_loss_section(csv, reports.profit_loss_report);
     overview_section(csv, reports.overview);
     return QByteArray("\xEF\xBB\xBF") + csv.text().toUtf8();
 }
@@ -391,6 +390,7 @@ private:
 
 QString build_report_html(const ReportSet& reports)
 {
+    // Every report of a set is present; each section below names its own.
     const PeriodOverview& o = reports.overview;
     HtmlPage page;
     QString& h = page.raw();
@@ -407,7 +407,7 @@ QString build_report_html(const ReportSet& reports)
     h += QStringLiteral("<h1>گزارش مدیریتی داروخانه</h1><p>از ") + o.date_from + QStringLiteral(" تا ") + o.date_to +
          QStringLiteral("</p>");
 
-    if (const auto& p = reports.financial_position)
+    if (const auto* p = &reports.financial_position)
         page.section(QStringLiteral("وضعیت مالی تا پایان ") + p->as_of,
                      {{QStringLiteral("موجودی حسابها و صندوقها"), rials(p->liquid_assets)},
                       {QStringLiteral("مطالبات بیمه"), rials(p->insurance_receivables_total)},
@@ -417,7 +417,7 @@ QString build_report_html(const ReportSet& reports)
                       {QStringLiteral("کل بدهی شناختهشده"), rials(p->total_liabilities)},
                       {QStringLiteral("خالص وضعیت مالی"), rials(p->net_financial_position)}},
                      QStringLiteral("چکهای مرتبط با فاکتورها دوباره به بدهی کل اضافه نشدهاند."));
-    if (const auto& c = reports.check_report)
+    if (const auto* c = &reports.check_report)
         page.section(QStringLiteral("گزارش چکها"),
                      {{QStringLiteral("چکهای سررسید بازه"), count_amount(c->period_count, " فقره — ", c->period_amount)},
                       {QStringLiteral("وصولشده در بازه"), count_amount(c->cleared_count, " فقره — ", c->cleared_amount)},
@@ -425,7 +425,7 @@ QString build_report_html(const ReportSet& reports)
                       {QStringLiteral("معوق تا پایان بازه"), count_amount(c->overdue_count, " فقره — ", c->overdue_amount)},
                       {QStringLiteral("تعهد ۳۰ روز آینده"),
                        count_amount(c->upcoming_30_count, " فقره — ", c->upcoming_30_amount)}});
-    if (const auto& s = reports.sales_report)
+    if (const auto* s = &reports.sales_report)
         page.section(QStringLiteral("گزارش فروش روزانه"),
                      {{QStringLiteral("فروش خالص"), rials(s->net_sales)},
                       {QStringLiteral("فروش نقدی"), rials(s->cash_sales)},
@@ -434,7 +434,7 @@ QString build_report_html(const ReportSet& reports)
                       {QStringLiteral("تخفیف و مرجوعی"), money(s->discounts) + QStringLiteral(" / ") + rials(s->returns)},
                       {QStringLiteral("میانگین روزانه"), rials(s->daily_average)},
                       {QStringLiteral("خالص اختلاف صندوق"), rials(s->cash_difference)}});
-    if (const auto& i = reports.insurance_report)
+    if (const auto* i = &reports.insurance_report)
         page.section(QStringLiteral("گزارش بیمهها"),
                      {{QStringLiteral("فروش بیمه ثبتشده"), rials(i->registered_amount)},
                       {QStringLiteral("وصول بیمه در بازه"), rials(i->receipts_amount)},
@@ -442,7 +442,7 @@ QString build_report_html(const ReportSet& reports)
                       {QStringLiteral("مطالبات معوق"), rials(i->overdue_amount)},
                       {QStringLiteral("سررسید ۳۰ روز آینده"), rials(i->due_soon_amount)},
                       {QStringLiteral("نرخ وصول دوره"), percent(i->collection_rate)}});
-    if (const auto& e = reports.expense_report)
+    if (const auto* e = &reports.expense_report)
         page.section(QStringLiteral("گزارش هزینهها"),
                      {{QStringLiteral("جمع خروج پول ثبتشده"), rials(e->total)},
                       {QStringLiteral("هزینه مؤثر بر سود"), rials(e->pnl_total)},
@@ -450,7 +450,7 @@ QString build_report_html(const ReportSet& reports)
                       {QStringLiteral("هزینه عملیاتی"), rials(e->operating_total)},
                       {QStringLiteral("نیازمند تعیین نوع"), rials(e->unclassified_total)},
                       {QStringLiteral("تعهد تکرارشونده تا ۳۰ روز"), rials(e->recurring_due_total)}});
-    if (const auto& l = reports.loan_report)
+    if (const auto* l = &reports.loan_report)
         page.section(QStringLiteral("گزارش وام و تسهیلات"),
                      {{QStringLiteral("مانده اصل وام"), rials(l->principal_remaining)},
                       {QStringLiteral("مانده سود و کارمزد"), rials(l->interest_remaining)},
@@ -461,7 +461,7 @@ QString build_report_html(const ReportSet& reports)
                       {QStringLiteral("اقساط معوق"), count_amount(l->overdue_count, " قسط — ", l->overdue_amount)},
                       {QStringLiteral("اقساط ۳۰ روز آینده"), count_amount(l->upcoming_count, " قسط — ", l->upcoming_amount)}},
                      l->accounting_note);
-    if (const auto& w = reports.owner_report) {
+    if (const auto* w = &reports.owner_report) {
         const QString top = w->top_owner ? html_escaped(w->top_owner->name) + QStringLiteral(" — ") + rials(w->top_owner->amount)
                                          : QStringLiteral("ثبت نشده");
         page.section(QStringLiteral("گزارش مالک و شرکا"),
@@ -474,7 +474,7 @@ QString build_report_html(const ReportSet& reports)
                      QStringLiteral("برداشت مالک و شریک هزینه عملیاتی نیست و در سود و زیان منظور نشده است. ") +
                          w->limitation);
     }
-    if (const auto& r = reports.profit_loss_report) {
+    if (const auto* r = &reports.profit_loss_report) {
         const qint64 result = r->managerial_result_before_cogs;
         const QString word = result >= 0 ? QStringLiteral("مازاد") : QStringLiteral("کسری");
         page.section(QStringLiteral("گزارش سود و زیان مدیریتی"),
@@ -507,19 +507,4 @@ QString build_report_html(const ReportSet& reports)
                               money(s.remaining_total)});
     h += QStringLiteral("</table></body></html>");
     return h;
-}
-
-ReportSet collect_reports(const ReportService& service, const QString& date_from, const QString& date_to, bool compare)
-{
-    ReportSet set;
-    set.overview = service.overview(date_from, date_to, compare);
-    set.financial_position = service.financial_position(date_to);
-    set.check_report = service.check_report(date_from, date_to);
-    set.sales_report = service.sales_report(date_from, date_to, compare);
-    set.insurance_report = service.insurance_report(date_from, date_to, compare);
-    set.expense_report = service.expense_report(date_from, date_to, compare);
-    set.loan_report = service.loan_report(date_from, date_to, compare);
-    set.owner_report = service.owner_report(date_from, date_to, compare);
-    set.profit_loss_report = service.managerial_profit_loss(date_from, date_to, compare);
-    return set;
 }

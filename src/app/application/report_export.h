@@ -29,7 +29,3 @@ QString with_export_suffix(const QString& path, const QString& suffix);
 QString shortest_real_text(double value);
 QString one_decimal_text(double value);
 
-class ReportService;
-// Every report of one period, as one refresh of the reports page computes them.
-ReportSet collect_reports(const ReportService& service, const QString& date_from, const QString& date_to,
-                          bool compare = true);

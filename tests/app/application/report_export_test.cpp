@@ -21,7 +21,7 @@ QString text_of(const QByteArray& csv) { return QString::fromUtf8(csv.mid(3)); }
 ReportSet reports_of(const std::shared_ptr<Database>& db, bool compare = true)
 {
     const ReportService service(std::make_shared<ReportRepository>(db));
-    return collect_reports(service, FROM, TO, compare);
+    return service.report_set(FROM, TO, compare);
 }
 
 TEST(ReportCsv, AnEmptyStoreGivesExactlyTheTenSections)
@@ -197,18 +197,14 @@ TEST(ReportHtml, EmptyPeriodsLossesAndRates)
     reports.overview.date_from = FROM;
     reports.overview.date_to = TO;
     reports.overview.managerial_result = -1'250'000;
-    reports.owner_report = OwnerReport{};
-    reports.insurance_report = InsuranceReport{};
-    reports.insurance_report->collection_rate = 200.0 / 3.0;
-    reports.profit_loss_report = ProfitLossReport{};
-    reports.profit_loss_report->managerial_result_before_cogs = -1'250'000;
+    reports.insurance_report.collection_rate = 200.0 / 3.0;
+    reports.profit_loss_report.managerial_result_before_cogs = -1'250'000;
     const QString html = build_report_html(reports);
     EXPECT_TRUE(html.contains(QStringLiteral("<td colspan=\"4\">دادهای موجود نیست</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("بیشترین برداشت به تفکیک شخص: <b>ثبت نشده</b>")));
     EXPECT_TRUE(html.contains(QStringLiteral("کسری مدیریتی قبل از بهای کالا: <b>۱٬۲۵۰٬۰۰۰ ریال</b>")));
     EXPECT_TRUE(html.contains(QStringLiteral("نتیجه مدیریتی قبل از بهای کالا: <b>-۱٬۲۵۰٬۰۰۰ ریال</b>")));
     EXPECT_TRUE(html.contains(QStringLiteral("نرخ وصول دوره: <b>۶۶.۷٪</b>")));
-    EXPECT_FALSE(html.contains(QStringLiteral("گزارش چکها")));
 }
 
 TEST(ReportExportNames, DefaultNamesAndSuffixes)

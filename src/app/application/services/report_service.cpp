@@ -162,3 +162,18 @@ PeriodOverview ReportService::overview(const QString& date_from, const QString& 
                     [this](const QString& f, const QString& t) { return m_repository->overview(f, t); }, figures,
                     suppliers);
 }
+
+ReportSet ReportService::report_set(const QString& date_from, const QString& date_to, bool compare) const
+{
+    ReportSet set;
+    set.overview = overview(date_from, date_to, compare);
+    set.financial_position = financial_position(date_to);
+    set.check_report = check_report(date_from, date_to);
+    set.sales_report = sales_report(date_from, date_to, compare);
+    set.insurance_report = insurance_report(date_from, date_to, compare);
+    set.expense_report = expense_report(date_from, date_to, compare);
+    set.loan_report = loan_report(date_from, date_to, compare);
+    set.owner_report = owner_report(date_from, date_to, compare);
+    set.profit_loss_report = managerial_profit_loss(date_from, date_to, compare);
+    return set;
+}

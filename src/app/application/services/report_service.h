@@ -4,6 +4,7 @@
 // reports add, on request, the previous period of equal length.
 
 #include "app/domain/records/report_records.h"
+#include "app/domain/records/report_set.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@ public:
     ProfitLossReport managerial_profit_loss(const QString& date_from, const QString& date_to, bool compare = true) const;
     // Also gives each supplier row its purchases in the previous period and their change.
     PeriodOverview overview(const QString& date_from, const QString& date_to, bool compare = true) const;
+    // All nine, the overview first so that a bad period is refused before any other read.
+    ReportSet report_set(const QString& date_from, const QString& date_to, bool compare) const;
 
 private:
     std::shared_ptr<ReportRepository> m_repository;

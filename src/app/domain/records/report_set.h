@@ -1,19 +1,17 @@
 #pragma once
-// Every report of one refresh of the reports page: the period overview and,
-// under their own names, the eight reports computed with it.
+// Every report of one period, computed together: what the reports page shows
+// and both exports write. Its date_from and date_to are the overview's.
 
 #include "app/domain/records/report_records.h"
 
-#include <optional>
-
 struct ReportSet {
     PeriodOverview overview;
-    std::optional<FinancialPosition> financial_position;  // as of the period's end
-    std::optional<CheckReport> check_report;
-    std::optional<SalesReport> sales_report;
-    std::optional<InsuranceReport> insurance_report;
-    std::optional<ExpenseReport> expense_report;
-    std::optional<LoanReport> loan_report;
-    std::optional<OwnerReport> owner_report;
-    std::optional<ProfitLossReport> profit_loss_report;
+    FinancialPosition financial_position;
+    CheckReport check_report;
+    SalesReport sales_report;
+    InsuranceReport insurance_report;
+    ExpenseReport expense_report;
+    LoanReport loan_report;
+    OwnerReport owner_report;
+    ProfitLossReport profit_loss_report;
 };

@@ -85,3 +85,19 @@ TEST_F(Reports, DateBoundsSpanTheReadableDatesAndReachToday)
 }
 
 }  // namespace
+
+TEST_F(Reports, TheSetOfNineRefusesABadPeriodAndCarriesEachReportOfThePeriod)
+{
+    EXPECT_EQ(refusal_of([&] { service->report_set(jdate(1403, 2, 2), jdate(1403, 2, 1), true); }), START_AFTER_END);
+    {
+        Connection c = db->connect();
+        insert_sale(c, {.date = jdate(1403, 4, 1), .cash = 3'000'000});
+    }
+    const ReportSet set = service->report_set(jdate(1403, 4, 1), jdate(1403, 4, 30), false);
+    EXPECT_EQ(set.overview.date_from, jdate(1403, 4, 1));
+    EXPECT_EQ(set.financial_position.as_of, jdate(1403, 4, 30));
+    EXPECT_EQ(set.sales_report.net_sales, 3'000'000);
+    EXPECT_TRUE(set.overview.comparison.empty());
+    EXPECT_TRUE(set.sales_report.comparison.empty());
+    EXPECT_FALSE(service->report_set(jdate(1403, 4, 1), jdate(1403, 4, 30), true).sales_report.comparison.empty());
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The read-only detail dialogs of the reports page: a supplier's invoices of
+// the period and one day's sales records.
+
+#include "app/domain/records/report_records.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class ReportTable;
+class QTableWidget;
+
+class PurchaseCompanyDialog : public QDialog {
+    Q_OBJECT
+public:
+    PurchaseCompanyDialog(const SupplierSummary& supplier, QWidget* parent = nullptr);
+    QLabel* subtitle() const { return m_subtitle; }
+    ReportTable* table() const { return m_table; }
+
+private:
+    QLabel* m_subtitle = nullptr;
+    ReportTable* m_table = nullptr;
+};
+
+class SalesDayReportDialog : public QDialog {
+    Q_OBJECT
+public:
+    SalesDayReportDialog(const SalesDayRow& day, QWidget* parent = nullptr);
+    QLabel* subtitle() const { return m_subtitle; }
+    QTableWidget* table() const { return m_table; }
+
+private:
+    QLabel* m_subtitle = nullptr;
+    QTableWidget* m_table = nullptr;
+};
+
+class InsuranceClaimDialog : public QDialog {
+    Q_OBJECT
+public:
+    InsuranceClaimDialog(const ClaimState& claim, QWidget* parent = nullptr);
+    QLabel* subtitle() const { return m_subtitle; }
+    QLabel* info() const { return m_info; }
+    ReportTable* table() const { return m_table; }
+
+private:
+    QLabel* m_subtitle = nullptr;
+    QLabel* m_info = nullptr;
+    ReportTable* m_table = nullptr;
+};
+
+// One expense or transfer fee; its attached file opens only from inside the
+// attachments folder.
+class ExpenseReportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ExpenseReportDialog(const ExpenseReportRow& expense, QString attachment_folder, QWidget* parent = nullptr);
+    const ExpenseReportRow& expense() const { return m_expense; }
+    QLabel* subtitle() const { return m_subtitle; }
+    QPushButton* attachment_button() const { return m_attachment_button; }
+    void open_attachment();
+
+private:
+    ExpenseReportRow m_expense;
+    QString m_attachment_folder;
+    QLabel* m_subtitle = nullptr;
+    QPushButton* m_attachment_button = nullptr;
+};

@@ -1,0 +1,167 @@
+#include "ui/reports/report_table.h"
+
+#include <QHeaderView>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+QString text_form(const ReportSortValue& v)
+{
+    if (const auto* n = std::get_if<qint64>(&v)) return QString::number(*n);
+    if (const auto* d = std::get_if<double>(&v)) return QString::number(*d);
+    if (const auto* t = std::get_if<QString>(&v)) return *t;
+    if (const auto* k = std::get_if<LocalDateKey>(&v)) return local_key_text(*k);
+    return QString();
+}
+
+const ReportSortValue& value_of(const ReportCell& cell, ReportSortValue& scratch)
+{
+    if (!std::holds_alternative<std::monostate>(cell.sort_value)) return cell.sort_value;
+    scratch = cell.text;
+    return scratch;
+}
+
+}  // namespace
+
+bool report_value_less(const ReportSortValue& a, const ReportSortValue& b)
+{
+    const bool a_number = std::holds_alternative<qint64>(a) || std::holds_alternative<double>(a);
+    const bool b_number = std::holds_alternative<qint64>(b) || std::holds_alternative<double>(b);
+    if (a_number && b_number) {
+        if (std::holds_alternative<qint64>(a) && std::holds_alternative<qint64>(b))
+            return std::get<qint64>(a) < std::get<qint64>(b);
+        const auto as_double = [](const ReportSortValue& v) {
+            return std::holds_alternative<qint64>(v) ? double(std::get<qint64>(v)) : std::get<double>(v);
+        };
+        return as_double(a) < as_double(b);
+    }
+    if (a.index() == b.index() && !std::holds_alternative<std::monostate>(a)) {
+        if (const auto* t = std::get_if<QString>(&a)) return *t < std::get<QString>(b);
+        return std::get<LocalDateKey>(a) < std::get<LocalDateKey>(b);
+    }
+    return text_form(a) < text_form(b);
+}
+
+ReportTableModel::ReportTableModel(QStringList headers, QObject* parent)
+    : QAbstractTableModel(parent), m_headers(std::move(headers))
+{
+}
+
+void ReportTableModel::set_rows(std::vector<ReportRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+qint64 ReportTableModel::key_at(int row) const
+{
+    if (row < 0 || row >= rowCount()) return -1;
+    return m_rows[std::size_t(row)].key;
+}
+
+int ReportTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ReportTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_headers.size());
+}
+
+QVariant ReportTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const std::vector<ReportCell>& cells = m_rows[std::size_t(index.row())].cells;
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole || index.column() >= int(cells.size())) return {};
+    return cells[std::size_t(index.column())].text;
+}
+
+QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= m_headers.size()) return {};
+    return m_headers[section];
+}
+
+void sort_report_rows(std::vector<ReportRow>& rows, int column, Qt::SortOrder order)
+{
+    const auto cell = [column](const ReportRow& r) -> const ReportCell& {
+        static const ReportCell empty;
+        return std::size_t(column) < r.cells.size() ? r.cells[std::size_t(column)] : empty;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const ReportRow& a, const ReportRow& b) {
+        ReportSortValue sa, sb;
+        const ReportSortValue& va = value_of(cell(a), sa);
+        const ReportSortValue& vb = value_of(cell(b), sb);
+        return order == Qt::AscendingOrder ? report_value_less(va, vb) : report_value_less(vb, va);
+    });
+}
+
+void ReportTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount()) return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    sort_report_rows(m_rows, column, order);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+ReportTable::ReportTable(const QStringList& headers, int minimum_height, QWidget* parent)
+    : QTableView(parent), m_model(new ReportTableModel(headers, this))
+{
+    setObjectName(QStringLiteral("reportsTable"));
+    setModel(m_model);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(39);
+    // Rows keep one height, so a table of thousands is laid out without measuring each.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setAlternatingRowColors(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setMinimumHeight(minimum_height);
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const qint64 key = m_model->key_at(index.row());
+        if (key >= 0) Q_EMIT rowActivated(key);
+    });
+}
+
+void ReportTable::set_plain_rows(const std::vector<QStringList>& rows)
+{
+    std::vector<ReportRow> out;
+    out.reserve(rows.size());
+    for (const QStringList& texts : rows) {
+        ReportRow row;
+        for (const QString& t : texts) row.cells.push_back({t, {}});
+        out.push_back(std::move(row));
+    }
+    set_rows(std::move(out));
+}
+
+void ReportTable::set_rows(std::vector<ReportRow> rows, bool in_default_order)
+{
+    if (m_sort_column >= 0 && !in_default_order) sort_report_rows(rows, m_sort_column, m_sort_order);
+    m_model->set_rows(std::move(rows));
+    if (m_sort_column < 0) return;
+    // The indicator follows the order without sorting again.
+    QHeaderView* header = horizontalHeader();
+    const bool blocked = header->blockSignals(true);
+    header->setSortIndicator(m_sort_column, m_sort_order);
+    header->blockSignals(blocked);
+}
+
+void ReportTable::set_default_sort(int column, Qt::SortOrder order)
+{
+    m_sort_column = column;
+    m_sort_order = order;
+    setSortingEnabled(true);
+}
+
+QString ReportTable::text_at(int row, int column) const
+{
+    return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The tables of the reports page: a model over the report's rows (a year of
+// cheques is thousands of them), each cell a shown text and a hidden value it
+// sorts by. Sorting is stable; values of different kinds, or a missing one,
+// compare by their text forms. Each row carries the key that finds its report
+// row again, so a double click opens the right row however the table is sorted.
+
+#include "app/core/local_dates.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTableView>
+#include <QtGlobal>
+
+#include <variant>
+#include <vector>
+
+using ReportSortValue = std::variant<std::monostate, qint64, double, QString, LocalDateKey>;
+
+struct ReportCell {
+    QString text;
+    ReportSortValue sort_value;  // none: the text itself
+};
+
+struct ReportRow {
+    std::vector<ReportCell> cells;
+    qint64 key = -1;
+};
+
+// The order of two sort values; false when they are equal.
+bool report_value_less(const ReportSortValue& a, const ReportSortValue& b);
+// Stable: rows of equal values keep their order.
+void sort_report_rows(std::vector<ReportRow>& rows, int column, Qt::SortOrder order);
+
+class ReportTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ReportTableModel(QStringList headers, QObject* parent = nullptr);
+
+    void set_rows(std::vector<ReportRow> rows);
+    qint64 key_at(int row) const;  // -1 outside the rows
+    const ReportRow& row_at(int row) const { return m_rows[std::size_t(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    QStringList m_headers;
+    std::vector<ReportRow> m_rows;
+};
+
+class ReportTable : public QTableView {
+    Q_OBJECT
+public:
+    ReportTable(const QStringList& headers, int minimum_height, QWidget* parent = nullptr);
+
+    ReportTableModel* report_model() const { return m_model; }
+    // Rows of plain texts, each sorting by its own text.
+    void set_plain_rows(const std::vector<QStringList>& rows);
+    // Rows in the order given, or sorted once by the default column when the
+    // table sorts and they are not already in that order.
+    void set_rows(std::vector<ReportRow> rows, bool in_default_order = false);
+    void set_default_sort(int column, Qt::SortOrder order);
+    qint64 key_at(int row) const { return m_model->key_at(row); }
+    int row_count() const { return m_model->rowCount(); }
+    QString text_at(int row, int column) const;
+
+Q_SIGNALS:
+    // The key of the double-clicked row.
+    void rowActivated(qint64 key);
+
+private:
+    ReportTableModel* m_model;
+    int m_sort_column = -1;
+    Qt::SortOrder m_sort_order = Qt::AscendingOrder;
+};

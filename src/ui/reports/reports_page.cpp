@@ -1,0 +1,296 @@
+#include "ui/report_exports.h"
+#include "ui/reports/reports_page.h"
+
+#include "app/application/app_container.h"
+#include "app/application/services/report_service.h"
+#include "app/core/local_dates.h"
+#include "app/domain/report_presets.h"
+#include "ui/date_inputs.h"
+#include "ui/reports/report_rows.h"
+#include "ui/reports/report_table.h"
+#include "ui/reports/report_widgets.h"
+#include "ui/ui_seams.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+const QString kReportTitle = QStringLiteral("گزارش");
+}  // namespace
+
+ReportsPage::ReportsPage(AppContainer& container, QWidget* parent)
+    : ShellPage(parent), m_container(container), m_service(container.report_service)
+{
+    setObjectName(QStringLiteral("reportsPage"));
+    setLayoutDirection(Qt::RightToLeft);
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("reportsScroll"));
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("reportsContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 20, 24, 28);
+    layout->setSpacing(14);
+    build_header(layout, content);
+    build_filter(layout, content);
+
+    m_tabs = new QTabWidget(content);
+    m_tabs->setObjectName(QStringLiteral("reportsTabs"));
+    const QString titles[] = {QStringLiteral("وضعیت مالی"),       QStringLiteral("خرید و شرکتها"),
+                              QStringLiteral("گزارش چکها"),       QStringLiteral("گزارش فروش"),
+                              QStringLiteral("گزارش بیمهها"),     QStringLiteral("گزارش هزینهها"),
+                              QStringLiteral("وام و تسهیلات"),    QStringLiteral("مالک و شرکا"),
+                              QStringLiteral("سود و زیان مدیریتی")};
+    for (const QString& title : titles) m_tabs->addTab(tab_page(), title);
+    m_built.assign(std::size(titles), false);
+    layout->addWidget(m_tabs);
+    scroll->setWidget(content);
+    // The page scrolls, not the tabs: only the shown tab sets its height.
+    connect(m_tabs, &QTabWidget::currentChanged, this, &ReportsPage::fit_tabs_to_current);
+    ensure_tab(0);
+    fit_tabs_to_current(m_tabs->currentIndex());
+
+    apply_preset(QStringLiteral("current_month"));
+    refresh();
+}
+
+ReportsPage::~ReportsPage()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void ReportsPage::build_header(QVBoxLayout* layout, QWidget* content)
+{
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(report_label(QStringLiteral("گزارشهای مدیریتی"), "reportsHeading", content));
+    titles->addWidget(report_label(QStringLiteral("تحلیل یکپارچه فروش، هزینه، خرید، مطالبات و جریان نقدی"),
+                                   "reportsSubtitle", content));
+    header->addLayout(titles);
+    header->addStretch(1);
+    auto* csv = new QPushButton(QStringLiteral("خروجی Excel / CSV"), content);
+    csv->setObjectName(QStringLiteral("reportSecondaryButton"));
+    auto* pdf = new QPushButton(QStringLiteral("خروجی PDF"), content);
+    pdf->setObjectName(QStringLiteral("reportPrimaryButton"));
+    header->addWidget(csv);
+    header->addWidget(pdf);
+    connect(csv, &QPushButton::clicked, this, &ReportsPage::export_csv);
+    connect(pdf, &QPushButton::clicked, this, &ReportsPage::export_pdf);
+    layout->addLayout(header);
+}
+
+void ReportsPage::build_filter(QVBoxLayout* layout, QWidget* content)
+{
+    m_filter_card = new QFrame(content);
+    m_filter_card->setObjectName(QStringLiteral("reportFilterCard"));
+    auto* row = new QHBoxLayout(m_filter_card);
+    row->setContentsMargins(14, 11, 14, 11);
+    row->setSpacing(10);
+    row->addWidget(report_label(QStringLiteral("بازه گزارش"), "fieldLabel", m_filter_card));
+    m_preset = new QComboBox(m_filter_card);
+    m_preset->setMinimumWidth(145);
+    for (const ReportPreset& preset : REPORT_PRESETS()) m_preset->addItem(preset.label, preset.key);
+    row->addWidget(m_preset);
+    row->addWidget(report_label(QStringLiteral("از تاریخ"), "fieldLabel", m_filter_card));
+    m_from_date = date_edit(m_filter_card);
+    row->addWidget(m_from_date);
+    row->addWidget(report_label(QStringLiteral("تا تاریخ"), "fieldLabel", m_filter_card));
+    m_to_date = date_edit(m_filter_card);
+    row->addWidget(m_to_date);
+    m_compare = new QCheckBox(QStringLiteral("مقایسه با دوره قبل"), m_filter_card);
+    m_compare->setChecked(true);
+    row->addWidget(m_compare);
+    row->addStretch(1);
+    m_apply = new QPushButton(QStringLiteral("اعمال گزارش"), m_filter_card);
+    m_apply->setObjectName(QStringLiteral("reportPrimaryButton"));
+    row->addWidget(m_apply);
+    connect(m_preset, &QComboBox::currentIndexChanged, this, &ReportsPage::preset_changed);
+    connect(m_apply, &QPushButton::clicked, this, &ReportsPage::refresh);
+    layout->addWidget(m_filter_card);
+}
+
+QDateEdit* ReportsPage::date_edit(QWidget* parent)
+{
+    auto* editor = configure_date_input(new QDateEdit(parent));
+    editor->setCalendarPopup(true);
+    editor->setMinimumWidth(128);
+    return editor;
+}
+
+// A tab's content sits in one body, so that a hidden tab's body adds nothing
+// to the height of the tab widget.
+QWidget* ReportsPage::tab_page()
+{
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget(page);
+    body->setObjectName(QStringLiteral("reportTabBody"));
+    outer->addWidget(body);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 14, 0, 0);
+    layout->setSpacing(12);
+    return page;
+}
+
+void ReportsPage::ensure_tab(int index)
+{
+    if (m_built[std::size_t(index)]) return;
+    m_built[std::size_t(index)] = true;
+    auto* body = m_tabs->widget(index)->findChild<QWidget*>(QStringLiteral("reportTabBody"), Qt::FindDirectChildrenOnly);
+    build_tab(index, static_cast<QVBoxLayout*>(body->layout()), body);
+    if (m_current_report) fill_tab(index, *m_current_report);
+}
+
+void ReportsPage::build_tab(int index, QVBoxLayout* layout, QWidget* page)
+{
+    switch (index) {
+    case 0: build_financial_tab(layout, page); break;
+    case 1: build_suppliers_tab(layout, page); break;
+    case 2: build_checks_tab(layout, page); break;
+    case 3: build_sales_tab(layout, page); break;
+    case 4: build_insurance_tab(layout, page); break;
+    case 5: build_expense_tab(layout, page); break;
+    default: layout->addStretch(1); break;
+    }
+}
+
+void ReportsPage::fill_tab(int index, const ReportSet& set)
+{
+    switch (index) {
+    case 0: fill_financial(set.financial_position); break;
+    case 1:
+        fill_suppliers();
+        fill_purchase_summary(set.overview);
+        break;
+    case 2: fill_check_report(set.check_report); break;
+    case 3: fill_sales_report(set.sales_report); break;
+    case 4: fill_insurance_report(set.insurance_report); break;
+    case 5: fill_expense_report(set.expense_report); break;
+    default: break;
+    }
+}
+
+void ReportsPage::fit_tabs_to_current(int index)
+{
+    ensure_tab(index);
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        auto* body = m_tabs->widget(i)->findChild<QWidget*>(QStringLiteral("reportTabBody"), Qt::FindDirectChildrenOnly);
+        if (body) body->setVisible(i == index);
+    }
+    m_tabs->updateGeometry();
+}
+
+void ReportsPage::preset_changed() { apply_preset(m_preset->currentData().toString()); }
+
+void ReportsPage::apply_preset(const QString& key)
+{
+    const DateBounds bounds = key == QLatin1String("all") ? m_service->date_bounds() : DateBounds{};
+    const std::optional<PresetRange> range = preset_range(key, today_local_key(), bounds);
+    if (!range) {
+        m_from_date->setEnabled(true);
+        m_to_date->setEnabled(true);
+        return;
+    }
+    m_from_date->setDate(key_to_date(range->from));
+    m_to_date->setDate(key_to_date(range->to));
+    m_from_date->setEnabled(false);
+    m_to_date->setEnabled(false);
+}
+
+void ReportsPage::refresh()
+{
+    if (m_busy) {
+        m_pending = true;
+        return;
+    }
+    start_refresh();
+}
+
+void ReportsPage::start_refresh()
+{
+    QString date_from, date_to;
+    const bool read = run_guarded(this, kReportTitle, [&] {
+        date_from = local_date_text(m_from_date->date());
+        date_to = local_date_text(m_to_date->date());
+    });
+    if (!read) {
+        Q_EMIT refreshFinished(false);
+        return;
+    }
+    const bool compare = m_compare->isChecked();
+    set_working(true);
+    QMetaObject::invokeMethod(m_worker, [this, service = m_service, date_from, date_to, compare] {
+        std::shared_ptr<const ReportSet> set;
+        std::shared_ptr<PreparedTables> tables;
+        std::exception_ptr failure;
+        try {
+            set = std::make_shared<const ReportSet>(service->report_set(date_from, date_to, compare));
+            tables = std::make_shared<PreparedTables>(prepare_tables(*set));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, set, tables, failure] { refresh_done(set, tables, failure); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void ReportsPage::refresh_done(std::shared_ptr<const ReportSet> set, std::shared_ptr<PreparedTables> tables,
+                               std::exception_ptr failure)
+{
+    set_working(false);
+    if (failure) {
+        run_guarded(this, kReportTitle, [&] { std::rethrow_exception(failure); });
+    } else {
+        std::shared_ptr<const ReportSet> previous = std::exchange(m_current_report, std::move(set));
+        std::shared_ptr<PreparedTables> unused = std::exchange(m_prepared, std::move(tables));
+        fill_tabs(*m_current_report);
+        // A decade of rows takes a while to free: the worker does it.
+        QMetaObject::invokeMethod(
+            m_worker, [previous = std::move(previous), unused = std::move(unused)] {}, Qt::QueuedConnection);
+    }
+    Q_EMIT refreshFinished(!failure);
+    if (m_pending) {
+        m_pending = false;
+        start_refresh();
+    }
+}
+
+void ReportsPage::set_working(bool working)
+{
+    m_busy = working;
+    m_filter_card->setEnabled(!working);
+    if (working) setCursor(Qt::BusyCursor);
+    else unsetCursor();
+}
+
+void ReportsPage::fill_tabs(const ReportSet& set)
+{
+    m_purchase_comparison_enabled = !set.overview.comparison.empty();
+    // The financial position last, as its report is the one of the end date.
+    for (int index = 1; index <= m_tabs->count(); ++index)
+        if (m_built[std::size_t(index % m_tabs->count())]) fill_tab(index % m_tabs->count(), set);
+}
+
+// Filled when the report exports are merged in.
+void ReportsPage::export_csv() { export_reports_csv(this, m_current_report.get()); }
+void ReportsPage::export_pdf() { export_reports_pdf(this, m_current_report.get()); }

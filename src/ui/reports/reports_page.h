@@ -1,0 +1,272 @@
+#pragma once
+// The reports page: a period chosen in the filter bar, and nine tabs over the
+// report set of the last successful refresh. The set is computed on a worker
+// thread of the page (its own store connection there): a whole ten-year file
+// takes seconds, and the window must not freeze. While it runs the filter bar
+// is disabled; the tabs change only when every report is ready, and a failed
+// refresh changes nothing.
+
+#include "app/domain/records/report_set.h"
+#include "ui/shell_page.h"
+
+#include <QString>
+#include <QThread>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <vector>
+
+class AppContainer;
+struct PreparedTables;
+class FinancialStatusCard;
+class InsuranceSummaryCard;
+class PurchaseSummaryCard;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class ReportService;
+class ReportTable;
+
+class ReportsPage : public ShellPage {
+    Q_OBJECT
+public:
+    explicit ReportsPage(AppContainer& container, QWidget* parent = nullptr);
+    ~ReportsPage() override;
+
+    void refresh() override;
+    bool busy() const { return m_busy; }
+    // The reports of the last successful refresh; none before the first.
+    const std::shared_ptr<const ReportSet>& current_report() const { return m_current_report; }
+
+    QTabWidget* tabs() const { return m_tabs; }
+    QComboBox* preset_box() const { return m_preset; }
+    QDateEdit* from_edit() const { return m_from_date; }
+    QDateEdit* to_edit() const { return m_to_date; }
+    QCheckBox* compare_box() const { return m_compare; }
+    QPushButton* apply_button() const { return m_apply; }
+    QFrame* filter_card() const { return m_filter_card; }
+
+    QLabel* financial_as_of()
+    {
+        ensure_tab(0);
+        return m_financial_as_of;
+    }
+    FinancialStatusCard* financial_card(const QString& key)
+    {
+        ensure_tab(0);
+        return m_financial_cards.at(key);
+    }
+    QLabel* horizon_label(int days)
+    {
+        ensure_tab(0);
+        return m_horizon_labels.at(days);
+    }
+    ReportTable* financial_table(int which)
+    {
+        ensure_tab(0);
+        return m_financial_tables[std::size_t(which)];
+    }
+    PurchaseSummaryCard* purchase_card(const QString& key)
+    {
+        ensure_tab(1);
+        return m_purchase_cards.at(key);
+    }
+    QLabel* purchase_overdue_note()
+    {
+        ensure_tab(1);
+        return m_purchase_overdue_note;
+    }
+    ReportTable* suppliers_table()
+    {
+        ensure_tab(1);
+        return m_suppliers_table;
+    }
+    ReportTable* purchase_month_table()
+    {
+        ensure_tab(1);
+        return m_purchase_month_table;
+    }
+
+    PurchaseSummaryCard* check_card(const QString& key)
+    {
+        ensure_tab(2);
+        return m_check_cards.at(key);
+    }
+    QLabel* check_upcoming_note()
+    {
+        ensure_tab(2);
+        return m_check_upcoming_note;
+    }
+    ReportTable* check_table()
+    {
+        ensure_tab(2);
+        return m_check_table;
+    }
+    ReportTable* check_breakdown(int which)
+    {
+        ensure_tab(2);
+        return m_check_breakdowns[std::size_t(which)];
+    }
+
+    PurchaseSummaryCard* sales_card(const QString& key)
+    {
+        ensure_tab(3);
+        return m_sales_cards.at(key);
+    }
+    QLabel* sales_insight_note()
+    {
+        ensure_tab(3);
+        return m_sales_insight_note;
+    }
+    QLabel* sales_cash_note()
+    {
+        ensure_tab(3);
+        return m_sales_cash_note;
+    }
+    ReportTable* sales_daily_table()
+    {
+        ensure_tab(3);
+        return m_sales_daily_table;
+    }
+    ReportTable* sales_table(const QString& name)
+    {
+        ensure_tab(3);
+        return m_sales_tables.at(name);
+    }
+
+    InsuranceSummaryCard* insurance_card(const QString& key)
+    {
+        ensure_tab(4);
+        return m_insurance_cards.at(key);
+    }
+    QLabel* insurance_insight_note()
+    {
+        ensure_tab(4);
+        return m_insurance_insight_note;
+    }
+    // "insurers", "claims", "receipts", "months"
+    ReportTable* insurance_table(const QString& name)
+    {
+        ensure_tab(4);
+        return m_insurance_tables.at(name);
+    }
+
+    void open_supplier_details(qint64 company_id);
+    void open_insurance_claim(qint64 index);
+    void open_expense_detail(qint64 index);
+
+    PurchaseSummaryCard* expense_card(const QString& key)
+    {
+        ensure_tab(5);
+        return m_expense_cards.at(key);
+    }
+    QLabel* expense_warning_note()
+    {
+        ensure_tab(5);
+        return m_expense_warning_note;
+    }
+    // "categories", "types", "accounts", "detail", "recurring", "months"
+    ReportTable* expense_table(const QString& name)
+    {
+        ensure_tab(5);
+        return m_expense_tables.at(name);
+    }
+    void open_check_row(qint64 index);
+    void open_sales_day(qint64 index);
+
+Q_SIGNALS:
+    // After a refresh's reports were shown (true) or refused (false).
+    void refreshFinished(bool succeeded);
+
+private Q_SLOTS:
+    void export_csv();
+    void export_pdf();
+
+private:
+    void build_header(QVBoxLayout* layout, QWidget* content);
+    void build_filter(QVBoxLayout* layout, QWidget* content);
+    QDateEdit* date_edit(QWidget* parent);
+    void apply_preset(const QString& key);
+    void preset_changed();
+    void fit_tabs_to_current(int index);
+    void start_refresh();
+    void refresh_done(std::shared_ptr<const ReportSet> set, std::shared_ptr<PreparedTables> tables,
+                      std::exception_ptr failure);
+    void set_working(bool working);
+    void fill_tabs(const ReportSet& set);
+    static QWidget* tab_page();
+    std::vector<bool> m_built;
+
+    // A tab is built on its first visit and filled from the kept reports then.
+    void ensure_tab(int index);
+    void build_tab(int index, QVBoxLayout* layout, QWidget* page);
+    void fill_tab(int index, const ReportSet& set);
+    void build_financial_tab(QVBoxLayout* layout, QWidget* page);
+    void build_suppliers_tab(QVBoxLayout* layout, QWidget* page);
+    void build_checks_tab(QVBoxLayout* layout, QWidget* page);
+    void build_sales_tab(QVBoxLayout* layout, QWidget* page);
+    void build_insurance_tab(QVBoxLayout* layout, QWidget* page);
+    void build_expense_tab(QVBoxLayout* layout, QWidget* page);
+    void fill_financial(const FinancialPosition& snapshot);
+    void fill_suppliers();
+    void fill_purchase_summary(const PeriodOverview& report);
+    void fill_check_report(const CheckReport& report);
+    void fill_sales_report(const SalesReport& report);
+    void fill_sales_tables(const SalesReport& report);
+    void fill_insurance_report(const InsuranceReport& report);
+    void fill_expense_report(const ExpenseReport& report);
+
+    AppContainer& m_container;
+    std::shared_ptr<ReportService> m_service;
+    std::shared_ptr<const ReportSet> m_current_report;
+    std::shared_ptr<PreparedTables> m_prepared;  // the large tables' rows, handed out once
+    bool m_purchase_comparison_enabled = false;
+    bool m_busy = false;
+    bool m_pending = false;
+    QThread m_thread;
+    QObject* m_worker = nullptr;
+
+    QTabWidget* m_tabs = nullptr;
+    QFrame* m_filter_card = nullptr;
+    QComboBox* m_preset = nullptr;
+    QDateEdit* m_from_date = nullptr;
+    QDateEdit* m_to_date = nullptr;
+    QCheckBox* m_compare = nullptr;
+    QPushButton* m_apply = nullptr;
+
+    QLabel* m_financial_as_of = nullptr;
+    std::map<QString, FinancialStatusCard*> m_financial_cards;
+    QLabel* m_financial_limitations = nullptr;
+    std::map<int, QLabel*> m_horizon_labels;
+    std::vector<ReportTable*> m_financial_tables;  // accounts, insurance, liabilities, upcoming
+    std::map<QString, PurchaseSummaryCard*> m_purchase_cards;
+    QLabel* m_purchase_overdue_note = nullptr;
+    ReportTable* m_suppliers_table = nullptr;
+    ReportTable* m_purchase_month_table = nullptr;
+
+    std::map<QString, PurchaseSummaryCard*> m_check_cards;
+    QLabel* m_check_upcoming_note = nullptr;
+    ReportTable* m_check_table = nullptr;
+    std::vector<ReportTable*> m_check_breakdowns;  // company, account, month
+
+    std::map<QString, PurchaseSummaryCard*> m_sales_cards;
+    QLabel* m_sales_insight_note = nullptr;
+    QLabel* m_sales_cash_note = nullptr;
+    ReportTable* m_sales_daily_table = nullptr;
+    std::map<QString, ReportTable*> m_sales_tables;  // shift, pos, insurance, pos_daily, month
+
+    std::map<QString, InsuranceSummaryCard*> m_insurance_cards;
+    QLabel* m_insurance_insight_note = nullptr;
+    std::map<QString, ReportTable*> m_insurance_tables;
+
+    std::map<QString, PurchaseSummaryCard*> m_expense_cards;
+    QLabel* m_expense_insight_note = nullptr;
+    QLabel* m_expense_warning_note = nullptr;
+    std::map<QString, ReportTable*> m_expense_tables;
+};
