@@ -92,6 +92,15 @@ struct ExpenseFilter {
     QString accounting_type;
 };
 
+// The page's summary over every row a filter lists: the count, the money
+// out whatever the status, and the part of it that is active and counts in
+// profit and loss.
+struct ExpenseTotals {
+    qint64 count = 0;
+    qint64 total = 0;
+    qint64 pnl_total = 0;
+};
+
 struct ExpenseTypeGroup {
     QString accounting_type;
     qint64 count = 0;

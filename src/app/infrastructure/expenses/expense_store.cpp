@@ -18,6 +18,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace {
 
 const QString AMOUNT_NOT_POSITIVE = QStringLiteral("مبلغ هزینه باید بیشتر از صفر باشد.");
@@ -195,33 +199,90 @@ qint64 insert_expense(Connection& c, const ExpenseValues& values)
 
 }  // namespace expense_store
 
-std::vector<Expense> ExpenseStore::list_expenses(const ExpenseFilter& filter) const
+namespace {
+
+// The list's conditions, bound as ?1 to ?9 by filter_binds.
+const QString FILTERED_EXPENSES = QStringLiteral(
+    "FROM expenses e LEFT JOIN expense_categories c ON c.id = e.category_id "
+    "LEFT JOIN accounts a ON a.id = e.account_id "
+    "WHERE (?1 = '' OR e.status = ?1) AND (?2 = '' OR e.accounting_type = ?2) "
+    "AND (?3 IS NULL OR e.category_id = ?3) AND (?4 IS NULL OR e.account_id = ?4) "
+    "AND (?5 = '' OR e.expense_date >= ?5) AND (?6 = '' OR e.expense_date <= ?6) "
+    "AND (?7 = '' OR c.name LIKE ?8 ESCAPE '\\' OR a.name LIKE ?8 ESCAPE '\\' "
+    "OR e.description LIKE ?8 ESCAPE '\\' OR e.notes LIKE ?8 ESCAPE '\\' "
+    "OR e.expense_date LIKE ?8 ESCAPE '\\' OR CAST(e.amount AS TEXT) LIKE ?9 ESCAPE '\\') ");
+
+struct FilterBinds {
+    QString status;
+    QString accounting_type;
+    std::optional<qint64> category_id;
+    std::optional<qint64> account_id;
+    QString date_from;
+    QString date_to;
+    QString search;
+    QString text_pattern;
+    QString amount_pattern;
+};
+
+FilterBinds filter_binds(const ExpenseFilter& filter)
 {
     const bool one_status = filter.status == QStringLiteral("active") || filter.status == QStringLiteral("voided");
     if (!filter.accounting_type.isEmpty()) validate_expense_type(filter.accounting_type);
-    const QString date_from = filter.date_from.isEmpty() ? QString() : canonical_local_date(filter.date_from);
-    const QString date_to = filter.date_to.isEmpty() ? QString() : canonical_local_date(filter.date_to);
     const QString search = filter.search.trimmed();
     const QString number = number_form(search);
+    return {.status = one_status ? filter.status : QString(),
+            .accounting_type = filter.accounting_type,
+            .category_id = filter.category_id,
+            .account_id = filter.account_id,
+            .date_from = filter.date_from.isEmpty() ? QString() : canonical_local_date(filter.date_from),
+            .date_to = filter.date_to.isEmpty() ? QString() : canonical_local_date(filter.date_to),
+            .search = search,
+            .text_pattern = sql::like_contains(search),
+            .amount_pattern = sql::like_contains(number.isEmpty() ? search : number)};
+}
+
+// The profit-and-loss types as a quoted SQL list; the keys are constants of the program.
+QString profit_loss_type_list()
+{
+    QStringList quoted;
+    for (const QString& key : PROFIT_LOSS_EXPENSE_TYPES()) quoted << QLatin1Char('\'') + key + QLatin1Char('\'');
+    return quoted.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+std::vector<Expense> ExpenseStore::list_expenses(const ExpenseFilter& filter) const
+{
+    return list_expenses_page(filter, 0, -1);
+}
+
+std::vector<Expense> ExpenseStore::list_expenses_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
+{
+    const FilterBinds b = filter_binds(filter);
     return read([&](Connection& c) {
         SQLite::Statement st = c.query(
-            QStringLiteral(
-                "SELECT e.*, COALESCE(c.name, '') AS category_name, COALESCE(a.name, '') AS account_name "
-                "FROM expenses e LEFT JOIN expense_categories c ON c.id = e.category_id "
-                "LEFT JOIN accounts a ON a.id = e.account_id "
-                "WHERE (?1 = '' OR e.status = ?1) AND (?2 = '' OR e.accounting_type = ?2) "
-                "AND (?3 IS NULL OR e.category_id = ?3) AND (?4 IS NULL OR e.account_id = ?4) "
-                "AND (?5 = '' OR e.expense_date >= ?5) AND (?6 = '' OR e.expense_date <= ?6) "
-                "AND (?7 = '' OR c.name LIKE ?8 ESCAPE '\\' OR a.name LIKE ?8 ESCAPE '\\' "
-                "OR e.description LIKE ?8 ESCAPE '\\' OR e.notes LIKE ?8 ESCAPE '\\' "
-                "OR e.expense_date LIKE ?8 ESCAPE '\\' OR CAST(e.amount AS TEXT) LIKE ?9 ESCAPE '\\') "
-                "ORDER BY e.expense_date DESC, e.id DESC"),
-            one_status ? filter.status : QString(), filter.accounting_type, filter.category_id, filter.account_id,
-            date_from, date_to, search, sql::like_contains(search),
-            sql::like_contains(number.isEmpty() ? search : number));
+            QStringLiteral("SELECT e.*, COALESCE(c.name, '') AS category_name, COALESCE(a.name, '') AS account_name ") +
+                FILTERED_EXPENSES + QStringLiteral("ORDER BY e.expense_date DESC, e.id DESC LIMIT ?10 OFFSET ?11"),
+            b.status, b.accounting_type, b.category_id, b.account_id, b.date_from, b.date_to, b.search,
+            b.text_pattern, b.amount_pattern, limit < 0 ? qint64(-1) : limit, std::max<qint64>(offset, 0));
         std::vector<Expense> rows;
         while (st.executeStep()) rows.push_back(read_expense(st, true));
         return rows;
+    });
+}
+
+ExpenseTotals ExpenseStore::expense_totals(const ExpenseFilter& filter) const
+{
+    const FilterBinds b = filter_binds(filter);
+    static const QString totals_sql = QStringLiteral(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(e.amount), 0) AS total, "
+        "COALESCE(SUM(CASE WHEN e.status = 'active' AND e.accounting_type IN (%1) THEN e.amount ELSE 0 END), 0) "
+        "AS pnl ").arg(profit_loss_type_list()) + FILTERED_EXPENSES;
+    return read([&](Connection& c) {
+        SQLite::Statement st = c.query(totals_sql, b.status, b.accounting_type, b.category_id, b.account_id, b.date_from,
+                                       b.date_to, b.search, b.text_pattern, b.amount_pattern);
+        st.executeStep();
+        return ExpenseTotals{.count = sql::int64(st, "n"), .total = sql::int64(st, "total"), .pnl_total = sql::int64(st, "pnl")};
     });
 }
 
