@@ -32,6 +32,7 @@ CategoryManagerDialog::CategoryManagerDialog(std::shared_ptr<ExpenseService> ser
                                  this, true));
     m_table = make_report_table({QStringLiteral("عملیات"), QStringLiteral("وضعیت"), QStringLiteral("نام دستهبندی")}, this);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_table, 1);
 
     auto* buttons = new QHBoxLayout;

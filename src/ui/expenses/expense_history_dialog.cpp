@@ -45,6 +45,7 @@ ExpenseHistoryDialog::ExpenseHistoryDialog(const std::vector<ExpenseHistoryEntry
     layout->addWidget(make_label(QStringLiteral("تاریخچه تغییرات هزینه"), "dialogTitle", this));
     m_table = make_report_table({QStringLiteral("توضیحات"), QStringLiteral("رویداد"), QStringLiteral("زمان")}, this);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setRowCount(int(rows.size()));
     for (int row = 0; row < int(rows.size()); ++row) {
         const ExpenseHistoryEntry& entry = rows[std::size_t(row)];

@@ -4,6 +4,7 @@
 #include "ui/dialog_parts.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -20,6 +21,7 @@ QTableWidget* group_table(const std::vector<GroupRow>& rows, QWidget* parent)
 {
     QTableWidget* table = make_report_table({QStringLiteral("مبلغ"), QStringLiteral("تعداد"), QStringLiteral("عنوان")}, parent);
     table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
     table->setRowCount(int(rows.size()));
     for (int row = 0; row < int(rows.size()); ++row) {
         const GroupRow& g = rows[std::size_t(row)];
@@ -27,6 +29,9 @@ QTableWidget* group_table(const std::vector<GroupRow>& rows, QWidget* parent)
         table->setItem(row, 1, centred_item(fa(g.count)));
         table->setItem(row, 2, centred_item(g.name));
     }
+    // The figures take what they need; the names, which run longest, take the rest.
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     return table;
 }
 

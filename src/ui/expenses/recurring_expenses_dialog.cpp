@@ -9,6 +9,7 @@
 #include "ui/ui_seams.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -35,6 +36,7 @@ RecurringExpensesDialog::RecurringExpensesDialog(std::shared_ptr<ExpenseService>
     setModal(true);
     setWindowTitle(TITLE);
     setMinimumSize(960, 560);
+    resize(1200, 600);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(12);
@@ -44,6 +46,7 @@ RecurringExpensesDialog::RecurringExpensesDialog(std::shared_ptr<ExpenseService>
                                  QStringLiteral("حساب"), QStringLiteral("دستهبندی"), QStringLiteral("شرح")},
                                 this);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_table, 1);
     auto* buttons = new QHBoxLayout;
     m_add = make_button(QStringLiteral("＋ هزینه تکرارشونده"), "primaryButton", this);
@@ -100,6 +103,9 @@ void RecurringExpensesDialog::refresh()
             m_table->setItem(row, 7, centred_item(t.category_name));
             m_table->setItem(row, 8, centred_item(t.description));
         }
+        // Short figures fit their text; account, category and description share the rest.
+        for (int column = 1; column <= 5; ++column)
+            m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         if (manage) fit_button_column(m_table, 0);
     });
 }

@@ -53,11 +53,14 @@ void save(QWidget& widget, const QString& name)
 // A few months of a pharmacy's payments, one voided, one with a receipt, and two due templates.
 void write_books(ExpenseService& service, qint64 cash, qint64 bank, const QString& receipt)
 {
-    const std::vector<ExpenseCategory> c = service.categories();
+    std::vector<qint64> c;
+    for (const char* name : {"حقوق و دستمزد", "اجاره", "آب و برق", "حملونقل", "خرید ملزومات", "تعمیرات", "بازاریابی", "سایر"})
+        for (const ExpenseCategory& category : service.categories())
+            if (category.name == QString::fromUtf8(name)) c.push_back(category.id);
     const QString today = today_local_key_text();
     const auto add = [&](qint64 category, qint64 account, qint64 amount, qint64 days_ago, const QString& text,
                          const QString& type = QStringLiteral("operating"), const QString& details = QString()) {
-        ExpenseValues v = expense_values(c[std::size_t(category)].id, account, amount, add_days_local(today, -days_ago), text);
+        ExpenseValues v = expense_values(c[std::size_t(category)], account, amount, add_days_local(today, -days_ago), text);
         v.accounting_type = type;
         v.accounting_details = details;
         return service.create(v);
@@ -71,16 +74,16 @@ void write_books(ExpenseService& service, qint64 cash, qint64 bank, const QStrin
     add(5, cash, 3200000, 15, QStringLiteral("تعمیر یخچال دارو"));
     add(6, bank, 9000000, 20, QStringLiteral("مالیات فصل پاییز"), QStringLiteral("tax_expense"), QStringLiteral("فصل سوم"));
     service.remove(add(7, cash, 500000, 21, QStringLiteral("ثبت تکراری")), QStringLiteral("دوبار ثبت شد"));
-    ExpenseValues scanned = expense_values(c[2].id, cash, 1980000, add_days_local(today, -25), QStringLiteral("قبض آب"));
+    ExpenseValues scanned = expense_values(c[2], cash, 1980000, add_days_local(today, -25), QStringLiteral("قبض آب"));
     scanned.attachment_source = receipt;
     service.create(scanned);
-    RecurringExpenseValues rent = recurring_values(c[1].id, bank, QStringLiteral("monthly"), 1, today, 120000000);
+    RecurringExpenseValues rent = recurring_values(c[1], bank, QStringLiteral("monthly"), 1, today, 120000000);
     rent.description = QStringLiteral("اجاره ماهانه داروخانه");
     service.create_recurring(rent);
-    RecurringExpenseValues wages = recurring_values(c[0].id, bank, QStringLiteral("monthly"), 1, add_days_local(today, -1), 185000000);
+    RecurringExpenseValues wages = recurring_values(c[0], bank, QStringLiteral("monthly"), 1, add_days_local(today, -1), 185000000);
     wages.description = QStringLiteral("حقوق کارکنان");
     service.create_recurring(wages);
-    RecurringExpenseValues courier = recurring_values(c[3].id, cash, QStringLiteral("weekly"), 2, add_days_local(today, 6), 850000);
+    RecurringExpenseValues courier = recurring_values(c[3], cash, QStringLiteral("weekly"), 2, add_days_local(today, 6), 850000);
     courier.description = QStringLiteral("پیک هفتگی");
     service.create_recurring(courier);
 }
