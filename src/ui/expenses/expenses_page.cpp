@@ -121,7 +121,7 @@ void ExpensesPage::build()
     connect(m_recurring_button, &QPushButton::clicked, this, &ExpensesPage::open_recurring);
     connect(m_report_button, &QPushButton::clicked, this, &ExpensesPage::open_report);
     connect(m_categories_button, &QPushButton::clicked, this, &ExpensesPage::manage_categories);
-    connect(m_pagination, &PaginationBar::pageChanged, this, &ExpensesPage::refresh);
+    connect(m_pagination, &PaginationBar::pageChanged, this, &ExpensesPage::turn_page);
 }
 
 QWidget* ExpensesPage::build_filters()
@@ -187,10 +187,10 @@ std::pair<QString, QString> ExpensesPage::period_range() const
     return ExpenseService::period_range(m_period_filter->currentData().toString(), today_local_key());
 }
 
-std::vector<Account> ExpensesPage::accounts() const
+std::vector<Account> ExpensesPage::accounts()
 {
     std::vector<Account> rows;
-    run_guarded(const_cast<ExpensesPage*>(this), PAGE_TITLE, [&] { rows = m_accounts->list(); });
+    run_guarded(this, PAGE_TITLE, [&] { rows = m_accounts->list(); });
     return rows;
 }
 
@@ -209,16 +209,26 @@ ExpenseFilter ExpensesPage::current_filter() const
 void ExpensesPage::refresh()
 {
     run_guarded(this, PAGE_TITLE, [this] {
-        const ExpenseFilter filter = current_filter();
-        const ExpenseTotals totals = m_service->totals(filter);
-        const qsizetype first = m_pagination->page_start(totals.count);
-        m_rows = m_service->list_page(filter, first, m_pagination->page_size());
-        fill_table();
-        m_total->setText(QStringLiteral("تعداد: ") + fa(totals.count) + QStringLiteral("   •   جمع خروج پول: ") +
-                         money(totals.total) + QStringLiteral(" ریال   •   مؤثر بر سود و زیان: ") +
-                         money(totals.pnl_total) + QStringLiteral(" ریال"));
+        read_page();
         update_recurring_button();
     });
+}
+
+void ExpensesPage::turn_page()
+{
+    run_guarded(this, PAGE_TITLE, [this] { read_page(); });
+}
+
+void ExpensesPage::read_page()
+{
+    const qint64 size = m_pagination->page_size();
+    const ExpenseListPage page = m_service->page(current_filter(), qint64(m_pagination->current_page() - 1) * size, size);
+    m_pagination->page_start(page.totals.count);
+    m_rows = page.rows;
+    fill_table();
+    m_total->setText(QStringLiteral("تعداد: ") + fa(page.totals.count) + QStringLiteral("   •   جمع خروج پول: ") +
+                     money(page.totals.total) + QStringLiteral(" ریال   •   مؤثر بر سود و زیان: ") +
+                     money(page.totals.pnl_total) + QStringLiteral(" ریال"));
 }
 
 void ExpensesPage::fill_table()

@@ -31,7 +31,7 @@ public:
     // The period filter's bounds as local date texts (both empty for all dates).
     std::pair<QString, QString> period_range() const;
     // Every account with its balance.
-    std::vector<Account> accounts() const;
+    std::vector<Account> accounts();
 
     void open_recurring();
     void open_report();
@@ -72,6 +72,8 @@ private:
     void fill_account_filter();
     ExpenseFilter current_filter() const;
     void fill_table();
+    void read_page();
+    void turn_page();
     QWidget* actions_cell(const Expense& expense);
     void update_recurring_button();
 

@@ -78,12 +78,10 @@ void ExpenseService::set_category_active(qint64 category_id, bool active) const
 
 std::vector<Expense> ExpenseService::list(const ExpenseFilter& filter) const { return m_repository->list(filter); }
 
-std::vector<Expense> ExpenseService::list_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
+ExpenseListPage ExpenseService::page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
 {
-    return m_repository->list_page(filter, offset, limit);
+    return m_repository->page(filter, offset, limit);
 }
-
-ExpenseTotals ExpenseService::totals(const ExpenseFilter& filter) const { return m_repository->totals(filter); }
 
 std::optional<Expense> ExpenseService::duplicate(const ExpenseValues& values, std::optional<qint64> exclude_id) const
 {

@@ -40,8 +40,8 @@ public:
     void set_category_active(qint64 category_id, bool active) const;
 
     std::vector<Expense> list(const ExpenseFilter& filter = ExpenseFilter()) const;
-    std::vector<Expense> list_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const;
-    ExpenseTotals totals(const ExpenseFilter& filter) const;
+    // One page of the list with the totals of every row the filter lists.
+    ExpenseListPage page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const;
     std::optional<Expense> duplicate(const ExpenseValues& values, std::optional<qint64> exclude_id = std::nullopt) const;
     qint64 create(const ExpenseValues& values) const;
     void update(qint64 expense_id, const ExpenseValues& values) const;

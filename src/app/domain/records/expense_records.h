@@ -101,6 +101,14 @@ struct ExpenseTotals {
     qint64 pnl_total = 0;
 };
 
+// One page of a filtered list with the totals of the whole list; the offset
+// is the one asked for, pulled back to the last page when fewer rows remain.
+struct ExpenseListPage {
+    ExpenseTotals totals;
+    qint64 offset = 0;
+    std::vector<Expense> rows;
+};
+
 struct ExpenseTypeGroup {
     QString accounting_type;
     qint64 count = 0;

@@ -27,13 +27,9 @@ std::vector<Expense> ExpenseRepository::list(const ExpenseFilter& filter) const
 {
     return m_database->expenses().list_expenses(filter);
 }
-std::vector<Expense> ExpenseRepository::list_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
+ExpenseListPage ExpenseRepository::page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
 {
-    return m_database->expenses().list_expenses_page(filter, offset, limit);
-}
-ExpenseTotals ExpenseRepository::totals(const ExpenseFilter& filter) const
-{
-    return m_database->expenses().expense_totals(filter);
+    return m_database->expenses().read_expense_page(filter, offset, limit);
 }
 std::optional<Expense> ExpenseRepository::find_duplicate(const ExpenseValues& values,
                                                          std::optional<qint64> exclude_id) const

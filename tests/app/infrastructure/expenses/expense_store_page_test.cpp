@@ -79,3 +79,27 @@ TEST_F(ExpensePageReads, APageIsASliceOfTheWholeListInItsOrder)
     EXPECT_EQ(db->expenses().list_expenses_page(filter(QStringLiteral("active")), 5, -1).size(), 2u);
     EXPECT_TRUE(db->expenses().list_expenses_page(filter(QStringLiteral("active")), 7, 20).empty());
 }
+
+TEST_F(ExpensePageReads, OnePageReadGivesTheWholeTotalsAndPullsBackAPastTheEndOffset)
+{
+    for (int i = 1; i <= 25; ++i)
+        add(100 * i, i % 5 ? QStringLiteral("operating") : QStringLiteral("asset_purchase"),
+            QStringLiteral("۱۴۰۳/۰۳/%1").arg(i, 2, 10, QLatin1Char('0')), i % 2 ? QStringLiteral("قبض") : QStringLiteral("خرید"));
+    for (const char* search : {"", "قبض"}) {
+        const ExpenseFilter f = filter(QStringLiteral("active"), QString::fromUtf8(search));
+        const ExpenseTotals whole = db->expenses().expense_totals(f);
+        const std::vector<Expense> all = db->expenses().list_expenses(f);
+        const ExpenseListPage page = db->expenses().read_expense_page(f, 200, 10);
+        EXPECT_EQ(page.totals.count, whole.count) << search;
+        EXPECT_EQ(page.totals.total, whole.total) << search;
+        EXPECT_EQ(page.totals.pnl_total, whole.pnl_total) << search;
+        EXPECT_EQ(page.offset, (whole.count - 1) / 10 * 10) << search;
+        ASSERT_EQ(page.rows.size(), all.size() - std::size_t(page.offset)) << search;
+        for (std::size_t i = 0; i < page.rows.size(); ++i) EXPECT_EQ(page.rows[i].id, all[std::size_t(page.offset) + i].id);
+        EXPECT_EQ(page.rows.front().category_name, QStringLiteral("اجاره"));
+    }
+    const ExpenseListPage none = db->expenses().read_expense_page(filter(QStringLiteral("voided")), 40, 20);
+    EXPECT_EQ(none.offset, 0);
+    EXPECT_EQ(none.totals.count, 0);
+    EXPECT_TRUE(none.rows.empty());
+}
