@@ -264,15 +264,6 @@ QString profit_loss_type_list()
     return quoted.join(QStringLiteral(", "));
 }
 
-}  // namespace
-
-std::vector<Expense> ExpenseStore::list_expenses(const ExpenseFilter& filter) const
-{
-    return list_expenses_page(filter, 0, -1);
-}
-
-namespace {
-
 std::vector<Expense> page_rows(Connection& c, const FilterClause& clause, qint64 offset, qint64 limit)
 {
     Connection::Kept st = c.kept_query(
@@ -328,7 +319,8 @@ ExpenseListPage searched_page(Connection& c, const FilterClause& clause, qint64 
     page.totals.count = qint64(ids.size());
     page.offset = clamped_offset(offset, limit, page.totals.count);
     const auto first = ids.begin() + page.offset;
-    const std::vector<qint64> shown(first, first + std::min<qint64>(limit, qint64(ids.end() - first)));
+    const qint64 remaining = qint64(ids.end() - first);
+    const std::vector<qint64> shown(first, first + (limit < 0 ? remaining : std::min(limit, remaining)));
     for (const qint64 id : shown) {
         Connection::Kept st = c.kept_query(
             QStringLiteral("SELECT e.*, COALESCE(c.name, '') AS category_name, COALESCE(a.name, '') AS account_name "
@@ -342,16 +334,15 @@ ExpenseListPage searched_page(Connection& c, const FilterClause& clause, qint64 
 
 }  // namespace
 
+std::vector<Expense> ExpenseStore::list_expenses(const ExpenseFilter& filter) const
+{
+    return list_expenses_page(filter, 0, -1);
+}
+
 std::vector<Expense> ExpenseStore::list_expenses_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
 {
     const FilterClause clause = filter_clause(filter);
     return read([&](Connection& c) { return page_rows(c, clause, offset, limit); });
-}
-
-ExpenseTotals ExpenseStore::expense_totals(const ExpenseFilter& filter) const
-{
-    const FilterClause clause = filter_clause(filter);
-    return read([&](Connection& c) { return totals_of(c, clause); });
 }
 
 ExpenseListPage ExpenseStore::read_expense_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const

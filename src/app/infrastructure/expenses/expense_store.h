@@ -36,7 +36,6 @@ public:
     std::vector<Expense> list_expenses(const ExpenseFilter& filter) const;
     // One page of that list, in its order; a negative limit reads to the end.
     std::vector<Expense> list_expenses_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const;
-    ExpenseTotals expense_totals(const ExpenseFilter& filter) const;
     // The totals and one page together, in one read; a search scans the rows once.
     ExpenseListPage read_expense_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const;
     std::optional<Expense> get_expense(qint64 expense_id) const;

@@ -57,7 +57,7 @@ TEST_F(ExpensePageReads, TotalsCountVoidedMoneyOutButNotInProfitAndLoss)
     };
     for (const auto& c : cases) {
         const ExpenseTotals totals =
-            db->expenses().expense_totals(filter(QString::fromUtf8(c.status), QString::fromUtf8(c.search)));
+            db->expenses().read_expense_page(filter(QString::fromUtf8(c.status), QString::fromUtf8(c.search)), 0, 2).totals;
         EXPECT_EQ(totals.count, c.count) << c.status << c.search;
         EXPECT_EQ(totals.total, c.total) << c.status << c.search;
         EXPECT_EQ(totals.pnl_total, c.pnl) << c.status << c.search;
@@ -87,9 +87,10 @@ TEST_F(ExpensePageReads, OnePageReadGivesTheWholeTotalsAndPullsBackAPastTheEndOf
             QStringLiteral("۱۴۰۳/۰۳/%1").arg(i, 2, 10, QLatin1Char('0')), i % 2 ? QStringLiteral("قبض") : QStringLiteral("خرید"));
     for (const char* search : {"", "قبض"}) {
         const ExpenseFilter f = filter(QStringLiteral("active"), QString::fromUtf8(search));
-        const ExpenseTotals whole = db->expenses().expense_totals(f);
         const std::vector<Expense> all = db->expenses().list_expenses(f);
+        const ExpenseTotals whole = db->expenses().read_expense_page(f, 0, 10).totals;
         const ExpenseListPage page = db->expenses().read_expense_page(f, 200, 10);
+        EXPECT_EQ(whole.count, qint64(all.size())) << search;
         EXPECT_EQ(page.totals.count, whole.count) << search;
         EXPECT_EQ(page.totals.total, whole.total) << search;
         EXPECT_EQ(page.totals.pnl_total, whole.pnl_total) << search;
