@@ -48,6 +48,9 @@ public:
     }
 
     void reset();
+    // For a list the store reads one page at a time: records the whole row
+    // count and gives the first row of the current page.
+    qsizetype page_start(qsizetype total) { return begin_page(total); }
 
 Q_SIGNALS:
     void pageChanged();

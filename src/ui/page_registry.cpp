@@ -4,6 +4,7 @@
 #include "app/domain/records/catalog_records.h"
 #include "app/updates/update_manager.h"
 #include "ui/checks/checks_page.h"
+#include "ui/expenses/expenses_page.h"
 #include "ui/help_page.h"
 #include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
@@ -43,7 +44,8 @@ std::vector<PageEntry> build_registry()
          [](const PageContext& c) { return new PurchasePage(c.container); }},
         {{3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1},
          [](const PageContext& c) { return new ChecksPage(c.container); }},
-        placeholder({4, QStringLiteral("هزینهها و پرداختها"), QStringLiteral("expenses"), QStringLiteral("expenses.view"), 1}),
+        {{4, QStringLiteral("هزینهها و پرداختها"), QStringLiteral("expenses"), QStringLiteral("expenses.view"), 1},
+         [](const PageContext& c) { return new ExpensesPage(c.container.expense_service, c.container.account_service); }},
         {{5, QStringLiteral("فروش روزانه"), QStringLiteral("sales"), QStringLiteral("sales.view"), 1},
          [](const PageContext& c) { return new SalesPage(c.container.sales_service, c.container.account_service); }},
         {{16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1},

@@ -77,11 +77,15 @@ QString AttachmentStorage::save(const QString& source) const
     return target;
 }
 
-void AttachmentStorage::delete_file(const QString& stored_path) const
+bool AttachmentStorage::holds(const QString& stored_path) const
 {
-    if (stored_path.trimmed().isEmpty()) return;
+    if (stored_path.trimmed().isEmpty()) return false;
     const QString resolved = QFileInfo(expand_home(stored_path)).canonicalFilePath();
     const QString root = QFileInfo(m_root).canonicalFilePath();
-    if (resolved.isEmpty() || root.isEmpty() || !lies_inside(resolved, root)) return;
-    if (QFileInfo(resolved).isFile()) QFile::remove(resolved);
+    return !resolved.isEmpty() && !root.isEmpty() && lies_inside(resolved, root) && QFileInfo(resolved).isFile();
+}
+
+void AttachmentStorage::delete_file(const QString& stored_path) const
+{
+    if (holds(stored_path)) QFile::remove(QFileInfo(expand_home(stored_path)).canonicalFilePath());
 }

@@ -21,6 +21,9 @@ public:
     // name with the source's lower-case extension; returns the copy's path.
     QString save(const QString& source) const;
 
+    // Whether a path names a regular file inside the root once links are resolved.
+    bool holds(const QString& stored_path) const;
+
     // Removes a stored copy; anything outside the root, missing or not a
     // regular file is left alone. Never fails.
     void delete_file(const QString& stored_path) const;

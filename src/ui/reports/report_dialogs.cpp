@@ -154,6 +154,8 @@ InsuranceClaimDialog::InsuranceClaimDialog(const ClaimState& claim, QWidget* par
     layout->addWidget(m_table, 1);
 }
 
+namespace reports {
+
 ExpenseReportDialog::ExpenseReportDialog(const ExpenseReportRow& expense, QString attachment_folder, QWidget* parent)
     : QDialog(parent), m_expense(expense), m_attachment_folder(std::move(attachment_folder))
 {
@@ -198,3 +200,5 @@ void ExpenseReportDialog::open_attachment()
     if (!QFileInfo(path).isFile() || !open_local_document(path, m_attachment_folder))
         ui_seams().warning(this, QStringLiteral("پیوست"), QStringLiteral("فایل پیوست پیدا نشد."));
 }
+
+}  // namespace reports

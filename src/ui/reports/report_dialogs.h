@@ -49,6 +49,10 @@ private:
     ReportTable* m_table = nullptr;
 };
 
+// The expenses page has a period report of the same name; this one is the
+// reports page's own.
+namespace reports {
+
 // One expense or transfer fee; its attached file opens only from inside the
 // attachments folder.
 class ExpenseReportDialog : public QDialog {
@@ -66,3 +70,5 @@ private:
     QLabel* m_subtitle = nullptr;
     QPushButton* m_attachment_button = nullptr;
 };
+
+}  // namespace reports

@@ -290,9 +290,9 @@ TEST_F(ReportsPageTest, ExpenseWarningDetailAndAnAttachmentOutsideItsFolder)
     QString title, warned;
     ui_seams().warning = [&](QWidget*, const QString& t, const QString& text) { warned = t + "|" + text; };
     ui_seams().open_url = [](const QUrl&) { return true; };
-    EXPECT_TRUE(inspect_modal<ExpenseReportDialog>(
+    EXPECT_TRUE(inspect_modal<reports::ExpenseReportDialog>(
         [&] { Q_EMIT detail->doubleClicked(detail->model()->index(1, 0)); },
-        [&](ExpenseReportDialog* d) {
+        [&](reports::ExpenseReportDialog* d) {
             title = d->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text();
             ASSERT_TRUE(d->attachment_button());
             d->open_attachment();  // a file outside the attachments folder is not opened

@@ -4,9 +4,16 @@
 #include "app/core/errors.h"
 #include "app/core/local_dates.h"
 
+#include <QFileInfo>
+#include <QStringList>
+
 #include <algorithm>
 
+const QString ATTACHMENT_TYPE_REFUSED_MESSAGE = QStringLiteral("پیوست باید تصویر (png، jpg، jpeg یا webp) یا فایل pdf باشد.");
+
 namespace {
+const QStringList ATTACHMENT_EXTENSIONS = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                           QStringLiteral("webp"), QStringLiteral("pdf")};
 const QString MANAGE = QStringLiteral("expenses.manage");
 const QString DATE_REQUIRED = QStringLiteral("تاریخ هزینه الزامی است.");
 const QString DATE_INVALID = QStringLiteral("تاریخ هزینه معتبر نیست.");
@@ -32,6 +39,18 @@ void ExpenseService::validate_date(const QString& value)
         throw UserError(DATE_INVALID);
     }
 }
+
+void ExpenseService::validate_attachment_type(const QString& source)
+{
+    if (!ATTACHMENT_EXTENSIONS.contains(QFileInfo(source.trimmed()).suffix().toLower()))
+        throw UserError(ATTACHMENT_TYPE_REFUSED_MESSAGE);
+}
+
+bool ExpenseService::can_manage() const { return m_guard.allows(MANAGE); }
+
+QString ExpenseService::attachments_folder() const { return m_storage->root(); }
+
+bool ExpenseService::holds_attachment(const QString& path) const { return m_storage->holds(path); }
 
 std::vector<ExpenseCategory> ExpenseService::categories(bool include_inactive) const
 {
@@ -59,6 +78,11 @@ void ExpenseService::set_category_active(qint64 category_id, bool active) const
 
 std::vector<Expense> ExpenseService::list(const ExpenseFilter& filter) const { return m_repository->list(filter); }
 
+ExpenseListPage ExpenseService::page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
+{
+    return m_repository->page(filter, offset, limit);
+}
+
 std::optional<Expense> ExpenseService::duplicate(const ExpenseValues& values, std::optional<qint64> exclude_id) const
 {
     return m_repository->find_duplicate(values, exclude_id);
@@ -72,6 +96,7 @@ qint64 ExpenseService::create(const ExpenseValues& values) const
     try {
         ExpenseValues passed = values;
         if (!values.attachment_source.trimmed().isEmpty()) {
+            validate_attachment_type(values.attachment_source);
             copy = m_storage->save(values.attachment_source);
             passed.attachment_path = *copy;
         }
@@ -95,6 +120,7 @@ void ExpenseService::update(qint64 expense_id, const ExpenseValues& values) cons
         if (values.remove_attachment) {
             passed.attachment_path = QString();
         } else if (!values.attachment_source.trimmed().isEmpty()) {
+            validate_attachment_type(values.attachment_source);
             copy = m_storage->save(values.attachment_source);
             passed.attachment_path = *copy;
         } else {
@@ -163,4 +189,32 @@ qint64 ExpenseService::generate_recurring(qint64 recurring_id) const
     // The expense and the template's advance are one transaction, so an
     // occurrence can never be posted twice.
     return m_repository->post_recurring(recurring_id);
+}
+
+bool ExpenseService::is_due(const RecurringExpense& template_row, const LocalDateKey& today)
+{
+    if (!template_row.is_active) return false;
+    try {
+        return local_date_key(template_row.next_due_date) <= today;
+    } catch (const UserError&) {
+        return false;
+    }
+}
+
+int ExpenseService::due_recurring_count() const
+{
+    const LocalDateKey today = today_local_key();
+    const std::vector<RecurringExpense> templates = m_repository->recurring();
+    return int(std::count_if(templates.begin(), templates.end(),
+                             [&](const RecurringExpense& t) { return is_due(t, today); }));
+}
+
+std::pair<QString, QString> ExpenseService::period_range(const QString& period, const LocalDateKey& today)
+{
+    if (period == QStringLiteral("month"))
+        return {local_key_text({today.year, today.month, 1}),
+                local_key_text({today.year, today.month, JALALI().daysInMonth(today.month, today.year)})};
+    if (period == QStringLiteral("year"))
+        return {local_key_text({today.year, 1, 1}), local_key_text({today.year, 12, JALALI().daysInMonth(12, today.year)})};
+    return {};
 }

@@ -92,6 +92,23 @@ struct ExpenseFilter {
     QString accounting_type;
 };
 
+// The page's summary over every row a filter lists: the count, the money
+// out whatever the status, and the part of it that is active and counts in
+// profit and loss.
+struct ExpenseTotals {
+    qint64 count = 0;
+    qint64 total = 0;
+    qint64 pnl_total = 0;
+};
+
+// One page of a filtered list with the totals of the whole list; the offset
+// is the one asked for, pulled back to the last page when fewer rows remain.
+struct ExpenseListPage {
+    ExpenseTotals totals;
+    qint64 offset = 0;
+    std::vector<Expense> rows;
+};
+
 struct ExpenseTypeGroup {
     QString accounting_type;
     qint64 count = 0;

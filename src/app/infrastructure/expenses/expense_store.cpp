@@ -18,6 +18,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QStringList>
+
+#include <algorithm>
+#include <variant>
+#include <vector>
+
 namespace {
 
 const QString AMOUNT_NOT_POSITIVE = QStringLiteral("مبلغ هزینه باید بیشتر از صفر باشد.");
@@ -195,33 +201,160 @@ qint64 insert_expense(Connection& c, const ExpenseValues& values)
 
 }  // namespace expense_store
 
-std::vector<Expense> ExpenseStore::list_expenses(const ExpenseFilter& filter) const
+namespace {
+
+// A filter's conditions, only those it sets, each a constant fragment with
+// its parameters. The names are matched against the two small name tables
+// first, so the scan of the expenses needs no lookup per row.
+struct FilterClause {
+    QString where;
+    std::vector<std::variant<QString, qint64>> binds;
+};
+
+const QString SEARCH_CONDITION = QStringLiteral(
+    "(e.category_id IN (SELECT id FROM expense_categories WHERE name LIKE ? ESCAPE '\\') "
+    "OR e.account_id IN (SELECT id FROM accounts WHERE name LIKE ? ESCAPE '\\') "
+    "OR e.description LIKE ? ESCAPE '\\' OR e.notes LIKE ? ESCAPE '\\' "
+    "OR e.expense_date LIKE ? ESCAPE '\\' OR CAST(e.amount AS TEXT) LIKE ? ESCAPE '\\')");
+
+FilterClause filter_clause(const ExpenseFilter& filter)
 {
-    const bool one_status = filter.status == QStringLiteral("active") || filter.status == QStringLiteral("voided");
     if (!filter.accounting_type.isEmpty()) validate_expense_type(filter.accounting_type);
     const QString date_from = filter.date_from.isEmpty() ? QString() : canonical_local_date(filter.date_from);
     const QString date_to = filter.date_to.isEmpty() ? QString() : canonical_local_date(filter.date_to);
+    FilterClause clause;
+    QStringList conditions;
+    const auto add = [&](const QString& condition, std::variant<QString, qint64> value) {
+        conditions << condition;
+        clause.binds.push_back(std::move(value));
+    };
+    if (filter.status == QStringLiteral("active") || filter.status == QStringLiteral("voided"))
+        add(QStringLiteral("e.status = ?"), filter.status);
+    if (!filter.accounting_type.isEmpty()) add(QStringLiteral("e.accounting_type = ?"), filter.accounting_type);
+    if (filter.category_id) add(QStringLiteral("e.category_id = ?"), *filter.category_id);
+    if (filter.account_id) add(QStringLiteral("e.account_id = ?"), *filter.account_id);
+    if (!date_from.isEmpty()) add(QStringLiteral("e.expense_date >= ?"), date_from);
+    if (!date_to.isEmpty()) add(QStringLiteral("e.expense_date <= ?"), date_to);
     const QString search = filter.search.trimmed();
-    const QString number = number_form(search);
+    if (!search.isEmpty()) {
+        const QString text = sql::like_contains(search);
+        const QString number = number_form(search);
+        conditions << SEARCH_CONDITION;
+        for (int i = 0; i < 5; ++i) clause.binds.push_back(text);
+        clause.binds.push_back(sql::like_contains(number.isEmpty() ? search : number));
+    }
+    if (!conditions.isEmpty()) clause.where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return clause;
+}
+
+// Binds the clause from parameter 1; gives the next free parameter.
+int bind_clause(SQLite::Statement& st, const FilterClause& clause)
+{
+    int index = 1;
+    for (const auto& value : clause.binds)
+        std::visit([&](const auto& v) { sql::bind_value(st, index++, v); }, value);
+    return index;
+}
+
+// The profit-and-loss types as a quoted SQL list; the keys are constants of the program.
+QString profit_loss_type_list()
+{
+    QStringList quoted;
+    for (const QString& key : PROFIT_LOSS_EXPENSE_TYPES()) quoted << QLatin1Char('\'') + key + QLatin1Char('\'');
+    return quoted.join(QStringLiteral(", "));
+}
+
+std::vector<Expense> page_rows(Connection& c, const FilterClause& clause, qint64 offset, qint64 limit)
+{
+    Connection::Kept st = c.kept_query(
+        QStringLiteral("SELECT e.*, COALESCE(c.name, '') AS category_name, COALESCE(a.name, '') AS account_name "
+                       "FROM expenses e LEFT JOIN expense_categories c ON c.id = e.category_id "
+                       "LEFT JOIN accounts a ON a.id = e.account_id") +
+        clause.where + QStringLiteral(" ORDER BY e.expense_date DESC, e.id DESC LIMIT ? OFFSET ?"));
+    const int next = bind_clause(*st, clause);
+    sql::bind_value(*st, next, limit < 0 ? qint64(-1) : limit);
+    sql::bind_value(*st, next + 1, std::max<qint64>(offset, 0));
+    std::vector<Expense> rows;
+    while (st->executeStep()) rows.push_back(read_expense(*st, true));
+    return rows;
+}
+
+ExpenseTotals totals_of(Connection& c, const FilterClause& clause)
+{
+    static const QString totals = QStringLiteral(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(e.amount), 0) AS total, "
+        "COALESCE(SUM(CASE WHEN e.status = 'active' AND e.accounting_type IN (%1) THEN e.amount ELSE 0 END), 0) "
+        "AS pnl FROM expenses e").arg(profit_loss_type_list());
+    Connection::Kept st = c.kept_query(totals + clause.where);
+    bind_clause(*st, clause);
+    st->executeStep();
+    return ExpenseTotals{.count = sql::int64(*st, "n"), .total = sql::int64(*st, "total"), .pnl_total = sql::int64(*st, "pnl")};
+}
+
+qint64 clamped_offset(qint64 offset, qint64 limit, qint64 count)
+{
+    if (limit <= 0 || count <= 0) return 0;
+    return std::clamp<qint64>(offset, 0, (count - 1) / limit * limit);
+}
+
+// A search reads every match once, in the list's order, for the totals and the
+// page's ids, then the page's rows by id.
+ExpenseListPage searched_page(Connection& c, const FilterClause& clause, qint64 offset, qint64 limit)
+{
+    ExpenseListPage page;
+    std::vector<qint64> ids;
+    {
+        Connection::Kept st = c.kept_query(QStringLiteral("SELECT e.id, e.amount, e.status, e.accounting_type "
+                                                          "FROM expenses e") +
+                                           clause.where + QStringLiteral(" ORDER BY e.expense_date DESC, e.id DESC"));
+        bind_clause(*st, clause);
+        while (st->executeStep()) {
+            const qint64 amount = sql::int64(*st, 1);
+            ids.push_back(sql::int64(*st, 0));
+            page.totals.total += amount;
+            if (sql::text(*st, 2) == QStringLiteral("active") && affects_profit(sql::text(*st, 3)))
+                page.totals.pnl_total += amount;
+        }
+    }
+    page.totals.count = qint64(ids.size());
+    page.offset = clamped_offset(offset, limit, page.totals.count);
+    const auto first = ids.begin() + page.offset;
+    const qint64 remaining = qint64(ids.end() - first);
+    const std::vector<qint64> shown(first, first + (limit < 0 ? remaining : std::min(limit, remaining)));
+    for (const qint64 id : shown) {
+        Connection::Kept st = c.kept_query(
+            QStringLiteral("SELECT e.*, COALESCE(c.name, '') AS category_name, COALESCE(a.name, '') AS account_name "
+                           "FROM expenses e LEFT JOIN expense_categories c ON c.id = e.category_id "
+                           "LEFT JOIN accounts a ON a.id = e.account_id WHERE e.id = ?"),
+            id);
+        if (st->executeStep()) page.rows.push_back(read_expense(*st, true));
+    }
+    return page;
+}
+
+}  // namespace
+
+std::vector<Expense> ExpenseStore::list_expenses(const ExpenseFilter& filter) const
+{
+    return list_expenses_page(filter, 0, -1);
+}
+
+std::vector<Expense> ExpenseStore::list_expenses_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
+{
+    const FilterClause clause = filter_clause(filter);
+    return read([&](Connection& c) { return page_rows(c, clause, offset, limit); });
+}
+
+ExpenseListPage ExpenseStore::read_expense_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
+{
+    const FilterClause clause = filter_clause(filter);
     return read([&](Connection& c) {
-        SQLite::Statement st = c.query(
-            QStringLiteral(
-                "SELECT e.*, COALESCE(c.name, '') AS category_name, COALESCE(a.name, '') AS account_name "
-                "FROM expenses e LEFT JOIN expense_categories c ON c.id = e.category_id "
-                "LEFT JOIN accounts a ON a.id = e.account_id "
-                "WHERE (?1 = '' OR e.status = ?1) AND (?2 = '' OR e.accounting_type = ?2) "
-                "AND (?3 IS NULL OR e.category_id = ?3) AND (?4 IS NULL OR e.account_id = ?4) "
-                "AND (?5 = '' OR e.expense_date >= ?5) AND (?6 = '' OR e.expense_date <= ?6) "
-                "AND (?7 = '' OR c.name LIKE ?8 ESCAPE '\\' OR a.name LIKE ?8 ESCAPE '\\' "
-                "OR e.description LIKE ?8 ESCAPE '\\' OR e.notes LIKE ?8 ESCAPE '\\' "
-                "OR e.expense_date LIKE ?8 ESCAPE '\\' OR CAST(e.amount AS TEXT) LIKE ?9 ESCAPE '\\') "
-                "ORDER BY e.expense_date DESC, e.id DESC"),
-            one_status ? filter.status : QString(), filter.accounting_type, filter.category_id, filter.account_id,
-            date_from, date_to, search, sql::like_contains(search),
-            sql::like_contains(number.isEmpty() ? search : number));
-        std::vector<Expense> rows;
-        while (st.executeStep()) rows.push_back(read_expense(st, true));
-        return rows;
+        if (!filter.search.trimmed().isEmpty()) return searched_page(c, clause, offset, limit);
+        ExpenseListPage page;
+        page.totals = totals_of(c, clause);
+        page.offset = clamped_offset(offset, limit, page.totals.count);
+        page.rows = page_rows(c, clause, page.offset, limit);
+        return page;
     });
 }
 

@@ -14,6 +14,8 @@ struct ExpenseCategory;
 struct Expense;
 struct ExpenseValues;
 struct ExpenseFilter;
+struct ExpenseTotals;
+struct ExpenseListPage;
 struct ExpenseHistoryEntry;
 struct ExpenseBreakdown;
 struct RecurringExpense;
@@ -32,6 +34,10 @@ public:
     void seed_expense_categories() const;
 
     std::vector<Expense> list_expenses(const ExpenseFilter& filter) const;
+    // One page of that list, in its order; a negative limit reads to the end.
+    std::vector<Expense> list_expenses_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const;
+    // The totals and one page together, in one read; a search scans the rows once.
+    ExpenseListPage read_expense_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const;
     std::optional<Expense> get_expense(qint64 expense_id) const;
     std::vector<ExpenseHistoryEntry> list_expense_history(qint64 expense_id) const;
     std::optional<Expense> find_duplicate_expense(const ExpenseValues& values,

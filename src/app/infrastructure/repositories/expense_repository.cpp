@@ -27,6 +27,10 @@ std::vector<Expense> ExpenseRepository::list(const ExpenseFilter& filter) const
 {
     return m_database->expenses().list_expenses(filter);
 }
+ExpenseListPage ExpenseRepository::page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
+{
+    return m_database->expenses().read_expense_page(filter, offset, limit);
+}
 std::optional<Expense> ExpenseRepository::find_duplicate(const ExpenseValues& values,
                                                          std::optional<qint64> exclude_id) const
 {

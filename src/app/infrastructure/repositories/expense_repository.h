@@ -21,6 +21,7 @@ public:
     void set_category_active(qint64 category_id, bool active) const;
 
     std::vector<Expense> list(const ExpenseFilter& filter = ExpenseFilter()) const;
+    ExpenseListPage page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const;
     std::optional<Expense> find_duplicate(const ExpenseValues& values, std::optional<qint64> exclude_id) const;
     std::optional<Expense> get(qint64 expense_id) const;
     qint64 create(const ExpenseValues& values) const;

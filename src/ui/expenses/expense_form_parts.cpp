@@ -1,0 +1,57 @@
+#include "ui/expenses/expense_form_parts.h"
+
+#include "app/domain/expense_types.h"
+
+#include <QComboBox>
+#include <QInputDialog>
+#include <QPushButton>
+
+namespace {
+TextPrompt default_prompt()
+{
+    return [](QWidget* parent, const QString& title, const QString& label, const QString& text) -> std::optional<QString> {
+        bool ok = false;
+        const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+        if (!ok) return std::nullopt;
+        return answer;
+    };
+}
+}  // namespace
+
+TextPrompt& expense_text_prompt()
+{
+    static TextPrompt prompt = default_prompt();
+    return prompt;
+}
+
+void reset_expense_text_prompt() { expense_text_prompt() = default_prompt(); }
+
+void fill_accounting_types(QComboBox* combo, const QString& own_type)
+{
+    combo->clear();
+    for (const QString& key : EXPENSE_FORM_TYPES()) combo->addItem(expense_type_label(key), key);
+    if (!own_type.isEmpty() && !EXPENSE_FORM_TYPES().contains(own_type))
+        combo->addItem(expense_type_label(own_type) + QStringLiteral(" (رکورد قدیمی)"), own_type);
+}
+
+QString accounting_details_hint(const QString& type)
+{
+    return EXPENSE_DETAIL_HINTS().value(type, QStringLiteral("اختیاری"));
+}
+
+QString accounting_type_text(const QString& type)
+{
+    for (const ExpenseTypeLabel& label : EXPENSE_TYPE_LABELS())
+        if (label.first == type) return label.second;
+    return QStringLiteral("—");
+}
+
+QPushButton* row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(object_name));
+    button->setToolTip(tooltip);
+    button->setFixedSize(27, 27);
+    button->setAutoDefault(false);
+    return button;
+}
