@@ -71,3 +71,15 @@ CompanyProfile CompanyService::profile(qint64 company_id) const
             .invoices = m_repository->invoices(company_id),
             .checks = m_repository->checks(company_id)};
 }
+
+CompanySummary CompanyService::summary() const
+{
+    CompanySummary totals;
+    for (const Company& company : list()) {
+        ++totals.active_count;
+        totals.debt_amount += company.debt_amount;
+        totals.open_invoice_count += company.open_invoice_count;
+        totals.pending_check_amount += company.pending_check_amount;
+    }
+    return totals;
+}

@@ -24,6 +24,8 @@ public:
     void update(qint64 company_id, const CompanyValues& values) const;
     void set_active(qint64 company_id, bool active) const;
     CompanyProfile profile(qint64 company_id) const;
+    // Over the active suppliers, whatever a list shows.
+    CompanySummary summary() const;
 
 private:
     std::shared_ptr<CompanyRepository> m_repository;

@@ -60,6 +60,25 @@ TEST(CompanyService, ProfileHoldsInvoicesNewestFirstAndCheques)
     EXPECT_EQ(p.checks[0].source, "legacy");
 }
 
+TEST(CompanyService, SummaryCountsActiveSuppliersWhateverTheFilters)
+{
+    auto db = shared_store(QStringLiteral("purchases"));
+    const qint64 bank = add_account(*db, "b", "bank", 0);
+    CompanyService service(std::make_shared<CompanyRepository>(db), owner_guard());
+    const qint64 a = service.create({.name = "A"});
+    const qint64 b = service.create({.name = "B"});
+    const qint64 off = service.create({.name = "Off"});
+    add_invoice(*db, a, "a1", 100);
+    add_legacy_check(*db, add_invoice(*db, b, "b1", 50), bank, "1", 20, QStringLiteral("delivered"));
+    add_invoice(*db, off, "o1", 1000);
+    service.set_active(off, false);
+    const CompanySummary s = service.summary();
+    EXPECT_EQ(s.active_count, 2);
+    EXPECT_EQ(s.debt_amount, 150);
+    EXPECT_EQ(s.open_invoice_count, 2);
+    EXPECT_EQ(s.pending_check_amount, 20);
+}
+
 TEST(InvoiceService, RegisterChecksTotalThenNumber)
 {
     auto db = shared_store(QStringLiteral("purchases"));
