@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -51,8 +52,19 @@ QTableWidgetItem* cell(const QString& text, qint64 company_id, std::optional<Sor
     auto* item = new SortableTableWidgetItem(text, sort ? *sort : SortableTableWidgetItem::SortValue(text));
     item->setTextAlignment(Qt::AlignCenter);
     item->setData(Qt::UserRole, company_id);
+    item->setToolTip(text);  // stretched columns may elide it
     return item;
 }
+
+// The sheet pads every item; the buttons' cell takes the whole cell so 27-pixel buttons fit a 38-pixel row.
+class WholeCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+};
 
 QPushButton* row_button(const QString& text, const char* name, const QString& tip, QWidget* parent)
 {
@@ -117,6 +129,7 @@ CompaniesPage::CompaniesPage(std::shared_ptr<CompanyService> service, QWidget* p
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(kActionsColumn, QHeaderView::ResizeToContents);
+    m_table->setItemDelegateForColumn(kActionsColumn, new WholeCellDelegate(m_table));
     m_table->sortByColumn(0, Qt::DescendingOrder);
     m_table->setSortingEnabled(true);
     layout->addWidget(m_table, 1);

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +31,11 @@ QPlainTextEdit* text_box(const QString& placeholder, QWidget* parent)
     auto* box = new QPlainTextEdit(parent);
     box->setPlaceholderText(placeholder);
     box->setFixedHeight(66);
+    // Paragraphs start at the right edge whatever their first letter.
+    QTextOption option = box->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::RightToLeft);
+    box->document()->setDefaultTextOption(option);
     return box;
 }
 }  // namespace
@@ -37,6 +44,7 @@ CompanyDialog::CompanyDialog(std::shared_ptr<CompanyService> service, std::optio
     : QDialog(parent), m_service(std::move(service)), m_company(std::move(company))
 {
     const bool editing = m_company.has_value();
+    setObjectName(QStringLiteral("companyDialog"));
     setWindowTitle(editing ? QStringLiteral("ویرایش شرکت پخش") : QStringLiteral("تعریف شرکت پخش"));
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);

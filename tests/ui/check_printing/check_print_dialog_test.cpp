@@ -2,6 +2,7 @@
 
 #include "app/application/services/check_print_service.h"
 #include "app/infrastructure/sqlite_database.h"
+#include "ui/app_startup.h"
 #include "ui/check_screens.h"
 #include "ui/ui_seams.h"
 
@@ -10,6 +11,7 @@
 #include "support/store_rows.h"
 #include "support/test_environment.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -49,11 +51,12 @@ bool poppler_present()
     return true;
 }
 
-// pdftotext gives shaped letters and direction marks; compare the letters alone.
+// pdftotext gives shaped letters and direction marks; compare the letters
+// alone. The typeface's "لی" ligature maps back to "ل" only, so "ی" is left out too.
 QString without_blanks(const QString& text)
 {
     QString letters = text.normalized(QString::NormalizationForm_KC);
-    letters.remove(QRegularExpression(QStringLiteral("[\\s\\x{202A}-\\x{202E}]")));
+    letters.remove(QRegularExpression(QStringLiteral("[\\s\\x{202A}-\\x{202E}\\x{06CC}]")));
     return letters;
 }
 
@@ -96,18 +99,20 @@ struct Printing : ::testing::Test {
         return path;
     }
 
-    QImage raster(const QString& pdf)
+    QImage raster_at(const QString& pdf, int dpi)
     {
-        const QString stem = pdf.chopped(4);
-        run_tool(QStringLiteral("pdftoppm"), {"-png", "-r", "60", "-singlefile", pdf, stem});
+        const QString stem = pdf.chopped(4) + QString::number(dpi);
+        run_tool(QStringLiteral("pdftoppm"), {"-png", "-r", QString::number(dpi), "-singlefile", pdf, stem});
         return QImage(stem + ".png");
     }
+    QImage raster(const QString& pdf) { return raster_at(pdf, 60); }
 };
 
 TEST_F(Printing, WithoutTemplateOnePageOfTheDefaultLeafHoldsTheTexts)
 {
     if (!poppler_present()) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext, pdftoppm) are not installed";
     EXPECT_TRUE(check_printing_available());
+    apply_application_look(*qApp);  // the packaged typeface, as the program prints
     CheckPrintDialog dialog(service, cheque(3));
     EXPECT_EQ(dialog.current_template(), DEFAULT_TEMPLATE());
     EXPECT_EQ(dialog.image_name_label()->text(), "بدون تصویر");
@@ -129,8 +134,9 @@ TEST_F(Printing, WithoutTemplateOnePageOfTheDefaultLeafHoldsTheTexts)
     }
     const QImage page = raster(pdf);
     ASSERT_FALSE(page.isNull());
-    QDir().mkpath(QStringLiteral("/work/shots/suppliers"));
-    if (QDir(QStringLiteral("/work/shots/suppliers")).exists()) page.save(QStringLiteral("/work/shots/suppliers/cheque-default-pdf.png"));
+    // For a person to look at, when asked for.
+    const QString shots = qEnvironmentVariable("KALVENTORA_SUPPLIER_SHOTS");
+    if (!shots.isEmpty() && QDir().mkpath(shots)) raster_at(pdf, 150).save(shots + "/cheque-default-pdf.png");
     EXPECT_EQ(page.pixelColor(4, 4), QColor(Qt::white));
 }
 
@@ -214,6 +220,13 @@ TEST_F(Printing, TextsFollowTheDateAndRefuseAnIncompletePrint)
     dialog.payee_field()->setText(QStringLiteral("  "));
     dialog.print_check();
     EXPECT_EQ(told, "اطلاعات چاپ|تاریخ، گیرنده و مبلغ به حروف را کامل کنید.");
+
+    // A printer that cannot start says so rather than printing nothing in silence.
+    std::unique_ptr<QPrinter> broken = dialog.make_printer();
+    broken->setOutputFormat(QPrinter::PdfFormat);
+    broken->setOutputFileName(scans + "/missing-folder/cheque.pdf");
+    EXPECT_FALSE(dialog.render_to_printer(broken.get()));
+    EXPECT_EQ(told, "چاپ روی چک|چاپ آغاز نشد؛ چاپگر انتخابشده را بررسی کنید.");
 }
 
 TEST_F(Printing, FieldsMoveByMouseAndKeysWithinTheLeaf)
