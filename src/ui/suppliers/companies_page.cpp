@@ -137,7 +137,6 @@ CompaniesPage::CompaniesPage(std::shared_ptr<CompanyService> service, QWidget* p
     m_pagination = new PaginationBar(20);
     layout->addWidget(m_pagination);
 
-    fill_groups();
     connect(add, &QPushButton::clicked, this, &CompaniesPage::add_company);
     connect(m_group_filter, &QComboBox::currentIndexChanged, this, &CompaniesPage::filters_changed);
     connect(m_status_filter, &QComboBox::currentIndexChanged, this, &CompaniesPage::filters_changed);
@@ -167,6 +166,8 @@ void CompaniesPage::filters_changed()
 
 void CompaniesPage::refresh()
 {
+    // Groups are managed elsewhere too; the box follows them, keeping its choice when it still exists.
+    fill_groups();
     run_guarded(this, QStringLiteral("شرکتهای پخش"), [this] {
         const QVariant group = m_group_filter->currentData();
         const std::vector<Company> rows =

@@ -127,6 +127,14 @@ TEST_F(Suppliers, RowsShowTheirFiguresAndSortByAmount)
     EXPECT_EQ(page.company_id_at(0), a);
     EXPECT_EQ(page.company_id_at(2), b);
     EXPECT_EQ(page.company_id_at(3), std::nullopt);
+
+    // A group made elsewhere joins the filter at the next visit, the choice kept.
+    page.group_filter()->setCurrentIndex(1);
+    const QString chosen = page.group_filter()->currentText();
+    db->suppliers().create_company_group(QStringLiteral("گروه تازه"));
+    page.refresh();
+    EXPECT_GE(page.group_filter()->findText(QStringLiteral("گروه تازه")), 0);
+    EXPECT_EQ(page.group_filter()->currentText(), chosen);
 }
 
 TEST_F(Suppliers, FormRefusesABlankNameAndShowsNoTermAndNoDeactivatedGroup)
