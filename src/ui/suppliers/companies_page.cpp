@@ -141,7 +141,7 @@ CompaniesPage::CompaniesPage(std::shared_ptr<CompanyService> service, QWidget* p
     connect(m_group_filter, &QComboBox::currentIndexChanged, this, &CompaniesPage::filters_changed);
     connect(m_status_filter, &QComboBox::currentIndexChanged, this, &CompaniesPage::filters_changed);
     connect(m_search, &QLineEdit::textChanged, this, &CompaniesPage::filters_changed);
-    connect(m_pagination, &PaginationBar::pageChanged, this, &CompaniesPage::refresh);
+    connect(m_pagination, &PaginationBar::pageChanged, this, &CompaniesPage::show_rows);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { open_details_at(row); });
 }
 
@@ -161,50 +161,55 @@ void CompaniesPage::fill_groups()
 void CompaniesPage::filters_changed()
 {
     m_pagination->reset();
-    refresh();
+    show_rows();
 }
 
 void CompaniesPage::refresh()
 {
     // Groups are managed elsewhere too; the box follows them, keeping its choice when it still exists.
     fill_groups();
+    // One read serves the cards and every filter until the next visit or change.
     run_guarded(this, QStringLiteral("شرکتهای پخش"), [this] {
-        const QVariant group = m_group_filter->currentData();
-        const std::vector<Company> rows =
-            m_service->list(m_search->text(), group.isValid() ? std::optional<qint64>(group.toLongLong()) : std::nullopt,
-                            m_status_filter->currentData().toString());
-        const CompanySummary summary = m_service->summary();
-        m_active_summary->setText(fa(summary.active_count));
-        m_debt_summary->setText(rials(summary.debt_amount));
-        m_invoice_summary->setText(fa(summary.open_invoice_count));
-        m_check_summary->setText(rials(summary.pending_check_amount));
-
-        const std::vector<Company> page = m_pagination->paginate(rows);
-        m_table->setSortingEnabled(false);
-        m_table->clearContents();
-        m_table->setRowCount(int(page.size()));
-        for (int r = 0; r < int(page.size()); ++r) {
-            const Company& c = page[std::size_t(r)];
-            const QString phone = !c.mobile.trimmed().isEmpty() ? c.mobile : or_dash(c.phone);
-            const QString term = c.default_due_days > 0 ? fa(c.default_due_days) + QStringLiteral(" روز") : DASH;
-            const QString checks = fa(c.pending_check_count) + QStringLiteral(" چک · ") + money(c.pending_check_amount) + RIAL;
-            m_table->setItem(r, 0, cell(c.name, c.id));
-            m_table->setItem(r, 1, cell(c.group_name.value_or(QStringLiteral("بدون گروه")), c.id));
-            m_table->setItem(r, 2, cell(or_dash(c.contact_name), c.id));
-            m_table->setItem(r, 3, cell(phone, c.id));
-            m_table->setItem(r, 4, cell(term, c.id, c.default_due_days));
-            m_table->setItem(r, 5, cell(fa(c.invoice_count), c.id, c.invoice_count));
-            m_table->setItem(r, 6, cell(rials(c.total_purchase), c.id, c.total_purchase));
-            m_table->setItem(r, 7, cell(rials(c.debt_amount), c.id, c.debt_amount));
-            m_table->setItem(r, 8, cell(checks, c.id, c.pending_check_amount));
-            m_table->setItem(r, 9, cell(or_dash(c.last_purchase_date), c.id));
-            m_table->setItem(r, 10, cell(c.is_active ? QStringLiteral("فعال") : QStringLiteral("غیرفعال"), c.id));
-            auto* actions = cell(QString(), c.id, qint64(0));
-            m_table->setItem(r, kActionsColumn, actions);
-            m_table->setCellWidget(r, kActionsColumn, actions_cell(c.id, c.is_active));
-        }
-        m_table->setSortingEnabled(true);
+        m_companies = m_service->list(QString(), std::nullopt, QStringLiteral("all"));
     });
+    const CompanySummary summary = CompanyService::summarize(m_companies);
+    m_active_summary->setText(fa(summary.active_count));
+    m_debt_summary->setText(rials(summary.debt_amount));
+    m_invoice_summary->setText(fa(summary.open_invoice_count));
+    m_check_summary->setText(rials(summary.pending_check_amount));
+    show_rows();
+}
+
+void CompaniesPage::show_rows()
+{
+    const QVariant group = m_group_filter->currentData();
+    const std::vector<Company> rows = CompanyService::filter(
+        m_companies, m_search->text(), group.isValid() ? std::optional<qint64>(group.toLongLong()) : std::nullopt,
+        m_status_filter->currentData().toString());
+    const std::vector<Company> page = m_pagination->paginate(rows);
+    m_table->setSortingEnabled(false);
+    m_table->clearContents();
+    m_table->setRowCount(int(page.size()));
+    for (int r = 0; r < int(page.size()); ++r) {
+        const Company& c = page[std::size_t(r)];
+        const QString phone = !c.mobile.trimmed().isEmpty() ? c.mobile : or_dash(c.phone);
+        const QString term = c.default_due_days > 0 ? fa(c.default_due_days) + QStringLiteral(" روز") : DASH;
+        const QString checks = fa(c.pending_check_count) + QStringLiteral(" چک · ") + money(c.pending_check_amount) + RIAL;
+        m_table->setItem(r, 0, cell(c.name, c.id));
+        m_table->setItem(r, 1, cell(c.group_name.value_or(QStringLiteral("بدون گروه")), c.id));
+        m_table->setItem(r, 2, cell(or_dash(c.contact_name), c.id));
+        m_table->setItem(r, 3, cell(phone, c.id));
+        m_table->setItem(r, 4, cell(term, c.id, c.default_due_days));
+        m_table->setItem(r, 5, cell(fa(c.invoice_count), c.id, c.invoice_count));
+        m_table->setItem(r, 6, cell(rials(c.total_purchase), c.id, c.total_purchase));
+        m_table->setItem(r, 7, cell(rials(c.debt_amount), c.id, c.debt_amount));
+        m_table->setItem(r, 8, cell(checks, c.id, c.pending_check_amount));
+        m_table->setItem(r, 9, cell(or_dash(c.last_purchase_date), c.id));
+        m_table->setItem(r, 10, cell(c.is_active ? QStringLiteral("فعال") : QStringLiteral("غیرفعال"), c.id));
+        m_table->setItem(r, kActionsColumn, cell(QString(), c.id, qint64(0)));
+        m_table->setCellWidget(r, kActionsColumn, actions_cell(c.id, c.is_active));
+    }
+    m_table->setSortingEnabled(true);
 }
 
 QWidget* CompaniesPage::actions_cell(qint64 company_id, bool active)

@@ -3,12 +3,14 @@
 // paged table of suppliers with their debts and open cheques, the supplier
 // form, the active toggle and the profile with its jump to the purchases.
 
+#include "app/domain/records/supplier_records.h"
 #include "ui/shell_page.h"
 
 #include <QtGlobal>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CompanyService;
 class ModernComboBox;
@@ -43,9 +45,11 @@ public:
 private:
     void fill_groups();
     void filters_changed();
+    void show_rows();
     QWidget* actions_cell(qint64 company_id, bool active);
 
     std::shared_ptr<CompanyService> m_service;
+    std::vector<Company> m_companies;  // every supplier, as of the last refresh
     QLineEdit* m_search = nullptr;
     ModernComboBox* m_group_filter = nullptr;
     ModernComboBox* m_status_filter = nullptr;
