@@ -1,5 +1,12 @@
 #include "ui/check_screens.h"
 
-// Not in this build yet.
-bool check_printing_available() { return false; }
-void open_check_printing(QWidget*, AppContainer&, const ManagedCheck&) {}
+#include "app/application/app_container.h"
+#include "ui/check_printing/check_print_dialog.h"
+
+bool check_printing_available() { return true; }
+
+void open_check_printing(QWidget* parent, AppContainer& container, const ManagedCheck& row)
+{
+    CheckPrintDialog dialog(container.check_print_service, row, parent);
+    dialog.exec();
+}

@@ -14,6 +14,7 @@
 #include "ui/sales_invoices_page.h"
 #include "ui/settings_page.h"
 #include "ui/support_page.h"
+#include "ui/suppliers/companies_page.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -55,7 +56,8 @@ std::vector<PageEntry> build_registry()
         {{8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1},
          [](const PageContext& c) { return new ReportsPage(c.container); }},
         placeholder({9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1}),
-        placeholder({10, QStringLiteral("شرکتهای پخش"), QStringLiteral("company"), QStringLiteral("companies.manage"), 1}),
+        {{10, QStringLiteral("شرکتهای پخش"), QStringLiteral("company"), QStringLiteral("companies.manage"), 1},
+         [](const PageContext& c) { return new CompaniesPage(c.container.company_service); }},
         // Window-long pages: built once per window, told of a pharmacy switch.
         {{11, QStringLiteral("پشتیبانی"), QStringLiteral("support"), QStringLiteral("support.use"), 1, false},
          [](const PageContext& c) { return new SupportPage(c.pharmacy.name, c.cloud); }},

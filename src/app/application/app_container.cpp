@@ -5,6 +5,7 @@
 #include "app/application/services/access_guard.h"
 #include "app/application/services/account_service.h"
 #include "app/application/services/accounting_service.h"
+#include "app/application/services/check_print_service.h"
 #include "app/application/services/check_service.h"
 #include "app/application/services/company_service.h"
 #include "app/application/services/expense_service.h"
@@ -37,6 +38,7 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
     invoice_repository = std::make_shared<InvoiceRepository>(database);
     invoice_service = std::make_shared<InvoiceService>(invoice_repository, std::make_shared<PaymentRepository>(database), guard);
     check_service = std::make_shared<CheckService>(std::make_shared<CheckRepository>(database), invoice_repository, guard);
+    check_print_service = std::make_shared<CheckPrintService>(database, guard);
     account_service = std::make_shared<AccountService>(std::make_shared<AccountRepository>(database), guard);
     expense_service = std::make_shared<ExpenseService>(std::make_shared<ExpenseRepository>(database), std::make_shared<AttachmentStorage>(), guard);
     loan_service = std::make_shared<LoanService>(std::make_shared<LoanRepository>(database), guard);

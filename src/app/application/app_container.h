@@ -9,6 +9,7 @@
 
 class AccountService;
 class AccountingService;
+class CheckPrintService;
 class CheckService;
 class CompanyService;
 class Database;
@@ -34,6 +35,7 @@ public:
     std::shared_ptr<InvoiceRepository> invoice_repository;
     std::shared_ptr<InvoiceService> invoice_service;
     std::shared_ptr<CheckService> check_service;
+    std::shared_ptr<CheckPrintService> check_print_service;
     std::shared_ptr<AccountService> account_service;
     std::shared_ptr<ExpenseService> expense_service;
     std::shared_ptr<LoanService> loan_service;

@@ -4,7 +4,22 @@
 
 namespace {
 const QString PERMISSION = QStringLiteral("companies.manage");
+
+// The store's search folds ASCII letters only, as the engine's LIKE does.
+QString ascii_folded(const QString& text)
+{
+    QString folded = text;
+    for (QChar& ch : folded)
+        if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) ch = QChar(ch.unicode() + 32);
+    return folded;
 }
+
+bool keeps(const Company& company, std::optional<qint64> group_id, const QString& status)
+{
+    if (group_id && company.group_id != group_id) return false;
+    return status == QLatin1String("all") || (status == QLatin1String("active")) == company.is_active;
+}
+}  // namespace
 
 CompanyService::CompanyService(std::shared_ptr<CompanyRepository> repository, AccessGuard guard)
     : m_repository(require_dependency(std::move(repository))),
@@ -16,12 +31,8 @@ std::vector<Company> CompanyService::list(const QString& search, std::optional<q
                                           const QString& status) const
 {
     std::vector<Company> kept;
-    for (Company& company : m_repository->list(search)) {
-        if (group_id && company.group_id != group_id) continue;
-        if (status == QLatin1String("all") ||
-            (status == QLatin1String("active")) == company.is_active)
-            kept.push_back(std::move(company));
-    }
+    for (Company& company : m_repository->list(search))
+        if (keeps(company, group_id, status)) kept.push_back(std::move(company));
     return kept;
 }
 
@@ -93,4 +104,35 @@ CompanyProfile CompanyService::profile(qint64 company_id) const
     return {.company = std::move(*company),
             .invoices = m_repository->invoices(company_id),
             .checks = m_repository->checks(company_id)};
+}
+
+CompanySummary CompanyService::summary() const { return summarize(list()); }
+
+CompanySummary CompanyService::summarize(const std::vector<Company>& companies)
+{
+    CompanySummary totals;
+    for (const Company& company : companies) {
+        if (!company.is_active) continue;
+        ++totals.active_count;
+        totals.debt_amount += company.debt_amount;
+        totals.open_invoice_count += company.open_invoice_count;
+        totals.pending_check_amount += company.pending_check_amount;
+    }
+    return totals;
+}
+
+std::vector<Company> CompanyService::filter(const std::vector<Company>& companies, const QString& search,
+                                            std::optional<qint64> group_id, const QString& status)
+{
+    const QString needle = ascii_folded(search.trimmed());
+    const auto found = [&](const Company& c) {
+        if (needle.isEmpty()) return true;
+        for (const QString* field : {&c.name, &c.phone, &c.mobile, &c.contact_name, &c.national_id})
+            if (ascii_folded(*field).contains(needle)) return true;
+        return ascii_folded(c.group_name.value_or(QString())).contains(needle);
+    };
+    std::vector<Company> kept;
+    for (const Company& company : companies)
+        if (found(company) && keeps(company, group_id, status)) kept.push_back(company);
+    return kept;
 }

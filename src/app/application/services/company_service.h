@@ -28,6 +28,13 @@ public:
     void update(qint64 company_id, const CompanyValues& values) const;
     void set_active(qint64 company_id, bool active) const;
     CompanyProfile profile(qint64 company_id) const;
+    // Over the active suppliers, whatever a list shows.
+    CompanySummary summary() const;
+    static CompanySummary summarize(const std::vector<Company>& companies);
+    // What list() keeps, applied to suppliers read once without search, so a
+    // page can filter as the user types without reading the store again.
+    static std::vector<Company> filter(const std::vector<Company>& companies, const QString& search,
+                                       std::optional<qint64> group_id, const QString& status);
 
 private:
     std::shared_ptr<CompanyRepository> m_repository;

@@ -67,6 +67,14 @@ struct CompanyCheck {
     QString status;
 };
 
+// The suppliers page's cards: figures over every active supplier.
+struct CompanySummary {
+    qint64 active_count = 0;
+    qint64 debt_amount = 0;
+    qint64 open_invoice_count = 0;
+    qint64 pending_check_amount = 0;
+};
+
 struct CompanyProfile {
     Company company;
     std::vector<PurchaseInvoice> invoices;

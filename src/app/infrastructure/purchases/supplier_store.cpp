@@ -16,6 +16,9 @@ const QString COMPANY_NAME_REQUIRED = QStringLiteral("نام شرکت الزام
 const QString GROUP_NOT_VALID = QStringLiteral("گروه انتخابی معتبر و فعال نیست.");
 const QString COMPANY_EXISTS = QStringLiteral("شرکتی با این نام قبلاً ثبت شده است.");
 
+// Every invoice's figures are needed, so each source is summed in one pass
+// rather than looked up invoice by invoice, and the invoices are read in
+// their own order ("+" keeps the supplier index out of the grouping).
 QString company_list_query()
 {
     return QStringLiteral(
@@ -30,9 +33,9 @@ QString company_list_query()
                " LEFT JOIN (SELECT inv.company_id, COUNT(*) AS invoice_count, SUM(inv.total_amount) AS total_purchase,"
                "   SUM(inv.remaining_amount) AS debt_amount, SUM(inv.remaining_amount > 0) AS open_invoice_count,"
                "   MAX(inv.invoice_date) AS last_purchase_date FROM ") +
-           store::invoice_figures_table() +
+           store::invoice_figures_scan_table() +
            QStringLiteral(
-               " inv GROUP BY inv.company_id) s ON s.company_id = c.id"
+               " inv GROUP BY +inv.company_id) s ON s.company_id = c.id"
                " LEFT JOIN (SELECT company_id, SUM(amount) AS pending_check_amount, COUNT(*) AS pending_check_count"
                "   FROM (SELECT pi.company_id, ic.amount FROM invoice_checks ic"
                "     JOIN purchase_invoices pi ON pi.id = ic.invoice_id WHERE ic.status IN ('waiting', 'delivered')"

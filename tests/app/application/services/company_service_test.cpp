@@ -60,6 +60,57 @@ TEST(CompanyService, ProfileHoldsInvoicesNewestFirstAndCheques)
     EXPECT_EQ(p.checks[0].source, "legacy");
 }
 
+TEST(CompanyService, SummaryCountsActiveSuppliersWhateverTheFilters)
+{
+    auto db = shared_store(QStringLiteral("purchases"));
+    const qint64 bank = add_account(*db, "b", "bank", 0);
+    CompanyService service(std::make_shared<CompanyRepository>(db), owner_guard());
+    const qint64 a = service.create({.name = "A"});
+    const qint64 b = service.create({.name = "B"});
+    const qint64 off = service.create({.name = "Off"});
+    add_invoice(*db, a, "a1", 100);
+    add_legacy_check(*db, add_invoice(*db, b, "b1", 50), bank, "1", 20, QStringLiteral("delivered"));
+    add_invoice(*db, off, "o1", 1000);
+    service.set_active(off, false);
+    const CompanySummary s = service.summary();
+    EXPECT_EQ(s.active_count, 2);
+    EXPECT_EQ(s.debt_amount, 150);
+    EXPECT_EQ(s.open_invoice_count, 2);
+    EXPECT_EQ(s.pending_check_amount, 20);
+}
+
+TEST(CompanyService, FilteringInMemoryKeepsWhatTheStoresSearchKeeps)
+{
+    auto db = shared_store(QStringLiteral("purchases"));
+    CompanyService service(std::make_shared<CompanyRepository>(db), owner_guard());
+    const qint64 group = service.groups().front().id;
+    service.create({.name = "Pakhsh Razi", .mobile = "09121112233"});
+    service.create({.name = "پخش البرز", .group_id = group, .contact_name = "Reza"});
+    service.create({.name = "100% Daru", .national_id = "1032"});
+    const qint64 off = service.create({.name = "under_score", .phone = "021-44"});
+    service.set_active(off, false);
+
+    const std::vector<Company> all = service.list("", std::nullopt, "all");
+    const auto names = [](const std::vector<Company>& rows) {
+        QStringList n;
+        for (const Company& c : rows) n.append(c.name);
+        return n;
+    };
+    const QString group_name = service.groups().front().name;
+    for (const QString& search : {QString(), QStringLiteral("pak"), QStringLiteral("PAKHSH"), QStringLiteral(" البرز "),
+                                  QStringLiteral("0912"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("reZA"),
+                                  QStringLiteral("1032"), QStringLiteral("021"), group_name, QStringLiteral("پخش")}) {
+        for (const QString status : {"all", "active", "inactive"}) {
+            EXPECT_EQ(names(CompanyService::filter(all, search, std::nullopt, status)),
+                      names(service.list(search, std::nullopt, status)))
+                << search.toStdString() << " " << status.toStdString();
+            EXPECT_EQ(names(CompanyService::filter(all, search, group, status)), names(service.list(search, group, status)))
+                << search.toStdString();
+        }
+    }
+    EXPECT_EQ(names(CompanyService::filter(all, QStringLiteral("%"), std::nullopt, "all")), QStringList{"100% Daru"});
+}
+
 TEST(InvoiceService, RegisterChecksTotalThenNumber)
 {
     auto db = shared_store(QStringLiteral("purchases"));

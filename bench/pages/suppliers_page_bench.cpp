@@ -1,0 +1,27 @@
+// The suppliers page: every refresh sums each supplier's invoices and cheques.
+
+#include "../page_bench.h"
+
+#include "ui/page_registry.h"
+#include "ui/shell_page.h"
+#include "ui/suppliers/companies_page.h"
+
+#include <QLineEdit>
+
+PAGE_BENCH(suppliers)
+{
+    ShellPage* page = nullptr;
+    rec.time("suppliers", "first show", 300, [&] { page = env.first_show(shell_pages::kSuppliers); });
+    auto* companies = qobject_cast<CompaniesPage*>(page);
+    if (!companies) return;
+    rec.repeat("suppliers", "refresh", 300, [&] {
+        page->refresh();
+        env.settle(page);
+    });
+    int typed = 0;
+    rec.repeat("suppliers", "search keystroke", 100, [&] {
+        // Alternates one letter on and off, as typing and erasing do.
+        companies->search()->setText(typed++ % 2 ? QString() : QStringLiteral("پ"));
+        env.settle(page);
+    });
+}
