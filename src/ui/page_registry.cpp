@@ -5,6 +5,10 @@
 #include "app/updates/update_manager.h"
 #include "ui/help_page.h"
 #include "ui/maintenance_page.h"
+#include "ui/money/accounting_page.h"
+#include "ui/money/accounts_page.h"
+#include "ui/money/loans_page.h"
+#include "ui/money/withdrawals_page.h"
 #include "ui/placeholder_page.h"
 #include "ui/settings_page.h"
 #include "ui/support_page.h"
@@ -33,16 +37,20 @@ std::vector<PageEntry> build_registry()
 {
     return {
         placeholder({0, QStringLiteral("داشبورد"), QStringLiteral("dashboard"), QStringLiteral("dashboard.view"), 1}),
-        placeholder({2, QStringLiteral("حسابها و صندوقها"), QStringLiteral("accounts"), QStringLiteral("accounts.view"), 1}),
+        {{2, QStringLiteral("حسابها و صندوقها"), QStringLiteral("accounts"), QStringLiteral("accounts.view"), 1},
+         [](const PageContext& c) { return new AccountsPage(c.container.account_service); }},
         placeholder({1, QStringLiteral("فاکتورهای خرید"), QStringLiteral("purchase"), QStringLiteral("purchases.view"), 1}),
         placeholder({3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1}),
         placeholder({4, QStringLiteral("هزینهها و پرداختها"), QStringLiteral("expenses"), QStringLiteral("expenses.view"), 1}),
         placeholder({5, QStringLiteral("فروش روزانه"), QStringLiteral("sales"), QStringLiteral("sales.view"), 1}),
         placeholder({16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1}),
-        placeholder({6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1}),
-        placeholder({7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1}),
+        {{6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1},
+         [](const PageContext& c) { return new LoansPage(c.container.loan_service, c.container.account_service); }},
+        {{7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1},
+         [](const PageContext& c) { return new WithdrawalsPage(c.container.withdrawal_service, c.container.account_service); }},
         placeholder({8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1}),
-        placeholder({9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1}),
+        {{9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1},
+         [](const PageContext& c) { return new AccountingPage(c.container.accounting_service); }},
         placeholder({10, QStringLiteral("شرکتهای پخش"), QStringLiteral("company"), QStringLiteral("companies.manage"), 1}),
         // Window-long pages: built once per window, told of a pharmacy switch.
         {{11, QStringLiteral("پشتیبانی"), QStringLiteral("support"), QStringLiteral("support.use"), 1, false},

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 // A cash box, bank account or card terminal.
 struct Account {
@@ -94,4 +95,17 @@ struct AccountTransferValues {
     QString notes;
     // None keeps the stored receipt on an update; empty text removes it.
     std::optional<QString> attachment_path;
+};
+
+// One row of the movements list with its account's running balance over the
+// rows the list holds, oldest first.
+struct FinancialMovementRow {
+    AccountTransaction movement;
+    qint64 running_balance = 0;
+};
+
+// One page of the movements list, newest first, and how many rows the whole list has.
+struct FinancialMovementPage {
+    std::vector<FinancialMovementRow> rows;
+    qint64 total = 0;
 };
