@@ -154,7 +154,7 @@ void TransferHistoryDialog::reload()
         connect(drop, &QPushButton::clicked, this, [this, id] { void_transfer(id); });
         m_table->setCellWidget(r, 8, buttons_cell({edit, drop}, m_table));
     }
-    m_table->horizontalHeader()->setSectionResizeMode(8, QHeaderView::ResizeToContents);
+    fit_button_column(m_table, 8);
 }
 
 void TransferHistoryDialog::edit_transfer(qint64 transfer_id)

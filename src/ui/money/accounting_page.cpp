@@ -335,6 +335,7 @@ void AccountingPage::load_periods()
         m_periods->setItem(r, 6, cell(fa(p.id)));
         m_periods->setItem(r, 7, cell(QString()));
     }
+    fit_button_column(m_periods, 0);
 }
 
 void AccountingPage::show_entry(int row, int)

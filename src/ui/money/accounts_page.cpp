@@ -22,6 +22,8 @@
 
 namespace {
 
+// SQLITE_CONSTRAINT_UNIQUE: only a second account of the same name; a trigger's refusal keeps its own text.
+constexpr int kUniqueViolation = 2067;
 const QString DUPLICATE_TITLE = QStringLiteral("نام تکراری");
 const QString DUPLICATE_TEXT = QStringLiteral("حسابی با این نام قبلاً ثبت شده است.");
 
@@ -162,6 +164,7 @@ void AccountsPage::reload()
         m_table->setItem(r, 5, cell(account_kind_label(a.account_type)));
         m_table->setItem(r, 6, cell(a.name));
     }
+    fit_button_column(m_table, 0);
     m_empty->setVisible(m_pager->total_items() == 0);
     const AccountSummary summary = m_service->summary();
     m_total->setText(rials(summary.total_balance));
@@ -176,7 +179,7 @@ bool AccountsPage::save_account(const QString& title, const std::function<void()
         try {
             action();
         } catch (const ConstraintError& e) {
-            if (!e.is_unique()) throw;
+            if (e.extended_code() != kUniqueViolation) throw;
             duplicate = true;
         }
     });

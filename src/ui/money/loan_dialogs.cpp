@@ -309,6 +309,7 @@ void InstallmentsDialog::refresh()
         connect(history_button, &QPushButton::clicked, this, [this, i] { history(i); });
         m_table->setCellWidget(r, 7, buttons_cell({pay_button, history_button}, m_table));
     }
+    fit_button_column(m_table, 7);
     const DueCounts due = count_due(rows, today);
     QString level = QStringLiteral("ok");
     if (due.overdue > 0) {
@@ -392,6 +393,7 @@ void LoanPaymentHistoryDialog::refresh()
         connect(drop, &QPushButton::clicked, this, [this, p] { delete_payment(p); });
         m_table->setCellWidget(r, 6, buttons_cell({edit, drop}, m_table));
     }
+    fit_button_column(m_table, 6);
 }
 
 void LoanPaymentHistoryDialog::edit_payment(const LoanPayment& payment)

@@ -160,6 +160,7 @@ void LoansPage::refresh()
         m_table->setCellWidget(r, 8, buttons_cell({installments, drop}, m_table));
     }
 
+    fit_button_column(m_table, 8);
     const LoanBookSummary summary = summarize_loans(all, today);
     m_principal->setText(rials(summary.principal_total));
     m_remaining->setText(rials(summary.remaining_total));

@@ -65,6 +65,8 @@ QWidget* buttons_cell(std::initializer_list<QPushButton*> buttons, QWidget* pare
     layout->addStretch(1);
     for (QPushButton* b : buttons) {
         b->setParent(holder);
+        // The sheet's padding counts in the width the column is fitted to.
+        b->ensurePolished();
         layout->addWidget(b);
     }
     layout->addStretch(1);

@@ -235,6 +235,7 @@ void WithdrawalsPage::refresh()
         m_table->setItem(r, 5, cell(rials(w.amount)));
         m_table->setItem(r, 6, cell(w.notes.trimmed().isEmpty() ? QStringLiteral("—") : w.notes));
     }
+    fit_button_column(m_table, 0);
     const WithdrawalTotals totals = withdrawal_totals(all);
     QString text = QStringLiteral("جمع برداشتهای فعال: ") + rials(totals.total);
     if (totals.counted > 0) {
