@@ -212,6 +212,7 @@ FinancialMovementsDialog::FinancialMovementsDialog(std::shared_ptr<AccountServic
     layout->addWidget(m_pager);
     add_close_button(this, layout);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_totals.reset();
         m_pager->reset();
         reload();
     });
@@ -224,9 +225,10 @@ void FinancialMovementsDialog::reload()
     const int size = m_pager->page_size();
     const QString search = m_search->text();
     const qint64 asked = qint64(m_pager->current_page() - 1) * size;
-    FinancialMovementPage page = m_service->movements_page(search, asked, size);
+    FinancialMovementPage page = m_service->movements_page(search, asked, size, m_totals ? &*m_totals : nullptr);
+    m_totals = page.totals;
     const qsizetype first = m_pager->page_for_total(qsizetype(page.total));
-    if (qint64(first) != asked) page = m_service->movements_page(search, first, size);
+    if (qint64(first) != asked) page = m_service->movements_page(search, first, size, &*m_totals);
     m_table->setRowCount(int(page.rows.size()));
     for (int r = 0; r < int(page.rows.size()); ++r) {
         const FinancialMovementRow& row = page.rows[std::size_t(r)];

@@ -2,10 +2,13 @@
 // The accounts page's list dialogs: transfer history, the movements of all
 // accounts with their running balances, and bank reconciliation.
 
+#include "app/domain/records/account_records.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class AccountService;
 class PaginationBar;
@@ -53,6 +56,8 @@ private:
     QLineEdit* m_search;
     QTableWidget* m_table;
     PaginationBar* m_pager;
+    // The whole list's totals for the current search; a page turn keeps them.
+    std::optional<FinancialMovementTotals> m_totals;
 };
 
 class ReconciliationDialog : public QDialog {

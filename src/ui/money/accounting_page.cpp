@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +21,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <QPointer>
 
 #include <map>
 
@@ -252,20 +255,56 @@ AccountingPage::AccountingPage(std::shared_ptr<AccountingService> service, QWidg
     connect(m_journal_pager, &PaginationBar::pageChanged, this, &AccountingPage::load_journal);
     connect(m_journal, &QTableWidget::cellDoubleClicked, this, &AccountingPage::show_entry);
     connect(m_close, &QPushButton::clicked, this, &AccountingPage::close_period);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_tabs->currentWidget() == m_trial && m_trial_stale) load_trial_balance();
+    });
     refresh();
+}
+
+AccountingPage::~AccountingPage()
+{
+    if (m_check.valid()) m_check.wait();
 }
 
 void AccountingPage::refresh()
 {
     m_bound_from = m_all_dates->isChecked() ? QString() : local_date_text(m_from->date());
     m_bound_to = m_all_dates->isChecked() ? QString() : local_date_text(m_to->date());
-    const bool ok = m_service->integrity(m_bound_from, m_bound_to).ok;
+    start_integrity_check();
+    load_journal();
+    m_trial_stale = true;
+    if (m_tabs->currentWidget() == m_trial) load_trial_balance();
+    load_periods();
+}
+
+void AccountingPage::start_integrity_check()
+{
+    if (m_check.valid()) {
+        m_check_again = true;
+        return;
+    }
+    m_check_again = false;
+    QPointer<AccountingPage> page(this);
+    m_check = std::async(std::launch::async, [page, service = m_service, from = m_bound_from, to = m_bound_to] {
+        bool ok = false;
+        try {
+            ok = service->integrity(from, to).ok;
+        } catch (...) {
+            ok = false;
+        }
+        QMetaObject::invokeMethod(qApp, [page, ok] {
+            if (page) page->show_integrity(ok);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void AccountingPage::show_integrity(bool ok)
+{
+    if (m_check.valid()) m_check.get();
     m_badge->setText(ok ? QStringLiteral("● دفتر کل متوازن است") : QStringLiteral("● نیازمند بررسی"));
     m_badge->setProperty("state", ok ? QStringLiteral("ok") : QStringLiteral("error"));
     repolish(m_badge);
-    load_journal();
-    load_trial_balance();
-    load_periods();
+    if (m_check_again) start_integrity_check();
 }
 
 void AccountingPage::load_journal()
@@ -291,6 +330,7 @@ void AccountingPage::load_journal()
 
 void AccountingPage::load_trial_balance()
 {
+    m_trial_stale = false;
     std::vector<TrialBalanceRow> rows;
     for (const TrialBalanceRow& row : m_service->trial_balance(m_bound_from, m_bound_to))
         if (row.debit != 0 || row.credit != 0) rows.push_back(row);

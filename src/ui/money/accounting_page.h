@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class AccountingService;
@@ -68,6 +69,7 @@ class AccountingPage : public ShellPage {
     Q_OBJECT
 public:
     explicit AccountingPage(std::shared_ptr<AccountingService> service, QWidget* parent = nullptr);
+    ~AccountingPage() override;
 
     void refresh() override;
     void show_entry(int row, int column);
@@ -75,6 +77,8 @@ public:
     void reopen_period(qint64 period_id);
 
     QLabel* badge() const { return m_badge; }
+    // Whether the integrity check of the last refresh is still running.
+    bool integrity_pending() const { return m_check.valid() || m_check_again; }
     QLineEdit* search() const { return m_search; }
     QCheckBox* all_dates_box() const { return m_all_dates; }
     QDateEdit* from_edit() const { return m_from; }
@@ -89,6 +93,8 @@ public:
 private:
     void load_journal();
     void load_trial_balance();
+    void start_integrity_check();
+    void show_integrity(bool ok);
     void load_periods();
 
     std::shared_ptr<AccountingService> m_service;
@@ -105,4 +111,9 @@ private:
     QPushButton* m_close;
     QString m_bound_from;
     QString m_bound_to;
+    // The check reads every line of the file, so it runs beside the interface
+    // on its own connection; a refresh during a check asks for one more.
+    std::future<void> m_check;
+    bool m_check_again = false;
+    bool m_trial_stale = true;
 };

@@ -9,6 +9,8 @@
 #include "support/account_builders.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,11 +23,19 @@ namespace {
 
 using AccountingPageTest = MoneyUiTest;
 
+void wait_for_badge(const AccountingPage& page)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (page.integrity_pending() && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 TEST_F(AccountingPageTest, ShowsTheBalancedBadgeTheJournalAndTheTrialBalance)
 {
     const qint64 cash = accounts->create(cash_account(QStringLiteral("صندوق"), 1'000));
     accounts->create_transfer(transfer_values(cash, accounts->create(bank_account(QStringLiteral("بانک"))), 300));
     AccountingPage page(ledger);
+    wait_for_badge(page);
     EXPECT_EQ(page.badge()->text(), QStringLiteral("● دفتر کل متوازن است"));
     EXPECT_EQ(page.badge()->property("state").toString(), QStringLiteral("ok"));
     ASSERT_GT(page.journal_table()->rowCount(), 1);
@@ -33,6 +43,8 @@ TEST_F(AccountingPageTest, ShowsTheBalancedBadgeTheJournalAndTheTrialBalance)
     const QString number = page.journal_table()->item(0, 5)->text();
     EXPECT_EQ(number.size(), 8);
     EXPECT_TRUE(number.startsWith(QStringLiteral("۰۰۰۰")) && number.endsWith(id));
+    page.tabs()->setCurrentIndex(1);
+    ASSERT_GT(page.trial_table()->rowCount(), 0);
     for (int r = 0; r < page.trial_table()->rowCount(); ++r)
         EXPECT_FALSE(page.trial_table()->item(r, 1)->text() == "۰" && page.trial_table()->item(r, 2)->text() == "۰");
 

@@ -19,6 +19,7 @@
 #include "ui/support/ui_look.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -75,6 +76,8 @@ TEST_F(MoneyScreenshot, SavesEveryPageAndDialog)
         WithdrawalsPage withdrawals_page(withdrawals, accounts);
         shoot(&withdrawals_page, QStringLiteral("withdrawals-page") + suffix, size);
         AccountingPage accounting_page(ledger);
+        for (int i = 0; i < 500 && accounting_page.integrity_pending(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         shoot(&accounting_page, QStringLiteral("accounting-page") + suffix, size);
         accounting_page.tabs()->setCurrentIndex(2);
         shoot(&accounting_page, QStringLiteral("accounting-periods") + suffix, size);

@@ -23,9 +23,10 @@ std::optional<Account> AccountService::get(qint64 account_id) const { return m_r
 
 AccountSummary AccountService::summary() const { return m_repository->summary(); }
 
-FinancialMovementPage AccountService::movements_page(const QString& search, qint64 offset, qint64 limit) const
+FinancialMovementPage AccountService::movements_page(const QString& search, qint64 offset, qint64 limit,
+                                                  const FinancialMovementTotals* known) const
 {
-    return m_repository->movements_page(search, offset, limit);
+    return m_repository->movements_page(search, offset, limit, known);
 }
 
 std::vector<AccountTransaction> AccountService::reconciliation_movements(qint64 account_id, bool only_open) const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -104,8 +105,15 @@ struct FinancialMovementRow {
     qint64 running_balance = 0;
 };
 
-// One page of the movements list, newest first, and how many rows the whole list has.
+// Per account, the sum of the listed movements, and how many rows the list has.
+struct FinancialMovementTotals {
+    std::map<qint64, qint64> per_account;
+    qint64 count = 0;
+};
+
+// One page of the movements list, newest first, with the totals of the whole list.
 struct FinancialMovementPage {
     std::vector<FinancialMovementRow> rows;
     qint64 total = 0;
+    FinancialMovementTotals totals;
 };

@@ -307,7 +307,7 @@ std::vector<AccountTransaction> AccountStore::list_financial_movements(const QSt
 // what the rows newer than it add, so a page needs the per-account totals and
 // the sums of the rows before the page, never a pass over every row's history.
 FinancialMovementPage AccountStore::list_financial_movements_page(const QString& search, qint64 offset,
-                                                                   qint64 limit) const
+                                                                   qint64 limit, const FinancialMovementTotals* known) const
 {
     const QString needle = search.trimmed();
     const QString pattern = sql::like_contains(needle);
@@ -320,15 +320,21 @@ FinancialMovementPage AccountStore::list_financial_movements_page(const QString&
     limit = std::max<qint64>(0, limit);
     return read([&](Connection& c) {
         FinancialMovementPage page;
-        std::map<qint64, qint64> remaining;  // per account: the listed total less the rows already walked
-        SQLite::Statement totals = c.query(
-            QStringLiteral("SELECT t.account_id, SUM(t.amount) AS total, COUNT(*) AS n ") + from
-                + QStringLiteral("GROUP BY t.account_id"),
-            needle, pattern);
-        while (totals.executeStep()) {
-            remaining[sql::int64(totals, "account_id")] = sql::int64(totals, "total");
-            page.total += sql::int64(totals, "n");
+        if (known) {
+            page.totals = *known;
+        } else {
+            SQLite::Statement totals = c.query(
+                QStringLiteral("SELECT t.account_id, SUM(t.amount) AS total, COUNT(*) AS n ") + from
+                    + QStringLiteral("GROUP BY t.account_id"),
+                needle, pattern);
+            while (totals.executeStep()) {
+                page.totals.per_account[sql::int64(totals, "account_id")] = sql::int64(totals, "total");
+                page.totals.count += sql::int64(totals, "n");
+            }
         }
+        page.total = page.totals.count;
+        // per account: the listed total less the rows already walked
+        std::map<qint64, qint64> remaining = page.totals.per_account;
         if (offset > 0) {
             SQLite::Statement newer = c.query(
                 QStringLiteral("SELECT account_id, SUM(amount) AS total FROM (SELECT t.account_id, t.amount ") + from

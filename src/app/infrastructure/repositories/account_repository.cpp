@@ -51,9 +51,10 @@ void AccountRepository::void_transfer(qint64 transfer_id, const QString& reason)
 
 AccountSummary AccountRepository::summary() const { return m_database->accounts().account_summary(); }
 
-FinancialMovementPage AccountRepository::movements_page(const QString& search, qint64 offset, qint64 limit) const
+FinancialMovementPage AccountRepository::movements_page(const QString& search, qint64 offset, qint64 limit,
+                                                  const FinancialMovementTotals* known) const
 {
-    return m_database->accounts().list_financial_movements_page(search, offset, limit);
+    return m_database->accounts().list_financial_movements_page(search, offset, limit, known);
 }
 
 std::vector<AccountTransaction> AccountRepository::reconciliation_movements(qint64 account_id, bool only_open) const

@@ -25,7 +25,8 @@ public:
     void remove(qint64 account_id) const;
 
     AccountSummary summary() const;
-    FinancialMovementPage movements_page(const QString& search, qint64 offset, qint64 limit) const;
+    FinancialMovementPage movements_page(const QString& search, qint64 offset, qint64 limit,
+                                         const FinancialMovementTotals* known = nullptr) const;
     std::vector<AccountTransaction> reconciliation_movements(qint64 account_id, bool only_open) const;
     void set_reconciled(qint64 transaction_id, bool reconciled, const QString& note) const;
 

@@ -34,6 +34,12 @@ TEST(FinancialMovementsPage, EveryPageCarriesTheBalanceOfTheWholeListWalkedOldes
         for (qint64 offset : {0, 3, 7, 40}) {
             const FinancialMovementPage page = db.accounts().list_financial_movements_page(search, offset, 4);
             EXPECT_EQ(page.total, qint64(whole.size()));
+            // A page turn handing back the totals it was given reads the same rows and balances.
+            const FinancialMovementPage turned =
+                db.accounts().list_financial_movements_page(search, offset, 4, &page.totals);
+            ASSERT_EQ(turned.rows.size(), page.rows.size());
+            for (std::size_t r = 0; r < page.rows.size(); ++r)
+                EXPECT_EQ(turned.rows[r].running_balance, page.rows[r].running_balance);
             for (std::size_t r = 0; r < page.rows.size(); ++r) {
                 EXPECT_EQ(page.rows[r].movement.id, whole[std::size_t(offset) + r].id) << offset;
                 EXPECT_EQ(page.rows[r].running_balance, expected[std::size_t(offset) + r]) << offset;
