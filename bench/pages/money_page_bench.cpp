@@ -67,10 +67,10 @@ PAGE_BENCH(ledger)
         env.settle(page);
     });
     auto* accounting = static_cast<AccountingPage*>(page);
-    rec.repeat("ledger", "journal tab", 100, [&] {
-        accounting->tabs()->setCurrentIndex(1);
-        env.settle(page);
-        accounting->tabs()->setCurrentIndex(0);
+    int tab = 0;
+    rec.repeat("ledger", "journal and trial balance tabs", 100, [&] {
+        tab = 1 - tab;
+        accounting->tabs()->setCurrentIndex(tab);
         env.settle(page);
     });
     rec.repeat("ledger", "journal page turn", 100, [&] {
@@ -88,10 +88,10 @@ PAGE_BENCH(loans)
         env.settle(page);
     });
     auto* loans = static_cast<LoansPage*>(page);
+    bool narrowed = false;
     rec.repeat("loans", "loans list search", 100, [&] {
-        loans->search()->setText(QStringLiteral("بانک"));
-        env.settle(page);
-        loans->search()->clear();
+        narrowed = !narrowed;
+        loans->search()->setText(narrowed ? QStringLiteral("بانک") : QString());
         env.settle(page);
     });
     const std::vector<Loan> all = env.container().loan_service->list();
