@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const QString RIAL_SUFFIX = QStringLiteral(" ریال");
 
 QString rials(qint64 amount) { return money(amount) + RIAL_SUFFIX; }
@@ -67,6 +69,7 @@ QWidget* buttons_cell(std::initializer_list<QPushButton*> buttons, QWidget* pare
         b->setParent(holder);
         // The sheet's padding counts in the width the column is fitted to.
         b->ensurePolished();
+        b->setMinimumWidth(std::max(b->minimumWidth(), b->fontMetrics().horizontalAdvance(b->text()) + 28));
         layout->addWidget(b);
     }
     layout->addStretch(1);
