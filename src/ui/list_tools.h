@@ -47,6 +47,9 @@ public:
         return std::vector<Row>(rows.begin() + first, rows.begin() + last);
     }
 
+    // For a list paged by the store: records its row count, clamps the page
+    // and gives the current page's first index.
+    qsizetype page_for_total(qsizetype total) { return begin_page(total); }
     void reset();
     // For a list the store reads one page at a time: records the whole row
     // count and gives the first row of the current page.

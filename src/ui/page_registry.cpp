@@ -7,6 +7,10 @@
 #include "ui/expenses/expenses_page.h"
 #include "ui/help_page.h"
 #include "ui/maintenance_page.h"
+#include "ui/money/accounting_page.h"
+#include "ui/money/accounts_page.h"
+#include "ui/money/loans_page.h"
+#include "ui/money/withdrawals_page.h"
 #include "ui/placeholder_page.h"
 #include "ui/purchase_page.h"
 #include "ui/reports/reports_page.h"
@@ -40,7 +44,8 @@ std::vector<PageEntry> build_registry()
 {
     return {
         placeholder({0, QStringLiteral("داشبورد"), QStringLiteral("dashboard"), QStringLiteral("dashboard.view"), 1}),
-        placeholder({2, QStringLiteral("حسابها و صندوقها"), QStringLiteral("accounts"), QStringLiteral("accounts.view"), 1}),
+        {{2, QStringLiteral("حسابها و صندوقها"), QStringLiteral("accounts"), QStringLiteral("accounts.view"), 1},
+         [](const PageContext& c) { return new AccountsPage(c.container.account_service); }},
         {{1, QStringLiteral("فاکتورهای خرید"), QStringLiteral("purchase"), QStringLiteral("purchases.view"), 1},
          [](const PageContext& c) { return new PurchasePage(c.container); }},
         {{3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1},
@@ -51,11 +56,14 @@ std::vector<PageEntry> build_registry()
          [](const PageContext& c) { return new SalesPage(c.container.sales_service, c.container.account_service); }},
         {{16, QStringLiteral("فاکتورهای فروش"), QStringLiteral("invoice"), QStringLiteral("sales_invoices.manage"), 1},
          [](const PageContext& c) { return new SalesInvoicesPage(c.container.sales_invoice_service); }},
-        placeholder({6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1}),
-        placeholder({7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1}),
+        {{6, QStringLiteral("وامها و تسهیلات"), QStringLiteral("bank"), QStringLiteral("loans.view"), 1},
+         [](const PageContext& c) { return new LoansPage(c.container.loan_service, c.container.account_service); }},
+        {{7, QStringLiteral("برداشت مالک/شرکا"), QStringLiteral("withdraw"), QStringLiteral("withdrawals.view"), 1},
+         [](const PageContext& c) { return new WithdrawalsPage(c.container.withdrawal_service, c.container.account_service); }},
         {{8, QStringLiteral("گزارشها"), QStringLiteral("reports"), QStringLiteral("reports.view"), 1},
          [](const PageContext& c) { return new ReportsPage(c.container); }},
-        placeholder({9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1}),
+        {{9, QStringLiteral("دفتر کل حسابداری"), QStringLiteral("ledger"), QStringLiteral("accounting.view"), 1},
+         [](const PageContext& c) { return new AccountingPage(c.container.accounting_service); }},
         {{10, QStringLiteral("شرکتهای پخش"), QStringLiteral("company"), QStringLiteral("companies.manage"), 1},
          [](const PageContext& c) { return new CompaniesPage(c.container.company_service); }},
         // Window-long pages: built once per window, told of a pharmacy switch.

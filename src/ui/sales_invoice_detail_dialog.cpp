@@ -60,7 +60,6 @@ void put(QTableWidget* table, int row, int column, const QString& text)
     table->setItem(row, column, item);
 }
 
-QString rials(qint64 v) { return money(v) + QStringLiteral(" ریال"); }
 
 }  // namespace
 

@@ -25,7 +25,6 @@
 
 namespace {
 
-QString rials(qint64 v) { return money(v) + QStringLiteral(" ریال"); }
 
 QTableWidgetItem* cell(const QString& text, qint64 id)
 {

@@ -7,6 +7,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSet>
 
@@ -30,6 +32,14 @@ UiSeams default_seams()
         return QFileDialog::getSaveFileName(p, c, d, f);
     };
     s.open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    s.text_input = [](QWidget* p, const QString& t, const QString& l, bool multi_line) -> std::optional<QString> {
+        bool ok = false;
+        const QString text = multi_line ? QInputDialog::getMultiLineText(p, t, l, QString(), &ok)
+                                        : QInputDialog::getText(p, t, l, QLineEdit::Normal, QString(), &ok);
+        if (!ok) return std::nullopt;
+        return text;
+    };
+    s.run_dialog = [](QDialog* dialog) { return dialog->exec(); };
     return s;
 }
 }  // namespace

@@ -8,8 +8,10 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
+class QDialog;
 class QWidget;
 
 struct UiSeams {
@@ -20,6 +22,11 @@ struct UiSeams {
     std::function<QString(QWidget*, const QString& caption, const QString& dir, const QString& filter)> open_file;
     std::function<QString(QWidget*, const QString& caption, const QString& dir, const QString& filter)> save_file;
     std::function<bool(const QUrl&)> open_url;
+    // A line (or, when multi_line, a text) the user types; none when cancelled.
+    std::function<std::optional<QString>(QWidget*, const QString& title, const QString& label, bool multi_line)>
+        text_input;
+    // Runs a modal dialog and gives its result (QDialog::Accepted or Rejected).
+    std::function<int(QDialog*)> run_dialog;
 };
 
 UiSeams& ui_seams();

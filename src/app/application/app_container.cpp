@@ -39,7 +39,8 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
     invoice_service = std::make_shared<InvoiceService>(invoice_repository, std::make_shared<PaymentRepository>(database), guard);
     check_service = std::make_shared<CheckService>(std::make_shared<CheckRepository>(database), invoice_repository, guard);
     check_print_service = std::make_shared<CheckPrintService>(database, guard);
-    account_service = std::make_shared<AccountService>(std::make_shared<AccountRepository>(database), guard);
+    account_service = std::make_shared<AccountService>(std::make_shared<AccountRepository>(database),
+                                                       std::make_shared<AttachmentStorage>(), guard);
     expense_service = std::make_shared<ExpenseService>(std::make_shared<ExpenseRepository>(database), std::make_shared<AttachmentStorage>(), guard);
     loan_service = std::make_shared<LoanService>(std::make_shared<LoanRepository>(database), guard);
     withdrawal_service = std::make_shared<WithdrawalService>(std::make_shared<WithdrawalRepository>(database), guard);

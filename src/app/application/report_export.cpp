@@ -351,7 +351,6 @@ bool write_report_csv(const ReportSet& reports, QIODevice& device)
 namespace {
 
 
-QString rials(qint64 v) { return money(v) + QStringLiteral(" ریال"); }
 QString percent(double v) { return fa(one_decimal_text(v)) + QStringLiteral("٪"); }
 QString count_amount(qint64 count, const char* unit, qint64 amount)
 {

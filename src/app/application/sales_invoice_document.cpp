@@ -22,7 +22,6 @@ QString receipt_method_label(const QString& method)
 namespace {
 
 QString or_dash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
-QString rials(qint64 v) { return money(v) + QStringLiteral(" ریال"); }
 
 // Qt's rich text lays table cells out left to right in a right-to-left page,
 // so each row is emitted last column first to put the first at the right.

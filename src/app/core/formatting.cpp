@@ -106,3 +106,5 @@ qint64 parse_number(const QString& text)
 }
 
 qint64 parse_number(qint64 value) { return value; }
+
+QString rials(qint64 value) { return money(value) + QStringLiteral(" ریال"); }

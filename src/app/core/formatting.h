@@ -19,6 +19,8 @@ QString fa(double value);
 // Whole rials grouped by thousands in Persian digits, no unit.
 QString money(qint64 value);
 QString money(double value);  // cut toward zero
+// money() followed by " ریال".
+QString rials(qint64 value);
 
 // A typed whole number in any digits, ignoring separators, blanks, "ریال" and
 // "روز"; empty text is 0. Anything else throws std::invalid_argument.

@@ -46,7 +46,7 @@ QString accounting_type_text(const QString& type)
     return QStringLiteral("—");
 }
 
-QPushButton* row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent)
+QPushButton* expense_row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(object_name));

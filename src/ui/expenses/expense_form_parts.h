@@ -26,4 +26,4 @@ QString accounting_details_hint(const QString& type);
 QString accounting_type_text(const QString& type);
 
 // A 27 × 27 table button with its object name and tooltip.
-QPushButton* row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent);
+QPushButton* expense_row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent);

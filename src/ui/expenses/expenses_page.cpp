@@ -261,24 +261,24 @@ QWidget* ExpensesPage::actions_cell(const Expense& expense)
     layout->setSpacing(4);
     layout->setAlignment(Qt::AlignCenter);
     const bool manage = m_service->can_manage();
-    QPushButton* history = row_button(QStringLiteral("☷"), "attachmentViewButton", QStringLiteral("تاریخچه"), cell);
+    QPushButton* history = expense_row_button(QStringLiteral("☷"), "attachmentViewButton", QStringLiteral("تاریخچه"), cell);
     layout->addWidget(history);
     connect(history, &QPushButton::clicked, this, [this, expense] { show_history(expense); });
     if (manage && expense.status != QStringLiteral("voided")) {
-        QPushButton* edit = row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش هزینه"), cell);
-        QPushButton* remove = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال هزینه"), cell);
+        QPushButton* edit = expense_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش هزینه"), cell);
+        QPushButton* remove = expense_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال هزینه"), cell);
         layout->addWidget(edit);
         layout->addWidget(remove);
         connect(edit, &QPushButton::clicked, this, [this, expense] { edit_expense(expense); });
         connect(remove, &QPushButton::clicked, this, [this, expense] { delete_expense(expense); });
     } else if (manage) {
         QPushButton* restore =
-            row_button(QStringLiteral("↶"), "accountEditButton", QStringLiteral("بازگردانی هزینه"), cell);
+            expense_row_button(QStringLiteral("↶"), "accountEditButton", QStringLiteral("بازگردانی هزینه"), cell);
         layout->addWidget(restore);
         connect(restore, &QPushButton::clicked, this, [this, expense] { restore_expense(expense); });
     }
     if (!expense.attachment_path.isEmpty()) {
-        QPushButton* view = row_button(QStringLiteral("▣"), "attachmentViewButton", QStringLiteral("مشاهده پیوست"), cell);
+        QPushButton* view = expense_row_button(QStringLiteral("▣"), "attachmentViewButton", QStringLiteral("مشاهده پیوست"), cell);
         layout->addWidget(view);
         connect(view, &QPushButton::clicked, this, [this, path = expense.attachment_path] { open_attachment(path); });
     }

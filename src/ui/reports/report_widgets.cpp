@@ -88,7 +88,6 @@ QString change_text(double percent)
     return arrow + QLatin1Char(' ') + percent_text(std::fabs(percent));
 }
 
-QString rials(qint64 value) { return money(value) + QStringLiteral(" ریال"); }
 
 QFrame* report_panel(const QString& title, QVBoxLayout*& layout, QWidget* parent)
 {

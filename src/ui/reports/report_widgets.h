@@ -2,6 +2,7 @@
 // The building blocks every tab of the reports page uses: the summary cards,
 // the panels and notes, and the display forms of shares and changes.
 
+#include "app/core/formatting.h"
 #include <QFrame>
 #include <QString>
 
@@ -57,8 +58,6 @@ qint64 financial_figure(const FinancialPosition& snapshot, const QString& key);
 QString percent_text(double percent);
 // "▲ ۱۲.۵٪", "▼ ۳.۰٪" or "● ۰.۰٪".
 QString change_text(double percent);
-// money(value) + " ریال".
-QString rials(qint64 value);
 
 // A frame "reportPanel" whose layout already holds the title.
 QFrame* report_panel(const QString& title, QVBoxLayout*& layout, QWidget* parent);

@@ -30,7 +30,6 @@ const QStringList HEADERS{
     QStringLiteral("چک در جریان"), QStringLiteral("آخرین خرید"), QStringLiteral("وضعیت"), QStringLiteral("عملیات")};
 constexpr int kActionsColumn = 11;
 
-QString rials(qint64 amount) { return money(amount) + RIAL; }
 QString or_dash(const QString& text) { return text.trimmed().isEmpty() ? DASH : text; }
 
 QLabel* summary_card(QHBoxLayout* row, const QString& title, const QString& initial, QWidget* parent)

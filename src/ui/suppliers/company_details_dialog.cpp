@@ -26,7 +26,6 @@ QString label_in(std::initializer_list<std::pair<const char*, QString>> table, c
     return QStringLiteral("نامشخص");
 }
 
-QString rials(qint64 amount) { return money(amount) + RIAL; }
 
 void card(QHBoxLayout* row, const QString& title, const QString& value, const char* tone, QWidget* parent)
 {

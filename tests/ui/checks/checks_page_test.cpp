@@ -104,7 +104,7 @@ TEST_F(ChequesPageTest, ClearingADeliveredChequeTakesTheMoneyAndTheMenuFollowsTh
     container->check_service->update_status(id_of("A"), "delivered", CheckStatusDetails{.recipient_name = "رضایی"});
     ChecksPage page(*container);
     EXPECT_EQ(menu_entries(std::unique_ptr<QMenu>(page.build_row_menu(0)).get()),
-              (QStringList{"مشاهده جزئیات", "ویرایش مشخصات", "تغییر به در انتظار تحویل", "تغییر به وصولشده",
+              (QStringList{"مشاهده جزئیات", "چاپ روی چک", "ویرایش مشخصات", "تغییر به در انتظار تحویل", "تغییر به وصولشده",
                            "تغییر به برگشتی", "حذف چک"}));
     page.set_dialog_runner([](QDialog& d) {
         dynamic_cast<CheckStatusDialog&>(d).save();
@@ -118,12 +118,15 @@ TEST_F(ChequesPageTest, ClearingADeliveredChequeTakesTheMoneyAndTheMenuFollowsTh
     EXPECT_TRUE(found);
     EXPECT_EQ(page.card_value("cleared")->text(), "۱ فقره  •  ۵۰۰ ریال");
     EXPECT_EQ(menu_entries(std::unique_ptr<QMenu>(page.build_row_menu(0)).get()),
-              (QStringList{"مشاهده جزئیات", "ویرایش مشخصات (off)", "ابطال وصول و ثبت برگشت", "حذف چک (off)"}));
+              (QStringList{"مشاهده جزئیات", "چاپ روی چک (off)", "ویرایش مشخصات (off)", "ابطال وصول و ثبت برگشت",
+                           "حذف چک (off)"}));
 
     auto viewer = container_for(QStringLiteral("viewer"));
     ChecksPage read_only(*viewer);
     EXPECT_TRUE(read_only.new_plan_button()->isHidden());
-    EXPECT_EQ(menu_entries(std::unique_ptr<QMenu>(read_only.build_row_menu(0)).get()), (QStringList{"مشاهده جزئیات"}));
+    // Printing changes no cheque; a cleared one is not printed again.
+    EXPECT_EQ(menu_entries(std::unique_ptr<QMenu>(read_only.build_row_menu(0)).get()),
+              (QStringList{"مشاهده جزئیات", "چاپ روی چک (off)"}));
 }
 
 TEST_F(ChequesPageTest, AReturnedChequeThatNoLongerFitsIsRefusedAndDeleteAsksFirst)

@@ -3,6 +3,7 @@
 // seeded categories and an attachments folder, with the seams recording what
 // the screens show. ModalDriver answers the modal dialogs they open.
 
+#include "app/infrastructure/attachment_storage.h"
 #include "app/application/services/account_service.h"
 #include "app/application/services/expense_service.h"
 #include "app/infrastructure/expenses/expense_store.h"
@@ -74,7 +75,7 @@ protected:
         db = shared_store(QStringLiteral("expense-screens"));
         folder = make_temp_folder(QStringLiteral("expense-attachments"));
         service = service_as(QStringLiteral("owner"));
-        accounts = std::make_shared<AccountService>(std::make_shared<AccountRepository>(db), owner_guard());
+        accounts = std::make_shared<AccountService>(std::make_shared<AccountRepository>(db), std::make_shared<AttachmentStorage>(), owner_guard());
         const std::vector<ExpenseCategory> seeded = service->categories();
         rent = seeded[1].id;
         other = seeded[7].id;

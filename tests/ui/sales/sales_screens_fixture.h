@@ -3,6 +3,7 @@
 // account services over it, and a runner that answers the dialogs the sales
 // screens open.
 
+#include "app/infrastructure/attachment_storage.h"
 #include "app/application/services/account_service.h"
 #include "app/application/services/sales_service.h"
 #include "app/infrastructure/repositories/account_repository.h"
@@ -25,7 +26,7 @@ protected:
     {
         books = make_sales_books(QStringLiteral("sales-screens"));
         sales = std::make_shared<SalesService>(std::make_shared<SalesRepository>(books.db), owner_guard());
-        accounts = std::make_shared<AccountService>(std::make_shared<AccountRepository>(books.db), owner_guard());
+        accounts = std::make_shared<AccountService>(std::make_shared<AccountRepository>(books.db), std::make_shared<AttachmentStorage>(), owner_guard());
         ui_seams().warning = [this](QWidget*, const QString& title, const QString& text) {
             warnings << title + QStringLiteral("|") + text;
         };

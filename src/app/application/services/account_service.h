@@ -1,5 +1,6 @@
 #pragma once
-// Accounts and transfers for the pages; changes need "accounts.manage".
+// Accounts and transfers for the pages; changes need "accounts.manage". A
+// transfer's receipt is a copy in the attachment store, never the picked file.
 
 #include "app/application/services/access_guard.h"
 #include "app/domain/records/account_records.h"
@@ -12,13 +13,27 @@
 #include <vector>
 
 class AccountRepository;
+class AttachmentStorage;
 
 class AccountService {
 public:
-    explicit AccountService(std::shared_ptr<AccountRepository> repository, AccessGuard guard);
+    AccountService(std::shared_ptr<AccountRepository> repository, std::shared_ptr<AttachmentStorage> storage,
+                   AccessGuard guard);
 
     // The page reads one account through here; the service has no get of its own.
     const std::shared_ptr<AccountRepository>& repository() const { return m_repository; }
+
+    // Whether the signed-in user may change accounts, transfers and reconciliation.
+    bool can_manage() const;
+    // The folder every stored receipt lies in.
+    QString receipt_folder() const;
+
+    std::optional<Account> get(qint64 account_id) const;
+    AccountSummary summary() const;
+    FinancialMovementPage movements_page(const QString& search, qint64 offset, qint64 limit,
+                                         const FinancialMovementTotals* known = nullptr) const;
+    std::vector<AccountTransaction> reconciliation_movements(qint64 account_id, bool only_open) const;
+    void set_reconciled(qint64 transaction_id, bool reconciled, const QString& note = QString()) const;
 
     std::vector<Account> list(const QString& search = QString(), const QString& account_type = QString()) const;
     qint64 create(const AccountValues& values) const;
@@ -33,5 +48,6 @@ public:
 
 private:
     std::shared_ptr<AccountRepository> m_repository;
+    std::shared_ptr<AttachmentStorage> m_storage;
     AccessGuard m_guard;
 };

@@ -47,6 +47,22 @@ void AccountingService::reopen_period(qint64 period_id, const QString& reason, c
     m_repository->reopen_period(period_id, reason, actor);
 }
 
+bool AccountingService::can_change() const
+{
+    try {
+        require_change();
+        return true;
+    } catch (const PermissionError&) {
+        return false;
+    }
+}
+
+JournalEntryPage AccountingService::entries_page(const QString& date_from, const QString& date_to,
+                                                 const QString& search, qint64 offset, qint64 limit) const
+{
+    return m_repository->list_entries_page(date_from, date_to, search, offset, limit);
+}
+
 std::vector<LedgerAccount> AccountingService::accounts() const { return m_repository->list_accounts(); }
 std::vector<AccountingPeriod> AccountingService::periods() const { return m_repository->list_periods(); }
 

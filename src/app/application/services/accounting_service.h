@@ -28,10 +28,15 @@ public:
                         const QString& actor = QStringLiteral("system")) const;
     void reopen_period(qint64 period_id, const QString& reason, const QString& actor = QStringLiteral("system")) const;
 
+    // Whether the signed-in user may post, reverse, close or reopen: the check every such command makes.
+    bool can_change() const;
+
     std::vector<LedgerAccount> accounts() const;
     std::vector<AccountingPeriod> periods() const;
     std::vector<JournalEntry> entries(const QString& date_from = QString(), const QString& date_to = QString(),
                                       const QString& search = QString()) const;
+    JournalEntryPage entries_page(const QString& date_from, const QString& date_to, const QString& search,
+                                  qint64 offset, qint64 limit) const;
     std::optional<JournalEntry> entry(qint64 entry_id) const;
     std::vector<TrialBalanceRow> trial_balance(const QString& date_from = QString(),
                                                const QString& date_to = QString()) const;

@@ -7,7 +7,12 @@ const QString MANAGE = QStringLiteral("loans.manage");
 LoanService::LoanService(std::shared_ptr<LoanRepository> repository, AccessGuard guard)
     : m_repository(require_dependency(std::move(repository))), m_guard(std::move(guard))
 {
+    m_repository->build_missing_schedules();
 }
+
+bool LoanService::can_manage() const { return m_guard.allows(MANAGE); }
+
+std::vector<LoanOverview> LoanService::overview(const QString& search) const { return m_repository->overview(search); }
 
 std::vector<Loan> LoanService::list(const QString& search) const { return m_repository->list(search); }
 

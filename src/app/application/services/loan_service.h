@@ -7,12 +7,16 @@
 #include <vector>
 
 // The loans page's use cases: checks the right, then passes the call on.
+// Building it writes the schedule of any loan that lacks one, so the page's
+// reads never write.
 class LoanService {
 public:
     explicit LoanService(std::shared_ptr<LoanRepository> repository, AccessGuard guard);
 
     const std::shared_ptr<LoanRepository>& repository() const { return m_repository; }
 
+    bool can_manage() const;
+    std::vector<LoanOverview> overview(const QString& search = QString()) const;
     std::vector<Loan> list(const QString& search = QString()) const;
     qint64 create(const LoanValues& values) const;
     void remove(qint64 loan_id) const;

@@ -12,6 +12,8 @@ WithdrawalService::WithdrawalService(std::shared_ptr<WithdrawalRepository> repos
 {
 }
 
+bool WithdrawalService::can_manage() const { return m_guard.allows(MANAGE); }
+
 std::vector<OwnerWithdrawal> WithdrawalService::list(const QString& search, const QString& status) const
 {
     return m_repository->list(search, status);

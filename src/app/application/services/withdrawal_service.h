@@ -19,6 +19,7 @@ public:
 
     const std::shared_ptr<WithdrawalRepository>& repository() const { return m_repository; }
 
+    bool can_manage() const;
     std::vector<OwnerWithdrawal> list(const QString& search = QString(),
                                       const QString& status = QStringLiteral("active")) const;
     qint64 create(const WithdrawalValues& values) const;

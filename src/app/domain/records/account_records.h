@@ -5,7 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <map>
 #include <optional>
+#include <vector>
 
 // A cash box, bank account or card terminal.
 struct Account {
@@ -94,4 +96,24 @@ struct AccountTransferValues {
     QString notes;
     // None keeps the stored receipt on an update; empty text removes it.
     std::optional<QString> attachment_path;
+};
+
+// One row of the movements list with its account's running balance over the
+// rows the list holds, oldest first.
+struct FinancialMovementRow {
+    AccountTransaction movement;
+    qint64 running_balance = 0;
+};
+
+// Per account, the sum of the listed movements, and how many rows the list has.
+struct FinancialMovementTotals {
+    std::map<qint64, qint64> per_account;
+    qint64 count = 0;
+};
+
+// One page of the movements list, newest first, with the totals of the whole list.
+struct FinancialMovementPage {
+    std::vector<FinancialMovementRow> rows;
+    qint64 total = 0;
+    FinancialMovementTotals totals;
 };

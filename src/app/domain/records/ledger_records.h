@@ -66,6 +66,12 @@ struct JournalEntry {
     std::vector<JournalEntryLine> lines;  // filled by get_entry only
 };
 
+// One page of the journal in its list order and how many entries the whole list has.
+struct JournalEntryPage {
+    std::vector<JournalEntry> entries;
+    qint64 total = 0;
+};
+
 struct TrialBalanceRow {
     qint64 id = 0;
     QString code;

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 struct Loan {
     qint64 id = 0;
@@ -74,4 +75,12 @@ struct LoanPaymentValues {
     qint64 interest_amount = 0;
     std::optional<qint64> account_id;
     QString notes;
+};
+
+// A loan with its whole schedule, as the loans page reads them in one go.
+// schedule_error names why a loan that should have instalments has none.
+struct LoanOverview {
+    Loan loan;
+    std::vector<LoanInstallment> installments;
+    QString schedule_error;
 };

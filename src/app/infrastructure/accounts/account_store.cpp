@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <map>
 #include <string_view>
 
 namespace {
@@ -298,6 +300,59 @@ std::vector<AccountTransaction> AccountStore::list_financial_movements(const QSt
                                  "ORDER BY t.transaction_date DESC, t.id DESC"),
             needle, sql::like_contains(needle));
         return read_movements(st);
+    });
+}
+
+// A row's running balance is its account's total over the listed rows less
+// what the rows newer than it add, so a page needs the per-account totals and
+// the sums of the rows before the page, never a pass over every row's history.
+FinancialMovementPage AccountStore::list_financial_movements_page(const QString& search, qint64 offset,
+                                                                   qint64 limit, const FinancialMovementTotals* known) const
+{
+    const QString needle = search.trimmed();
+    const QString pattern = sql::like_contains(needle);
+    const QString from = QStringLiteral(
+        "FROM account_transactions t JOIN accounts a ON a.id = t.account_id "
+        "WHERE (?1 = '' OR a.name LIKE ?2 ESCAPE '\\' OR t.description LIKE ?2 ESCAPE '\\' "
+        "OR t.transaction_date LIKE ?2 ESCAPE '\\' OR t.entry_kind LIKE ?2 ESCAPE '\\') ");
+    const QString order = QStringLiteral("ORDER BY t.transaction_date DESC, t.id DESC ");
+    offset = std::max<qint64>(0, offset);
+    limit = std::max<qint64>(0, limit);
+    return read([&](Connection& c) {
+        FinancialMovementPage page;
+        if (known) {
+            page.totals = *known;
+        } else {
+            SQLite::Statement totals = c.query(
+                QStringLiteral("SELECT t.account_id, SUM(t.amount) AS total, COUNT(*) AS n ") + from
+                    + QStringLiteral("GROUP BY t.account_id"),
+                needle, pattern);
+            while (totals.executeStep()) {
+                page.totals.per_account[sql::int64(totals, "account_id")] = sql::int64(totals, "total");
+                page.totals.count += sql::int64(totals, "n");
+            }
+        }
+        page.total = page.totals.count;
+        // per account: the listed total less the rows already walked
+        std::map<qint64, qint64> remaining = page.totals.per_account;
+        if (offset > 0) {
+            SQLite::Statement newer = c.query(
+                QStringLiteral("SELECT account_id, SUM(amount) AS total FROM (SELECT t.account_id, t.amount ") + from
+                    + order + QStringLiteral("LIMIT ?3) GROUP BY account_id"),
+                needle, pattern, offset);
+            while (newer.executeStep())
+                remaining[sql::int64(newer, "account_id")] -= sql::int64(newer, "total");
+        }
+        SQLite::Statement st = c.query(
+            QStringLiteral("SELECT t.*, a.name AS account_name ") + from + order + QStringLiteral("LIMIT ?3 OFFSET ?4"),
+            needle, pattern, limit, offset);
+        for (AccountTransaction& m : read_movements(st)) {
+            qint64& left = remaining[m.account_id];
+            const qint64 balance = left;
+            left -= m.amount;
+            page.rows.push_back({.movement = std::move(m), .running_balance = balance});
+        }
+        return page;
     });
 }
 

@@ -15,6 +15,8 @@ struct AccountValues;
 struct AccountSummary;
 struct AccountTransaction;
 struct AccountTransfer;
+struct FinancialMovementPage;
+struct FinancialMovementTotals;
 struct AccountTransferValues;
 
 class AccountStore : public AreaStore {
@@ -33,6 +35,10 @@ public:
     void update_account_transfer(qint64 transfer_id, const AccountTransferValues& values) const;
     void void_account_transfer(qint64 transfer_id, const QString& reason) const;
     std::vector<AccountTransaction> list_financial_movements(const QString& search = QString()) const;
+    // The rows [offset, offset + limit) of list_financial_movements, each with its running balance.
+    // Totals a previous page of the same search gave save reading them again.
+    FinancialMovementPage list_financial_movements_page(const QString& search, qint64 offset, qint64 limit,
+                                                        const FinancialMovementTotals* known = nullptr) const;
     std::vector<AccountTransaction> list_reconciliation_movements(qint64 account_id, bool only_open = false) const;
     void set_transaction_reconciled(qint64 transaction_id, bool reconciled, const QString& note = QString()) const;
 };

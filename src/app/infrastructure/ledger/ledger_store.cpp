@@ -1,5 +1,7 @@
 #include "app/infrastructure/ledger/ledger_store.h"
 
+#include <algorithm>
+
 #include "app/core/clock.h"
 #include "app/core/money_limits.h"
 #include "app/core/local_dates.h"
@@ -234,6 +236,36 @@ std::vector<JournalEntry> LedgerStore::list_entries(const QString& date_from, co
         std::vector<JournalEntry> out;
         while (st.executeStep()) out.push_back(read_entry(st));
         return out;
+    });
+}
+
+// The page's totals come from one lookup per listed entry, so a page costs
+// its own rows and the count, not a grouping of every line of the file.
+JournalEntryPage LedgerStore::list_entries_page(const QString& date_from, const QString& date_to,
+                                                const QString& search, qint64 offset, qint64 limit) const
+{
+    const QString from = bound(date_from);
+    const QString to = bound(date_to);
+    const QString needle = search.trimmed();
+    const QString filter = QStringLiteral(
+        "FROM journal_entries e WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
+        "AND (?3 = '' OR e.journal_number LIKE ?4 ESCAPE '\\' "
+        "OR printf('%08d', e.id) LIKE ?4 ESCAPE '\\' OR e.description LIKE ?4 ESCAPE '\\') ");
+    return read([&](Connection& c) {
+        JournalEntryPage page;
+        page.total = c.scalar_int(QStringLiteral("SELECT COUNT(*) ") + filter, from, to, needle,
+                                  sql::like_contains(needle))
+                         .value_or(0);
+        SQLite::Statement st = c.query(
+            QStringLiteral("SELECT e.*, "
+                           "COALESCE((SELECT SUM(l.debit) FROM journal_lines l WHERE l.journal_entry_id = e.id), 0) "
+                           "AS total_debit, "
+                           "COALESCE((SELECT SUM(l.credit) FROM journal_lines l WHERE l.journal_entry_id = e.id), 0) "
+                           "AS total_credit ")
+                + filter + QStringLiteral("ORDER BY e.entry_date DESC, e.id DESC LIMIT ?5 OFFSET ?6"),
+            from, to, needle, sql::like_contains(needle), std::max<qint64>(0, limit), std::max<qint64>(0, offset));
+        while (st.executeStep()) page.entries.push_back(read_entry(st));
+        return page;
     });
 }
 

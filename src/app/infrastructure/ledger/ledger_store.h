@@ -35,6 +35,9 @@ public:
     std::vector<AccountingPeriod> list_periods() const;
     std::vector<JournalEntry> list_entries(const QString& date_from = QString(), const QString& date_to = QString(),
                                            const QString& search = QString()) const;
+    // The entries [offset, offset + limit) of list_entries.
+    JournalEntryPage list_entries_page(const QString& date_from, const QString& date_to, const QString& search,
+                                       qint64 offset, qint64 limit) const;
     std::optional<JournalEntry> get_entry(qint64 entry_id) const;
     std::vector<TrialBalanceRow> trial_balance(const QString& date_from = QString(),
                                                const QString& date_to = QString()) const;

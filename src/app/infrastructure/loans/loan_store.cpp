@@ -12,6 +12,9 @@
 #include "app/domain/records/loan_records.h"
 #include "app/infrastructure/store_rules.h"
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 const QString LENDER_REQUIRED = QStringLiteral("نام وامدهنده الزامی است.");
@@ -102,10 +105,19 @@ QString installment_due_date(const QString& first_due_date, int months)
     }
 }
 
+// Every due date of a schedule, or the first due date's error before anything is written.
+std::vector<QString> schedule_due_dates(qint64 count, const QString& first_due_date)
+{
+    std::vector<QString> dates;
+    for (qint64 k = 1; k <= count; ++k) dates.push_back(installment_due_date(first_due_date.trimmed(), int(k - 1)));
+    return dates;
+}
+
 void create_loan_schedule(Connection& c, qint64 loan_id, qint64 count, const QString& first_due_date,
                           qint64 principal, qint64 interest)
 {
     if (count <= 0 || first_due_date.trimmed().isEmpty()) return;
+    const std::vector<QString> due_dates = schedule_due_dates(count, first_due_date);
     const qint64 principal_part = principal / count;
     const qint64 principal_rest = principal % count;
     const qint64 interest_part = interest / count;
@@ -117,10 +129,13 @@ void create_loan_schedule(Connection& c, qint64 loan_id, qint64 count, const QSt
                                  "principal_due, interest_due, paid_principal, paid_interest, status, paid_at, notes) "
                                  "VALUES (?, ?, ?, ?, ?, 0, 0, 'pending', '', '') "
                                  "ON CONFLICT (loan_id, installment_number) DO NOTHING"),
-                  loan_id, k, installment_due_date(first_due_date.trimmed(), int(k - 1)), principal_due,
-                  interest_due);
+                  loan_id, k, due_dates[std::size_t(k - 1)], principal_due, interest_due);
     }
 }
+
+const QString LOANS_WITHOUT_SCHEDULE = QStringLiteral(
+    "SELECT id, installment_count, first_due_date, principal_amount, interest_amount FROM loans l "
+    "WHERE installment_count > 0 AND NOT EXISTS (SELECT 1 FROM loan_installments i WHERE i.loan_id = l.id)");
 
 // The first due date as a valid, canonical text after checks 5 and 6.
 QString checked_loan_dates(const LoanValues& values, QString& received_date)
@@ -191,25 +206,87 @@ StoredPayment stored_payment(Connection& c, qint64 payment_id)
 
 }  // namespace
 
+namespace {
+
+std::vector<Loan> read_loans(Connection& c, const QString& search)
+{
+    const QString needle = search.trimmed();
+    QString q = QStringLiteral("SELECT ") + LOAN_COLUMNS +
+                QStringLiteral(", COALESCE(a.name, '') AS destination_account, "
+                               "COALESCE((SELECT SUM(principal_amount) FROM loan_payments p "
+                               "WHERE p.loan_id = l.id), 0) AS paid_principal, "
+                               "COALESCE((SELECT SUM(interest_amount) FROM loan_payments p "
+                               "WHERE p.loan_id = l.id), 0) AS paid_interest "
+                               "FROM loans l LEFT JOIN accounts a ON a.id = l.destination_account_id");
+    if (!needle.isEmpty())
+        q += QStringLiteral(" WHERE l.lender LIKE ?1 ESCAPE '\\' OR l.contract_number LIKE ?1 ESCAPE '\\'");
+    q += QStringLiteral(" ORDER BY l.received_date DESC, l.id DESC");
+    SQLite::Statement st = c.prepare(q);
+    if (!needle.isEmpty()) sql::bind_value(st, 1, sql::like_contains(needle));
+    std::vector<Loan> loans;
+    while (st.executeStep()) loans.push_back(read_loan(st));
+    return loans;
+}
+
+}  // namespace
+
 std::vector<Loan> LoanStore::list_loans(const QString& search) const
 {
+    return read([&](Connection& c) { return read_loans(c, search); });
+}
+
+std::vector<LoanOverview> LoanStore::list_loan_overview(const QString& search) const
+{
     return read([&](Connection& c) {
-        const QString needle = search.trimmed();
-        QString q = QStringLiteral("SELECT ") + LOAN_COLUMNS +
-                    QStringLiteral(", COALESCE(a.name, '') AS destination_account, "
-                                   "COALESCE((SELECT SUM(principal_amount) FROM loan_payments p "
-                                   "WHERE p.loan_id = l.id), 0) AS paid_principal, "
-                                   "COALESCE((SELECT SUM(interest_amount) FROM loan_payments p "
-                                   "WHERE p.loan_id = l.id), 0) AS paid_interest "
-                                   "FROM loans l LEFT JOIN accounts a ON a.id = l.destination_account_id");
-        if (!needle.isEmpty())
-            q += QStringLiteral(" WHERE l.lender LIKE ?1 ESCAPE '\\' OR l.contract_number LIKE ?1 ESCAPE '\\'");
-        q += QStringLiteral(" ORDER BY l.received_date DESC, l.id DESC");
-        SQLite::Statement st = c.prepare(q);
-        if (!needle.isEmpty()) sql::bind_value(st, 1, sql::like_contains(needle));
-        std::vector<Loan> loans;
-        while (st.executeStep()) loans.push_back(read_loan(st));
-        return loans;
+        std::vector<LoanOverview> out;
+        std::map<qint64, std::size_t> index;
+        for (Loan& loan : read_loans(c, search)) {
+            index[loan.id] = out.size();
+            out.push_back({.loan = std::move(loan), .installments = {}, .schedule_error = {}});
+        }
+        if (out.empty()) return out;
+        SQLite::Statement st =
+            c.query(QStringLiteral("SELECT * FROM loan_installments ORDER BY loan_id, installment_number"));
+        while (st.executeStep()) {
+            const auto found = index.find(sql::int64(st, "loan_id"));
+            if (found != index.end()) out[found->second].installments.push_back(read_installment(st));
+        }
+        for (LoanOverview& row : out) {
+            if (!row.installments.empty() || row.loan.installment_count <= 0) continue;
+            try {
+                schedule_due_dates(row.loan.installment_count, row.loan.first_due_date);
+            } catch (const UserError& e) {
+                row.schedule_error = e.message();
+            }
+        }
+        return out;
+    });
+}
+
+int LoanStore::build_missing_schedules() const
+{
+    return write([&](Connection& c) {
+        struct Missing {
+            qint64 id, count;
+            QString first_due;
+            qint64 principal, interest;
+        };
+        std::vector<Missing> missing;
+        SQLite::Statement st = c.query(LOANS_WITHOUT_SCHEDULE);
+        while (st.executeStep())
+            missing.push_back({sql::int64(st, "id"), sql::int64(st, "installment_count"),
+                               sql::text(st, "first_due_date"), sql::int64(st, "principal_amount"),
+                               sql::int64(st, "interest_amount")});
+        int built = 0;
+        for (const Missing& m : missing) {
+            try {
+                create_loan_schedule(c, m.id, m.count, m.first_due, m.principal, m.interest);
+                ++built;
+            } catch (const UserError&) {
+                // Its row on the loans page names the unreadable date.
+            }
+        }
+        return built;
     });
 }
 

@@ -12,6 +12,7 @@
 
 struct Loan;
 struct LoanInstallment;
+struct LoanOverview;
 struct LoanPayment;
 struct LoanValues;
 struct LoanPaymentValues;
@@ -21,6 +22,11 @@ public:
     using AreaStore::AreaStore;
 
     std::vector<Loan> list_loans(const QString& search = QString()) const;
+    // Every loan of list_loans with its instalments, read in one transaction that writes nothing.
+    std::vector<LoanOverview> list_loan_overview(const QString& search = QString()) const;
+    // Writes the schedule of each loan that lacks one; a loan whose dates cannot
+    // be read is left as it is. Gives how many loans got a schedule.
+    int build_missing_schedules() const;
     qint64 create_loan(const LoanValues& values) const;
     void delete_loan(qint64 loan_id) const;
     std::vector<LoanInstallment> list_loan_installments(qint64 loan_id) const;

@@ -48,3 +48,21 @@ void AccountRepository::void_transfer(qint64 transfer_id, const QString& reason)
 {
     m_database->accounts().void_account_transfer(transfer_id, reason);
 }
+
+AccountSummary AccountRepository::summary() const { return m_database->accounts().account_summary(); }
+
+FinancialMovementPage AccountRepository::movements_page(const QString& search, qint64 offset, qint64 limit,
+                                                  const FinancialMovementTotals* known) const
+{
+    return m_database->accounts().list_financial_movements_page(search, offset, limit, known);
+}
+
+std::vector<AccountTransaction> AccountRepository::reconciliation_movements(qint64 account_id, bool only_open) const
+{
+    return m_database->accounts().list_reconciliation_movements(account_id, only_open);
+}
+
+void AccountRepository::set_reconciled(qint64 transaction_id, bool reconciled, const QString& note) const
+{
+    m_database->accounts().set_transaction_reconciled(transaction_id, reconciled, note);
+}

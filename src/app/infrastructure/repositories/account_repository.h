@@ -24,6 +24,12 @@ public:
     void update(qint64 account_id, const AccountValues& values) const;
     void remove(qint64 account_id) const;
 
+    AccountSummary summary() const;
+    FinancialMovementPage movements_page(const QString& search, qint64 offset, qint64 limit,
+                                         const FinancialMovementTotals* known = nullptr) const;
+    std::vector<AccountTransaction> reconciliation_movements(qint64 account_id, bool only_open) const;
+    void set_reconciled(qint64 transaction_id, bool reconciled, const QString& note) const;
+
     std::vector<AccountTransfer> list_transfers(const QString& search = QString()) const;
     std::optional<AccountTransfer> get_transfer(qint64 transfer_id) const;
     qint64 create_transfer(const AccountTransferValues& values) const;

@@ -56,3 +56,9 @@ LedgerIntegrityReport AccountingRepository::integrity_report(const QString& date
 {
     return m_database->ledger().integrity_report(date_from, date_to);
 }
+
+JournalEntryPage AccountingRepository::list_entries_page(const QString& date_from, const QString& date_to,
+                                                         const QString& search, qint64 offset, qint64 limit) const
+{
+    return m_database->ledger().list_entries_page(date_from, date_to, search, offset, limit);
+}

@@ -35,6 +35,8 @@ public:
 
     std::vector<LedgerAccount> list_accounts() const;
     std::vector<AccountingPeriod> list_periods() const;
+    JournalEntryPage list_entries_page(const QString& date_from, const QString& date_to, const QString& search,
+                                       qint64 offset, qint64 limit) const;
     std::vector<JournalEntry> list_entries(const QString& date_from = QString(), const QString& date_to = QString(),
                                            const QString& search = QString()) const;
     std::optional<JournalEntry> get_entry(qint64 entry_id) const;

@@ -26,3 +26,10 @@ void LoanRepository::update_payment(qint64 payment_id, const LoanPaymentValues& 
     m_database->loans().update_loan_payment(payment_id, values);
 }
 void LoanRepository::delete_payment(qint64 payment_id) const { m_database->loans().delete_loan_payment(payment_id); }
+
+std::vector<LoanOverview> LoanRepository::overview(const QString& search) const
+{
+    return m_database->loans().list_loan_overview(search);
+}
+
+int LoanRepository::build_missing_schedules() const { return m_database->loans().build_missing_schedules(); }

@@ -14,6 +14,8 @@ public:
     const std::shared_ptr<Database>& database() const { return m_database; }
 
     std::vector<Loan> list(const QString& search = QString()) const;
+    std::vector<LoanOverview> overview(const QString& search = QString()) const;
+    int build_missing_schedules() const;
     qint64 create(const LoanValues& values) const;
     void remove(qint64 loan_id) const;
     std::vector<LoanInstallment> list_installments(qint64 loan_id) const;

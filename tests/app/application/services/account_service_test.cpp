@@ -1,5 +1,6 @@
 #include "app/application/services/account_service.h"
 #include "app/infrastructure/accounts/account_store.h"
+#include "app/infrastructure/attachment_storage.h"
 #include "app/infrastructure/repositories/account_repository.h"
 
 #include "support/account_builders.h"
@@ -12,7 +13,7 @@ namespace {
 
 AccountService service_for(const std::shared_ptr<Database>& db, const QString& role)
 {
-    return AccountService(std::make_shared<AccountRepository>(db), guard_of(role));
+    return AccountService(std::make_shared<AccountRepository>(db), std::make_shared<AttachmentStorage>(), guard_of(role));
 }
 
 TEST(AccountService, AViewOnlyRoleReadsAndTheAccountantChanges)

@@ -100,7 +100,7 @@ std::shared_ptr<Service> service(const Session& session, Parts&&... parts)
 
 auto accounts(const Books& b, const Session& s)
 {
-    return service<AccountService>(s, std::make_shared<AccountRepository>(b.db));
+    return service<AccountService>(s, std::make_shared<AccountRepository>(b.db), std::make_shared<AttachmentStorage>());
 }
 auto ledger(const Books& b, const Session& s)
 {
