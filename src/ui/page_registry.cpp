@@ -3,6 +3,7 @@
 #include "app/application/app_container.h"
 #include "app/domain/records/catalog_records.h"
 #include "app/updates/update_manager.h"
+#include "ui/dashboard/dashboard_page.h"
 #include "ui/help_page.h"
 #include "ui/maintenance_page.h"
 #include "ui/placeholder_page.h"
@@ -32,7 +33,8 @@ PageEntry placeholder(PageInfo info)
 std::vector<PageEntry> build_registry()
 {
     return {
-        placeholder({0, QStringLiteral("داشبورد"), QStringLiteral("dashboard"), QStringLiteral("dashboard.view"), 1}),
+        {{0, QStringLiteral("داشبورد"), QStringLiteral("dashboard"), QStringLiteral("dashboard.view"), 1},
+         [](const PageContext& c) { return new DashboardPage(c.container.dashboard_service); }},
         placeholder({2, QStringLiteral("حسابها و صندوقها"), QStringLiteral("accounts"), QStringLiteral("accounts.view"), 1}),
         placeholder({1, QStringLiteral("فاکتورهای خرید"), QStringLiteral("purchase"), QStringLiteral("purchases.view"), 1}),
         placeholder({3, QStringLiteral("چکها"), QStringLiteral("checks"), QStringLiteral("checks.view"), 1}),

@@ -11,6 +11,7 @@ class AccountService;
 class AccountingService;
 class CheckService;
 class CompanyService;
+class DashboardService;
 class Database;
 class ExpenseService;
 class InvoiceRepository;
@@ -43,4 +44,5 @@ public:
     std::shared_ptr<SalesService> sales_service;
     std::shared_ptr<SalesInvoiceService> sales_invoice_service;
     std::shared_ptr<ReportService> report_service;
+    std::shared_ptr<DashboardService> dashboard_service;
 };
