@@ -26,6 +26,8 @@
 #include <QWidgetAction>
 
 
+#include <algorithm>
+
 namespace {
 
 const QStringList& WEEK_DAYS()
@@ -137,6 +139,10 @@ QWidget* DashboardPage::build_calendar_panel()
     m_timeline->setContentsMargins(0, 0, 0, 0);
     m_timeline->setSpacing(0);
     m_day_scroll->setWidget(body);
+    connect(m_day_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DashboardPage::scroll_to_morning);
+    // Until the person scrolls, each new layout of the day keeps 08:00 on top.
+    connect(m_day_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { m_scroll_to_morning = false; });
     layout->addWidget(m_day_scroll, 1);
 
     m_calendar_menu = new QMenu(this);
@@ -190,7 +196,6 @@ void DashboardPage::load_calendar(const std::vector<DashboardDueRow>& rows, cons
     for (int hour = 0; hour < 24; ++hour) {
         auto* row = new QFrame;
         row->setObjectName(QStringLiteral("dashboardHourRow"));
-        row->setMinimumHeight(54);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 2, 0);
         line->setSpacing(7);
@@ -226,15 +231,27 @@ void DashboardPage::load_calendar(const std::vector<DashboardDueRow>& rows, cons
             }
             inside->addLayout(title_row);
             inside->addWidget(plain_label(entry.subtitle, "dashboardDayEventSubtitle"));
+            card->setMinimumHeight(card->sizeHint().height());
             cards->addWidget(card);
         }
         slot->set_has_events(any);
         if (!any) cards->addStretch();
         line->addWidget(slot, 1);
+        // A set minimum stands in for the contents' own; an hour of several cards grows to hold them whole.
+        row->setMinimumHeight(std::max(54, row->sizeHint().height()));
         m_timeline->addWidget(row);
     }
     m_timeline->addStretch();
-    QTimer::singleShot(0, m_day_scroll, [scroll = m_day_scroll] { scroll->verticalScrollBar()->setValue(432); });
+    // The rows are laid out later, and the range passes through 0 meanwhile; the
+    // view goes to 08:00 whenever the range has room for it.
+    m_scroll_to_morning = true;
+    QTimer::singleShot(0, this, &DashboardPage::scroll_to_morning);
+}
+
+void DashboardPage::scroll_to_morning()
+{
+    QScrollBar* bar = m_day_scroll->verticalScrollBar();
+    if (m_scroll_to_morning && bar->maximum() >= 432) bar->setValue(432);
 }
 
 void DashboardPage::update_week_strip(const QDate& date)

@@ -102,6 +102,7 @@ private:
     void load_due_table(const std::vector<DashboardDueRow>& rows);
     void set_cell(QTableWidget* table, int row, int column, const QString& text);
     void clear_layout_later(QVBoxLayout* layout);
+    void scroll_to_morning();
 
     std::shared_ptr<DashboardService> m_service;
     TextPrompt m_prompt;
@@ -135,6 +136,7 @@ private:
     std::vector<CalendarWeekDayButton*> m_week_buttons;
     QScrollArea* m_day_scroll = nullptr;
     QVBoxLayout* m_timeline = nullptr;
+    bool m_scroll_to_morning = false;
 
     QPushButton* m_note_compose = nullptr;
     QFrame* m_note_editor = nullptr;

@@ -41,24 +41,30 @@ void SalesBarChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double plot_w = std::max(10, width() - 70);
-    const double plot_h = std::max(10, height() - 60);
     QFont font = this->font();
     font.setPointSize(9);
     p.setFont(font);
     const QColor text(0x65, 0x72, 0x86);
     const qint64 largest = m_values.empty() ? 0 : *std::max_element(m_values.begin(), m_values.end());
     const double axis_max = double(std::max<qint64>(1, largest));
-
     m_axis.clear();
+    int widest = 0;
+    for (int step = 0; step <= 5; ++step) {
+        m_axis << compact_axis_value(qint64(std::llround(axis_max * (5 - step) / 5)));
+        widest = std::max(widest, p.fontMetrics().horizontalAdvance(m_axis.last()));
+    }
+    // The axis texts of millions and milliards are wider than the usual margin;
+    // the plot moves right rather than cutting them off.
+    const int left = std::max(LEFT, widest + 7);
+    const double plot_w = std::max(10, width() - left - RIGHT);
+    const double plot_h = std::max(10, height() - 60);
+
     for (int step = 0; step <= 5; ++step) {
         const int y = int(TOP + plot_h * step / 5);
         p.setPen(QPen(QColor(0xEE, 0xF1, 0xF5), 1));
-        p.drawLine(LEFT, y, width() - RIGHT, y);
-        const QString label = compact_axis_value(qint64(std::llround(axis_max * (5 - step) / 5)));
-        m_axis << label;
+        p.drawLine(left, y, width() - RIGHT, y);
         p.setPen(text);
-        p.drawText(QRect(0, y - 7, 51, 14), Qt::AlignRight | Qt::AlignVCenter, label);
+        p.drawText(QRect(0, y - 7, left - 7, 14), Qt::AlignRight | Qt::AlignVCenter, m_axis[step]);
     }
 
     const double n = double(std::max<std::size_t>(1, m_values.size()));
@@ -67,14 +73,14 @@ void SalesBarChart::paintEvent(QPaintEvent*)
     m_bars.clear();
     for (std::size_t i = 0; i < m_values.size(); ++i) {
         const double h = std::max(2.0, plot_h * std::min(0.96, double(m_values[i]) / axis_max));
-        const QRectF bar(LEFT + i * slot + (slot - bar_w) / 2, TOP + plot_h - h, bar_w, h);
+        const QRectF bar(left + i * slot + (slot - bar_w) / 2, TOP + plot_h - h, bar_w, h);
         QPainterPath path;
         path.addRoundedRect(bar, 2.5, 2.5);
         p.fillPath(path, QColor(0x17, 0x69, 0xE8));
         m_bars.push_back(bar);
         if (i < std::size_t(m_labels.size())) {
             p.setPen(text);
-            p.drawText(QRect(int(LEFT + i * slot), height() - BOTTOM + 8, int(slot), 28),
+            p.drawText(QRect(int(left + i * slot), height() - BOTTOM + 8, int(slot), 28),
                        Qt::AlignHCenter | Qt::AlignTop, m_labels[int(i)]);
         }
     }

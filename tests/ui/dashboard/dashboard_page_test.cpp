@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -146,6 +148,9 @@ TEST_F(DashboardPageTest, TheWeekStripStartsOnSaturdayAtTheLeftAndMarksFridays)
     settle();
     const auto days = page.findChildren<CalendarWeekDayButton*>();
     ASSERT_EQ(days.size(), 7);
+    // Every load shows the day from 08:00.
+    const auto* day_scroll = page.findChild<QScrollArea*>(QStringLiteral("dashboardDayScroll"));
+    EXPECT_EQ(day_scroll->verticalScrollBar()->value(), 432);
     const CalendarWeekDayButton* saturday = days.front();
     const CalendarWeekDayButton* friday = days.back();
     EXPECT_EQ(saturday->day_name(), QStringLiteral("شنبه"));

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,7 @@ TEST(DashboardScreens, RenderRightToLeftWithTheChartLeftToRight)
         page.show();
         page.refresh();
         save(page, QStringLiteral("dashboard-%1").arg(size.width()));
+        EXPECT_EQ(page.findChild<QScrollArea*>(QStringLiteral("dashboardDayScroll"))->verticalScrollBar()->value(), 432);
     }
     const auto* chart = page.findChild<SalesBarChart*>();
     ASSERT_TRUE(chart);
