@@ -15,7 +15,7 @@ const QString LOCAL_USER = QStringLiteral("local-user");
 
 namespace {
 
-std::optional<LocalDateKey> key_of(const QString& text)
+std::optional<LocalDateKey> parse_key(const QString& text)
 {
     if (text.trimmed().isEmpty()) return std::nullopt;
     try {
@@ -24,6 +24,31 @@ std::optional<LocalDateKey> key_of(const QString& text)
         return std::nullopt;
     }
 }
+
+// A dashboard reads thousands of rows over a few thousand distinct days; each
+// stored text is read once per call, and each day's distance from today once.
+class DateMemo {
+public:
+    explicit DateMemo(const LocalDateKey& today = {}) : m_today(today) {}
+    std::optional<LocalDateKey> key(const QString& text)
+    {
+        auto found = m_keys.constFind(text);
+        if (found == m_keys.constEnd()) found = m_keys.insert(text, parse_key(text));
+        return *found;
+    }
+    qint64 days_to(const LocalDateKey& key)
+    {
+        const int packed = key.year * 10000 + key.month * 100 + key.day;
+        auto found = m_days.constFind(packed);
+        if (found == m_days.constEnd()) found = m_days.insert(packed, days_between_keys(m_today, key));
+        return *found;
+    }
+
+private:
+    LocalDateKey m_today;
+    QHash<QString, std::optional<LocalDateKey>> m_keys;
+    QHash<int, qint64> m_days;
+};
 
 // The double rounded correctly to one decimal, "." as the point; only an
 // exact half (one the double holds exactly) goes to the even digit.
@@ -49,17 +74,12 @@ const QStringList& MONTHS()
 
 ChartSeries sales_chart_series(const std::vector<DashboardSaleDay>& days, const QString& mode, const LocalDateKey& today)
 {
-    QHash<QString, LocalDateKey> keys;  // stored texts repeat; each is read once
+    DateMemo dates;
     std::vector<std::pair<LocalDateKey, qint64>> sums;
     sums.reserve(days.size());
     for (const DashboardSaleDay& day : days) {
-        auto found = keys.constFind(day.sale_date);
-        if (found == keys.constEnd()) {
-            const std::optional<LocalDateKey> key = key_of(day.sale_date);
-            if (!key) continue;
-            found = keys.insert(day.sale_date, *key);
-        }
-        sums.emplace_back(*found, std::max<qint64>(0, day.net_sale));
+        const std::optional<LocalDateKey> key = dates.key(day.sale_date);
+        if (key) sums.emplace_back(*key, std::max<qint64>(0, day.net_sale));
     }
     ChartSeries series;
     if (mode == QLatin1String("monthly")) {
@@ -107,12 +127,13 @@ QString compact_axis_value(qint64 value)
 
 int near_check_count(const std::vector<DashboardCheck>& checks, const LocalDateKey& today)
 {
+    DateMemo dates(today);
     int count = 0;
     for (const DashboardCheck& check : checks) {
         if (check.status != QLatin1String("waiting") && check.status != QLatin1String("delivered")) continue;
-        const std::optional<LocalDateKey> due = key_of(check.due_date);
+        const std::optional<LocalDateKey> due = dates.key(check.due_date);
         if (!due) continue;
-        const qint64 d = days_between_keys(today, *due);
+        const qint64 d = dates.days_to(*due);
         if (d >= 0 && d <= 7) ++count;
     }
     return count;
@@ -125,10 +146,11 @@ std::vector<DashboardDueRow> build_due_rows(const std::vector<DashboardInvoice>&
         LocalDateKey key;
         DashboardDueRow row;
     };
+    DateMemo dates(today);
     std::vector<Keyed> keyed;
     for (const DashboardCheck& check : checks) {
         if (check.status != QLatin1String("waiting") && check.status != QLatin1String("delivered")) continue;
-        const std::optional<LocalDateKey> due = key_of(check.due_date);
+        const std::optional<LocalDateKey> due = dates.key(check.due_date);
         if (!due) continue;
         keyed.push_back({*due,
                          {.event_key = QStringLiteral("check:%1").arg(check.id),
@@ -137,11 +159,11 @@ std::vector<DashboardDueRow> build_due_rows(const std::vector<DashboardInvoice>&
                           .subtitle = check.company_name,
                           .date = check.due_date,
                           .amount = check.amount,
-                          .days = days_between_keys(today, *due)}});
+                          .days = dates.days_to(*due)}});
     }
     for (const DashboardInvoice& invoice : invoices) {
         if (invoice.status == QLatin1String("settled") || !invoice.days_until_due) continue;
-        const std::optional<LocalDateKey> due = key_of(invoice.due_date);
+        const std::optional<LocalDateKey> due = dates.key(invoice.due_date);
         if (!due) continue;
         keyed.push_back({*due,
                          {.event_key = QStringLiteral("invoice:%1").arg(invoice.id),
@@ -176,12 +198,13 @@ std::vector<DashboardDueRow> filtered_due_rows(const std::vector<DashboardDueRow
 std::vector<DashboardDueRow> build_calendar_rows(const std::vector<DashboardDueRow>& due_rows,
                                                  const std::vector<AgendaEvent>& events, const LocalDateKey& today)
 {
+    DateMemo dates(today);
     std::vector<DashboardDueRow> rows = due_rows;
     for (const AgendaEvent& event : events) {
         const QString kind = event.event_kind.isEmpty() ? event.kind : event.event_kind;
         if (kind != QLatin1String("loan") && kind != QLatin1String("expense") && kind != QLatin1String("insurance"))
             continue;
-        const std::optional<LocalDateKey> date = key_of(event.date);
+        const std::optional<LocalDateKey> date = dates.key(event.date);
         if (!date) continue;
         rows.push_back({.event_key = event.event_key,
                         .event_kind = kind,
@@ -189,7 +212,7 @@ std::vector<DashboardDueRow> build_calendar_rows(const std::vector<DashboardDueR
                         .subtitle = event.subtitle,
                         .date = event.date,
                         .amount = event.amount,
-                        .days = days_between_keys(today, *date)});
+                        .days = dates.days_to(*date)});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const DashboardDueRow& a, const DashboardDueRow& b) {
         if (a.days != b.days) return a.days < b.days;
@@ -226,10 +249,11 @@ void sort_agenda_events(std::vector<AgendaEvent>& events)
         LocalDateKey key;
         AgendaEvent event;
     };
+    DateMemo dates;
     std::vector<Keyed> keyed;
     keyed.reserve(events.size());
     for (AgendaEvent& event : events) {
-        const std::optional<LocalDateKey> key = key_of(event.date);
+        const std::optional<LocalDateKey> key = dates.key(event.date);
         if (!key) {
             qCritical().noquote() << "dashboard agenda: unreadable date on a" << event.kind << "event; skipped";
             continue;

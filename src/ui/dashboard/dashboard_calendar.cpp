@@ -257,12 +257,14 @@ void DashboardPage::scroll_to_morning()
 void DashboardPage::update_week_strip(const QDate& date)
 {
     const QDate start = date.addDays(-((date.dayOfWeek() + 1) % 7));
+    QStringList texts;
+    for (int i = 0; i < 7; ++i) texts << local_date_text(start.addDays(i));
+    const QSet<QString> with_tasks = m_service->task_dates(texts);
     for (int i = 0; i < 7; ++i) {
         const QDate day = start.addDays(i);
-        const QString text = local_date_text(day);
+        const QString& text = texts[i];
         const LocalDateKey key = local_date_key(text);
-        const bool has_event =
-            has_calendar_rows_on(m_calendar_rows, m_rows_today.daysTo(day)) || m_service->has_tasks_on(text);
+        const bool has_event = has_calendar_rows_on(m_calendar_rows, m_rows_today.daysTo(day)) || with_tasks.contains(text);
         CalendarWeekDayButton* button = m_week_buttons[std::size_t(i)];
         button->set_day(WEEK_DAYS()[i], fa(JALALI().partsFromDate(day).day), has_event, holiday_name(key));
         button->setProperty("calendarDate", day.toString(Qt::ISODate));

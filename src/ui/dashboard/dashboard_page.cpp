@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -212,11 +213,16 @@ QLabel* DashboardPage::metric_card(QGridLayout* grid, int column, const QString&
 
 void DashboardPage::refresh()
 {
+    // The shell refreshes the page it has just built; nothing can change before
+    // control is back in the event loop, so the constructor's reading stands.
+    if (m_fresh) return;
     try {
         run_refresh();
     } catch (const std::exception& e) {
         qCritical().noquote() << "dashboard refresh failed:" << e.what();
     }
+    m_fresh = true;
+    QTimer::singleShot(0, this, [this] { m_fresh = false; });
 }
 
 void DashboardPage::run_refresh()

@@ -106,6 +106,7 @@ private:
 
     std::shared_ptr<DashboardService> m_service;
     TextPrompt m_prompt;
+    bool m_fresh = false;  // refreshed in this pass of the event loop
     QString m_chart_mode = QStringLiteral("daily");
     int m_due_period = 7;
     std::vector<DashboardDueRow> m_due_rows;

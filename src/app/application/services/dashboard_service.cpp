@@ -65,6 +65,8 @@ void DashboardService::delete_task(qint64 task_id) const
 
 bool DashboardService::has_tasks_on(const QString& due_date) const { return m_tools->has_tasks_on(due_date); }
 
+QSet<QString> DashboardService::task_dates(const QStringList& dates) const { return m_tools->task_dates(dates); }
+
 QHash<QString, int> DashboardService::list_event_slots(const QString& event_date) const
 {
     return m_tools->list_event_slots(event_date);

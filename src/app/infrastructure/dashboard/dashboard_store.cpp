@@ -197,6 +197,23 @@ bool DashboardStore::has_tasks_on(const QString& username, const QString& due_da
     });
 }
 
+QSet<QString> DashboardStore::task_dates(const QString& username, const QStringList& dates) const
+{
+    if (dates.isEmpty()) return {};
+    QStringList marks;
+    for (qsizetype i = 0; i < dates.size(); ++i) marks << QStringLiteral("?");
+    const QString query = QStringLiteral("SELECT DISTINCT due_date FROM dashboard_tasks WHERE username = ? AND due_date IN (") +
+                          marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    return read([&](Connection& c) {
+        Connection::Kept st = c.kept_query(query);
+        sql::bind_value(*st, 1, username);
+        for (int i = 0; i < int(dates.size()); ++i) sql::bind_value(*st, i + 2, dates[i]);
+        QSet<QString> found;
+        while (st->executeStep()) found.insert(sql::text(*st, 0));
+        return found;
+    });
+}
+
 QHash<QString, int> DashboardStore::list_event_slots(const QString& username, const QString& event_date) const
 {
     return read([&](Connection& c) {
@@ -252,23 +269,30 @@ std::vector<DashboardInvoice> DashboardStore::unsettled_invoices() const
             QStringLiteral("SELECT inv.id, inv.invoice_number, co.name, inv.status, inv.remaining_amount, inv.invoice_date,"
                            " inv.due_days FROM ") +
             store::invoice_figures_table() +
-            QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id WHERE inv.status <> 'settled'"
-                           " ORDER BY inv.invoice_date DESC, inv.id DESC"));
+            QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id WHERE inv.status <> 'settled'"));
         const LocalDateKey today = today_local_key();
         QHash<QPair<QString, qint64>, InvoiceDueFields> worked_out;
-        std::vector<DashboardInvoice> rows;
+        // Read in table order and sorted here: the date index would visit every invoice, settled ones too.
+        std::vector<std::pair<QString, DashboardInvoice>> dated;
         while (st->executeStep()) {
             const QPair<QString, qint64> term(sql::text(*st, 5), sql::int64(*st, 6));
             auto due = worked_out.constFind(term);
             if (due == worked_out.constEnd()) due = worked_out.insert(term, invoice_due_fields(term.first, term.second, today));
-            rows.push_back({.id = sql::int64(*st, 0),
-                            .invoice_number = sql::text(*st, 1),
-                            .company_name = sql::text(*st, 2),
-                            .status = sql::text(*st, 3),
-                            .remaining_amount = sql::int64(*st, 4),
-                            .due_date = due->due_date,
-                            .days_until_due = due->days_until_due});
+            dated.emplace_back(term.first, DashboardInvoice{.id = sql::int64(*st, 0),
+                                                            .invoice_number = sql::text(*st, 1),
+                                                            .company_name = sql::text(*st, 2),
+                                                            .status = sql::text(*st, 3),
+                                                            .remaining_amount = sql::int64(*st, 4),
+                                                            .due_date = due->due_date,
+                                                            .days_until_due = due->days_until_due});
         }
+        std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first > b.first;
+            return a.second.id > b.second.id;
+        });
+        std::vector<DashboardInvoice> rows;
+        rows.reserve(dated.size());
+        for (auto& d : dated) rows.push_back(std::move(d.second));
         return rows;
     });
 }
@@ -326,6 +350,16 @@ std::vector<DashboardMovement> DashboardStore::latest_movements(int limit) const
             rows.push_back(
                 {.description = sql::text(*st, 0), .transaction_date = sql::text(*st, 1), .amount = sql::int64(*st, 2)});
         return rows;
+    });
+}
+
+qint64 DashboardStore::active_cash_and_bank_balance() const
+{
+    return read([](Connection& c) {
+        return c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(b.balance), 0) FROM account_balances b"
+                                           " JOIN accounts a ON a.id = b.account_id"
+                                           " WHERE a.is_active = 1 AND a.account_type IN ('cash', 'bank')"))
+            .value_or(0);
     });
 }
 

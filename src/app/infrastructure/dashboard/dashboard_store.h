@@ -8,6 +8,8 @@
 #include "app/infrastructure/area_store.h"
 
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QtGlobal>
 
@@ -40,6 +42,8 @@ public:
     // The task and its hours on every date, by their exact key.
     void delete_task(const QString& username, qint64 task_id) const;
     bool has_tasks_on(const QString& username, const QString& due_date) const;
+    // Which of the given date texts have a task of the user, done or not.
+    QSet<QString> task_dates(const QString& username, const QStringList& dates) const;
 
     QHash<QString, int> list_event_slots(const QString& username, const QString& event_date) const;
     void set_event_hour(const QString& username, const QString& event_key, const QString& event_date, qint64 hour) const;
@@ -53,6 +57,8 @@ public:
     // Cheques not cleared: waiting, delivered, returned; then by due date and id.
     std::vector<DashboardCheck> uncleared_checks() const;
     std::vector<DashboardMovement> latest_movements(int limit) const;
+    // The balances of the active cash and bank accounts, from the kept per-account balances.
+    qint64 active_cash_and_bank_balance() const;
 
     // Agenda sources read here: unpaid instalments, open insurance claims and
     // final sales invoices still to be collected, as events.

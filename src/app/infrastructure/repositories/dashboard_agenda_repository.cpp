@@ -2,9 +2,7 @@
 
 #include "app/domain/dashboard_rules.h"
 #include "app/core/local_dates.h"
-#include "app/domain/records/account_records.h"
 #include "app/domain/records/expense_records.h"
-#include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/dashboard/dashboard_store.h"
 #include "app/infrastructure/expenses/expense_store.h"
 #include "app/infrastructure/sqlite_database.h"
@@ -22,7 +20,7 @@ DashboardSnapshot DashboardAgendaRepository::snapshot() const
     shot.invoices = store.unsettled_invoices();
     for (const DashboardInvoice& invoice : shot.invoices) shot.purchase_debt += invoice.remaining_amount;
     shot.checks = store.uncleared_checks();
-    shot.total_balance = m_database->accounts().account_summary().total_balance;
+    shot.total_balance = store.active_cash_and_bank_balance();
     shot.sale_days = store.sale_days();
     shot.movements = store.latest_movements(10);
     return shot;

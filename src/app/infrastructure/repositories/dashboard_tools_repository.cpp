@@ -51,6 +51,11 @@ bool DashboardToolsRepository::has_tasks_on(const QString& due_date) const
     return m_database->dashboard().has_tasks_on(m_username, due_date);
 }
 
+QSet<QString> DashboardToolsRepository::task_dates(const QStringList& dates) const
+{
+    return m_database->dashboard().task_dates(m_username, dates);
+}
+
 QHash<QString, int> DashboardToolsRepository::list_event_slots(const QString& event_date) const
 {
     return m_database->dashboard().list_event_slots(m_username, event_date);

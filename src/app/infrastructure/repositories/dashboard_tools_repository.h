@@ -5,6 +5,8 @@
 #include "app/domain/records/dashboard_records.h"
 
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -30,6 +32,7 @@ public:
     void set_task_completed(qint64 task_id, bool completed) const;
     void delete_task(qint64 task_id) const;
     bool has_tasks_on(const QString& due_date) const;
+    QSet<QString> task_dates(const QStringList& dates) const;
 
     QHash<QString, int> list_event_slots(const QString& event_date) const;
     void set_event_hour(const QString& event_key, const QString& event_date, qint64 hour) const;

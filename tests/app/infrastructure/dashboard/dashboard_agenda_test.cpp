@@ -1,3 +1,5 @@
+#include "app/domain/records/account_records.h"
+#include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/invoice_due_fields.h"
 #include "app/infrastructure/repositories/dashboard_agenda_repository.h"
 #include "app/infrastructure/sqlite_database.h"
@@ -138,10 +140,13 @@ TEST_F(DashboardAgenda, TheSnapshotSumsTodaySalesAndDebtAndKeepsTheTenNewestMove
     const qint64 paid = insert_invoice(*c, company, QStringLiteral("B"), jdate(1403, 1, 1), 3'000'000);
     insert_invoice_payment(*c, paid, 1'000'000, 0, jdate(1403, 1, 2));
     for (int d = 1; d <= 12; ++d) insert_movement(*c, bank, d * 1000, jdate(1403, 2, d));
+    insert_movement(*c, insert_account_row(*c, QStringLiteral("پوز"), QStringLiteral("pos")), 5'000, jdate(1403, 1, 1));
 
     const DashboardSnapshot shot = DashboardAgendaRepository(db).snapshot();
     EXPECT_EQ(shot.today_sale, 1'250'000);
     EXPECT_EQ(shot.purchase_debt, 4'000'000);
+    EXPECT_EQ(shot.total_balance, 78'000);  // the bank's twelve movements; a terminal holds no balance
+    EXPECT_EQ(shot.total_balance, db->accounts().account_summary().total_balance);
     ASSERT_EQ(shot.movements.size(), 10u);
     EXPECT_EQ(shot.movements.front().transaction_date, jdate(1403, 2, 12));
     EXPECT_EQ(shot.movements.back().transaction_date, jdate(1403, 2, 3));
