@@ -4,6 +4,7 @@
 #include "app/domain/records/catalog_records.h"
 #include "app/updates/update_manager.h"
 #include "ui/checks/checks_page.h"
+#include "ui/dashboard/dashboard_page.h"
 #include "ui/expenses/expenses_page.h"
 #include "ui/help_page.h"
 #include "ui/maintenance_page.h"
@@ -43,7 +44,8 @@ PageEntry placeholder(PageInfo info)
 std::vector<PageEntry> build_registry()
 {
     return {
-        placeholder({0, QStringLiteral("داشبورد"), QStringLiteral("dashboard"), QStringLiteral("dashboard.view"), 1}),
+        {{0, QStringLiteral("داشبورد"), QStringLiteral("dashboard"), QStringLiteral("dashboard.view"), 1},
+         [](const PageContext& c) { return new DashboardPage(c.container.dashboard_service); }},
         {{2, QStringLiteral("حسابها و صندوقها"), QStringLiteral("accounts"), QStringLiteral("accounts.view"), 1},
          [](const PageContext& c) { return new AccountsPage(c.container.account_service); }},
         {{1, QStringLiteral("فاکتورهای خرید"), QStringLiteral("purchase"), QStringLiteral("purchases.view"), 1},

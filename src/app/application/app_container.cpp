@@ -8,6 +8,7 @@
 #include "app/application/services/check_print_service.h"
 #include "app/application/services/check_service.h"
 #include "app/application/services/company_service.h"
+#include "app/application/services/dashboard_service.h"
 #include "app/application/services/expense_service.h"
 #include "app/application/services/invoice_service.h"
 #include "app/application/services/loan_service.h"
@@ -20,6 +21,8 @@
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/repositories/check_repository.h"
 #include "app/infrastructure/repositories/company_repository.h"
+#include "app/infrastructure/repositories/dashboard_agenda_repository.h"
+#include "app/infrastructure/repositories/dashboard_tools_repository.h"
 #include "app/infrastructure/repositories/expense_repository.h"
 #include "app/infrastructure/repositories/invoice_repository.h"
 #include "app/infrastructure/repositories/loan_repository.h"
@@ -50,6 +53,9 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
     sales_service = std::make_shared<SalesService>(std::make_shared<SalesRepository>(database), guard);
     sales_invoice_service =
         std::make_shared<SalesInvoiceService>(std::make_shared<SalesInvoiceRepository>(database), guard);
+    dashboard_service = std::make_shared<DashboardService>(
+        std::make_shared<DashboardAgendaRepository>(database),
+        std::make_shared<DashboardToolsRepository>(database, session ? session->username : QString()), guard);
 }
 
 AppContainer::~AppContainer() = default;

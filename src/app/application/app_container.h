@@ -12,6 +12,7 @@ class AccountingService;
 class CheckPrintService;
 class CheckService;
 class CompanyService;
+class DashboardService;
 class Database;
 class ExpenseService;
 class InvoiceRepository;
@@ -45,4 +46,5 @@ public:
     std::shared_ptr<SalesService> sales_service;
     std::shared_ptr<SalesInvoiceService> sales_invoice_service;
     std::shared_ptr<ReportService> report_service;
+    std::shared_ptr<DashboardService> dashboard_service;
 };

@@ -7,6 +7,7 @@
 #include "app/infrastructure/expenses/expense_store.h"
 #include "app/infrastructure/ledger/ledger_store.h"
 #include "app/infrastructure/reports/report_store.h"
+#include "app/infrastructure/dashboard/dashboard_store.h"
 #include "app/infrastructure/loans/loan_store.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/purchases/supplier_store.h"
@@ -110,7 +111,8 @@ Database::Database(const QString& path, EmptyFile empty)
       m_ledger(std::make_unique<LedgerStore>(*this)),
       m_sales(std::make_unique<SalesStore>(*this)),
       m_sales_invoices(std::make_unique<SalesInvoiceStore>(*this)),
-      m_reports(std::make_unique<ReportStore>(*this))
+      m_reports(std::make_unique<ReportStore>(*this)),
+      m_dashboard(std::make_unique<DashboardStore>(*this))
 {
     if (m_path.isEmpty()) throw std::invalid_argument("Database needs the path of a pharmacy file");
     const QString folder = QFileInfo(m_path).absolutePath();

@@ -31,6 +31,7 @@ class PurchaseStore;
 class CheckStore;
 class LedgerStore;
 class ReportStore;
+class DashboardStore;
 class SalesStore;
 class SalesInvoiceStore;
 
@@ -128,6 +129,7 @@ public:
     SalesStore& sales() const { return *m_sales; }
     SalesInvoiceStore& sales_invoices() const { return *m_sales_invoices; }
     ReportStore& reports() const { return *m_reports; }
+    DashboardStore& dashboard() const { return *m_dashboard; }
 
     std::vector<OperationAuditEntry> list_operation_audit(int limit = 200) const;
 
@@ -165,6 +167,7 @@ private:
     std::unique_ptr<SalesStore> m_sales;
     std::unique_ptr<SalesInvoiceStore> m_sales_invoices;
     std::unique_ptr<ReportStore> m_reports;
+    std::unique_ptr<DashboardStore> m_dashboard;
 };
 
 // Opens the pharmacy file at path completely, as the composition root needs it:
