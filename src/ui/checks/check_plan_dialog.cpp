@@ -220,7 +220,7 @@ QWidget* CheckPlanDialog::build_review_step()
 void CheckPlanDialog::fill_combos()
 {
     const QSignalBlocker hold(m_supplier);
-    for (const Company& c : m_companies->list(QString(), std::nullopt, QStringLiteral("active")))
+    for (const Company& c : m_companies->names(QStringLiteral("active")))
         m_supplier->addItem(c.name, c.id);
     for (const Account& a : m_accounts->list(QString(), QStringLiteral("bank")))
         if (a.is_active && a.account_type == QLatin1String("bank"))

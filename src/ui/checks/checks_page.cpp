@@ -189,7 +189,7 @@ void ChecksPage::fill_filter_combos()
     m_status->addItem(QStringLiteral("همه وضعیتها"), QString());
     for (const StatusLabel& s : CHECK_STATUS_LABELS()) m_status->addItem(s.second, s.first);
     m_company->addItem(QStringLiteral("همه شرکتها"));
-    for (const Company& c : m_container.company_service->list(QString(), std::nullopt, QStringLiteral("all")))
+    for (const Company& c : m_container.company_service->names(QStringLiteral("all")))
         m_company->addItem(c.name, c.id);
     m_account->addItem(QStringLiteral("همه حسابها"));
     for (const Account& a : m_container.account_service->list()) m_account->addItem(a.name, a.id);

@@ -36,6 +36,14 @@ std::vector<Company> CompanyService::list(const QString& search, std::optional<q
     return kept;
 }
 
+std::vector<Company> CompanyService::names(const QString& status) const
+{
+    std::vector<Company> kept;
+    for (Company& company : m_repository->names())
+        if (status != QLatin1String("active") || company.is_active) kept.push_back(std::move(company));
+    return kept;
+}
+
 std::optional<Company> CompanyService::get(qint64 company_id) const { return m_repository->get(company_id); }
 
 std::vector<CompanyGroup> CompanyService::groups(bool include_inactive) const

@@ -15,6 +15,8 @@ public:
     const std::shared_ptr<CompanyRepository>& repository() const { return m_repository; }
 
     // status: "all", "active", or anything else for the inactive ones.
+    // For choosers: id, name and state only, "active" or "all", in the list's order.
+    std::vector<Company> names(const QString& status = QStringLiteral("all")) const;
     std::vector<Company> list(const QString& search = QString(), std::optional<qint64> group_id = std::nullopt,
                               const QString& status = QStringLiteral("active")) const;
     std::optional<Company> get(qint64 company_id) const;

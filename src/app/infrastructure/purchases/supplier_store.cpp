@@ -101,6 +101,23 @@ std::vector<Company> SupplierStore::list_companies(const QString& search) const
     });
 }
 
+std::vector<Company> SupplierStore::list_company_names() const
+{
+    return read([](Connection& c) {
+        std::vector<Company> rows;
+        SQLite::Statement st = c.query(
+            QStringLiteral("SELECT id, name, is_active FROM companies ORDER BY is_active DESC, name COLLATE NOCASE, id"));
+        while (st.executeStep()) {
+            Company company;
+            company.id = st.getColumn(0).getInt64();
+            company.name = QString::fromUtf8(st.getColumn(1).getText());
+            company.is_active = st.getColumn(2).getInt() != 0;
+            rows.push_back(std::move(company));
+        }
+        return rows;
+    });
+}
+
 std::optional<Company> SupplierStore::get_company(qint64 company_id) const
 {
     const std::vector<Company> all = list_companies();

@@ -20,6 +20,8 @@ public:
     using AreaStore::AreaStore;
 
     std::vector<Company> list_companies(const QString& search = QString()) const;
+    // Only id, name and whether active, in the list's order; no invoice figures.
+    std::vector<Company> list_company_names() const;
     std::optional<Company> get_company(qint64 company_id) const;
     std::vector<CompanyGroup> list_company_groups(bool include_inactive = false) const;
     qint64 create_company_group(const QString& name) const;

@@ -9,6 +9,8 @@ CompanyRepository::CompanyRepository(std::shared_ptr<Database> database)
 
 std::vector<Company> CompanyRepository::list(const QString& search) const { return m_database->suppliers().list_companies(search); }
 
+std::vector<Company> CompanyRepository::names() const { return m_database->suppliers().list_company_names(); }
+
 std::optional<Company> CompanyRepository::get(qint64 company_id) const { return m_database->suppliers().get_company(company_id); }
 
 std::vector<CompanyGroup> CompanyRepository::groups(bool include_inactive) const

@@ -15,6 +15,7 @@ public:
     const std::shared_ptr<Database>& database() const { return m_database; }
 
     std::vector<Company> list(const QString& search = QString()) const;
+    std::vector<Company> names() const;
     std::optional<Company> get(qint64 company_id) const;
     std::vector<CompanyGroup> groups(bool include_inactive = false) const;
     qint64 create_group(const QString& name) const;

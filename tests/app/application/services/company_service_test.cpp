@@ -134,3 +134,19 @@ TEST(InvoiceService, RegisterChecksTotalThenNumber)
 }
 
 }  // namespace
+
+TEST(CompanyNames, TheChooserReadKeepsTheListsOrderAndState)
+{
+    const auto db = shared_store(QStringLiteral("company-names"));
+    const CompanyService service(std::make_shared<CompanyRepository>(db), owner_guard());
+    const qint64 b = service.create({.name = QStringLiteral("ب پخش")});
+    service.create({.name = QStringLiteral("الف پخش")});
+    service.set_active(b, false);
+    QStringList all, active;
+    for (const Company& c : service.names()) all << c.name;
+    for (const Company& c : service.names(QStringLiteral("active"))) active << c.name;
+    QStringList listed;
+    for (const Company& c : service.list(QString(), std::nullopt, QStringLiteral("all"))) listed << c.name;
+    EXPECT_EQ(all, listed);
+    EXPECT_EQ(active, QStringList{QStringLiteral("الف پخش")});
+}
