@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSaveFile>
 
 const QString REPORT_EXPORT_TITLE = QStringLiteral("خروجی گزارش");
@@ -72,6 +73,13 @@ void export_reports_pdf(QWidget* page, const ReportSet* reports)
     QString failure;
     {
         WaitCursor busy;
+        // Laying out the whole period takes about a second; say so while it runs.
+        QProgressDialog working(QStringLiteral("در حال ساخت فایل PDF..."), QString(), 0, 0, page);
+        working.setWindowTitle(REPORT_EXPORT_TITLE);
+        working.setWindowModality(Qt::WindowModal);
+        working.setMinimumDuration(0);
+        working.show();
+        QApplication::processEvents();
         failure = print_html_to_pdf(build_report_html(*reports), target);
     }
     if (!failure.isEmpty()) {
