@@ -2,6 +2,7 @@
 // to KALVENTORA_SHELL_SHOTS when set (for a person to look at), else to a temp
 // folder; the test itself pins the right-to-left arrangement.
 
+#include "ui/support/screen_shots.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/infrastructure/repositories/user_repository.h"
@@ -25,22 +26,7 @@
 #include <cstdlib>
 
 namespace {
-QString shot_folder()
-{
-    const QString chosen = qEnvironmentVariable("KALVENTORA_SHELL_SHOTS");
-    const QString folder = chosen.isEmpty() ? make_temp_folder(QStringLiteral("shots")) : chosen;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-void save(QWidget& widget, const QString& name)
-{
-    widget.show();
-    QApplication::processEvents();
-    const QPixmap picture = widget.grab();
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
+void save(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_SHELL_SHOTS", name); }
 }  // namespace
 
 TEST(ShellScreens, RenderRightToLeftInThePackagedFont)

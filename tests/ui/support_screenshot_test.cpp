@@ -2,6 +2,7 @@
 // the application's real look. The pictures go to KALVENTORA_SUPPORT_SHOTS
 // when set (for a person to look at), else to a temp folder.
 
+#include "ui/support/screen_shots.h"
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
 #include "ui/app_startup.h"
@@ -18,22 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString shot_folder()
-{
-    const QString chosen = qEnvironmentVariable("KALVENTORA_SUPPORT_SHOTS");
-    const QString folder = chosen.isEmpty() ? make_temp_folder(QStringLiteral("support-shots")) : chosen;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-void save(QWidget& widget, const QString& name)
-{
-    widget.show();
-    QApplication::processEvents();
-    const QPixmap picture = widget.grab();
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
+void save(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_SUPPORT_SHOTS", name); }
 }  // namespace
 
 TEST(SupportScreens, RenderRightToLeftInThePackagedFont)

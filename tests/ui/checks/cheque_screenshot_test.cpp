@@ -2,6 +2,7 @@
 // to KALVENTORA_CHEQUE_SHOTS when set (for a person to look at), else to a temp
 // folder; the test pins the right-to-left order of the wizard's steps.
 
+#include "ui/support/screen_shots.h"
 #include "ui/checks/check_calendar_day_dialog.h"
 #include "ui/checks/check_calendar_dialog.h"
 #include "ui/checks/check_details_dialog.h"
@@ -28,22 +29,7 @@
 #include <algorithm>
 
 namespace {
-QString shot_folder()
-{
-    const QString chosen = qEnvironmentVariable("KALVENTORA_CHEQUE_SHOTS");
-    const QString folder = chosen.isEmpty() ? make_temp_folder(QStringLiteral("shots")) : chosen;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-void save(QWidget& widget, const QString& name)
-{
-    widget.show();
-    QApplication::processEvents();
-    const QPixmap picture = widget.grab();
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
+void save(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_CHEQUE_SHOTS", name); }
 
 QString due_in(qint64 days) { return local_key_text(add_days_key(today_local_key(), days)); }
 
