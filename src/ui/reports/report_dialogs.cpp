@@ -154,6 +154,81 @@ InsuranceClaimDialog::InsuranceClaimDialog(const ClaimState& claim, QWidget* par
     layout->addWidget(m_table, 1);
 }
 
+LoanReportDetailDialog::LoanReportDetailDialog(const LoanReportRow& row, QWidget* parent) : QDialog(parent)
+{
+    const Loan& loan = row.loan;
+    const QString contract = loan.contract_number.isEmpty() ? QStringLiteral("بدون شماره قرارداد") : loan.contract_number;
+    QVBoxLayout* layout = dialog_frame(this, "loanReportDialog", QStringLiteral("جزئیات وام ") + loan.lender, loan.lender,
+                                       {1080, 650}, m_subtitle,
+                                       contract + QStringLiteral(" • دریافت ") + loan.received_date +
+                                           QStringLiteral(" • مانده ") + rials(row.remaining) + QStringLiteral(" • ") +
+                                           row.status_label,
+                                       true);
+    m_summary = report_label(QStringLiteral("اصل وام: ") + rials(loan.principal_amount) +
+                                 QStringLiteral("   •   سود و کارمزد: ") + rials(loan.interest_amount) +
+                                 QStringLiteral("   •   پرداخت تا پایان گزارش: ") + rials(row.paid_total_as_of) +
+                                 QStringLiteral("   •   پیشرفت: ") + percent_text(row.progress),
+                             "loanReportSummary", this);
+    layout->addWidget(m_summary);
+    const QStringList headers = {QStringLiteral("قسط"),       QStringLiteral("سررسید"),     QStringLiteral("اصل"),
+                                 QStringLiteral("سود"),       QStringLiteral("پرداخت اصل"), QStringLiteral("پرداخت سود"),
+                                 QStringLiteral("مانده"),     QStringLiteral("وضعیت"),      QStringLiteral("فوریت")};
+    m_table = new QTableWidget(int(row.installment_rows.size()), int(headers.size()), this);
+    m_table->setObjectName(QStringLiteral("reportsTable"));
+    m_table->setHorizontalHeaderLabels(headers);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    int r = 0;
+    for (const InstallmentReportRow& i : row.installment_rows) {
+        const LoanInstallment& inst = i.installment;
+        const QStringList cells = {fa(inst.installment_number), inst.due_date,           money(inst.principal_due),
+                                   money(inst.interest_due),    money(i.paid_principal_as_of), money(i.paid_interest_as_of),
+                                   money(i.remaining),          i.status_label,
+                                   i.overdue ? QStringLiteral("معوق") : QStringLiteral("—")};
+        for (int column = 0; column < cells.size(); ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setTextAlignment(Qt::AlignCenter);
+            m_table->setItem(r, column, item);
+        }
+        ++r;
+    }
+    layout->addWidget(m_table, 1);
+    layout->addWidget(report_label(
+        QStringLiteral("بازپرداخت اصل وام هزینه محسوب نمیشود؛ فقط سود و کارمزد پرداختشده روی سود و زیان اثر دارد."),
+        "loanAccountingNote", this, true));
+}
+
+OwnerWithdrawalDetailDialog::OwnerWithdrawalDetailDialog(const OwnerWithdrawal& w, QWidget* parent) : QDialog(parent)
+{
+    QVBoxLayout* layout = dialog_frame(this, "ownerReportDialog", QStringLiteral("جزئیات برداشت مالک یا شریک"), w.owner_name,
+                                       {680, 390}, m_subtitle,
+                                       w.withdrawal_date + QStringLiteral(" • ") + rials(w.amount) + QStringLiteral(" • از ") +
+                                           w.account_name,
+                                       true);
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("نام مالک / شریک"), w.owner_name},
+        {QStringLiteral("تاریخ برداشت"), w.withdrawal_date},
+        {QStringLiteral("حساب یا صندوق"), w.account_name},
+        {QStringLiteral("مبلغ برداشت"), rials(w.amount)},
+        {QStringLiteral("توضیحات"), w.notes.isEmpty() ? QStringLiteral("—") : w.notes},
+    };
+    auto* grid = new QGridLayout;
+    grid->setSpacing(8);
+    int n = 0;
+    for (const auto& [caption, value] : values) {
+        grid->addWidget(report_label(caption + QStringLiteral(":  ") + value, "ownerDetailValue", this, true), n / 2, n % 2);
+        ++n;
+    }
+    layout->addLayout(grid);
+    layout->addWidget(report_label(
+        QStringLiteral("این برداشت، هزینه عملیاتی نیست و در محاسبه سود و زیان دوره منظور نمیشود."), "ownerAccountingNote",
+        this, true));
+    layout->addStretch(1);
+}
+
 namespace reports {
 
 ExpenseReportDialog::ExpenseReportDialog(const ExpenseReportRow& expense, QString attachment_folder, QWidget* parent)

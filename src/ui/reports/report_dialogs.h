@@ -49,6 +49,31 @@ private:
     ReportTable* m_table = nullptr;
 };
 
+// One loan's whole instalment schedule as of the end of the period.
+class LoanReportDetailDialog : public QDialog {
+    Q_OBJECT
+public:
+    LoanReportDetailDialog(const LoanReportRow& loan, QWidget* parent = nullptr);
+    QLabel* subtitle() const { return m_subtitle; }
+    QLabel* summary() const { return m_summary; }
+    QTableWidget* table() const { return m_table; }
+
+private:
+    QLabel* m_subtitle = nullptr;
+    QLabel* m_summary = nullptr;
+    QTableWidget* m_table = nullptr;
+};
+
+class OwnerWithdrawalDetailDialog : public QDialog {
+    Q_OBJECT
+public:
+    OwnerWithdrawalDetailDialog(const OwnerWithdrawal& withdrawal, QWidget* parent = nullptr);
+    QLabel* subtitle() const { return m_subtitle; }
+
+private:
+    QLabel* m_subtitle = nullptr;
+};
+
 // The expenses page has a period report of the same name; this one is the
 // reports page's own.
 namespace reports {

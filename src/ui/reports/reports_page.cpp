@@ -170,6 +170,9 @@ void ReportsPage::build_tab(int index, QVBoxLayout* layout, QWidget* page)
     case 3: build_sales_tab(layout, page); break;
     case 4: build_insurance_tab(layout, page); break;
     case 5: build_expense_tab(layout, page); break;
+    case 6: build_loan_tab(layout, page); break;
+    case 7: build_owner_tab(layout, page); break;
+    case 8: build_profit_loss_tab(layout, page); break;
     default: layout->addStretch(1); break;
     }
 }
@@ -186,6 +189,9 @@ void ReportsPage::fill_tab(int index, const ReportSet& set)
     case 3: fill_sales_report(set.sales_report); break;
     case 4: fill_insurance_report(set.insurance_report); break;
     case 5: fill_expense_report(set.expense_report); break;
+    case 6: fill_loan_report(set.loan_report); break;
+    case 7: fill_owner_report(set.owner_report); break;
+    case 8: fill_profit_loss(set.profit_loss_report); break;
     default: break;
     }
 }

@@ -180,6 +180,83 @@ public:
     void open_check_row(qint64 index);
     void open_sales_day(qint64 index);
 
+    InsuranceSummaryCard* loan_card(const QString& key)
+    {
+        ensure_tab(6);
+        return m_loan_cards.at(key);
+    }
+    QLabel* loan_insight_note()
+    {
+        ensure_tab(6);
+        return m_loan_insight_note;
+    }
+    QLabel* loan_accounting_note()
+    {
+        ensure_tab(6);
+        return m_loan_accounting_note;
+    }
+    // "loans", "overdue", "upcoming", "payments", "accounts", "months"
+    ReportTable* loan_table(const QString& name)
+    {
+        ensure_tab(6);
+        return m_loan_tables.at(name);
+    }
+    void open_loan_detail(qint64 index);
+    // Rewrite every card, note and table of their tab from one report.
+    void fill_loan_report(const LoanReport& report);
+    void fill_owner_report(const OwnerReport& report);
+    void fill_profit_loss(const ProfitLossReport& report);
+
+    InsuranceSummaryCard* owner_card(const QString& key)
+    {
+        ensure_tab(7);
+        return m_owner_cards.at(key);
+    }
+    QLabel* owner_insight_note()
+    {
+        ensure_tab(7);
+        return m_owner_insight_note;
+    }
+    QLabel* owner_limitation_note()
+    {
+        ensure_tab(7);
+        return m_owner_limitation_note;
+    }
+    // "persons", "accounts", "detail", "months"
+    ReportTable* owner_table(const QString& name)
+    {
+        ensure_tab(7);
+        return m_owner_tables.at(name);
+    }
+    void open_owner_detail(qint64 index);
+
+    InsuranceSummaryCard* profit_card(const QString& key)
+    {
+        ensure_tab(8);
+        return m_profit_cards.at(key);
+    }
+    QLabel* profit_equation()
+    {
+        ensure_tab(8);
+        return m_profit_equation;
+    }
+    QLabel* profit_limitation()
+    {
+        ensure_tab(8);
+        return m_profit_limitation;
+    }
+    QLabel* profit_warning()
+    {
+        ensure_tab(8);
+        return m_profit_warning;
+    }
+    // "revenue", "expenses", "categories", "excluded", "months"
+    ReportTable* profit_table(const QString& name)
+    {
+        ensure_tab(8);
+        return m_profit_tables.at(name);
+    }
+
 Q_SIGNALS:
     // After a refresh's reports were shown (true) or refused (false).
     void refreshFinished(bool succeeded);
@@ -221,6 +298,9 @@ private:
     void fill_sales_tables(const SalesReport& report);
     void fill_insurance_report(const InsuranceReport& report);
     void fill_expense_report(const ExpenseReport& report);
+    void build_loan_tab(QVBoxLayout* layout, QWidget* page);
+    void build_owner_tab(QVBoxLayout* layout, QWidget* page);
+    void build_profit_loss_tab(QVBoxLayout* layout, QWidget* page);
 
     AppContainer& m_container;
     std::shared_ptr<ReportService> m_service;
@@ -269,4 +349,20 @@ private:
     QLabel* m_expense_insight_note = nullptr;
     QLabel* m_expense_warning_note = nullptr;
     std::map<QString, ReportTable*> m_expense_tables;
+
+    std::map<QString, InsuranceSummaryCard*> m_loan_cards;
+    QLabel* m_loan_insight_note = nullptr;
+    QLabel* m_loan_accounting_note = nullptr;
+    std::map<QString, ReportTable*> m_loan_tables;
+
+    std::map<QString, InsuranceSummaryCard*> m_owner_cards;
+    QLabel* m_owner_insight_note = nullptr;
+    QLabel* m_owner_limitation_note = nullptr;
+    std::map<QString, ReportTable*> m_owner_tables;
+
+    std::map<QString, InsuranceSummaryCard*> m_profit_cards;
+    QLabel* m_profit_equation = nullptr;
+    QLabel* m_profit_limitation = nullptr;
+    QLabel* m_profit_warning = nullptr;
+    std::map<QString, ReportTable*> m_profit_tables;
 };
