@@ -319,6 +319,7 @@ ReceiptDialog::ReceiptDialog(qint64 remaining, QWidget* parent)
     enable_money_input(m_amount);
     m_amount->setText(money(remaining));
     m_date = date_editor(this);
+    m_date->setMinimumWidth(160);  // the whole date, not its first digits
     auto* first = new QHBoxLayout;
     first->addLayout(labeled(QStringLiteral("مبلغ دریافت (ریال)"), m_amount));
     first->addLayout(labeled(QStringLiteral("تاریخ دریافت"), m_date));
