@@ -77,13 +77,13 @@ SalesInvoicesPage::SalesInvoicesPage(std::shared_ptr<SalesInvoiceService> servic
     root->addLayout(header);
 
     auto* cards = new QHBoxLayout;
-    const std::tuple<const char*, const char*, const char*> specs[] = {
+    const std::tuple<const char*, const char*, const char*> shown[] = {
         {"تعداد فاکتورها", "۰", "blue"},
         {"جمع مبلغ فاکتورها", "۰ ریال", "purple"},
         {"جمع دریافتشده", "۰ ریال", "green"},
         {"جمع مانده", "۰ ریال", "orange"},
     };
-    for (const auto& [caption, value, colour] : specs) {
+    for (const auto& [caption, value, colour] : shown) {
         auto [frame, number] =
             summary_card(QString::fromUtf8(caption), QString::fromUtf8(value), QString::fromLatin1(colour));
         cards->addWidget(frame, 1);

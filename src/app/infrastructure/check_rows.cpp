@@ -65,3 +65,28 @@ bool number_taken_on_account(Connection& c, qint64 account_id, const QString& nu
 }
 
 }  // namespace checks
+
+ManagedCheck read_managed_check(const SQLite::Statement& st)
+{
+    return ManagedCheck{.id = sql::int64(st, 0),
+                        .source = sql::text(st, 1),
+                        .check_number = sql::text(st, 2),
+                        .amount = sql::int64(st, 3),
+                        .due_date = sql::text(st, 4),
+                        .status = sql::text(st, 5),
+                        .delivery_date = sql::text(st, 6),
+                        .recipient_name = sql::text(st, 7),
+                        .delivery_notes = sql::text(st, 8),
+                        .return_date = sql::text(st, 9),
+                        .return_notes = sql::text(st, 10),
+                        .clearance_date = sql::text(st, 11),
+                        .clearance_notes = sql::text(st, 12),
+                        .bank_name = sql::text(st, 13),
+                        .account_id = sql::int64(st, 14),
+                        .company_id = sql::int64(st, 15),
+                        .plan_notes = sql::text(st, 16),
+                        .company_name = sql::text(st, 17),
+                        .account_name = sql::text(st, 18),
+                        .invoice_count = sql::int64(st, 19),
+                        .invoice_numbers = sql::text(st, 20)};
+}

@@ -48,3 +48,8 @@ bool number_taken_on_account(Connection& c, qint64 account_id, const QString& nu
                              const QString& except_source = QString(), qint64 except_id = 0);
 
 }  // namespace checks
+
+// One row of the managed-cheque column layout (id, source, number, amount, due
+// date, status, the status fields, bank, account, supplier, plan notes, names,
+// invoice count and numbers), as both the cheque list and the cheque report read it.
+ManagedCheck read_managed_check(const SQLite::Statement& st);

@@ -2,6 +2,7 @@
 
 #include "app/core/formatting.h"
 #include "app/domain/records/report_records.h"
+#include "ui/reports/report_table.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -114,4 +115,13 @@ void set_style_state(QWidget* widget, const char* property, const QString& value
     widget->setProperty(property, value);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+}
+
+QFrame* table_panel_of(const QString& title, ReportTable* table, QWidget* page)
+{
+    QVBoxLayout* layout = nullptr;
+    QFrame* panel = report_panel(title, layout, page);
+    table->setParent(panel);
+    layout->addWidget(table);
+    return panel;
 }

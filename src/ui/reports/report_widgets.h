@@ -4,14 +4,25 @@
 
 #include "app/core/formatting.h"
 #include <QFrame>
+#include <QGridLayout>
 #include <QString>
+#include <QVBoxLayout>
 
+#include <cstddef>
+#include <map>
 #include <optional>
 
 struct FinancialPosition;
 class QLabel;
-class QVBoxLayout;
 class QWidget;
+class ReportTable;
+
+// One summary card of a tab: its key in the report, its title and colour word.
+struct CardEntry {
+    const char* key;
+    QString title;
+    const char* tone;
+};
 
 // A title, a value and a hint in a frame; tone on the frame and the value.
 class SummaryCard : public QFrame {
@@ -64,3 +75,20 @@ QFrame* report_panel(const QString& title, QVBoxLayout*& layout, QWidget* parent
 QLabel* report_label(const QString& text, const char* object_name, QWidget* parent, bool wrap = false);
 // Sets a dynamic property and re-polishes the widget so the sheet follows it.
 void set_style_state(QWidget* widget, const char* property, const QString& value);
+
+// A titled panel holding one table.
+QFrame* table_panel_of(const QString& title, ReportTable* table, QWidget* page);
+
+// Summary cards three to a row, each kept under its key.
+template <class Card, std::size_t N>
+void add_card_grid(QVBoxLayout* layout, QWidget* page, const CardEntry (&cards)[N], std::map<QString, Card*>& into)
+{
+    auto* grid = new QGridLayout;
+    grid->setSpacing(10);
+    for (std::size_t i = 0; i < N; ++i) {
+        auto* card = new Card(cards[i].title, QString::fromLatin1(cards[i].tone), page);
+        into[QString::fromLatin1(cards[i].key)] = card;
+        grid->addWidget(card, int(i / 3), int(i % 3));
+    }
+    layout->addLayout(grid);
+}

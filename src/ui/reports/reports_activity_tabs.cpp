@@ -17,33 +17,12 @@
 
 namespace {
 
-struct CardSpec {
-    const char* key;
-    QString title;
-    const char* tone;
-};
-
 QString comparison_hint(const ReportComparison& report, const QString& key)
 {
     const ComparisonEntry* entry = report.entry(key);
     if (!entry) return QStringLiteral("مقایسه دوره غیرفعال است");
     if (!entry->percent) return QStringLiteral("دوره قبل فاقد داده است");
     return change_text(*entry->percent) + QStringLiteral(" نسبت به دوره قبل");
-}
-
-template <class Map>
-void add_card_grid(QVBoxLayout* layout, QWidget* page, const CardSpec (&cards)[6], Map& into)
-{
-    auto* grid = new QGridLayout;
-    grid->setSpacing(10);
-    int i = 0;
-    for (const CardSpec& spec : cards) {
-        auto* card = new PurchaseSummaryCard(spec.title, QString::fromLatin1(spec.tone), page);
-        into[QString::fromLatin1(spec.key)] = card;
-        grid->addWidget(card, i / 3, i % 3);
-        ++i;
-    }
-    layout->addLayout(grid);
 }
 
 void add_heading(QVBoxLayout* layout, QWidget* page, const QString& title, const QString& hint)
@@ -71,7 +50,7 @@ QFrame* table_panel(const QString& title, ReportTable*& table, const QStringList
 
 void ReportsPage::build_checks_tab(QVBoxLayout* layout, QWidget* page)
 {
-    const CardSpec cards[6] = {
+    const CardEntry cards[] = {
         {"period_amount", QStringLiteral("چکهای سررسید در بازه"), "blue"},
         {"waiting_amount", QStringLiteral("در انتظار تحویل"), "orange"},
         {"delivered_amount", QStringLiteral("تحویلشده و در انتظار وصول"), "purple"},
@@ -151,7 +130,7 @@ void ReportsPage::open_check_row(qint64 index)
 
 void ReportsPage::build_sales_tab(QVBoxLayout* layout, QWidget* page)
 {
-    const CardSpec cards[6] = {
+    const CardEntry cards[] = {
         {"net_sales", QStringLiteral("فروش خالص"), "green"},      {"cash_sales", QStringLiteral("فروش نقدی"), "blue"},
         {"pos_sales", QStringLiteral("فروش کارتخوان"), "purple"}, {"insurance_sales", QStringLiteral("فروش بیمه"), "cyan"},
         {"discounts", QStringLiteral("تخفیف فروش"), "orange"},    {"returns", QStringLiteral("مرجوعی فروش"), "red"},

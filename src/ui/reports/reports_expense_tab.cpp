@@ -26,20 +26,11 @@ QString comparison_suffix(const ReportComparison& report, const QString& key)
 
 QString yes_no(bool value) { return value ? QStringLiteral("بله") : QStringLiteral("خیر"); }
 
-QFrame* panel_of(const QString& title, ReportTable* table, QWidget* page)
-{
-    QVBoxLayout* layout = nullptr;
-    QFrame* panel = report_panel(title, layout, page);
-    table->setParent(panel);
-    layout->addWidget(table);
-    return panel;
-}
-
 }  // namespace
 
 void ReportsPage::build_expense_tab(QVBoxLayout* layout, QWidget* page)
 {
-    const std::tuple<const char*, QString, const char*> cards[] = {
+    const CardEntry cards[] = {
         {"total", QStringLiteral("جمع خروج پول ثبتشده"), "blue"},
         {"pnl_total", QStringLiteral("هزینه مؤثر بر سود"), "red"},
         {"non_pnl_total", QStringLiteral("خروج غیرهزینهای"), "purple"},
@@ -47,16 +38,7 @@ void ReportsPage::build_expense_tab(QVBoxLayout* layout, QWidget* page)
         {"unclassified_total", QStringLiteral("نیازمند تعیین نوع"), "orange"},
         {"recurring_due_total", QStringLiteral("تکرارشونده تا ۳۰ روز"), "cyan"},
     };
-    auto* grid = new QGridLayout;
-    grid->setSpacing(10);
-    int n = 0;
-    for (const auto& [key, title, tone] : cards) {
-        auto* card = new PurchaseSummaryCard(title, QString::fromLatin1(tone), page);
-        m_expense_cards[QString::fromLatin1(key)] = card;
-        grid->addWidget(card, n / 3, n % 3);
-        ++n;
-    }
-    layout->addLayout(grid);
+    add_card_grid(layout, page, cards, m_expense_cards);
     m_expense_insight_note = report_label(QString(), "expenseInsightNote", page);
     layout->addWidget(m_expense_insight_note);
     m_expense_warning_note = report_label(QString(), "expenseWarningNote", page);
@@ -69,14 +51,14 @@ void ReportsPage::build_expense_tab(QVBoxLayout* layout, QWidget* page)
     };
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
-    pair->addWidget(panel_of(QStringLiteral("هزینه به تفکیک دستهبندی"),
+    pair->addWidget(table_panel_of(QStringLiteral("هزینه به تفکیک دستهبندی"),
                              table(QStringLiteral("categories"),
                                    {QStringLiteral("دستهبندی"), QStringLiteral("تعداد"), QStringLiteral("جمع مبلغ"),
                                     QStringLiteral("مؤثر بر سود"), QStringLiteral("سهم")},
                                    280),
                              page),
                     1);
-    pair->addWidget(panel_of(QStringLiteral("تفکیک نوع گردش حسابداری"),
+    pair->addWidget(table_panel_of(QStringLiteral("تفکیک نوع گردش حسابداری"),
                              table(QStringLiteral("types"),
                                    {QStringLiteral("نوع گردش"), QStringLiteral("تعداد"), QStringLiteral("مبلغ"),
                                     QStringLiteral("اثر بر سود")},
@@ -84,7 +66,7 @@ void ReportsPage::build_expense_tab(QVBoxLayout* layout, QWidget* page)
                              page),
                     1);
     layout->addLayout(pair);
-    layout->addWidget(panel_of(QStringLiteral("هزینه به تفکیک حساب پرداختکننده"),
+    layout->addWidget(table_panel_of(QStringLiteral("هزینه به تفکیک حساب پرداختکننده"),
                                table(QStringLiteral("accounts"),
                                      {QStringLiteral("حساب"), QStringLiteral("تعداد پرداخت"), QStringLiteral("جمع مبلغ"),
                                       QStringLiteral("سهم")},
@@ -103,14 +85,14 @@ void ReportsPage::build_expense_tab(QVBoxLayout* layout, QWidget* page)
     detail->set_default_sort(0, Qt::DescendingOrder);
     connect(detail, &ReportTable::rowActivated, this, &ReportsPage::open_expense_detail);
     layout->addWidget(detail);
-    layout->addWidget(panel_of(QStringLiteral("تعهدات تکرارشونده سررسیده یا ۳۰ روز آینده"),
+    layout->addWidget(table_panel_of(QStringLiteral("تعهدات تکرارشونده سررسیده یا ۳۰ روز آینده"),
                                table(QStringLiteral("recurring"),
                                      {QStringLiteral("سررسید بعدی"), QStringLiteral("دستهبندی"), QStringLiteral("شرح"),
                                       QStringLiteral("نوع گردش"), QStringLiteral("حساب"), QStringLiteral("مبلغ"),
                                       QStringLiteral("وضعیت")},
                                      240),
                                page));
-    layout->addWidget(panel_of(QStringLiteral("روند ماهانه هزینهها"),
+    layout->addWidget(table_panel_of(QStringLiteral("روند ماهانه هزینهها"),
                                table(QStringLiteral("months"),
                                      {QStringLiteral("ماه"), QStringLiteral("تعداد"), QStringLiteral("جمع خروج پول"),
                                       QStringLiteral("مؤثر بر سود"), QStringLiteral("غیرمؤثر بر سود")},

@@ -26,20 +26,11 @@ QString comparison_suffix(const ReportComparison& report, const QString& key)
 
 QString days_text(double days) { return fa(QString::number(days, 'f', 1)) + QStringLiteral(" روز"); }
 
-QFrame* panel_of(const QString& title, ReportTable* table, QWidget* page)
-{
-    QVBoxLayout* layout = nullptr;
-    QFrame* panel = report_panel(title, layout, page);
-    table->setParent(panel);
-    layout->addWidget(table);
-    return panel;
-}
-
 }  // namespace
 
 void ReportsPage::build_insurance_tab(QVBoxLayout* layout, QWidget* page)
 {
-    const std::tuple<const char*, QString, const char*> cards[] = {
+    const CardEntry cards[] = {
         {"registered_amount", QStringLiteral("فروش بیمه ثبتشده در بازه"), "blue"},
         {"receipts_amount", QStringLiteral("وصول بیمه در بازه"), "green"},
         {"outstanding_amount", QStringLiteral("کل مطالبات تا پایان بازه"), "purple"},
@@ -47,16 +38,7 @@ void ReportsPage::build_insurance_tab(QVBoxLayout* layout, QWidget* page)
         {"due_soon_amount", QStringLiteral("سررسید ۳۰ روز آینده"), "orange"},
         {"collection_rate", QStringLiteral("نرخ وصول دوره"), "cyan"},
     };
-    auto* grid = new QGridLayout;
-    grid->setSpacing(10);
-    int n = 0;
-    for (const auto& [key, title, tone] : cards) {
-        auto* card = new InsuranceSummaryCard(title, QString::fromLatin1(tone), page);
-        m_insurance_cards[QString::fromLatin1(key)] = card;
-        grid->addWidget(card, n / 3, n % 3);
-        ++n;
-    }
-    layout->addLayout(grid);
+    add_card_grid(layout, page, cards, m_insurance_cards);
     m_insurance_insight_note = report_label(QString(), "insuranceInsightNote", page);
     layout->addWidget(m_insurance_insight_note);
 
@@ -64,7 +46,7 @@ void ReportsPage::build_insurance_tab(QVBoxLayout* layout, QWidget* page)
                                       QStringLiteral("وصول تا پایان بازه"), QStringLiteral("مانده"), QStringLiteral("معوق"),
                                       QStringLiteral("نرخ وصول"), QStringLiteral("میانگین وصول")},
                                      320, page);
-    layout->addWidget(panel_of(QStringLiteral("عملکرد بیمهها برای فروشهای ثبتشده در بازه"), insurers, page));
+    layout->addWidget(table_panel_of(QStringLiteral("عملکرد بیمهها برای فروشهای ثبتشده در بازه"), insurers, page));
     auto* heading = new QHBoxLayout;
     heading->addWidget(report_label(QStringLiteral("مطالبات بیمه ثبتشده در بازه"), "reportSectionTitle", page));
     heading->addWidget(report_label(QStringLiteral("برای مشاهده تاریخچه دریافت روی سطر دوبار کلیک کنید"), "reportsSubtitle", page));
@@ -80,11 +62,11 @@ void ReportsPage::build_insurance_tab(QVBoxLayout* layout, QWidget* page)
     auto* receipts = new ReportTable({QStringLiteral("تاریخ دریافت"), QStringLiteral("بیمه"), QStringLiteral("حساب مقصد"),
                                       QStringLiteral("مبلغ"), QStringLiteral("توضیحات")},
                                      260, page);
-    layout->addWidget(panel_of(QStringLiteral("دریافتهای بیمه در بازه"), receipts, page));
+    layout->addWidget(table_panel_of(QStringLiteral("دریافتهای بیمه در بازه"), receipts, page));
     auto* months = new ReportTable({QStringLiteral("ماه"), QStringLiteral("تعداد مطالبه"), QStringLiteral("فروش بیمه"),
                                     QStringLiteral("وصول"), QStringLiteral("تغییر خالص مطالبات")},
                                    220, page);
-    layout->addWidget(panel_of(QStringLiteral("روند ماهانه بیمه"), months, page));
+    layout->addWidget(table_panel_of(QStringLiteral("روند ماهانه بیمه"), months, page));
     m_insurance_tables = {{QStringLiteral("insurers"), insurers}, {QStringLiteral("claims"), claims},
                           {QStringLiteral("receipts"), receipts}, {QStringLiteral("months"), months}};
 }

@@ -16,15 +16,6 @@
 
 namespace {
 
-QFrame* panel_of(const QString& title, ReportTable* table, QWidget* page)
-{
-    QVBoxLayout* layout = nullptr;
-    QFrame* panel = report_panel(title, layout, page);
-    table->setParent(panel);
-    layout->addWidget(table);
-    return panel;
-}
-
 QString or_dash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
 // A stored date that does not read as one sorts by its text.
@@ -39,20 +30,6 @@ ReportSortValue date_value(const QString& text)
 
 QString days_text(qint64 days) { return fa(days) + QStringLiteral(" روز"); }
 
-void add_cards(const std::tuple<const char*, QString, const char*>* cards, int count,
-               std::map<QString, InsuranceSummaryCard*>& into, QVBoxLayout* layout, QWidget* page)
-{
-    auto* grid = new QGridLayout;
-    grid->setSpacing(10);
-    for (int n = 0; n < count; ++n) {
-        const auto& [key, title, tone] = cards[n];
-        auto* card = new InsuranceSummaryCard(title, QString::fromLatin1(tone), page);
-        into[QString::fromLatin1(key)] = card;
-        grid->addWidget(card, n / 3, n % 3);
-    }
-    layout->addLayout(grid);
-}
-
 void add_heading(const QString& title, const QString& hint, QVBoxLayout* layout, QWidget* page)
 {
     auto* heading = new QHBoxLayout;
@@ -66,7 +43,7 @@ void add_heading(const QString& title, const QString& hint, QVBoxLayout* layout,
 
 void ReportsPage::build_loan_tab(QVBoxLayout* layout, QWidget* page)
 {
-    const std::tuple<const char*, QString, const char*> cards[] = {
+    const CardEntry cards[] = {
         {"total_remaining", QStringLiteral("مانده کل وام و سود"), "purple"},
         {"principal_remaining", QStringLiteral("مانده اصل وام"), "blue"},
         {"interest_remaining", QStringLiteral("مانده سود و کارمزد"), "orange"},
@@ -74,7 +51,7 @@ void ReportsPage::build_loan_tab(QVBoxLayout* layout, QWidget* page)
         {"overdue_amount", QStringLiteral("اقساط معوق"), "red"},
         {"upcoming_amount", QStringLiteral("سررسید ۳۰ روز آینده"), "cyan"},
     };
-    add_cards(cards, int(std::size(cards)), m_loan_cards, layout, page);
+    add_card_grid(layout, page, cards, m_loan_cards);
     m_loan_insight_note = report_label(QString(), "loanInsightNote", page, true);
     layout->addWidget(m_loan_insight_note);
     m_loan_accounting_note = report_label(QString(), "loanAccountingNote", page, true);
@@ -99,14 +76,14 @@ void ReportsPage::build_loan_tab(QVBoxLayout* layout, QWidget* page)
 
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
-    pair->addWidget(panel_of(QStringLiteral("اقساط معوق تا پایان بازه"),
+    pair->addWidget(table_panel_of(QStringLiteral("اقساط معوق تا پایان بازه"),
                              table("overdue",
                                    {QStringLiteral("سررسید"), QStringLiteral("وامدهنده"), QStringLiteral("قسط"),
                                     QStringLiteral("مانده"), QStringLiteral("روز تأخیر")},
                                    250),
                              page),
                     1);
-    pair->addWidget(panel_of(QStringLiteral("اقساط ۳۰ روز آینده"),
+    pair->addWidget(table_panel_of(QStringLiteral("اقساط ۳۰ روز آینده"),
                              table("upcoming",
                                    {QStringLiteral("سررسید"), QStringLiteral("وامدهنده"), QStringLiteral("قسط"),
                                     QStringLiteral("مانده"), QStringLiteral("روز مانده")},
@@ -120,14 +97,14 @@ void ReportsPage::build_loan_tab(QVBoxLayout* layout, QWidget* page)
                                    QStringLiteral("سود"), QStringLiteral("جمع"), QStringLiteral("توضیحات")},
                                   300);
     payments->set_default_sort(0, Qt::DescendingOrder);
-    layout->addWidget(panel_of(QStringLiteral("ریز پرداخت اقساط در بازه"), payments, page));
+    layout->addWidget(table_panel_of(QStringLiteral("ریز پرداخت اقساط در بازه"), payments, page));
     const QStringList split = {QStringLiteral("تعداد"), QStringLiteral("اصل"), QStringLiteral("سود"), QStringLiteral("جمع")};
     auto* splits = new QHBoxLayout;
     splits->setSpacing(10);
-    splits->addWidget(panel_of(QStringLiteral("پرداختها به تفکیک حساب"),
+    splits->addWidget(table_panel_of(QStringLiteral("پرداختها به تفکیک حساب"),
                                table("accounts", QStringList{QStringLiteral("حساب")} + split, 230), page),
                       1);
-    splits->addWidget(panel_of(QStringLiteral("روند ماهانه پرداخت اقساط"),
+    splits->addWidget(table_panel_of(QStringLiteral("روند ماهانه پرداخت اقساط"),
                                table("months", QStringList{QStringLiteral("ماه")} + split, 230), page),
                       1);
     layout->addLayout(splits);
@@ -229,7 +206,7 @@ void ReportsPage::open_loan_detail(qint64 index)
 
 void ReportsPage::build_owner_tab(QVBoxLayout* layout, QWidget* page)
 {
-    const std::tuple<const char*, QString, const char*> cards[] = {
+    const CardEntry cards[] = {
         {"total", QStringLiteral("جمع برداشت مالک و شرکا"), "blue"},
         {"count", QStringLiteral("تعداد برداشتها"), "purple"},
         {"average", QStringLiteral("میانگین هر برداشت"), "cyan"},
@@ -237,7 +214,7 @@ void ReportsPage::build_owner_tab(QVBoxLayout* layout, QWidget* page)
         {"owner_count", QStringLiteral("تعداد مالکان / شرکا"), "green"},
         {"voided_total", QStringLiteral("برداشتهای ابطالشده"), "red"},
     };
-    add_cards(cards, int(std::size(cards)), m_owner_cards, layout, page);
+    add_card_grid(layout, page, cards, m_owner_cards);
     m_owner_insight_note = report_label(QString(), "ownerInsightNote", page, true);
     layout->addWidget(m_owner_insight_note);
     m_owner_limitation_note = report_label(QString(), "ownerLimitationNote", page, true);
@@ -250,14 +227,14 @@ void ReportsPage::build_owner_tab(QVBoxLayout* layout, QWidget* page)
     };
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
-    pair->addWidget(panel_of(QStringLiteral("برداشت به تفکیک مالک یا شریک"),
+    pair->addWidget(table_panel_of(QStringLiteral("برداشت به تفکیک مالک یا شریک"),
                              table("persons",
                                    {QStringLiteral("مالک / شریک"), QStringLiteral("تعداد"), QStringLiteral("جمع برداشت"),
                                     QStringLiteral("میانگین"), QStringLiteral("سهم")},
                                    280),
                              page),
                     3);
-    pair->addWidget(panel_of(QStringLiteral("برداشت به تفکیک حساب یا صندوق"),
+    pair->addWidget(table_panel_of(QStringLiteral("برداشت به تفکیک حساب یا صندوق"),
                              table("accounts",
                                    {QStringLiteral("حساب / صندوق"), QStringLiteral("تعداد"), QStringLiteral("جمع برداشت"),
                                     QStringLiteral("سهم")},
@@ -274,7 +251,7 @@ void ReportsPage::build_owner_tab(QVBoxLayout* layout, QWidget* page)
     detail->set_default_sort(0, Qt::DescendingOrder);
     connect(detail, &ReportTable::rowActivated, this, &ReportsPage::open_owner_detail);
     layout->addWidget(detail);
-    layout->addWidget(panel_of(QStringLiteral("روند ماهانه برداشت مالک و شرکا"),
+    layout->addWidget(table_panel_of(QStringLiteral("روند ماهانه برداشت مالک و شرکا"),
                                table("months",
                                      {QStringLiteral("ماه"), QStringLiteral("تعداد برداشت"), QStringLiteral("جمع برداشت"),
                                       QStringLiteral("میانگین")},

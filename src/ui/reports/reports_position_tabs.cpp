@@ -18,12 +18,6 @@
 
 namespace {
 
-struct CardSpec {
-    const char* key;
-    QString title;
-    const char* tone;
-};
-
 QString account_type_label(const QString& type)
 {
     if (type == QLatin1String("cash")) return QStringLiteral("صندوق نقدی");
@@ -43,7 +37,7 @@ void ReportsPage::build_financial_tab(QVBoxLayout* layout, QWidget* page)
     heading->addWidget(m_financial_as_of);
     layout->addLayout(heading);
 
-    const CardSpec cards[] = {
+    const CardEntry cards[] = {
         {"liquid_assets", QStringLiteral("موجودی حسابها و صندوقها"), "blue"},
         {"insurance_receivables_total", QStringLiteral("مطالبات بیمه"), "cyan"},
         {"total_financial_assets", QStringLiteral("جمع دارایی مالی شناختهشده"), "green"},
@@ -56,8 +50,8 @@ void ReportsPage::build_financial_tab(QVBoxLayout* layout, QWidget* page)
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
     int i = 0;
-    for (const CardSpec& spec : cards) {
-        auto* card = new FinancialStatusCard(spec.title, QString::fromLatin1(spec.key), QString::fromLatin1(spec.tone), page);
+    for (const CardEntry& entry : cards) {
+        auto* card = new FinancialStatusCard(entry.title, QString::fromLatin1(entry.key), QString::fromLatin1(entry.tone), page);
         m_financial_cards[card->key()] = card;
         grid->addWidget(card, i / 4, i % 4);
         ++i;
@@ -165,7 +159,7 @@ void ReportsPage::fill_financial(const FinancialPosition& s)
 
 void ReportsPage::build_suppliers_tab(QVBoxLayout* layout, QWidget* page)
 {
-    const CardSpec cards[] = {
+    const CardEntry cards[] = {
         {"purchases", QStringLiteral("جمع خرید دوره"), "purple"},
         {"invoice_paid", QStringLiteral("پرداخت و تسویه تا امروز"), "green"},
         {"invoice_remaining", QStringLiteral("بدهی باقیمانده"), "orange"},
@@ -173,9 +167,9 @@ void ReportsPage::build_suppliers_tab(QVBoxLayout* layout, QWidget* page)
     };
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    for (const CardSpec& spec : cards) {
-        auto* card = new PurchaseSummaryCard(spec.title, QString::fromLatin1(spec.tone), page);
-        m_purchase_cards[QString::fromLatin1(spec.key)] = card;
+    for (const CardEntry& entry : cards) {
+        auto* card = new PurchaseSummaryCard(entry.title, QString::fromLatin1(entry.tone), page);
+        m_purchase_cards[QString::fromLatin1(entry.key)] = card;
         row->addWidget(card);
     }
     layout->addLayout(row);

@@ -16,22 +16,13 @@
 
 namespace {
 
-QFrame* panel_of(const QString& title, ReportTable* table, QWidget* page)
-{
-    QVBoxLayout* layout = nullptr;
-    QFrame* panel = report_panel(title, layout, page);
-    table->setParent(panel);
-    layout->addWidget(table);
-    return panel;
-}
-
 QString share_of(qint64 amount, qint64 whole) { return percent_text(double(amount) * 100.0 / double(std::max<qint64>(1, whole))); }
 
 }  // namespace
 
 void ReportsPage::build_profit_loss_tab(QVBoxLayout* layout, QWidget* page)
 {
-    const std::tuple<const char*, QString, const char*> cards[] = {
+    const CardEntry cards[] = {
         {"net_sales", QStringLiteral("فروش خالص دوره"), "green"},
         {"total_pnl_expenses", QStringLiteral("هزینههای مؤثر بر نتیجه"), "red"},
         {"managerial_result_before_cogs", QStringLiteral("نتیجه قبل از بهای کالا"), "blue"},
@@ -39,16 +30,7 @@ void ReportsPage::build_profit_loss_tab(QVBoxLayout* layout, QWidget* page)
         {"loan_interest_expense", QStringLiteral("سود و کارمزد وام"), "purple"},
         {"purchase_discount", QStringLiteral("تخفیف نقدی خرید"), "cyan"},
     };
-    auto* grid = new QGridLayout;
-    grid->setSpacing(10);
-    int n = 0;
-    for (const auto& [key, title, tone] : cards) {
-        auto* card = new InsuranceSummaryCard(title, QString::fromLatin1(tone), page);
-        m_profit_cards[QString::fromLatin1(key)] = card;
-        grid->addWidget(card, n / 3, n % 3);
-        ++n;
-    }
-    layout->addLayout(grid);
+    add_card_grid(layout, page, cards, m_profit_cards);
     m_profit_equation = report_label(QString(), "profitLossEquation", page, true);
     layout->addWidget(m_profit_equation);
     m_profit_limitation = report_label(QString(), "profitLossLimitation", page, true);
@@ -64,12 +46,12 @@ void ReportsPage::build_profit_loss_tab(QVBoxLayout* layout, QWidget* page)
     };
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
-    pair->addWidget(panel_of(QStringLiteral("ترکیب درآمد فروش"),
+    pair->addWidget(table_panel_of(QStringLiteral("ترکیب درآمد فروش"),
                              table("revenue", {QStringLiteral("عنوان"), QStringLiteral("مبلغ"), QStringLiteral("سهم از فروش خالص")},
                                    270),
                              page),
                     1);
-    pair->addWidget(panel_of(QStringLiteral("هزینههای مؤثر بر نتیجه"),
+    pair->addWidget(table_panel_of(QStringLiteral("هزینههای مؤثر بر نتیجه"),
                              table("expenses",
                                    {QStringLiteral("نوع هزینه"), QStringLiteral("تعداد"), QStringLiteral("مبلغ"),
                                     QStringLiteral("سهم از هزینه")},
@@ -77,7 +59,7 @@ void ReportsPage::build_profit_loss_tab(QVBoxLayout* layout, QWidget* page)
                              page),
                     1);
     layout->addLayout(pair);
-    layout->addWidget(panel_of(QStringLiteral("هزینه مؤثر بر نتیجه به تفکیک دستهبندی"),
+    layout->addWidget(table_panel_of(QStringLiteral("هزینه مؤثر بر نتیجه به تفکیک دستهبندی"),
                                table("categories",
                                      {QStringLiteral("دستهبندی"), QStringLiteral("تعداد"), QStringLiteral("مبلغ"),
                                       QStringLiteral("سهم")},
@@ -95,7 +77,7 @@ void ReportsPage::build_profit_loss_tab(QVBoxLayout* layout, QWidget* page)
     excluded_table->setParent(excluded);
     excluded_layout->addWidget(excluded_table);
     layout->addWidget(excluded);
-    layout->addWidget(panel_of(QStringLiteral("روند ماهانه نتیجه مدیریتی"),
+    layout->addWidget(table_panel_of(QStringLiteral("روند ماهانه نتیجه مدیریتی"),
                                table("months",
                                      {QStringLiteral("ماه"), QStringLiteral("فروش ناخالص"), QStringLiteral("مرجوعی"),
                                       QStringLiteral("فروش خالص"), QStringLiteral("هزینه مؤثر"), QStringLiteral("سود وام"),

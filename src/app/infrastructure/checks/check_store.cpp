@@ -44,31 +44,6 @@ const char* const LEGACY_SELECT =
     " LEFT JOIN companies co ON co.id = pi.company_id LEFT JOIN accounts a ON a.id = ic.account_id"
     " ORDER BY ic.id";
 
-ManagedCheck read_managed(const SQLite::Statement& st)
-{
-    return ManagedCheck{.id = sql::int64(st, 0),
-                        .source = sql::text(st, 1),
-                        .check_number = sql::text(st, 2),
-                        .amount = sql::int64(st, 3),
-                        .due_date = sql::text(st, 4),
-                        .status = sql::text(st, 5),
-                        .delivery_date = sql::text(st, 6),
-                        .recipient_name = sql::text(st, 7),
-                        .delivery_notes = sql::text(st, 8),
-                        .return_date = sql::text(st, 9),
-                        .return_notes = sql::text(st, 10),
-                        .clearance_date = sql::text(st, 11),
-                        .clearance_notes = sql::text(st, 12),
-                        .bank_name = sql::text(st, 13),
-                        .account_id = sql::int64(st, 14),
-                        .company_id = sql::int64(st, 15),
-                        .plan_notes = sql::text(st, 16),
-                        .company_name = sql::text(st, 17),
-                        .account_name = sql::text(st, 18),
-                        .invoice_count = sql::int64(st, 19),
-                        .invoice_numbers = sql::text(st, 20)};
-}
-
 int status_rank(const QString& status)
 {
     if (status == QLatin1String("waiting")) return 0;
@@ -93,7 +68,7 @@ std::vector<ManagedCheck> all_managed_checks(Connection& c)
     std::vector<ManagedCheck> rows;
     for (const char* query : {PLANNED_SELECT, LEGACY_SELECT}) {
         SQLite::Statement st = c.prepare(QString::fromUtf8(query));
-        while (st.executeStep()) rows.push_back(read_managed(st));
+        while (st.executeStep()) rows.push_back(read_managed_check(st));
     }
     return rows;
 }

@@ -1,4 +1,5 @@
 // Issued cheques over a period: due, cleared and returned in it, overdue and due soon at its end.
+#include "app/infrastructure/check_rows.h"
 #include "app/infrastructure/reports/report_store.h"
 
 #include "app/domain/records/report_records.h"
@@ -62,31 +63,6 @@ const char* const CHECK_ALLOCATIONS =
 // Above this many planned cheques in the period one read of all allocations is cheaper.
 constexpr qsizetype ONE_READ_FROM = 2000;
 
-ManagedCheck read_check(const SQLite::Statement& st)
-{
-    return {.id = sql::int64(st, 0),
-            .source = sql::text(st, 1),
-            .check_number = sql::text(st, 2),
-            .amount = sql::int64(st, 3),
-            .due_date = sql::text(st, 4),
-            .status = sql::text(st, 5),
-            .delivery_date = sql::text(st, 6),
-            .recipient_name = sql::text(st, 7),
-            .delivery_notes = sql::text(st, 8),
-            .return_date = sql::text(st, 9),
-            .return_notes = sql::text(st, 10),
-            .clearance_date = sql::text(st, 11),
-            .clearance_notes = sql::text(st, 12),
-            .bank_name = sql::text(st, 13),
-            .account_id = sql::int64(st, 14),
-            .company_id = sql::int64(st, 15),
-            .plan_notes = sql::text(st, 16),
-            .company_name = sql::text(st, 17),
-            .account_name = sql::text(st, 18),
-            .invoice_count = sql::int64(st, 19),
-            .invoice_numbers = sql::text(st, 20)};
-}
-
 template <class Row>
 Row& group_row(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString& name)
 {
@@ -143,7 +119,7 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
         const QHash<qint64, QString> accounts = reports::account_names(c);
         Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
         while (st->executeStep()) {
-            due_checks.push_back(read_check(*st));
+            due_checks.push_back(read_managed_check(*st));
             due_checks.back().company_name = companies.value(due_checks.back().company_id);
             due_checks.back().account_name = accounts.value(due_checks.back().account_id);
             planned += due_checks.back().source == QLatin1String("planned");
