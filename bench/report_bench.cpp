@@ -1,6 +1,6 @@
 // The report engine measured on a pharmacy file: each report with its
 // comparison over the whole span of the file ("همه دورهها") and over its last
-// whole month, the reports page's full set over both, and the peak memory.
+// whole month, the reports page's full set (report_set) over both, and the peak memory.
 //
 //   kalventora_report_bench --file=PATH [--iterations=N] [--only=REPORT] [--size=smoke]
 //
@@ -155,9 +155,8 @@ int main(int argc, char** argv)
                         month.cpu_ms);
         }
         if (!settings.only.empty()) return 0;
-        auto full_set = [&](const QString& from, const QString& to) {
-            for (const Report& r : reports_measured()) r.run(service, from, to);
-        };
+        // As the reports page asks for them: the nine side by side on the service's workers.
+        auto full_set = [&](const QString& from, const QString& to) { service.report_set(from, to, true); };
         const Timing whole = median_ms([&] { full_set(bounds.first, bounds.last); }, settings.iterations);
         const Timing month = median_ms([&] { full_set(month_from, month_to); }, settings.iterations);
         met = met && whole.wall_ms <= 1000 && month.wall_ms <= 300;

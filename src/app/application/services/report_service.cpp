@@ -5,8 +5,15 @@
 #include "app/infrastructure/repositories/report_repository.h"
 
 #include <QHash>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -15,6 +22,20 @@ namespace {
 
 template <class Report>
 using Figure = std::pair<const char*, qint64 Report::*>;
+
+// Gives the current report the figures of the previous period and their change.
+template <class Report, size_t N, class After = std::nullptr_t>
+void attach_comparison(Report& current, const Report& previous, const ReportPeriod& previous_dates,
+                       const std::array<Figure<Report>, N>& figures, After after = nullptr)
+{
+    for (const auto& [key, member] : figures)
+        current.comparison.push_back({.key = QString::fromLatin1(key),
+                                      .current = current.*member,
+                                      .previous = previous.*member,
+                                      .percent = reports::change_percent(current.*member, previous.*member)});
+    current.previous_period = previous_dates;
+    if constexpr (!std::is_same_v<After, std::nullptr_t>) after(current, previous);
+}
 
 // Computes the report of the period and, when asked, of the previous one, and
 // compares the figures; after(current, previous) runs only with the comparison.
@@ -29,21 +50,148 @@ Report compared(const QString& date_from, const QString& date_to, bool compare, 
     if (!compare) return current;
     const ReportPeriod previous_dates = reports::previous_period(period);
     const Report previous = compute(previous_dates.date_from, previous_dates.date_to);
-    for (const auto& [key, member] : figures)
-        current.comparison.push_back({.key = QString::fromLatin1(key),
-                                      .current = current.*member,
-                                      .previous = previous.*member,
-                                      .percent = reports::change_percent(current.*member, previous.*member)});
-    current.previous_period = previous_dates;
-    if constexpr (!std::is_same_v<After, std::nullptr_t>) after(current, previous);
+    attach_comparison(current, previous, previous_dates, figures, after);
     return current;
 }
 
+
+// The figures each compared report carries, in order.
+const std::array<Figure<SalesReport>, 7>& sales_figures()
+{
+    static const std::array<Figure<SalesReport>, 7> figures = {{{"net_sales", &SalesReport::net_sales},
+                                                                {"cash_sales", &SalesReport::cash_sales},
+                                                                {"pos_sales", &SalesReport::pos_sales},
+                                                                {"insurance_sales", &SalesReport::insurance_sales},
+                                                                {"discounts", &SalesReport::discounts},
+                                                                {"returns", &SalesReport::returns},
+                                                                {"daily_average", &SalesReport::daily_average}}};
+    return figures;
+}
+
+const std::array<Figure<InsuranceReport>, 3>& insurance_figures()
+{
+    static const std::array<Figure<InsuranceReport>, 3> figures = {
+        {{"registered_amount", &InsuranceReport::registered_amount},
+         {"receipts_amount", &InsuranceReport::receipts_amount},
+         {"overdue_amount", &InsuranceReport::overdue_amount}}};
+    return figures;
+}
+
+const std::array<Figure<ExpenseReport>, 4>& expense_figures()
+{
+    static const std::array<Figure<ExpenseReport>, 4> figures = {{{"total", &ExpenseReport::total},
+                                                                  {"pnl_total", &ExpenseReport::pnl_total},
+                                                                  {"non_pnl_total", &ExpenseReport::non_pnl_total},
+                                                                  {"operating_total", &ExpenseReport::operating_total}}};
+    return figures;
+}
+
+const std::array<Figure<OwnerReport>, 3>& owner_figures()
+{
+    static const std::array<Figure<OwnerReport>, 3> figures = {{{"total", &OwnerReport::total},
+                                                                {"average", &OwnerReport::average},
+                                                                {"largest_amount", &OwnerReport::largest_amount}}};
+    return figures;
+}
+
+const std::array<Figure<LoanReport>, 4>& loan_figures()
+{
+    static const std::array<Figure<LoanReport>, 4> figures = {{{"payment_total", &LoanReport::payment_total},
+                                                               {"payment_principal", &LoanReport::payment_principal},
+                                                               {"payment_interest", &LoanReport::payment_interest},
+                                                               {"overdue_amount", &LoanReport::overdue_amount}}};
+    return figures;
+}
+
+const std::array<Figure<ProfitLossReport>, 6>& profit_loss_figures()
+{
+    static const std::array<Figure<ProfitLossReport>, 6> figures = {
+        {{"net_sales", &ProfitLossReport::net_sales},
+         {"total_pnl_expenses", &ProfitLossReport::total_pnl_expenses},
+         {"managerial_result_before_cogs", &ProfitLossReport::managerial_result_before_cogs},
+         {"operating_expenses", &ProfitLossReport::operating_expenses},
+         {"loan_interest_expense", &ProfitLossReport::loan_interest_expense},
+         {"purchase_discount", &ProfitLossReport::purchase_discount}}};
+    return figures;
+}
+
+const std::array<Figure<PeriodOverview>, 10>& overview_figures()
+{
+    static const std::array<Figure<PeriodOverview>, 10> figures = {
+        {{"net_sales", &PeriodOverview::net_sales},
+         {"cash_and_pos_sales", &PeriodOverview::cash_and_pos_sales},
+         {"pnl_expenses", &PeriodOverview::pnl_expenses},
+         {"managerial_result", &PeriodOverview::managerial_result},
+         {"purchases", &PeriodOverview::purchases},
+         {"cash_inflow", &PeriodOverview::cash_inflow},
+         {"cash_outflow", &PeriodOverview::cash_outflow},
+         {"insurance_outstanding", &PeriodOverview::insurance_outstanding},
+         {"invoice_remaining", &PeriodOverview::invoice_remaining},
+         {"open_check_amount", &PeriodOverview::open_check_amount}}};
+    return figures;
+}
+
+void supplier_changes(PeriodOverview& current, const PeriodOverview& previous)
+{
+    QHash<qint64, qint64> before;
+    for (const SupplierSummary& s : previous.supplier_rows) before.insert(s.company_id, s.purchase_total);
+    for (SupplierSummary& s : current.supplier_rows) {
+        const qint64 prior = before.value(s.company_id);
+        s.previous_purchase_total = prior;
+        s.purchase_change_percent = reports::change_percent(s.purchase_total, prior);
+    }
+}
+
+// Reports computed on the service's workers; leaving the scope waits for all
+// of them, so no task outlives what it reads from.
+class TaskGroup {
+public:
+    explicit TaskGroup(QThreadPool& pool) : m_pool(pool), m_state(std::make_shared<State>()) {}
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+    ~TaskGroup()
+    {
+        std::unique_lock lock(m_state->guard);
+        m_state->done.wait(lock, [this] { return m_state->running == 0; });
+    }
+
+    template <class F>
+    auto run(F body) -> std::future<decltype(body())>
+    {
+        auto task = std::make_shared<std::packaged_task<decltype(body())()>>(std::move(body));
+        auto result = task->get_future();
+        {
+            std::lock_guard lock(m_state->guard);
+            m_state->running += 1;
+        }
+        m_pool.start([task, state = m_state] {
+            (*task)();
+            std::lock_guard lock(state->guard);
+            state->running -= 1;
+            state->done.notify_all();
+        });
+        return result;
+    }
+
+private:
+    struct State {
+        std::mutex guard;
+        std::condition_variable done;
+        int running = 0;
+    };
+    QThreadPool& m_pool;
+    std::shared_ptr<State> m_state;
+};
+
 }  // namespace
 
-ReportService::ReportService(std::shared_ptr<ReportRepository> repository) : m_repository(std::move(repository))
+ReportService::ReportService(std::shared_ptr<ReportRepository> repository)
+    : m_repository(std::move(repository)), m_workers(std::make_shared<QThreadPool>())
 {
     if (!m_repository) throw std::invalid_argument("a report repository is required");
+    // Kept alive for the service's life: each worker keeps its own store connection.
+    m_workers->setExpiryTimeout(-1);
+    m_workers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, WORKERS));
 }
 
 DateBounds ReportService::date_bounds() const { return m_repository->date_bounds(); }
@@ -62,70 +210,46 @@ CheckReport ReportService::check_report(const QString& date_from, const QString&
 
 SalesReport ReportService::sales_report(const QString& date_from, const QString& date_to, bool compare) const
 {
-    static const std::array<Figure<SalesReport>, 7> figures = {{{"net_sales", &SalesReport::net_sales},
-                                                                {"cash_sales", &SalesReport::cash_sales},
-                                                                {"pos_sales", &SalesReport::pos_sales},
-                                                                {"insurance_sales", &SalesReport::insurance_sales},
-                                                                {"discounts", &SalesReport::discounts},
-                                                                {"returns", &SalesReport::returns},
-                                                                {"daily_average", &SalesReport::daily_average}}};
     return compared(date_from, date_to, compare,
-                    [this](const QString& f, const QString& t) { return m_repository->sales_report(f, t); }, figures);
+                    [this](const QString& f, const QString& t) { return m_repository->sales_report(f, t); },
+                    sales_figures());
 }
 
 InsuranceReport ReportService::insurance_report(const QString& date_from, const QString& date_to, bool compare) const
 {
-    static const std::array<Figure<InsuranceReport>, 3> figures = {
-        {{"registered_amount", &InsuranceReport::registered_amount},
-         {"receipts_amount", &InsuranceReport::receipts_amount},
-         {"overdue_amount", &InsuranceReport::overdue_amount}}};
     return compared(date_from, date_to, compare,
                     [this](const QString& f, const QString& t) { return m_repository->insurance_report(f, t); },
-                    figures);
+                    insurance_figures());
 }
 
 ExpenseReport ReportService::expense_report(const QString& date_from, const QString& date_to, bool compare) const
 {
-    static const std::array<Figure<ExpenseReport>, 4> figures = {{{"total", &ExpenseReport::total},
-                                                                  {"pnl_total", &ExpenseReport::pnl_total},
-                                                                  {"non_pnl_total", &ExpenseReport::non_pnl_total},
-                                                                  {"operating_total", &ExpenseReport::operating_total}}};
     return compared(date_from, date_to, compare,
-                    [this](const QString& f, const QString& t) { return m_repository->expense_report(f, t); }, figures);
+                    [this](const QString& f, const QString& t) { return m_repository->expense_report(f, t); },
+                    expense_figures());
 }
 
 OwnerReport ReportService::owner_report(const QString& date_from, const QString& date_to, bool compare) const
 {
-    static const std::array<Figure<OwnerReport>, 3> figures = {{{"total", &OwnerReport::total},
-                                                                {"average", &OwnerReport::average},
-                                                                {"largest_amount", &OwnerReport::largest_amount}}};
     return compared(date_from, date_to, compare,
-                    [this](const QString& f, const QString& t) { return m_repository->owner_report(f, t); }, figures);
+                    [this](const QString& f, const QString& t) { return m_repository->owner_report(f, t); },
+                    owner_figures());
 }
 
 LoanReport ReportService::loan_report(const QString& date_from, const QString& date_to, bool compare) const
 {
-    static const std::array<Figure<LoanReport>, 4> figures = {{{"payment_total", &LoanReport::payment_total},
-                                                               {"payment_principal", &LoanReport::payment_principal},
-                                                               {"payment_interest", &LoanReport::payment_interest},
-                                                               {"overdue_amount", &LoanReport::overdue_amount}}};
     return compared(date_from, date_to, compare,
-                    [this](const QString& f, const QString& t) { return m_repository->loan_report(f, t); }, figures);
+                    [this](const QString& f, const QString& t) { return m_repository->loan_report(f, t); },
+                    loan_figures());
 }
 
 ProfitLossReport ReportService::managerial_profit_loss(const QString& date_from, const QString& date_to,
                                                        bool compare) const
 {
-    static const std::array<Figure<ProfitLossReport>, 6> figures = {
-        {{"net_sales", &ProfitLossReport::net_sales},
-         {"total_pnl_expenses", &ProfitLossReport::total_pnl_expenses},
-         {"managerial_result_before_cogs", &ProfitLossReport::managerial_result_before_cogs},
-         {"operating_expenses", &ProfitLossReport::operating_expenses},
-         {"loan_interest_expense", &ProfitLossReport::loan_interest_expense},
-         {"purchase_discount", &ProfitLossReport::purchase_discount}}};
     return compared(
         date_from, date_to, compare,
-        [this](const QString& f, const QString& t) { return m_repository->managerial_profit_loss(f, t); }, figures);
+        [this](const QString& f, const QString& t) { return m_repository->managerial_profit_loss(f, t); },
+        profit_loss_figures());
 }
 
 const QStringList& ReportService::COMPARISON_KEYS()
@@ -138,42 +262,55 @@ const QStringList& ReportService::COMPARISON_KEYS()
 
 PeriodOverview ReportService::overview(const QString& date_from, const QString& date_to, bool compare) const
 {
-    static const std::array<Figure<PeriodOverview>, 10> figures = {
-        {{"net_sales", &PeriodOverview::net_sales},
-         {"cash_and_pos_sales", &PeriodOverview::cash_and_pos_sales},
-         {"pnl_expenses", &PeriodOverview::pnl_expenses},
-         {"managerial_result", &PeriodOverview::managerial_result},
-         {"purchases", &PeriodOverview::purchases},
-         {"cash_inflow", &PeriodOverview::cash_inflow},
-         {"cash_outflow", &PeriodOverview::cash_outflow},
-         {"insurance_outstanding", &PeriodOverview::insurance_outstanding},
-         {"invoice_remaining", &PeriodOverview::invoice_remaining},
-         {"open_check_amount", &PeriodOverview::open_check_amount}}};
-    auto suppliers = [](PeriodOverview& current, const PeriodOverview& previous) {
-        QHash<qint64, qint64> before;
-        for (const SupplierSummary& s : previous.supplier_rows) before.insert(s.company_id, s.purchase_total);
-        for (SupplierSummary& s : current.supplier_rows) {
-            const qint64 prior = before.value(s.company_id);
-            s.previous_purchase_total = prior;
-            s.purchase_change_percent = reports::change_percent(s.purchase_total, prior);
-        }
-    };
     return compared(date_from, date_to, compare,
-                    [this](const QString& f, const QString& t) { return m_repository->overview(f, t); }, figures,
-                    suppliers);
+                    [this](const QString& f, const QString& t) { return m_repository->overview(f, t); },
+                    overview_figures(), supplier_changes);
 }
 
 ReportSet ReportService::report_set(const QString& date_from, const QString& date_to, bool compare) const
 {
+    // A bad period is refused before any read.
+    const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
+    const ReportPeriod before = reports::previous_period(period);
+    const ReportRepository& repo = *m_repository;
+    TaskGroup tasks(*m_workers);
+    // Every read is its own task, the longest first; the previous period's
+    // reports run beside the current ones.
+    auto both = [&](auto read) {
+        using Report = decltype(read(date_from, date_to));
+        std::pair<std::future<Report>, std::optional<std::future<Report>>> futures;
+        futures.first = tasks.run([read, &date_from, &date_to] { return read(date_from, date_to); });
+        if (compare) futures.second = tasks.run([read, &before] { return read(before.date_from, before.date_to); });
+        return futures;
+    };
+    auto overview = both([&repo](const QString& f, const QString& t) { return repo.overview(f, t); });
+    auto checks = tasks.run([&] { return repo.check_report(date_from, date_to); });
+    auto position = tasks.run([&] { return repo.financial_position(date_to); });
+    auto expenses = both([&repo](const QString& f, const QString& t) { return repo.expense_report(f, t); });
+    auto profit_loss =
+        both([&repo](const QString& f, const QString& t) { return repo.managerial_profit_loss(f, t); });
+    auto sales = both([&repo](const QString& f, const QString& t) { return repo.sales_report(f, t); });
+    auto insurance = both([&repo](const QString& f, const QString& t) { return repo.insurance_report(f, t); });
+    auto loans = both([&repo](const QString& f, const QString& t) { return repo.loan_report(f, t); });
+    auto owners = both([&repo](const QString& f, const QString& t) { return repo.owner_report(f, t); });
+
+    // Taken in the order the reports are read one after another, so the first failure is the one raised.
+    auto result = [&](auto& futures, const auto& figures, auto... after) {
+        auto current = futures.first.get();
+        current.comparison.clear();
+        current.previous_period.reset();
+        if (futures.second) attach_comparison(current, futures.second->get(), before, figures, after...);
+        return current;
+    };
     ReportSet set;
-    set.overview = overview(date_from, date_to, compare);
-    set.financial_position = financial_position(date_to);
-    set.check_report = check_report(date_from, date_to);
-    set.sales_report = sales_report(date_from, date_to, compare);
-    set.insurance_report = insurance_report(date_from, date_to, compare);
-    set.expense_report = expense_report(date_from, date_to, compare);
-    set.loan_report = loan_report(date_from, date_to, compare);
-    set.owner_report = owner_report(date_from, date_to, compare);
-    set.profit_loss_report = managerial_profit_loss(date_from, date_to, compare);
+    set.overview = result(overview, overview_figures(), supplier_changes);
+    set.financial_position = position.get();
+    set.check_report = checks.get();
+    set.sales_report = result(sales, sales_figures());
+    set.insurance_report = result(insurance, insurance_figures());
+    set.expense_report = result(expenses, expense_figures());
+    set.loan_report = result(loans, loan_figures());
+    set.owner_report = result(owners, owner_figures());
+    set.profit_loss_report = result(profit_loss, profit_loss_figures());
     return set;
 }

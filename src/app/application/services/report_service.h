@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QThreadPool;
 class ReportRepository;
 
 class ReportService {
@@ -33,9 +34,13 @@ public:
     ProfitLossReport managerial_profit_loss(const QString& date_from, const QString& date_to, bool compare = true) const;
     // Also gives each supplier row its purchases in the previous period and their change.
     PeriodOverview overview(const QString& date_from, const QString& date_to, bool compare = true) const;
-    // All nine, the overview first so that a bad period is refused before any other read.
+    // All nine, read side by side on the service's workers (each with its own
+    // store connection); a bad period is refused before any read, and a
+    // failure is the one the overview-first order would meet first.
     ReportSet report_set(const QString& date_from, const QString& date_to, bool compare) const;
 
 private:
+    static constexpr int WORKERS = 3;
     std::shared_ptr<ReportRepository> m_repository;
+    std::shared_ptr<QThreadPool> m_workers;
 };

@@ -1,5 +1,4 @@
 // Issued cheques over a period: due, cleared and returned in it, overdue and due soon at its end.
-#include "app/infrastructure/check_rows.h"
 #include "app/infrastructure/reports/report_store.h"
 
 #include "app/domain/records/report_records.h"
@@ -10,6 +9,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -63,6 +64,32 @@ const char* const CHECK_ALLOCATIONS =
 // Above this many planned cheques in the period one read of all allocations is cheaper.
 constexpr qsizetype ONE_READ_FROM = 2000;
 
+// A cheque row of the period; the texts most rows repeat are shared.
+ManagedCheck read_check(const SQLite::Statement& st, reports::TextMemo& texts)
+{
+    return ManagedCheck{.id = sql::int64(st, 0),
+                        .source = texts.text(st, 1),
+                        .check_number = sql::text(st, 2),
+                        .amount = sql::int64(st, 3),
+                        .due_date = texts.text(st, 4),
+                        .status = texts.text(st, 5),
+                        .delivery_date = texts.text(st, 6),
+                        .recipient_name = texts.text(st, 7),
+                        .delivery_notes = sql::text(st, 8),
+                        .return_date = texts.text(st, 9),
+                        .return_notes = sql::text(st, 10),
+                        .clearance_date = texts.text(st, 11),
+                        .clearance_notes = sql::text(st, 12),
+                        .bank_name = texts.text(st, 13),
+                        .account_id = sql::int64(st, 14),
+                        .company_id = sql::int64(st, 15),
+                        .plan_notes = texts.text(st, 16),
+                        .company_name = sql::text(st, 17),
+                        .account_name = sql::text(st, 18),
+                        .invoice_count = sql::int64(st, 19),
+                        .invoice_numbers = sql::text(st, 20)};
+}
+
 template <class Row>
 Row& group_row(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString& name)
 {
@@ -89,8 +116,8 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
             const qint64 amount = sql::int64(*all, 0);
             const LocalDateKey* due = memo.key(reports::raw_text(*all, 1));
             if (!due) throw UserError(INVALID_DATE_MESSAGE);
-            const QString status = sql::text(*all, 2);
-            if (is_open(status)) {
+            const std::string_view status = reports::raw_text(*all, 2);
+            if (status == std::string_view("waiting") || status == std::string_view("delivered")) {
                 if (*due < period.end) {
                     r.overdue_count += 1;
                     r.overdue_amount += amount;
@@ -109,24 +136,28 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
             }
         }
 
-        struct Keyed {
-            LocalDateKey due;
-            CheckReportRow row;
-        };
         std::vector<ManagedCheck> due_checks;
+        std::vector<const LocalDateKey*> due_keys;
         qsizetype planned = 0;
         const QHash<qint64, QString> companies = reports::company_names(c);
         const QHash<qint64, QString> accounts = reports::account_names(c);
+        reports::TextMemo shared;
         Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
         while (st->executeStep()) {
-            due_checks.push_back(read_managed_check(*st));
+            due_checks.push_back(read_check(*st, shared));
+            due_keys.push_back(memo.key(reports::raw_text(*st, 4)));
             due_checks.back().company_name = companies.value(due_checks.back().company_id);
             due_checks.back().account_name = accounts.value(due_checks.back().account_id);
             planned += due_checks.back().source == QLatin1String("planned");
         }
-        QHash<qint64, QStringList> invoices_of;
+        // Each planned cheque's invoice numbers, joined as they are read.
+        QHash<qint64, std::pair<qint64, QString>> invoices_of;
         auto read_allocations = [&](Connection::Kept& al) {
-            while (al->executeStep()) invoices_of[sql::int64(*al, 0)] << sql::text(*al, 1);
+            while (al->executeStep()) {
+                auto& [count, numbers] = invoices_of[sql::int64(*al, 0)];
+                if (count++ > 0) numbers += QStringLiteral("، ");
+                numbers += sql::text(*al, 1);
+            }
         };
         if (planned > ONE_READ_FROM) {
             Connection::Kept al = c.kept_query(QString::fromUtf8(ALL_ALLOCATIONS));
@@ -138,42 +169,50 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
                     read_allocations(al);
                 }
         }
-        std::vector<Keyed> rows;
-        for (ManagedCheck& check : due_checks) {
+        // The listed cheques by position; the rows are large and move only once, into the report.
+        std::vector<size_t> listed;
+        std::vector<qint64> days_of(due_checks.size());
+        std::unordered_map<qint64, QString> overdue_texts;  // by days overdue, shared by the rows
+        for (size_t i = 0; i < due_checks.size(); ++i) {
+            ManagedCheck& check = due_checks[i];
             if (check.source == QLatin1String("planned")) {
-                const QStringList numbers = invoices_of.value(check.id);
-                if (numbers.isEmpty()) continue;  // a plan's cheque settling no invoice is not listed
-                check.invoice_count = numbers.size();
-                check.invoice_numbers = numbers.join(QStringLiteral("، "));
+                auto found = invoices_of.find(check.id);
+                if (found == invoices_of.end()) continue;  // a plan's cheque settling no invoice is not listed
+                check.invoice_count = found->first;
+                check.invoice_numbers = std::move(found->second);
             }
-            const LocalDateKey* due = memo.key(check.due_date);
-            if (!reports::in_period(due, period)) continue;
-            const qint64 days = days_between_keys(period.end, *due);
-            QString urgency;
-            if (check.status == QLatin1String("cleared") || check.status == QLatin1String("returned")) urgency = CLOSED;
-            else if (days < 0) urgency = QString::number(-days) + DAYS_OVERDUE;
-            else urgency = DUE_TODAY;
-            const QString label = status_label(check.status);
-            rows.push_back({*due, {std::move(check), days, label, urgency}});
+            if (!reports::in_period(due_keys[i], period)) continue;
+            days_of[i] = days_between_keys(period.end, *due_keys[i]);
+            listed.push_back(i);
         }
-        // The rows are large: their order is worked out on their positions.
-        std::vector<size_t> order(rows.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&rows](size_t x, size_t y) {
-            const Keyed& a = rows[x];
-            const Keyed& b = rows[y];
-            if (a.due != b.due) return a.due < b.due;
-            if (a.row.check.company_name != b.row.check.company_name)
-                return a.row.check.company_name < b.row.check.company_name;
-            return a.row.check.check_number < b.row.check.check_number;
+        std::stable_sort(listed.begin(), listed.end(), [&](size_t x, size_t y) {
+            if (*due_keys[x] != *due_keys[y]) return *due_keys[x] < *due_keys[y];
+            const ManagedCheck& a = due_checks[x];
+            const ManagedCheck& b = due_checks[y];
+            if (a.company_name != b.company_name) return a.company_name < b.company_name;
+            return a.check_number < b.check_number;
         });
 
         QHash<QString, size_t> company_index, account_index;
         std::map<std::pair<int, int>, CheckMonthRow> months;
-        r.period_rows.reserve(rows.size());
-        for (size_t i : order) {
-            Keyed& k = rows[i];
-            const ManagedCheck& check = k.row.check;
+        r.period_rows.reserve(listed.size());
+        for (size_t i : listed) {
+            const qint64 days = days_of[i];
+            QString urgency;
+            const QString& status = due_checks[i].status;
+            if (status == QLatin1String("cleared") || status == QLatin1String("returned")) {
+                urgency = CLOSED;
+            } else if (days < 0) {
+                QString& text = overdue_texts[days];
+                if (text.isEmpty()) text = QString::number(-days) + DAYS_OVERDUE;
+                urgency = text;
+            } else {
+                urgency = DUE_TODAY;
+            }
+            const QString label = status_label(status);
+            r.period_rows.push_back({std::move(due_checks[i]), days, label, urgency});
+            const ManagedCheck& check = r.period_rows.back().check;
+            const LocalDateKey& due = *due_keys[i];
             const bool open = is_open(check.status);
             const bool cleared = check.status == QLatin1String("cleared");
             r.period_count += 1;
@@ -195,12 +234,11 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
             account.count += 1;
             account.amount += check.amount;
             if (open) account.open_amount += check.amount;
-            CheckMonthRow& month = months[{k.due.year, k.due.month}];
+            CheckMonthRow& month = months[{due.year, due.month}];
             month.count += 1;
             month.amount += check.amount;
             if (open) month.open_amount += check.amount;
             if (cleared) month.cleared_amount += check.amount;
-            r.period_rows.push_back(std::move(k.row));
         }
         reports::rank_by_amount(r.company_rows);
         reports::rank_by_amount(r.account_rows);

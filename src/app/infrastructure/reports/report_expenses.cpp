@@ -38,25 +38,26 @@ const char* const PERIOD_WITHDRAWALS =
     " LEFT JOIN accounts a ON a.id = w.account_id"
     " WHERE w.withdrawal_date BETWEEN ?1 AND ?2 ORDER BY w.withdrawal_date, w.id";
 
-Expense read_expense(const SQLite::Statement& st)
+// The texts most rows repeat (dates, types, states, names) are shared.
+Expense read_expense(const SQLite::Statement& st, reports::TextMemo& texts)
 {
     return {.id = sql::int64(st, 0),
             .category_id = sql::int64(st, 1),
             .account_id = sql::int64(st, 2),
             .amount = sql::int64(st, 3),
-            .expense_date = sql::text(st, 4),
+            .expense_date = texts.text(st, 4),
             .description = sql::text(st, 5),
             .notes = sql::text(st, 6),
             .attachment_path = sql::text(st, 7),
-            .accounting_type = sql::text(st, 8),
+            .accounting_type = texts.text(st, 8),
             .accounting_details = sql::text(st, 9),
-            .status = sql::text(st, 10),
+            .status = texts.text(st, 10),
             .voided_at = sql::text(st, 11),
             .void_reason = sql::text(st, 12),
             .created_at = sql::text(st, 13),
             .updated_at = sql::text(st, 14),
-            .category_name = sql::text(st, 15),
-            .account_name = sql::text(st, 16)};
+            .category_name = texts.text(st, 15),
+            .account_name = texts.text(st, 16)};
 }
 
 template <class Row>
@@ -89,12 +90,11 @@ ExpenseReport ReportStore::expense_report(const QString& date_from, const QStrin
         r.date_from = date_from;
         r.date_to = date_to;
         std::vector<DatedExpense> rows;
+        reports::TextMemo shared;
         Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_EXPENSES), texts.from, texts.to);
-        while (st->executeStep()) {
-            Expense e = read_expense(*st);
-            if (const LocalDateKey* day = memo.key(e.expense_date); reports::in_period(day, period))
-                rows.push_back({*day, {.expense = std::move(e)}});
-        }
+        while (st->executeStep())
+            if (const LocalDateKey* day = memo.key(reports::raw_text(*st, 4)); reports::in_period(day, period))
+                rows.push_back({*day, {.expense = read_expense(*st, shared)}});
         for (ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
             if (const LocalDateKey* day = memo.key(fee.expense.expense_date); reports::in_period(day, period))
                 rows.push_back({*day, std::move(fee)});
@@ -159,7 +159,8 @@ ExpenseReport ReportStore::expense_report(const QString& date_from, const QStrin
             if (a->day != b->day) return a->day > b->day;
             return a->row.expense.id > b->row.expense.id;
         });
-        for (const DatedExpense* d : active) r.detail_rows.push_back(d->row);
+        r.detail_rows.reserve(active.size());
+        for (DatedExpense* d : active) r.detail_rows.push_back(std::move(d->row));
 
         Connection::Kept rec = c.kept_query(QString::fromUtf8(DUE_RECURRING), local_key_text(recurring_end));
         while (rec->executeStep()) {

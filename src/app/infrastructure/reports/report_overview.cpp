@@ -41,14 +41,10 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
                        " FROM purchase_invoices WHERE invoice_date BETWEEN ?1 AND ?2 ORDER BY invoice_date DESC, id DESC"),
         texts.from, texts.to);
     const QHash<qint64, QString> companies = reports::company_names(c);
-    QHash<QByteArray, QString> statuses;  // a handful of values shared by every row
+    reports::TextMemo shared;  // dates and states, a few values shared by many rows
     while (st->executeStep()) {
         const LocalDateKey* day = memo.key(reports::raw_text(*st, 3));
         if (!reports::in_period(day, period)) continue;
-        const std::string_view status = reports::raw_text(*st, 6);
-        const QByteArray status_key = QByteArray::fromRawData(status.data(), qsizetype(status.size()));
-        auto known = statuses.find(status_key);
-        if (known == statuses.end()) known = statuses.insert(QByteArray(status_key), sql::text(*st, 6));
         index.insert(sql::int64(*st, 0), invoices.size());
         invoices.push_back({.day = *day,
                             .company_id = sql::int64(*st, 1),
@@ -56,9 +52,9 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
                             .due_days = sql::int64(*st, 5),
                             .row = {.id = sql::int64(*st, 0),
                                     .invoice_number = sql::text(*st, 2),
-                                    .invoice_date = sql::text(*st, 3),
+                                    .invoice_date = shared.text(*st, 3),
                                     .total_amount = sql::int64(*st, 4),
-                                    .status = *known}});
+                                    .status = shared.text(*st, 6)}});
     }
     // What settles them: payments with their discounts, cleared cheques of both sources.
     const QString settlements[] = {
