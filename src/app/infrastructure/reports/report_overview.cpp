@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -32,20 +33,32 @@ struct Supplier {
     std::vector<OverviewInvoiceRow> invoices;
 };
 
+// A period holding more than this share of all invoices reads them, and what
+// settles them, in a plain pass over each table instead of through the date index.
+constexpr qint64 WIDE_PERIOD_DIVISOR = 2;
+
 void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
                    std::vector<Invoice>& invoices)
 {
-    QHash<qint64, size_t> index;
+    const qint64 in_range = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM purchase_invoices"
+                                                        " WHERE invoice_date BETWEEN ?1 AND ?2"),
+                                         texts.from, texts.to)
+                                .value_or(0);
+    const qint64 all = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM purchase_invoices")).value_or(0);
+    const bool wide = in_range * WIDE_PERIOD_DIVISOR > all;
+    invoices.reserve(size_t(in_range));
     Connection::Kept st = c.kept_query(
-        QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount, due_days, status"
-                       " FROM purchase_invoices WHERE invoice_date BETWEEN ?1 AND ?2 ORDER BY invoice_date DESC, id DESC"),
+        wide ? QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount, due_days, status"
+                              " FROM purchase_invoices WHERE +invoice_date BETWEEN ?1 AND ?2")
+             : QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount, due_days, status"
+                              " FROM purchase_invoices WHERE invoice_date BETWEEN ?1 AND ?2"
+                              " ORDER BY invoice_date DESC, id DESC"),
         texts.from, texts.to);
     const QHash<qint64, QString> companies = reports::company_names(c);
     reports::TextMemo shared;  // dates and states, a few values shared by many rows
     while (st->executeStep()) {
         const LocalDateKey* day = memo.key(reports::raw_text(*st, 3));
         if (!reports::in_period(day, period)) continue;
-        index.insert(sql::int64(*st, 0), invoices.size());
         invoices.push_back({.day = *day,
                             .company_id = sql::int64(*st, 1),
                             .company_name = companies.value(sql::int64(*st, 1)),
@@ -56,23 +69,37 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
                                     .total_amount = sql::int64(*st, 4),
                                     .status = shared.text(*st, 6)}});
     }
+    // Newest first by date text and id, as the date index gives them.
+    if (wide)
+        std::sort(invoices.begin(), invoices.end(), [](const Invoice& a, const Invoice& b) {
+            if (a.row.invoice_date != b.row.invoice_date) return a.row.invoice_date > b.row.invoice_date;
+            return a.row.id > b.row.id;
+        });
+    std::unordered_map<qint64, size_t> index;
+    index.reserve(invoices.size());
+    for (size_t i = 0; i < invoices.size(); ++i) index.emplace(invoices[i].row.id, i);
     // What settles them: payments with their discounts, cleared cheques of both sources.
     const QString settlements[] = {
-        QStringLiteral("SELECT p.invoice_id, p.amount + p.discount_amount, p.discount_amount, p.payment_date"
-                       " FROM invoice_payments p JOIN purchase_invoices pi ON pi.id = p.invoice_id"
-                       " WHERE pi.invoice_date BETWEEN ?1 AND ?2"),
-        QStringLiteral("SELECT ic.invoice_id, ic.amount, 0, ic.clearance_date FROM invoice_checks ic"
-                       " JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
-                       " WHERE ic.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2"),
-        QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM planned_check_allocations al"
-                       " JOIN purchase_invoices pi ON pi.id = al.invoice_id JOIN planned_checks pc ON pc.id = al.check_id"
-                       " WHERE pc.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2")};
+        wide ? QStringLiteral("SELECT invoice_id, amount + discount_amount, discount_amount, payment_date"
+                              " FROM invoice_payments")
+             : QStringLiteral("SELECT p.invoice_id, p.amount + p.discount_amount, p.discount_amount, p.payment_date"
+                              " FROM invoice_payments p JOIN purchase_invoices pi ON pi.id = p.invoice_id"
+                              " WHERE pi.invoice_date BETWEEN ?1 AND ?2"),
+        wide ? QStringLiteral("SELECT invoice_id, amount, 0, clearance_date FROM invoice_checks WHERE status = 'cleared'")
+             : QStringLiteral("SELECT ic.invoice_id, ic.amount, 0, ic.clearance_date FROM invoice_checks ic"
+                              " JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
+                              " WHERE ic.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2"),
+        wide ? QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM planned_check_allocations al"
+                              " JOIN planned_checks pc ON pc.id = al.check_id WHERE pc.status = 'cleared'")
+             : QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM planned_check_allocations al"
+                              " JOIN purchase_invoices pi ON pi.id = al.invoice_id JOIN planned_checks pc ON pc.id = al.check_id"
+                              " WHERE pc.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2")};
     for (const QString& query : settlements) {
-        Connection::Kept s = c.kept_query(query, texts.from, texts.to);
+        Connection::Kept s = wide ? c.kept_query(query) : c.kept_query(query, texts.from, texts.to);
         while (s->executeStep()) {
             auto it = index.find(sql::int64(*s, 0));
             if (it == index.end()) continue;
-            Invoice& inv = invoices[*it];
+            Invoice& inv = invoices[it->second];
             inv.row.paid_amount += sql::int64(*s, 1);
             inv.row.discount_amount += sql::int64(*s, 2);
             if (const LocalDateKey* event = memo.key(reports::raw_text(*s, 3)))
@@ -167,20 +194,23 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
         std::stable_sort(r.expense_categories.begin(), r.expense_categories.end(),
                          [](const CountAmountRow& a, const CountAmountRow& b) { return a.amount > b.amount; });
 
-        // Grouped in the order of the covering date index, so no sort runs.
+        // By day, in the order of the covering date index, so no sort runs; transfers between
+        // accounts count as movements but neither in nor out.
         Connection::Kept movements = c.kept_query(
-            QStringLiteral("SELECT transaction_date, entry_kind, COUNT(*), SUM(MAX(amount, 0)), SUM(MAX(-amount, 0))"
-                           " FROM account_transactions WHERE transaction_date BETWEEN ?1 AND ?2"
-                           " GROUP BY transaction_date, account_id, entry_kind"),
+            QStringLiteral("SELECT transaction_date, COUNT(*),"
+                           " SUM(CASE WHEN entry_kind IN ('internal_transfer_in', 'internal_transfer_out') THEN 0"
+                           "     WHEN amount > 0 THEN amount ELSE 0 END),"
+                           " SUM(CASE WHEN entry_kind IN ('internal_transfer_in', 'internal_transfer_out') THEN 0"
+                           "     WHEN amount < 0 THEN -amount ELSE 0 END),"
+                           " SUM(entry_kind NOT IN ('internal_transfer_in', 'internal_transfer_out'))"
+                           " FROM account_transactions WHERE transaction_date BETWEEN ?1 AND ?2 GROUP BY transaction_date"),
             texts.from, texts.to);
-        static constexpr std::string_view TRANSFER_IN = "internal_transfer_in", TRANSFER_OUT = "internal_transfer_out";
         while (movements->executeStep()) {
             const LocalDateKey* day = memo.key(reports::raw_text(*movements, 0));
             if (!reports::in_period(day, period)) continue;
-            r.counts.transactions += sql::int64(*movements, 2);
-            const std::string_view kind = reports::raw_text(*movements, 1);
-            if (kind == TRANSFER_IN || kind == TRANSFER_OUT) continue;
-            const qint64 in = sql::int64(*movements, 3), out = sql::int64(*movements, 4);
+            r.counts.transactions += sql::int64(*movements, 1);
+            const qint64 in = sql::int64(*movements, 2), out = sql::int64(*movements, 3);
+            if (sql::int64(*movements, 4) == 0) continue;  // transfers only
             OverviewDayRow& row = days[*day];
             row.cash_inflow += in;
             row.cash_outflow += out;
