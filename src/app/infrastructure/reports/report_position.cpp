@@ -38,17 +38,40 @@ struct Upcoming {
     UpcomingRow row;
 };
 
+// The movements up to the end: the kept balance of each account less its
+// movements dated (by text) after the end and less those whose date text, read
+// once per distinct text, is not on or before the end (unreadable ones too).
+QHash<qint64, qint64> balances_by_end(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text)
+{
+    QHash<qint64, qint64> balances;
+    Connection::Kept kept = c.kept_query(QStringLiteral("SELECT account_id, balance FROM account_balances"));
+    while (kept->executeStep()) balances[sql::int64(*kept, 0)] += sql::int64(*kept, 1);
+    auto less = [&](Connection::Kept& st) {
+        while (st->executeStep()) balances[sql::int64(*st, 0)] -= sql::int64(*st, 1);
+    };
+    // "+account_id" keeps the date index: the movements after the end are usually few.
+    Connection::Kept after = c.kept_query(QStringLiteral("SELECT account_id, SUM(amount) FROM account_transactions"
+                                                         " WHERE transaction_date > ? GROUP BY +account_id"),
+                                          end_text);
+    less(after);
+    std::vector<QString> misplaced;
+    Connection::Kept dates = c.kept_query(
+        QStringLiteral("SELECT DISTINCT transaction_date FROM account_transactions WHERE transaction_date <= ?"), end_text);
+    while (dates->executeStep())
+        if (!reports::on_or_before(memo.key(reports::raw_text(*dates, 0)), end)) misplaced.push_back(sql::text(*dates, 0));
+    for (const QString& text : misplaced) {
+        Connection::Kept st = c.kept_query(QStringLiteral("SELECT account_id, SUM(amount) FROM account_transactions"
+                                                          " WHERE transaction_date = ? GROUP BY +account_id"),
+                                           text);
+        less(st);
+    }
+    return balances;
+}
+
 void add_liquid_assets(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
                        FinancialPosition& r)
 {
-    const QHash<qint64, qint64> balances = sums_by_date(
-        c, memo, end,
-        // Grouped in the order of the covering date index, so no sort runs.
-        QStringLiteral("SELECT t.account_id, t.transaction_date, SUM(t.amount) FROM account_transactions t"
-                       " WHERE t.transaction_date <= ? AND +t.account_id IN"
-                       "   (SELECT id FROM accounts WHERE is_active = 1 AND account_type IN ('cash', 'bank'))"
-                       " GROUP BY t.transaction_date, t.account_id"),
-        end_text);
+    const QHash<qint64, qint64> balances = balances_by_end(c, memo, end, end_text);
     Connection::Kept st = c.kept_query(QStringLiteral(
         "SELECT id, name, account_type FROM accounts WHERE is_active = 1 AND account_type IN ('cash', 'bank')"));
     while (st->executeStep()) {
