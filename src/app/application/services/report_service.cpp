@@ -274,8 +274,9 @@ ReportSet ReportService::report_set(const QString& date_from, const QString& dat
     const ReportPeriod before = reports::previous_period(period);
     const ReportRepository& repo = *m_repository;
     TaskGroup tasks(*m_workers);
-    // Every read is its own task, the longest first; the previous period's
-    // reports run beside the current ones.
+    // Every read is its own task; the previous period's reports run beside the
+    // current ones. The two reports with the most rows (the overview and the
+    // cheques) start first and last, so that their working sets rarely overlap.
     auto both = [&](auto read) {
         using Report = decltype(read(date_from, date_to));
         std::pair<std::future<Report>, std::optional<std::future<Report>>> futures;
@@ -284,15 +285,15 @@ ReportSet ReportService::report_set(const QString& date_from, const QString& dat
         return futures;
     };
     auto overview = both([&repo](const QString& f, const QString& t) { return repo.overview(f, t); });
-    auto checks = tasks.run([&] { return repo.check_report(date_from, date_to); });
     auto position = tasks.run([&] { return repo.financial_position(date_to); });
-    auto expenses = both([&repo](const QString& f, const QString& t) { return repo.expense_report(f, t); });
     auto profit_loss =
         both([&repo](const QString& f, const QString& t) { return repo.managerial_profit_loss(f, t); });
     auto sales = both([&repo](const QString& f, const QString& t) { return repo.sales_report(f, t); });
+    auto expenses = both([&repo](const QString& f, const QString& t) { return repo.expense_report(f, t); });
     auto insurance = both([&repo](const QString& f, const QString& t) { return repo.insurance_report(f, t); });
     auto loans = both([&repo](const QString& f, const QString& t) { return repo.loan_report(f, t); });
     auto owners = both([&repo](const QString& f, const QString& t) { return repo.owner_report(f, t); });
+    auto checks = tasks.run([&] { return repo.check_report(date_from, date_to); });
 
     // Taken in the order the reports are read one after another, so the first failure is the one raised.
     auto result = [&](auto& futures, const auto& figures, auto... after) {

@@ -40,7 +40,7 @@ public:
     ReportSet report_set(const QString& date_from, const QString& date_to, bool compare) const;
 
 private:
-    static constexpr int WORKERS = 3;
+    static constexpr int WORKERS = 2;
     std::shared_ptr<ReportRepository> m_repository;
     std::shared_ptr<QThreadPool> m_workers;
 };
