@@ -18,6 +18,7 @@
 
 class AppContainer;
 class AuthService;
+class BackupPage;
 class HealthReporter;
 class MaintenancePage;
 class SupportPage;
@@ -124,6 +125,7 @@ private:
     // Window-long pages the shell talks to: badges and shut-down.
     SupportPage* m_support_page = nullptr;
     MaintenancePage* m_maintenance_page = nullptr;
+    BackupPage* m_backup_page = nullptr;
     HealthReporter* m_health_reporter = nullptr;
     NotificationBell* m_notifications = nullptr;
 
