@@ -87,7 +87,7 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
     // A restore replaced the files under this session: back to sign-in.
     if (m_backup_page)
         connect(m_backup_page, &BackupPage::restoreCompleted, this,
-                [this] { QTimer::singleShot(0, this, &MainWindow::logout); });
+                [this] { QTimer::singleShot(0, this, &MainWindow::end_session_after_restore); });
     connect(m_support_page, &SupportPage::unreadCountChanged, this, &MainWindow::update_support_badge);
     reload_pharmacy_combo();
     update_pharmacy_indicator();

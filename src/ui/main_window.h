@@ -90,6 +90,7 @@ private:
     void change_password();
     bool prepare_for_shutdown();
     void request_application_shutdown();
+    void end_session_after_restore();
     QString actor_name() const;
     QString display_name() const;
     void show_first_page();

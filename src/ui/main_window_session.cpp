@@ -296,6 +296,24 @@ void MainWindow::logout()
     Q_EMIT logoutRequested();
 }
 
+// Like a logout, over the restored catalog: when it no longer holds the
+// signed-in user, nobody can be signed out and the program ends.
+void MainWindow::end_session_after_restore()
+{
+    m_logout_in_progress = true;
+    if (!close()) {
+        m_logout_in_progress = false;
+        return;
+    }
+    try {
+        if (m_auth_service && m_session) m_auth_service->logout(*m_session);
+    } catch (const std::exception&) {
+        QCoreApplication::quit();
+        return;
+    }
+    Q_EMIT logoutRequested();
+}
+
 bool MainWindow::prepare_for_shutdown()
 {
     if (m_shutdown_in_progress) return true;

@@ -382,9 +382,11 @@ void BackupPage::download_backup(const QJsonObject& entry)
 // once complete and its digest checked out.
 void BackupPage::start_download(const QJsonObject& entry, const QString& target, bool download_only)
 {
+    const QString part = target + QStringLiteral(".part");
+    // One file is written by one download at a time.
+    if (m_downloads.count(part)) return;
     m_pending_restore = entry;
     m_download_only = download_only;
-    const QString part = target + QStringLiteral(".part");
     m_downloads[part] = {entry, target, download_only};
     m_status->setText(RECEIVING);
     set_transferring(true);

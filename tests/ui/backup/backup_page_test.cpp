@@ -425,7 +425,10 @@ TEST_F(BackupPageTest, CancellingATransferLeavesNothingBehind)
     open_page();
     chosen = make_temp_folder(QStringLiteral("cancel")) + QStringLiteral("/copy.svb");
     page->download_backup(first_entry());
+    page->download_backup(first_entry());  // the same file: not a second writer
     ASSERT_TRUE(server->wait_for_requests(1));
+    wait_until([] { return false; }, 100);
+    EXPECT_EQ(server->log_of(QStringLiteral("/api/v1/backups/17/download/")).size(), 1);
     page->cancel_button()->click();
     EXPECT_EQ(page->status_line()->text(), QStringLiteral("انتقال لغو شد."));
     EXPECT_FALSE(page->cancel_button()->isVisibleTo(page.get()));
