@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -307,6 +308,36 @@ TEST_F(BackupPageTest, ADownloadWhoseDigestDiffersIsDeleted)
     ASSERT_TRUE(wait_until([&] { return !boxes.empty(); }));
     EXPECT_TRUE(has_box("info", QStringLiteral("دریافت نسخه"), QStringLiteral("نسخه پشتیبان در این مسیر ذخیره شد:\n") + chosen));
     EXPECT_EQ(read_bytes(chosen), QByteArray(5000, 'x'));
+}
+
+TEST_F(BackupPageTest, ARestoreDownloadThatEndsDuringAJobIsKeptWithAWarning)
+{
+    // Incompressible attachments make the backup job outlast the download.
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    QByteArray big;
+    for (int i = 0; i < 40; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
+        big += chunk;
+    }
+    write_bytes(install.data_root + QStringLiteral("/attachments/scan.pdf"), big);
+    const QString sample = make_temp_folder(QStringLiteral("sample")) + QStringLiteral("/f.svb");
+    write_bytes(sample, QByteArray(3000, 'y'));
+    entry_sha = file_sha256(sample);
+    FakeResponse file{.body = QByteArray(3000, 'y'), .content_type = "application/octet-stream", .delay_ms = 700};
+    server->route("GET", QStringLiteral("/api/v1/backups/17/download/"), file);
+    BackupPasswordVault().configure(PASSWORD);
+    open_page();
+    typed = {PASSWORD};
+    page->restore_backup(first_entry());
+    page->create_backup(false);
+    ASSERT_TRUE(page->worker_running());
+    const QString kept = service->local_backup_root() + QStringLiteral("/cloud-17.svb");
+    ASSERT_TRUE(wait_until([&] { return !boxes.empty() && boxes.back().kind == QLatin1String("warning"); }, 30000));
+    EXPECT_EQ(boxes.back().title, QStringLiteral("پشتیبانگیری ابری"));
+    EXPECT_TRUE(boxes.back().text.endsWith(kept));
+    EXPECT_EQ(page->worker()->operation(), QStringLiteral("create"));
+    EXPECT_EQ(read_bytes(kept), QByteArray(3000, 'y'));
+    ASSERT_TRUE(wait_until([&] { return page->worker()->isFinished(); }, 60000));
 }
 
 TEST_F(BackupPageTest, DeletingAsksFirstThenAppliesTheReply)
