@@ -6,6 +6,7 @@
 #include "app/application/pharmacy_opener.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
+#include "ui/backup/backup_page.h"
 #include "ui/icon_factory.h"
 #include "ui/maintenance_page.h"
 #include "ui/screen_fit.h"
@@ -82,6 +83,11 @@ MainWindow::MainWindow(std::shared_ptr<PharmacyService> pharmacy_service, CloudC
     m_support_page = qobject_cast<SupportPage*>(shell_page(kSupport));
     m_maintenance_page = qobject_cast<MaintenancePage*>(shell_page(kMaintenance));
     MaintenancePage* maintenance = m_maintenance_page;
+    m_backup_page = qobject_cast<BackupPage*>(shell_page(kBackup));
+    // A restore replaced the files under this session: back to sign-in.
+    if (m_backup_page)
+        connect(m_backup_page, &BackupPage::restoreCompleted, this,
+                [this] { QTimer::singleShot(0, this, &MainWindow::end_session_after_restore); });
     connect(m_support_page, &SupportPage::unreadCountChanged, this, &MainWindow::update_support_badge);
     reload_pharmacy_combo();
     update_pharmacy_indicator();

@@ -18,6 +18,7 @@
 
 class AppContainer;
 class AuthService;
+class BackupPage;
 class HealthReporter;
 class MaintenancePage;
 class SupportPage;
@@ -89,6 +90,7 @@ private:
     void change_password();
     bool prepare_for_shutdown();
     void request_application_shutdown();
+    void end_session_after_restore();
     QString actor_name() const;
     QString display_name() const;
     void show_first_page();
@@ -124,6 +126,7 @@ private:
     // Window-long pages the shell talks to: badges and shut-down.
     SupportPage* m_support_page = nullptr;
     MaintenancePage* m_maintenance_page = nullptr;
+    BackupPage* m_backup_page = nullptr;
     HealthReporter* m_health_reporter = nullptr;
     NotificationBell* m_notifications = nullptr;
 

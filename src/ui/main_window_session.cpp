@@ -10,6 +10,7 @@
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/formatting.h"
+#include "ui/backup/backup_page.h"
 #include "ui/change_password_dialog.h"
 #include "ui/maintenance_page.h"
 #include "ui/pharmacies_dialog.h"
@@ -212,6 +213,7 @@ void MainWindow::switch_pharmacy(int combo_index)
         }
         m_current_pharmacy = m_pharmacy_service->select(id);
         m_container = std::move(next);
+        if (m_backup_page) m_backup_page->set_current_store(m_container->database);
     } catch (const std::exception& e) {
         ui_seams().warning(this, QStringLiteral("تغییر داروخانه"), failure_message(e));
         reload_pharmacy_combo();
@@ -294,6 +296,24 @@ void MainWindow::logout()
     Q_EMIT logoutRequested();
 }
 
+// Like a logout, over the restored catalog: when it no longer holds the
+// signed-in user, nobody can be signed out and the program ends.
+void MainWindow::end_session_after_restore()
+{
+    m_logout_in_progress = true;
+    if (!close()) {
+        m_logout_in_progress = false;
+        return;
+    }
+    try {
+        if (m_auth_service && m_session) m_auth_service->logout(*m_session);
+    } catch (const std::exception&) {
+        QCoreApplication::quit();
+        return;
+    }
+    Q_EMIT logoutRequested();
+}
+
 bool MainWindow::prepare_for_shutdown()
 {
     if (m_shutdown_in_progress) return true;
@@ -303,7 +323,8 @@ bool MainWindow::prepare_for_shutdown()
     if (m_support_page) m_support_page->prepare_for_shutdown();
     if (m_health_reporter) m_health_reporter->stop();
     bool ready = true;
-    if (m_maintenance_page) ready = m_maintenance_page->prepare_for_shutdown();
+    if (m_backup_page) ready = m_backup_page->prepare_for_shutdown();
+    if (m_maintenance_page) ready = m_maintenance_page->prepare_for_shutdown() && ready;
     if (!ready) m_shutdown_in_progress = false;
     return ready;
 }

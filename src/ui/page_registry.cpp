@@ -3,6 +3,7 @@
 #include "app/application/app_container.h"
 #include "app/domain/records/catalog_records.h"
 #include "app/updates/update_manager.h"
+#include "ui/backup/backup_page.h"
 #include "ui/checks/checks_page.h"
 #include "ui/dashboard/dashboard_page.h"
 #include "ui/expenses/expenses_page.h"
@@ -12,7 +13,6 @@
 #include "ui/money/accounts_page.h"
 #include "ui/money/loans_page.h"
 #include "ui/money/withdrawals_page.h"
-#include "ui/placeholder_page.h"
 #include "ui/purchase_page.h"
 #include "ui/reports/reports_page.h"
 #include "ui/sales/sales_page.h"
@@ -32,13 +32,6 @@ QString view_to_manage(const QString& key)
 {
     if (!key.endsWith(QStringLiteral(".view"))) return key;
     return key.left(key.size() - 5) + QStringLiteral(".manage");
-}
-
-// A page whose area is not part of this build names its area.
-PageEntry placeholder(PageInfo info)
-{
-    const QString title = info.title;
-    return {std::move(info), [title](const PageContext&) { return new PlaceholderPage(title); }};
 }
 
 std::vector<PageEntry> build_registry()
@@ -77,7 +70,7 @@ std::vector<PageEntry> build_registry()
          [](const PageContext& c) {
              return new MaintenancePage(c.cloud, c.available_release ? *c.available_release : std::nullopt);
          }},
-        placeholder({14, QStringLiteral("پشتیبانگیری ابری"), QStringLiteral("backup"), QStringLiteral("backup.manage"), 2, false}),
+        {{14, QStringLiteral("پشتیبانگیری ابری"), QStringLiteral("backup"), QStringLiteral("backup.manage"), 2, false}, make_backup_page},
         {{15, QStringLiteral("راهنما"), QStringLiteral("help"), QString(), 2}, [](const PageContext&) { return new HelpPage; }},
     };
 }
