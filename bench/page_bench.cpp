@@ -54,6 +54,13 @@ void PageBenchEnv::settle(QWidget* widget)
     if (widget) (void)widget->grab();
 }
 
+void PageBenchEnv::release_page()
+{
+    m_page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
 ShellPage* PageBenchEnv::first_show(int index)
 {
     m_page.reset();
@@ -140,6 +147,8 @@ int main(int argc, char** argv)
         for (const PageBenchCase& c : cases) {
             if (!only.empty() && only != c.name) continue;
             c.run(env, rec);
+            // The next case's first show must not pay for this page's teardown.
+            env.release_page();
         }
         std::printf("%s\n", rec.all_met() ? "every target met" : "some targets missed");
     } catch (const std::exception& e) {

@@ -42,8 +42,11 @@ public:
 
     // Builds the page of a stack index through the registry, refreshes, shows
     // it at 1366 × 768 and lets it paint, as the shell does on a first visit.
-    // The page stays owned by the environment until the next first_show.
+    // The page stays owned by the environment until the next first_show or
+    // release_page; the harness releases it after each case, outside any timing.
     ShellPage* first_show(int index);
+    // Destroys the shown page and whatever it left for deferred deletion.
+    void release_page();
     // Processes pending events and paints the widget once.
     void settle(QWidget* widget);
 

@@ -22,9 +22,9 @@ extern const char* const ACCOUNT_BALANCES_REFRESH;
 struct IndexDefinition {
     const char* name;
     const char* table;
-    std::array<const char*, 4> columns;  // unused places are null
+    std::array<const char*, 5> columns;  // unused places are null
 };
-extern const std::array<IndexDefinition, 31> INDEXES;
+extern const std::array<IndexDefinition, 32> INDEXES;
 
 // The tables whose rows the audit log follows, in the order their triggers are made.
 extern const std::array<const char*, 12> AUDITED_TABLES;

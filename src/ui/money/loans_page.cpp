@@ -131,10 +131,13 @@ void LoansPage::refresh()
     const QDate today = local_today();
     const std::vector<LoanOverview> rows = m_pager->paginate(all);
     const bool manage = m_service->can_manage();
-    m_table->setRowCount(0);
+    m_shown.clear();
+    for (const LoanOverview& row : rows) m_shown.push_back(row.loan);
+    // Rows kept from the last refresh keep their action buttons: building and
+    // styling them is most of what a refresh costs.
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
-        const Loan& loan = rows[std::size_t(r)].loan;
+        const Loan& loan = m_shown[std::size_t(r)];
         const LoanFigures f = loan_figures(loan);
         m_table->setItem(r, 0, cell(loan.destination_account));
         m_table->setItem(r, 1, cell(rials(f.remaining)));
@@ -149,15 +152,12 @@ void LoansPage::refresh()
                                                          : QStringLiteral("فعال"));
         status->setForeground(!error.isEmpty() ? ERROR_RED : f.settled ? SETTLED_GREEN : ACTIVE_YELLOW);
         m_table->setItem(r, 7, status);
-        QPushButton* installments = make_button(QStringLiteral("اقساط"), "secondaryButton", m_table);
-        installments->setFixedHeight(30);
-        installments->setToolTip(QStringLiteral("مشاهده و پرداخت اقساط"));
-        connect(installments, &QPushButton::clicked, this, [this, loan] { open_installments(loan); });
-        QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف وام"), m_table);
-        drop->setFixedSize(30, 30);
-        drop->setVisible(manage);
-        connect(drop, &QPushButton::clicked, this, [this, loan] { delete_loan(loan); });
-        m_table->setCellWidget(r, 8, buttons_cell({installments, drop}, m_table));
+        QWidget* actions = m_table->cellWidget(r, 8);
+        if (!actions) {
+            actions = row_actions(r);
+            m_table->setCellWidget(r, 8, actions);
+        }
+        actions->findChild<QPushButton*>(QStringLiteral("accountDeleteButton"))->setVisible(manage);
     }
 
     fit_button_column(m_table, 8);
@@ -185,6 +185,22 @@ void LoansPage::refresh()
     const bool empty = all.empty();
     m_empty->setVisible(empty);
     m_table->setVisible(!empty);
+}
+
+QWidget* LoansPage::row_actions(int row)
+{
+    QPushButton* installments = make_button(QStringLiteral("اقساط"), "secondaryButton", m_table);
+    installments->setFixedHeight(30);
+    installments->setToolTip(QStringLiteral("مشاهده و پرداخت اقساط"));
+    connect(installments, &QPushButton::clicked, this, [this, row] {
+        if (row < int(m_shown.size())) open_installments(Loan(m_shown[std::size_t(row)]));
+    });
+    QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف وام"), m_table);
+    drop->setFixedSize(30, 30);
+    connect(drop, &QPushButton::clicked, this, [this, row] {
+        if (row < int(m_shown.size())) delete_loan(Loan(m_shown[std::size_t(row)]));
+    });
+    return buttons_cell({installments, drop}, m_table);
 }
 
 QStringList LoansPage::lender_names() const

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class AccountService;
 class LoanService;
@@ -41,6 +42,8 @@ public:
 
 private:
     QStringList lender_names() const;
+    // The instalments and delete buttons of a table row; they act on the loan shown there.
+    QWidget* row_actions(int row);
 
     std::shared_ptr<LoanService> m_service;
     std::shared_ptr<AccountService> m_accounts;
@@ -56,4 +59,5 @@ private:
     QFrame* m_empty;
     QPushButton* m_new_loan;
     QPushButton* m_empty_new_loan;
+    std::vector<Loan> m_shown;  // the loans of the table's rows, in order
 };

@@ -87,6 +87,45 @@ TEST_F(LoansPageTest, ALoanWithAnUnreadableFirstDueDateShowsItsErrorOnItsOwnRow)
     EXPECT_EQ(page.principal_value()->text(), QStringLiteral("۱٬۲۰۰ ریال"));
 }
 
+// A refresh keeps the rows' buttons; each must still act on the loan its row shows now.
+TEST_F(LoansPageTest, RowButtonsActOnTheLoanTheirRowShowsAfterTheListChanges)
+{
+    const qint64 bank = accounts->create(bank_account(QStringLiteral("بانک"), 0));
+    for (const char* lender : {"بانک ملت", "بانک ملی", "صندوق محله"}) {
+        LoanValues v = loan_values(bank, 100, 0, 1);
+        v.lender = QString::fromUtf8(lender);
+        loans->create(v);
+    }
+    LoansPage page(loans, accounts);
+    ASSERT_EQ(page.table()->rowCount(), 3);
+    page.search()->setText(QStringLiteral("صندوق"));
+    ASSERT_EQ(page.table()->rowCount(), 1);
+    page.search()->clear();
+    ASSERT_EQ(page.table()->rowCount(), 3);
+    page.search()->setText(QStringLiteral("ملی"));
+    ASSERT_EQ(page.table()->rowCount(), 1);
+
+    QString shown_lender;
+    on_dialog = [&](QDialog* d) {
+        if (auto* dialog = qobject_cast<InstallmentsDialog*>(d))
+            shown_lender = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text();
+        return int(QDialog::Rejected);
+    };
+    QWidget* actions = page.table()->cellWidget(0, 8);
+    ASSERT_NE(actions, nullptr);
+    for (QPushButton* b : actions->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("اقساط")) b->click();
+    EXPECT_EQ(shown_lender, QStringLiteral("اقساط وام بانک ملی"));
+
+    answer_yes = true;
+    actions->findChild<QPushButton*>(QStringLiteral("accountDeleteButton"))->click();
+    QStringList left;
+    for (const Loan& loan : loans->list()) left << loan.lender;
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("بانک ملت"), QStringLiteral("صندوق محله")}));
+    EXPECT_EQ(page.table()->rowCount(), 0);
+}
+
 TEST_F(LoansPageTest, TheLoanFormChecksItsFieldsInOrder)
 {
     accounts->create(bank_account(QStringLiteral("بانک"), 0));

@@ -303,6 +303,52 @@ std::vector<AccountTransaction> AccountStore::list_financial_movements(const QSt
     });
 }
 
+namespace {
+
+// The listed rows' count and per-account sums. An account whose name matches
+// lists every movement it has, so its sum is its kept balance and only its
+// count is read, from an index. Only the other accounts' movements are searched
+// row by row, from an index that holds every searched column.
+FinancialMovementTotals movement_totals(Connection& c, const QString& needle, const QString& pattern)
+{
+    FinancialMovementTotals totals;
+    if (needle.isEmpty()) {
+        // Every movement is listed; the table's own count is the cheapest read of it.
+        SQLite::Statement all = c.query(QStringLiteral(
+            "SELECT b.account_id, b.balance FROM account_balances b JOIN accounts a ON a.id = b.account_id "
+            "WHERE EXISTS (SELECT 1 FROM account_transactions t WHERE t.account_id = b.account_id)"));
+        while (all.executeStep()) totals.per_account[sql::int64(all, "account_id")] = sql::int64(all, "balance");
+        totals.count = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM account_transactions")).value_or(0);
+        return totals;
+    }
+    SQLite::Statement named = c.query(
+        QStringLiteral("SELECT b.account_id, b.balance, "
+                       "(SELECT COUNT(*) FROM account_transactions t WHERE t.account_id = b.account_id) AS n "
+                       "FROM account_balances b JOIN accounts a ON a.id = b.account_id "
+                       "WHERE a.name LIKE ?1 ESCAPE '\\'"),
+        pattern);
+    while (named.executeStep()) {
+        const qint64 n = sql::int64(named, "n");
+        if (n == 0) continue;
+        totals.per_account[sql::int64(named, "account_id")] = sql::int64(named, "balance");
+        totals.count += n;
+    }
+    SQLite::Statement others = c.query(
+        QStringLiteral("SELECT t.account_id, SUM(t.amount) AS total, COUNT(*) AS n "
+                       "FROM account_transactions t "
+                       "WHERE t.account_id IN (SELECT id FROM accounts WHERE NOT (name LIKE ?1 ESCAPE '\\')) "
+                       "AND (t.description LIKE ?1 ESCAPE '\\' OR t.transaction_date LIKE ?1 ESCAPE '\\' "
+                       "OR t.entry_kind LIKE ?1 ESCAPE '\\') GROUP BY t.account_id"),
+        pattern);
+    while (others.executeStep()) {
+        totals.per_account[sql::int64(others, "account_id")] = sql::int64(others, "total");
+        totals.count += sql::int64(others, "n");
+    }
+    return totals;
+}
+
+}  // namespace
+
 // A row's running balance is its account's total over the listed rows less
 // what the rows newer than it add, so a page needs the per-account totals and
 // the sums of the rows before the page, never a pass over every row's history.
@@ -320,19 +366,10 @@ FinancialMovementPage AccountStore::list_financial_movements_page(const QString&
     limit = std::max<qint64>(0, limit);
     return read([&](Connection& c) {
         FinancialMovementPage page;
-        if (known) {
-            page.totals = *known;
-        } else {
-            SQLite::Statement totals = c.query(
-                QStringLiteral("SELECT t.account_id, SUM(t.amount) AS total, COUNT(*) AS n ") + from
-                    + QStringLiteral("GROUP BY t.account_id"),
-                needle, pattern);
-            while (totals.executeStep()) {
-                page.totals.per_account[sql::int64(totals, "account_id")] = sql::int64(totals, "total");
-                page.totals.count += sql::int64(totals, "n");
-            }
-        }
+        page.totals = known ? *known : movement_totals(c, needle, pattern);
         page.total = page.totals.count;
+        // Walking the whole list in order to find nothing is its slowest read.
+        if (offset >= page.total || limit == 0) return page;
         // per account: the listed total less the rows already walked
         std::map<qint64, qint64> remaining = page.totals.per_account;
         if (offset > 0) {

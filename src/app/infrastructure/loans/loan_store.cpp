@@ -212,12 +212,14 @@ std::vector<Loan> read_loans(Connection& c, const QString& search)
 {
     const QString needle = search.trimmed();
     QString q = QStringLiteral("SELECT ") + LOAN_COLUMNS +
+                // One grouped pass over the payments rather than two scans per loan.
                 QStringLiteral(", COALESCE(a.name, '') AS destination_account, "
-                               "COALESCE((SELECT SUM(principal_amount) FROM loan_payments p "
-                               "WHERE p.loan_id = l.id), 0) AS paid_principal, "
-                               "COALESCE((SELECT SUM(interest_amount) FROM loan_payments p "
-                               "WHERE p.loan_id = l.id), 0) AS paid_interest "
-                               "FROM loans l LEFT JOIN accounts a ON a.id = l.destination_account_id");
+                               "COALESCE(p.paid_principal, 0) AS paid_principal, "
+                               "COALESCE(p.paid_interest, 0) AS paid_interest "
+                               "FROM loans l LEFT JOIN accounts a ON a.id = l.destination_account_id "
+                               "LEFT JOIN (SELECT loan_id, SUM(principal_amount) AS paid_principal, "
+                               "SUM(interest_amount) AS paid_interest FROM loan_payments GROUP BY loan_id) p "
+                               "ON p.loan_id = l.id");
     if (!needle.isEmpty())
         q += QStringLiteral(" WHERE l.lender LIKE ?1 ESCAPE '\\' OR l.contract_number LIKE ?1 ESCAPE '\\'");
     q += QStringLiteral(" ORDER BY l.received_date DESC, l.id DESC");

@@ -1,4 +1,5 @@
 #include "app/domain/records/account_records.h"
+#include "app/infrastructure/account_movements.h"
 #include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -53,6 +55,65 @@ TEST(FinancialMovementsPage, EveryPageCarriesTheBalanceOfTheWholeListWalkedOldes
     for (const FinancialMovementRow& row : first.rows) newest.try_emplace(row.movement.account_id, row.running_balance);
     EXPECT_EQ(newest[cash], balance_of(db, cash));
     EXPECT_EQ(newest[bank], balance_of(db, bank));
+}
+
+
+// The totals of a filtered list: per account the sum of its listed rows, and the row count.
+FinancialMovementTotals summed(const std::vector<AccountTransaction>& rows)
+{
+    FinancialMovementTotals totals;
+    for (const AccountTransaction& m : rows) totals.per_account[m.account_id] += m.amount;
+    totals.count = qint64(rows.size());
+    return totals;
+}
+
+TEST(FinancialMovementsPage, SearchesOverNamesDescriptionsDatesAndKindsGiveTheWholeListsRowsAndSums)
+{
+    Database db = fresh_store(QStringLiteral("movement-page-search"));
+    AccountStore& accounts = db.accounts();
+    const qint64 cash = accounts.create_account(cash_account(QStringLiteral("صندوق"), 9'000));
+    const qint64 melli = accounts.create_account(bank_account(QStringLiteral("بانک ملی"), 4'000));
+    const qint64 mellat = accounts.create_account(bank_account(QStringLiteral("بانک ملت"), 0));
+    accounts.create_account(bank_account(QStringLiteral("بانک بیگردش"), 0));
+    // Transfer texts name the other account, so a name search also lists other accounts' rows.
+    const qint64 edited = accounts.create_account_transfer(transfer_values(cash, melli, 700, 20));
+    const qint64 voided = accounts.create_account_transfer(transfer_values(melli, mellat, 300, 5));
+    accounts.create_account_transfer(transfer_values(mellat, cash, 100, 0, {}, QStringLiteral("1403/02/10")));
+    accounts.update_account_transfer(edited, transfer_values(cash, mellat, 650, 10));
+    accounts.void_account_transfer(voided, QStringLiteral("اشتباه"));
+    db.write([&](Connection& c) {
+        store::insert_movement(c, {.account_id = cash, .amount = 0, .entry_kind = QStringLiteral("expense"),
+                                   .description = QStringLiteral("هزینه 100% نقد"),
+                                   .transaction_date = QStringLiteral("1403/02/10"), .created_at = QStringLiteral("t")});
+        store::insert_movement(c, {.account_id = melli, .amount = -40, .entry_kind = QStringLiteral("expense"),
+                                   .description = QStringLiteral("کارمزد بانک ملت"),
+                                   .transaction_date = QStringLiteral("1402/12/29"), .created_at = QStringLiteral("t")});
+    });
+    AccountValues closed = bank_account(QStringLiteral("بانک ملی"), 3'000);
+    closed.is_active = false;
+    accounts.update_account(melli, closed);
+
+    const QStringList searches = {QString(),           QStringLiteral("بانک ملت"), QStringLiteral("بانک"),
+                                  QStringLiteral("ملی"), QStringLiteral("1403/02"),  QStringLiteral("TRANSFER_in"),
+                                  QStringLiteral("100%"), QStringLiteral("_"),       QStringLiteral("بیگردش"),
+                                  QStringLiteral("هیچ")};
+    for (const QString& search : searches) {
+        const std::vector<AccountTransaction> whole = accounts.list_financial_movements(search);
+        const std::vector<qint64> expected = walked_balances(whole);
+        const FinancialMovementTotals sums = summed(whole);
+        for (qint64 offset : {0, 2, 5}) {
+            const FinancialMovementPage page = accounts.list_financial_movements_page(search, offset, 3);
+            EXPECT_EQ(page.total, sums.count) << search.toStdString();
+            EXPECT_EQ(page.totals.count, sums.count) << search.toStdString();
+            EXPECT_EQ(page.totals.per_account, sums.per_account) << search.toStdString();
+            ASSERT_EQ(page.rows.size(), std::size_t(std::clamp<qint64>(qint64(whole.size()) - offset, 0, 3)))
+                << search.toStdString() << " at " << offset;
+            for (std::size_t r = 0; r < page.rows.size(); ++r) {
+                EXPECT_EQ(page.rows[r].movement.id, whole[std::size_t(offset) + r].id) << search.toStdString();
+                EXPECT_EQ(page.rows[r].running_balance, expected[std::size_t(offset) + r]) << search.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

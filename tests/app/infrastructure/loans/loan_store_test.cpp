@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <functional>
 
 namespace {
@@ -116,6 +118,29 @@ TEST_F(LoanStoreTest, PayingTheWholeInstalmentMarksItPaidAndWritesOneMovement)
     EXPECT_EQ(listed.paid_principal, 333334);
     EXPECT_EQ(listed.paid_interest, 34);
     EXPECT_EQ(listed.destination_account, QStringLiteral("بانک ملت"));
+}
+
+// Each listed loan carries the sums of its own payments only, after edits and deletes.
+TEST_F(LoanStoreTest, EachListedLoanSumsOnlyItsOwnPayments)
+{
+    const qint64 a = db->loans().create_loan(loan_values(bank));
+    const qint64 b = db->loans().create_loan(loan_values(bank));
+    const qint64 unpaid = db->loans().create_loan(loan_values(bank));
+    const std::vector<LoanInstallment> a_rows = db->loans().list_loan_installments(a);
+    db->loans().pay_loan_installment(a_rows[0].id, payment_values(bank, 1000, 10));
+    const qint64 edited = db->loans().pay_loan_installment(a_rows[0].id, payment_values(bank, 2000, 20));
+    db->loans().pay_loan_installment(a_rows[1].id, payment_values(bank, 3000, 0));
+    const qint64 dropped = db->loans().pay_loan_installment(db->loans().list_loan_installments(b)[0].id,
+                                                            payment_values(bank, 500, 5));
+    db->loans().pay_loan_installment(db->loans().list_loan_installments(b)[2].id, payment_values(bank, 700, 7));
+    db->loans().update_loan_payment(edited, payment_values(bank, 2500, 24));
+    db->loans().delete_loan_payment(dropped);
+
+    std::map<qint64, std::pair<qint64, qint64>> paid;
+    for (const Loan& loan : db->loans().list_loans()) paid[loan.id] = {loan.paid_principal, loan.paid_interest};
+    EXPECT_EQ(paid[a], std::make_pair(qint64(6500), qint64(34)));
+    EXPECT_EQ(paid[b], std::make_pair(qint64(700), qint64(7)));
+    EXPECT_EQ(paid[unpaid], std::make_pair(qint64(0), qint64(0)));
 }
 
 TEST_F(LoanStoreTest, PayingLessLeavesTheInstalmentPartial)
