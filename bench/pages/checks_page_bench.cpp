@@ -1,5 +1,5 @@
-// The cheques page on the ten-year file: its first show, a sort click on the
-// amount column, and a month turn of the due calendar.
+// The cheques page on the ten-year file: its first show and refresh, sort
+// clicks, a page turn, and the due calendar's opening and month turn.
 
 #include "../page_bench.h"
 
@@ -36,11 +36,9 @@ PAGE_BENCH(checks)
         checks->pager()->next()->click();
         env.settle(checks);
     });
-    // The page hands the calendar the list its last refresh read.
-    const std::vector<ManagedCheck> all = env.container().check_service->list();
     std::unique_ptr<CheckCalendarDialog> calendar;
     rec.time("checks", "calendar open", 300, [&] {
-        calendar = std::make_unique<CheckCalendarDialog>(env.container().check_service, all);
+        calendar = std::make_unique<CheckCalendarDialog>(env.container().check_service);
         calendar->show();
         env.settle(calendar.get());
     });

@@ -129,9 +129,7 @@ std::vector<ManagedCheck> CheckStore::list_managed_checks(const QString& search,
 
 std::optional<ManagedCheck> CheckStore::get_managed_check(qint64 check_id, const QString& source) const
 {
-    for (ManagedCheck& row : read([](Connection& c) { return all_managed_checks(c); }))
-        if (row.id == check_id && row.source == source) return std::move(row);
-    return std::nullopt;
+    return read([&](Connection& c) { return checks::managed_check(c, source, check_id); });
 }
 
 std::vector<CheckAllocation> CheckStore::list_check_allocations(qint64 check_id, const QString& source) const
