@@ -12,6 +12,7 @@
 #include "ui/shell_page.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -36,6 +37,17 @@ PAGE_BENCH(checks)
         checks->pager()->next()->click();
         env.settle(checks);
     });
+    rec.repeat("checks", "sort click (number)", 100, [&] {
+        descending = !descending;
+        checks->sort_by(CheckColumn::number, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        env.settle(checks);
+    });
+    int keystroke = 0;
+    rec.repeat("checks", "search keystroke", 100, [&] {
+        checks->search_field()->setText(++keystroke % 2 ? QStringLiteral("12") : QStringLiteral("1"));
+        env.settle(checks);
+    });
+    checks->search_field()->clear();
     std::unique_ptr<CheckCalendarDialog> calendar;
     rec.time("checks", "calendar open", 300, [&] {
         calendar = std::make_unique<CheckCalendarDialog>(env.container().check_service);

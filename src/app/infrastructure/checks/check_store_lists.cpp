@@ -96,9 +96,9 @@ QString where_of(const Arm& arm, const Needs& needs)
     if (needs.search && needs.split_search) {
         // The words cannot run across the fields or the invoice numbers: each is
         // searched on its own, the names and invoices once for the whole statement.
-        where += QStringLiteral(" AND (instr(cheque_lower(%1), ?5) > 0"
-                                " OR %2 IN (SELECT id FROM companies WHERE instr(cheque_lower(name), ?5) > 0)"
-                                " OR %3 IN (SELECT id FROM accounts WHERE instr(cheque_lower(name), ?5) > 0) OR %4)")
+        where += QStringLiteral(" AND (%2 IN (SELECT id FROM companies WHERE instr(cheque_lower(name), ?5) > 0)"
+                                " OR %3 IN (SELECT id FROM accounts WHERE instr(cheque_lower(name), ?5) > 0)"
+                                " OR instr(cheque_lower(%1), ?5) > 0 OR %4)")
                      .arg(QString::fromUtf8(arm.number), QString::fromUtf8(arm.company), QString::fromUtf8(arm.account),
                           QString::fromUtf8(arm.invoice_match));
     } else if (needs.search) {
