@@ -55,8 +55,8 @@ const Arm PLANNED{"0", "planned", "pc.id", "pc.check_number", "pc.amount", "pc.d
                   "cp.account_id", "cp.company_id", "planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id",
                   " LEFT JOIN companies co ON co.id = cp.company_id", " LEFT JOIN accounts a ON a.id = cp.account_id",
                   PLANNED_INVOICES,
-                  "pc.id IN (SELECT al.check_id FROM planned_check_allocations al JOIN purchase_invoices pi"
-                  " ON pi.id = al.invoice_id WHERE instr(cheque_lower(pi.invoice_number), ?5) > 0)"};
+                  "pc.id IN (SELECT al.check_id FROM planned_check_allocations al WHERE al.invoice_id IN"
+                  " (SELECT id FROM purchase_invoices WHERE instr(cheque_lower(invoice_number), ?5) > 0))"};
 const Arm LEGACY{"1", "legacy", "ic.id", "ic.check_number", "ic.amount", "ic.due_date", "ic.status",
                  "ic.account_id", "pi.company_id", "invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id",
                  " LEFT JOIN companies co ON co.id = pi.company_id", " LEFT JOIN accounts a ON a.id = ic.account_id",
