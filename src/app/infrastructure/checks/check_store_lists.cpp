@@ -209,7 +209,7 @@ CheckListPage CheckStore::list_managed_check_page(const CheckListRequest& reques
     const Needs needs{.search = !needle.isEmpty(),
                       .split_search = !needle.contains(QLatin1Char(' ')) && !needle.contains(QChar(0x060C)),
                       .column = request.sort_column};
-    const QString order = QStringLiteral(" ORDER BY 3%1, 4, 5, 2, 1 LIMIT ?9 OFFSET ?10")
+    const QString order = QStringLiteral(" ORDER BY 3%1, 4, 5, 2, 1")
                               .arg(request.descending ? QStringLiteral(" DESC") : QString());
     const QString keys = keys_select(PLANNED, needs) + QStringLiteral(" UNION ALL ") + keys_select(LEGACY, needs) + order;
     const QString count = QStringLiteral("SELECT ") + count_select(PLANNED, needs) + QStringLiteral(" + ") +
@@ -218,14 +218,24 @@ CheckListPage CheckStore::list_managed_check_page(const CheckListRequest& reques
     return read([&](Connection& c) {
         checks::ensure_list_functions(c);
         CheckListPage page;
-        SQLite::Statement counted = filtered(c, count, request);
-        if (counted.executeStep()) page.total = counted.getColumn(0).getInt64();
-        if (request.limit <= 0 || offset >= page.total) return page;
         std::vector<std::pair<QString, qint64>> picked;
-        SQLite::Statement st = filtered(c, keys, request, request.limit, offset);
-        while (st.executeStep())
+        const auto pick = [&](const SQLite::Statement& st) {
             picked.emplace_back(st.getColumn(0).getInt() == 0 ? QStringLiteral("planned") : QStringLiteral("legacy"),
                                 st.getColumn(1).getInt64());
+        };
+        if (needs.search) {
+            // A search costs more per row than the rows it passes: one pass counts
+            // them and keeps the page.
+            SQLite::Statement st = filtered(c, keys, request);
+            for (qint64 at = 0; st.executeStep(); ++at, ++page.total)
+                if (at >= offset && at - offset < request.limit) pick(st);
+        } else {
+            SQLite::Statement counted = filtered(c, count, request);
+            if (counted.executeStep()) page.total = counted.getColumn(0).getInt64();
+            if (request.limit <= 0 || offset >= page.total) return page;
+            SQLite::Statement st = filtered(c, keys + QStringLiteral(" LIMIT ?9 OFFSET ?10"), request, request.limit, offset);
+            while (st.executeStep()) pick(st);
+        }
         for (const auto& [source, id] : picked)
             if (std::optional<ManagedCheck> row = checks::managed_check(c, source, id)) page.rows.push_back(std::move(*row));
         return page;
