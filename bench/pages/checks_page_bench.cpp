@@ -1,5 +1,5 @@
-// The cheques page on the ten-year file: its first show, a sort click on the
-// amount column, and a month turn of the due calendar.
+// The cheques page on the ten-year file: its first show and refresh, sort
+// clicks, a page turn, and the due calendar's opening and month turn.
 
 #include "../page_bench.h"
 
@@ -12,6 +12,7 @@
 #include "ui/shell_page.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -36,11 +37,20 @@ PAGE_BENCH(checks)
         checks->pager()->next()->click();
         env.settle(checks);
     });
-    // The page hands the calendar the list its last refresh read.
-    const std::vector<ManagedCheck> all = env.container().check_service->list();
+    rec.repeat("checks", "sort click (number)", 100, [&] {
+        descending = !descending;
+        checks->sort_by(CheckColumn::number, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        env.settle(checks);
+    });
+    int keystroke = 0;
+    rec.repeat("checks", "search keystroke", 100, [&] {
+        checks->search_field()->setText(++keystroke % 2 ? QStringLiteral("12") : QStringLiteral("1"));
+        env.settle(checks);
+    });
+    checks->search_field()->clear();
     std::unique_ptr<CheckCalendarDialog> calendar;
     rec.time("checks", "calendar open", 300, [&] {
-        calendar = std::make_unique<CheckCalendarDialog>(env.container().check_service, all);
+        calendar = std::make_unique<CheckCalendarDialog>(env.container().check_service);
         calendar->show();
         env.settle(calendar.get());
     });

@@ -40,7 +40,6 @@ struct CheckSummary {
     std::map<QString, CheckFigure> by_status;  // every cheque
     CheckFigure open, week, month, overdue;    // open cheques with a readable due date
 };
-CheckSummary summarise_checks(const std::vector<ManagedCheck>& rows, const LocalDateKey& today);
 
 using CheckRef = std::pair<QString, qint64>;  // (source, id)
 
@@ -53,22 +52,35 @@ struct CheckListFilter {
     QString due_window;  // "", "overdue", "today", "7", "30"
 };
 
+// Columns of the cheques table, right to left.
+enum class CheckColumn { operations, status, due_date, amount, company, number, invoices, account };
+
+// One page of the filtered list, sorted by a column (stable over the list's
+// own order: status, due date, id) before it is paged.
+struct CheckListRequest {
+    CheckListFilter filter;
+    std::optional<CheckColumn> sort_column;
+    bool descending = false;
+    LocalDateKey today;  // the due windows count from this day
+    qint64 offset = 0;
+    qint64 limit = 20;
+};
+
+struct CheckListPage {
+    std::vector<ManagedCheck> rows;
+    qint64 total = 0;  // every row that passes the filter
+};
+
+// Names already written on cheques, offered again as they are typed.
+enum class CheckNameField { recipient, bank };
+
 struct ListedCheck {
     ManagedCheck check;
     std::optional<qint64> days_until_due;
 };
 
-bool due_window_allows(const QString& window, std::optional<qint64> days);
 // The rows in their order, each with its days until due.
 std::vector<ListedCheck> with_days_until_due(const std::vector<ManagedCheck>& rows, const LocalDateKey& today);
-// The rows that pass, in their order; they point into `rows`.
-using ListedRows = std::vector<const ListedCheck*>;
-ListedRows filter_listed_checks(const std::vector<ListedCheck>& rows, const CheckListFilter& filter);
-
-// Columns of the cheques table, right to left.
-enum class CheckColumn { operations, status, due_date, amount, company, number, invoices, account };
-// Stable: rows equal by the column keep the store's order.
-void sort_listed_checks(ListedRows& rows, CheckColumn column, bool descending);
 
 // Timeline states of the details dialog: registered, delivery, due, result.
 std::array<QString, 4> check_timeline_states(const ManagedCheck& check, const LocalDateKey& today);

@@ -1,5 +1,6 @@
 #include "app/infrastructure/check_rows.h"
 
+
 namespace checks {
 
 std::optional<InvoiceCheck> find_legacy(Connection& c, qint64 check_id)
@@ -66,27 +67,39 @@ bool number_taken_on_account(Connection& c, qint64 account_id, const QString& nu
 
 }  // namespace checks
 
+namespace {
+// Whole lists pass here row by row: each text is read with one text and one
+// length call of the engine.
+QString text_at(const SQLite::Statement& st, int column)
+{
+    const SQLite::Column c = st.getColumn(column);
+    const char* text = c.getText(nullptr);
+    return text == nullptr ? QString() : QString::fromUtf8(text, c.getBytes());
+}
+qint64 int_at(const SQLite::Statement& st, int column) { return st.getColumn(column).getInt64(); }
+}  // namespace
+
 ManagedCheck read_managed_check(const SQLite::Statement& st)
 {
-    return ManagedCheck{.id = sql::int64(st, 0),
-                        .source = sql::text(st, 1),
-                        .check_number = sql::text(st, 2),
-                        .amount = sql::int64(st, 3),
-                        .due_date = sql::text(st, 4),
-                        .status = sql::text(st, 5),
-                        .delivery_date = sql::text(st, 6),
-                        .recipient_name = sql::text(st, 7),
-                        .delivery_notes = sql::text(st, 8),
-                        .return_date = sql::text(st, 9),
-                        .return_notes = sql::text(st, 10),
-                        .clearance_date = sql::text(st, 11),
-                        .clearance_notes = sql::text(st, 12),
-                        .bank_name = sql::text(st, 13),
-                        .account_id = sql::int64(st, 14),
-                        .company_id = sql::int64(st, 15),
-                        .plan_notes = sql::text(st, 16),
-                        .company_name = sql::text(st, 17),
-                        .account_name = sql::text(st, 18),
-                        .invoice_count = sql::int64(st, 19),
-                        .invoice_numbers = sql::text(st, 20)};
+    return ManagedCheck{.id = int_at(st, 0),
+                        .source = text_at(st, 1),
+                        .check_number = text_at(st, 2),
+                        .amount = int_at(st, 3),
+                        .due_date = text_at(st, 4),
+                        .status = text_at(st, 5),
+                        .delivery_date = text_at(st, 6),
+                        .recipient_name = text_at(st, 7),
+                        .delivery_notes = text_at(st, 8),
+                        .return_date = text_at(st, 9),
+                        .return_notes = text_at(st, 10),
+                        .clearance_date = text_at(st, 11),
+                        .clearance_notes = text_at(st, 12),
+                        .bank_name = text_at(st, 13),
+                        .account_id = int_at(st, 14),
+                        .company_id = int_at(st, 15),
+                        .plan_notes = text_at(st, 16),
+                        .company_name = text_at(st, 17),
+                        .account_name = text_at(st, 18),
+                        .invoice_count = int_at(st, 19),
+                        .invoice_numbers = text_at(st, 20)};
 }

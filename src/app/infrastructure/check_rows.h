@@ -44,6 +44,9 @@ struct CheckState {
 std::optional<CheckState> find_check(Connection& c, const QString& source, qint64 check_id);
 
 // Whether another cheque on the account, of either store, carries this number.
+// One cheque with every column of the managed-cheque row.
+std::optional<ManagedCheck> managed_check(Connection& c, const QString& source, qint64 check_id);
+
 bool number_taken_on_account(Connection& c, qint64 account_id, const QString& number,
                              const QString& except_source = QString(), qint64 except_id = 0);
 

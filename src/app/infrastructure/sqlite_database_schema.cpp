@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 32> INDEXES = {{
+const std::array<IndexDefinition, 33> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -464,6 +464,8 @@ const std::array<IndexDefinition, 32> INDEXES = {{
     {"idx_invoice_payments_report", "invoice_payments", {"invoice_id", "payment_date", "amount", "discount_amount"}},
     // The movements list's search reads every searched column of an account's movements from this index alone.
     {"idx_account_transactions_search", "account_transactions", {"account_id", "description", "entry_kind", "transaction_date", "amount"}},
+    // The cheques page's cards and list read status, amount and due date of every cheque from this index alone.
+    {"idx_planned_checks_status", "planned_checks", {"status", "plan_id", "amount", "due_date"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

@@ -1,5 +1,7 @@
 #include "ui/checks/check_calendar_dialog.h"
 
+#include "app/application/services/check_service.h"
+
 #include "app/core/formatting.h"
 #include "app/core/iran_holidays.h"
 #include "app/core/local_dates.h"
@@ -23,9 +25,8 @@ const QStringList PERSIAN_WEEKDAYS{QStringLiteral("شنبه"),    QStringLiteral
                                    QStringLiteral("سهشنبه"),   QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"),
                                    QStringLiteral("جمعه")};
 
-CheckCalendarDialog::CheckCalendarDialog(std::shared_ptr<CheckService> service, std::vector<ManagedCheck> rows,
-                                         QWidget* parent)
-    : QDialog(parent), m_service(std::move(service)), m_rows(std::move(rows)), m_index(m_rows)
+CheckCalendarDialog::CheckCalendarDialog(std::shared_ptr<CheckService> service, QWidget* parent)
+    : QDialog(parent), m_service(std::move(service)), m_index(m_rows)
 {
     setWindowTitle(QStringLiteral("تقویم شمسی چکها"));
     setLayoutDirection(Qt::RightToLeft);
@@ -73,6 +74,8 @@ void CheckCalendarDialog::show_month(int year, int month)
 {
     m_year = year;
     m_month = month;
+    m_rows = m_service->due_between({year, month, 1}, {year, month, 99});
+    m_index = CheckCalendarIndex(m_rows);
     draw();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Every issued cheque on a Solar Hijri month grid by due date, Saturday first,
-// each day showing how many cheques fall due and for how much.
+// each day showing how many cheques fall due and for how much. Each month
+// shown reads only its own cheques.
 
 #include "app/domain/check_rules.h"
 #include "app/domain/records/check_records.h"
@@ -24,8 +25,7 @@ extern const QStringList PERSIAN_WEEKDAYS;  // Saturday first
 class CheckCalendarDialog : public QDialog {
     Q_OBJECT
 public:
-    CheckCalendarDialog(std::shared_ptr<CheckService> service, std::vector<ManagedCheck> rows,
-                        QWidget* parent = nullptr);
+    explicit CheckCalendarDialog(std::shared_ptr<CheckService> service, QWidget* parent = nullptr);
 
     int shown_year() const { return m_year; }
     int shown_month() const { return m_month; }
@@ -33,6 +33,7 @@ public:
     QWidget* grid() const { return m_grid; }
     // The day's button of the shown month; none past its last day.
     QPushButton* day_button(int day) const;
+    // The shown month's cheques by day.
     const CheckCalendarIndex& index() const { return m_index; }
     const std::shared_ptr<CheckService>& service() const { return m_service; }
 

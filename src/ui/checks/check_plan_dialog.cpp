@@ -189,10 +189,7 @@ QWidget* CheckPlanDialog::build_split_step()
     m_split_summary = make_label(QString(), "checkSummaryBar", page);
     layout->addWidget(m_split_summary);
 
-    QStringList banks;
-    for (const ManagedCheck& c : m_service->list())
-        if (!c.bank_name.trimmed().isEmpty() && !banks.contains(c.bank_name)) banks.append(c.bank_name);
-    enable_name_autocomplete(m_bank, banks);
+    enable_name_autocomplete(m_bank, m_service->names(CheckNameField::bank));
     connect(split, &QPushButton::clicked, this, &CheckPlanDialog::equal_split);
     connect(m_count, &QSpinBox::valueChanged, this, &CheckPlanDialog::rebuild_rows);
     connect(m_interval, &QSpinBox::valueChanged, this, &CheckPlanDialog::reset_due_dates);

@@ -1,5 +1,7 @@
 #include "ui/checks/check_year_calendar_dialog.h"
 
+#include "app/application/services/check_service.h"
+
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/check_rules.h"
@@ -77,8 +79,11 @@ void CheckYearCalendarDialog::draw()
     m_cards.clear();
     m_title->setText(QStringLiteral("سال %1").arg(fa(m_year)));
     const LocalDateKey today = today_local_key();
+    // Only this year's cheques are read.
+    const std::vector<ManagedCheck> rows = m_calendar->service()->due_between({m_year, 1, 1}, {m_year, 12, 99});
+    const CheckCalendarIndex index(rows);
     for (int m = 1; m <= 12; ++m) {
-        const CalendarMonthFigure f = calendar_month_figure(m_calendar->index().month(m_year, m), today);
+        const CalendarMonthFigure f = calendar_month_figure(index.month(m_year, m), today);
         const QString text = QStringLiteral("%1\n\n%2 چک  •  %3 ریال\nباز: %4  •  برگشتی: %5")
                                  .arg(PERSIAN_MONTHS[m - 1], fa(f.all.count), money(f.all.amount), fa(f.open),
                                       fa(f.returned));

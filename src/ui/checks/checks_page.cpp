@@ -119,7 +119,7 @@ ChecksPage::ChecksPage(AppContainer& container, QWidget* parent)
     layout->addWidget(m_pager);
 
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { open_row_details(row); });
-    // Filters, sorting and paging work on the list the last refresh read.
+    // Filters, sorting and paging read one page of the list through the service.
     connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &ChecksPage::show_list);
     connect(m_pager, &PaginationBar::pageChanged, this, &ChecksPage::show_page);
     refresh();
@@ -202,10 +202,8 @@ void ChecksPage::fill_filter_combos()
 
 void ChecksPage::refresh()
 {
-    const LocalDateKey today = today_local_key();
-    m_all = m_service->list();
-    m_listed = with_days_until_due(m_all, today);
-    show_cards(summarise_checks(m_all, today));
+    m_today = today_local_key();
+    show_cards(m_service->summary(m_today));
     show_list();
 }
 
@@ -219,19 +217,30 @@ void ChecksPage::show_list()
                            .due_window = m_due->currentData().toString()};
     if (m_company->currentIndex() > 0) filter.company_id = m_company->currentData().toLongLong();
     if (m_account->currentIndex() > 0) filter.account_id = m_account->currentData().toLongLong();
-    m_shown = filter_listed_checks(m_listed, filter);
+    m_request = CheckListRequest{.filter = std::move(filter)};
     const int column = m_table->horizontalHeader()->sortIndicatorSection();
-    if (column >= 0 && column < 8)
-        sort_listed_checks(m_shown, CheckColumn(column),
-                           m_table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder);
+    if (column >= 0 && column < 8) {
+        m_request.sort_column = CheckColumn(column);
+        m_request.descending = m_table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
+    }
     m_refreshing = false;
     show_page();
 }
 
 void ChecksPage::show_page()
 {
-    m_page_rows.clear();
-    for (const ListedCheck* row : m_pager->paginate(m_shown)) m_page_rows.push_back(*row);
+    CheckListRequest request = m_request;
+    request.today = m_today;
+    request.limit = m_pager->page_size();
+    request.offset = qint64(m_pager->current_page() - 1) * m_pager->page_size();
+    CheckListPage page = m_service->list_page(request);
+    // A shorter list than the page stood on moves the pager back; read where it lands.
+    const qsizetype first = m_pager->page_start(qsizetype(page.total));
+    if (first != request.offset) {
+        request.offset = first;
+        page = m_service->list_page(request);
+    }
+    m_page_rows = with_days_until_due(page.rows, m_today);
     fill_table();
 }
 
@@ -331,8 +340,7 @@ void ChecksPage::new_plan()
 
 void ChecksPage::open_calendar()
 {
-    // The whole unfiltered list as the last refresh read it.
-    CheckCalendarDialog dialog(m_service, m_all, this);
+    CheckCalendarDialog dialog(m_service, this);
     m_run_dialog(dialog);
 }
 
@@ -421,10 +429,4 @@ void ChecksPage::delete_check(int row)
     if (run_guarded(this, QStringLiteral("حذف چک"), [&] { m_service->remove(c.id, c.source); })) refresh();
 }
 
-QStringList ChecksPage::recipient_names() const
-{
-    QStringList names;
-    for (const ManagedCheck& c : m_all)
-        if (!c.recipient_name.trimmed().isEmpty() && !names.contains(c.recipient_name)) names.append(c.recipient_name);
-    return names;
-}
+QStringList ChecksPage::recipient_names() const { return m_service->names(CheckNameField::recipient); }

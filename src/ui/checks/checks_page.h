@@ -1,6 +1,6 @@
 #pragma once
 // Every issued cheque of the open pharmacy: status and due cards, filters,
-// the whole list sorted then paged, and a menu of commands per row.
+// the whole list sorted then paged (both by the store), and a menu of commands per row.
 
 #include "app/domain/check_rules.h"
 #include "app/domain/records/check_records.h"
@@ -68,7 +68,7 @@ private:
     void fill_filter_combos();
     void show_cards(const CheckSummary& summary);
     void fill_table();
-    // Filters and sorts the kept list, then shows its page; no store read.
+    // Reads the filters and the sort, then shows the current page.
     void show_list();
     void show_page();
     QStringList recipient_names() const;
@@ -79,9 +79,8 @@ private:
     std::optional<QSet<CheckRef>> m_invoice_filter;
     std::map<QString, QLabel*> m_cards;
     std::vector<ListedCheck> m_page_rows;
-    std::vector<ManagedCheck> m_all;
-    std::vector<ListedCheck> m_listed;
-    ListedRows m_shown;  // into m_listed
+    CheckListRequest m_request;
+    LocalDateKey m_today;  // of the last refresh: the due windows and badges count from it
     bool m_refreshing = false;
 
     QLineEdit* m_search = nullptr;

@@ -38,59 +38,6 @@ TEST(ChequeDue, UrgencyByDaysAndStatus)
     EXPECT_EQ(days_until_due(QStringLiteral("1403/13/01"), kToday), std::nullopt);
 }
 
-TEST(ChequeSummary, StatusCardsCountEveryChequeDueCardsOnlyOpenOnes)
-{
-    const std::vector<ManagedCheck> rows{cheque(1, "waiting", 0, 10),   cheque(2, "delivered", 7, 20),
-                                         cheque(3, "waiting", 8, 40),   cheque(4, "waiting", -3, 80),
-                                         cheque(5, "cleared", -1, 160), cheque(6, "returned", 2, 320),
-                                         cheque(7, "waiting", 40, 640)};
-    const CheckSummary s = summarise_checks(rows, kToday);
-    EXPECT_EQ(s.by_status.at("waiting").count, 4);
-    EXPECT_EQ(s.by_status.at("cleared").amount, 160);
-    EXPECT_EQ(s.by_status.at("returned").count, 1);
-    EXPECT_EQ(s.open.count, 5);
-    EXPECT_EQ(s.open.amount, 790);
-    EXPECT_EQ(s.week.amount, 30);      // today and in exactly 7 days
-    EXPECT_EQ(s.month.amount, 150);    // Mordad 1403, past days included, open only
-    EXPECT_EQ(s.overdue.amount, 80);
-}
-
-TEST(ChequeList, FiltersLookAtTheDueDateWhateverTheStatus)
-{
-    const std::vector<ManagedCheck> rows{cheque(1, "cleared", -2), cheque(2, "waiting", 0), cheque(3, "waiting", 7),
-                                         cheque(4, "waiting", 8)};
-    const std::vector<ListedCheck> listed = with_days_until_due(rows, kToday);
-    const auto ids = [&](const CheckListFilter& f) {
-        std::vector<qint64> out;
-        for (const ListedCheck* r : filter_listed_checks(listed, f)) out.push_back(r->check.id);
-        return out;
-    };
-    EXPECT_EQ(ids({.due_window = "overdue"}), (std::vector<qint64>{1}));
-    EXPECT_EQ(ids({.due_window = "today"}), (std::vector<qint64>{2}));
-    EXPECT_EQ(ids({.due_window = "7"}), (std::vector<qint64>{2, 3}));
-    EXPECT_EQ(ids({.invoice_checks = QSet<CheckRef>{{"planned", 4}, {"legacy", 3}}}), (std::vector<qint64>{4}));
-    EXPECT_EQ(ids({.search = " CH-", .status = "waiting"}), (std::vector<qint64>{}));
-    EXPECT_EQ(ids({.status = "cleared"}), (std::vector<qint64>{1}));
-    EXPECT_EQ(listed.at(2).days_until_due, 7);
-}
-
-TEST(ChequeList, SortRunsOverTheWholeListBeforePaging)
-{
-    std::vector<ListedCheck> listed;
-    for (qint64 i = 1; i <= 45; ++i) listed.push_back({cheque(i, "waiting", 1, i * 10), 1});
-    ListedRows rows = filter_listed_checks(listed, {});
-    sort_listed_checks(rows, CheckColumn::amount, true);
-    EXPECT_EQ(rows.front()->check.amount, 450);
-    EXPECT_EQ(rows[20]->check.amount, 250);  // first row of page 2
-    EXPECT_EQ(rows.back()->check.amount, 10);
-
-    const std::vector<ListedCheck> numbered{{.check = {.id = 1, .check_number = "CH-10"}},
-                                            {.check = {.id = 2, .check_number = "ch-9"}}};
-    ListedRows numbers = filter_listed_checks(numbered, {});
-    sort_listed_checks(numbers, CheckColumn::number, false);
-    EXPECT_EQ(numbers.front()->check.id, 2);
-}
-
 TEST(ChequeTimeline, StatesFollowDeliveryDueAndResult)
 {
     ManagedCheck waiting = cheque(1, "waiting", -1);

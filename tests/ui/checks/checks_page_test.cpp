@@ -180,7 +180,7 @@ TEST_F(ChequesPageTest, CalendarTurnsMonthsAcrossTheYearAndCountsEveryChequeOfAD
 {
     plan({{"A", 100, 0}, {"B", 200, 0}}, QStringLiteral("F-1"));
     container->check_service->update_status(id_of("B"), "returned", CheckStatusDetails{.return_notes = "x"});
-    CheckCalendarDialog calendar(container->check_service, container->check_service->list());
+    CheckCalendarDialog calendar(container->check_service);
     const LocalDateKey today = today_local_key();
     QPushButton* day = calendar.day_button(today.day);
     ASSERT_TRUE(day);

@@ -95,7 +95,7 @@ TEST_F(ChequeScreens, RenderRightToLeftInThePackagedFont)
     CheckDetailsDialog details(container->check_service, returned);
     save(details, QStringLiteral("details-returned"));
 
-    CheckCalendarDialog calendar(container->check_service, all);
+    CheckCalendarDialog calendar(container->check_service);
     save(calendar, QStringLiteral("calendar-month"));
     CheckYearCalendarDialog year(calendar.shown_year(), &calendar);
     save(year, QStringLiteral("calendar-year"));

@@ -39,6 +39,17 @@ std::vector<ManagedCheck> CheckService::list(const QString& search, const QStrin
     return m_checks->list_managed(search, status);
 }
 
+CheckListPage CheckService::list_page(const CheckListRequest& request) const { return m_checks->list_page(request); }
+
+CheckSummary CheckService::summary(const LocalDateKey& today) const { return m_checks->summary(today); }
+
+std::vector<ManagedCheck> CheckService::due_between(const LocalDateKey& first, const LocalDateKey& last) const
+{
+    return m_checks->list_due(first, last);
+}
+
+QStringList CheckService::names(CheckNameField field) const { return m_checks->names(field); }
+
 void CheckService::update_status(qint64 check_id, const QString& status,
                                  const std::optional<CheckStatusDetails>& details, const QString& source) const
 {

@@ -21,6 +21,12 @@ public:
     std::vector<CheckEligibleInvoice> eligible_invoices(qint64 company_id, const QString& search = QString()) const;
     qint64 create_plan(const CheckPlanValues& values) const;
     std::vector<ManagedCheck> list(const QString& search = QString(), const QString& status = QString()) const;
+    // One page of the cheques page's list, filtered and sorted over the whole list.
+    CheckListPage list_page(const CheckListRequest& request) const;
+    CheckSummary summary(const LocalDateKey& today) const;
+    // The cheques due in a span of days, for the due calendar.
+    std::vector<ManagedCheck> due_between(const LocalDateKey& first, const LocalDateKey& last) const;
+    QStringList names(CheckNameField field) const;
     void update_status(qint64 check_id, const QString& status,
                        const std::optional<CheckStatusDetails>& details = std::nullopt,
                        const QString& source = QStringLiteral("planned")) const;

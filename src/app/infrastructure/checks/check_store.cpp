@@ -7,11 +7,13 @@
 #include "app/infrastructure/invoice_figures.h"
 #include "app/domain/records/check_records.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -20,20 +22,21 @@ using checks::read_status_fields;
 const QString INVOICE_NOT_FOUND = QStringLiteral("فاکتور پیدا نشد.");
 
 // Both selects give the same columns in the same order, read by position:
-// the list covers every cheque of the file and is read on every visit of the cheques page.
+// the list covers every cheque of the file. A planned cheque's invoice count
+// and numbers come from SHARES_SELECT, merged by id in the same order: joining
+// the grouped shares in SQL made the engine build an index over them on every read.
 const char* const PLANNED_SELECT =
-    "WITH shares AS (SELECT al.check_id, COUNT(*) AS invoice_count,"
-    "   group_concat(pi.invoice_number, '، ') AS invoice_numbers FROM planned_check_allocations al"
-    "   JOIN purchase_invoices pi ON pi.id = al.invoice_id GROUP BY al.check_id)"
-    " SELECT pc.id, 'planned' AS source, pc.check_number, pc.amount, pc.due_date, pc.status, pc.delivery_date,"
+    "SELECT pc.id, 'planned' AS source, pc.check_number, pc.amount, pc.due_date, pc.status, pc.delivery_date,"
     " pc.recipient_name, pc.delivery_notes, pc.return_date, pc.return_notes, pc.clearance_date, pc.clearance_notes,"
     " cp.bank_name, cp.account_id, cp.company_id, cp.notes AS plan_notes, COALESCE(co.name, '') AS company_name,"
-    " COALESCE(a.name, '') AS account_name, COALESCE(s.invoice_count, 0) AS invoice_count,"
-    " COALESCE(s.invoice_numbers, '') AS invoice_numbers"
+    " COALESCE(a.name, '') AS account_name, 0 AS invoice_count, '' AS invoice_numbers"
     " FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
     " LEFT JOIN companies co ON co.id = cp.company_id LEFT JOIN accounts a ON a.id = cp.account_id"
-    " LEFT JOIN shares s ON s.check_id = pc.id"
     " ORDER BY pc.id";
+
+const char* const SHARES_SELECT =
+    "SELECT al.check_id, COUNT(*), group_concat(pi.invoice_number, '، ') FROM planned_check_allocations al"
+    " JOIN purchase_invoices pi ON pi.id = al.invoice_id GROUP BY al.check_id ORDER BY al.check_id";
 
 const char* const LEGACY_SELECT =
     "SELECT ic.id, 'legacy' AS source, ic.check_number, ic.amount, ic.due_date, ic.status, ic.delivery_date,"
@@ -66,10 +69,23 @@ LocalDateKey due_key(const QString& due_date)
 std::vector<ManagedCheck> all_managed_checks(Connection& c)
 {
     std::vector<ManagedCheck> rows;
-    for (const char* query : {PLANNED_SELECT, LEGACY_SELECT}) {
-        SQLite::Statement st = c.prepare(QString::fromUtf8(query));
-        while (st.executeStep()) rows.push_back(read_managed_check(st));
+    rows.reserve(std::size_t(c.scalar_int(QStringLiteral("SELECT (SELECT COUNT(*) FROM planned_checks)"
+                                                         " + (SELECT COUNT(*) FROM invoice_checks)"))
+                                 .value_or(0)));
+    SQLite::Statement shares = c.prepare(QString::fromUtf8(SHARES_SELECT));
+    bool more = shares.executeStep();
+    SQLite::Statement planned = c.prepare(QString::fromUtf8(PLANNED_SELECT));
+    while (planned.executeStep()) {
+        ManagedCheck row = read_managed_check(planned);
+        while (more && shares.getColumn(0).getInt64() < row.id) more = shares.executeStep();
+        if (more && shares.getColumn(0).getInt64() == row.id) {
+            row.invoice_count = shares.getColumn(1).getInt64();
+            row.invoice_numbers = sql::text(shares, 2);
+        }
+        rows.push_back(std::move(row));
     }
+    SQLite::Statement legacy = c.prepare(QString::fromUtf8(LEGACY_SELECT));
+    while (legacy.executeStep()) rows.push_back(read_managed_check(legacy));
     return rows;
 }
 
@@ -99,39 +115,41 @@ std::vector<ManagedCheck> CheckStore::list_managed_checks(const QString& search,
 {
     std::vector<ManagedCheck> rows = read([](Connection& c) { return all_managed_checks(c); });
     const QString needle = search.trimmed().toLower();
-    // Each row's sort key is read once, not at every comparison.
+    // The rows stay where they are while small keys are sorted; a file holds a
+    // few thousand distinct due dates, each parsed once.
     struct Keyed {
         int rank;
         LocalDateKey due;
-        ManagedCheck row;
+        qint64 id;
+        std::size_t at;  // planned rows come first, so this keeps them ahead of equal legacy rows
     };
+    QHash<QString, LocalDateKey> due_keys;
     std::vector<Keyed> kept;
-    for (ManagedCheck& row : rows) {
+    kept.reserve(rows.size());
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const ManagedCheck& row = rows[at];
         if (!status.isEmpty() && row.status != status) continue;
         if (!needle.isEmpty()) {
             const QString text =
                 QStringList{row.check_number, row.company_name, row.invoice_numbers, row.account_name}.join(' ');
             if (!text.toLower().contains(needle)) continue;
         }
-        kept.push_back({status_rank(row.status), due_key(row.due_date), std::move(row)});
+        auto due = due_keys.constFind(row.due_date);
+        if (due == due_keys.cend()) due = due_keys.insert(row.due_date, due_key(row.due_date));
+        kept.push_back({status_rank(row.status), *due, row.id, at});
     }
-    // Planned rows come first, so a stable sort keeps them ahead of equal legacy rows.
-    std::stable_sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.due != b.due) return a.due < b.due;
-        return a.row.id < b.row.id;
+    std::sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.rank, a.due, a.id, a.at) < std::tie(b.rank, b.due, b.id, b.at);
     });
     std::vector<ManagedCheck> sorted;
     sorted.reserve(kept.size());
-    for (Keyed& k : kept) sorted.push_back(std::move(k.row));
+    for (const Keyed& k : kept) sorted.push_back(std::move(rows[k.at]));
     return sorted;
 }
 
 std::optional<ManagedCheck> CheckStore::get_managed_check(qint64 check_id, const QString& source) const
 {
-    for (ManagedCheck& row : read([](Connection& c) { return all_managed_checks(c); }))
-        if (row.id == check_id && row.source == source) return std::move(row);
-    return std::nullopt;
+    return read([&](Connection& c) { return checks::managed_check(c, source, check_id); });
 }
 
 std::vector<CheckAllocation> CheckStore::list_check_allocations(qint64 check_id, const QString& source) const

@@ -5,6 +5,7 @@
 #include "app/infrastructure/area_store.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -19,6 +20,11 @@ struct CheckEligibleInvoice;
 struct CheckPlanValues;
 struct CheckStatusDetails;
 struct CheckEditValues;
+struct CheckListRequest;
+struct CheckListPage;
+struct CheckSummary;
+struct LocalDateKey;
+enum class CheckNameField;
 
 class CheckStore : public AreaStore {
 public:
@@ -26,6 +32,14 @@ public:
 
     std::vector<ManagedCheck> list_managed_checks(const QString& search = QString(),
                                                   const QString& status = QString()) const;
+    // One page of the filtered, sorted list and the count of every row that passes.
+    CheckListPage list_managed_check_page(const CheckListRequest& request) const;
+    // Status figures of every cheque; due figures of the open ones with a readable due date.
+    CheckSummary summarise_managed_checks(const LocalDateKey& today) const;
+    // The cheques due from `first` to `last`, in the list's order.
+    std::vector<ManagedCheck> list_managed_checks_due(const LocalDateKey& first, const LocalDateKey& last) const;
+    // Each name once, non-blank, in the list's order of its first cheque.
+    QStringList list_check_names(CheckNameField field) const;
     std::optional<ManagedCheck> get_managed_check(qint64 check_id, const QString& source) const;
     std::vector<CheckAllocation> list_check_allocations(qint64 check_id, const QString& source) const;
     std::vector<CheckStatusChange> list_check_status_history(qint64 check_id, const QString& source) const;

@@ -13,6 +13,23 @@ std::vector<ManagedCheck> CheckRepository::list_managed(const QString& search, c
     return m_database->checks().list_managed_checks(search, status);
 }
 
+CheckListPage CheckRepository::list_page(const CheckListRequest& request) const
+{
+    return m_database->checks().list_managed_check_page(request);
+}
+
+CheckSummary CheckRepository::summary(const LocalDateKey& today) const
+{
+    return m_database->checks().summarise_managed_checks(today);
+}
+
+std::vector<ManagedCheck> CheckRepository::list_due(const LocalDateKey& first, const LocalDateKey& last) const
+{
+    return m_database->checks().list_managed_checks_due(first, last);
+}
+
+QStringList CheckRepository::names(CheckNameField field) const { return m_database->checks().list_check_names(field); }
+
 std::vector<InvoiceCheckEntry> CheckRepository::list_for_invoice(qint64 invoice_id) const
 {
     return m_database->checks().list_invoice_checks(invoice_id);

@@ -1,6 +1,7 @@
 #pragma once
 // Persistence boundary of issued cheques: routes each call by the cheque's source.
 
+#include "app/domain/check_rules.h"
 #include "app/domain/records/check_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -15,6 +16,10 @@ public:
     const std::shared_ptr<Database>& database() const { return m_database; }
 
     std::vector<ManagedCheck> list_managed(const QString& search = QString(), const QString& status = QString()) const;
+    CheckListPage list_page(const CheckListRequest& request) const;
+    CheckSummary summary(const LocalDateKey& today) const;
+    std::vector<ManagedCheck> list_due(const LocalDateKey& first, const LocalDateKey& last) const;
+    QStringList names(CheckNameField field) const;
     std::vector<InvoiceCheckEntry> list_for_invoice(qint64 invoice_id) const;
     qint64 create_plan(const CheckPlanValues& values) const;
     // "legacy" goes to the single-invoice store, any other source to the planned one.
