@@ -1,12 +1,12 @@
-// The purchase table's rows: widgets only for the current page, totals over
-// everything filtered.
+// The purchase table's rows: the store reads one page and the totals over
+// everything filtered; widgets only for the current page.
 #include "ui/purchase_page.h"
 
 #include "app/application/app_container.h"
 #include "app/application/services/invoice_service.h"
 #include "app/core/formatting.h"
 #include "app/core/paths.h"
-#include "app/domain/invoice_search.h"
+#include "app/domain/records/purchase_invoice_page.h"
 #include "app/domain/purchase_labels.h"
 #include "ui/dialog_parts.h"
 #include "ui/form_widgets.h"
@@ -85,38 +85,15 @@ void PurchasePage::update_due_controls()
 
 void PurchasePage::reload_invoices()
 {
-    const QString status = m_due_filter ? QString() : m_status->currentData().toString();
-    m_read = m_container.invoice_service->list_invoices(m_company_id, QString(), status);
-    m_search_texts.clear();
-    show_invoices();
-}
+    const PurchaseInvoiceFilter filter{.company_id = m_company_id,
+                                       .search = m_search->text(),
+                                       .status = m_status->currentData().toString(),
+                                       .due_filter = m_due_filter};
+    const qint64 size = m_pager->page_size();
+    const PurchaseInvoicePage page =
+        m_container.invoice_service->invoice_page(filter, qint64(m_pager->current_page() - 1) * size, size);
+    m_pager->page_start(qsizetype(page.count));
 
-void PurchasePage::show_invoices()
-{
-    // Rows are pointed at, not copied: a search over a whole book may keep most of it.
-    std::vector<const PurchaseInvoice*> rows;
-    rows.reserve(m_read.size());
-    if (m_search->text().trimmed().isEmpty()) {
-        for (const PurchaseInvoice& row : m_read) rows.push_back(&row);
-    } else {
-        const QString needle = normalise_invoice_search(m_search->text());
-        if (m_search_texts.size() != m_read.size()) {
-            m_search_texts.clear();
-            m_search_texts.reserve(m_read.size());
-            for (const PurchaseInvoice& row : m_read) m_search_texts.push_back(invoice_search_text(row));
-        }
-        for (std::size_t i = 0; i < m_read.size(); ++i)
-            if (m_search_texts[i].contains(needle)) rows.push_back(&m_read[i]);
-    }
-    std::vector<PurchaseInvoice> due;
-    if (m_due_filter) {
-        std::vector<PurchaseInvoice> found;
-        found.reserve(rows.size());
-        for (const PurchaseInvoice* row : rows) found.push_back(*row);
-        due = apply_due_filter(found, *m_due_filter);
-        rows.clear();
-        for (const PurchaseInvoice& row : due) rows.push_back(&row);
-    }
     QHeaderView* header = m_table->horizontalHeader();
     const int sort_column = m_table->isSortingEnabled() ? header->sortIndicatorSection() : -1;
     const Qt::SortOrder sort_order = header->sortIndicatorOrder();
@@ -124,8 +101,7 @@ void PurchasePage::show_invoices()
 
     update_due_controls();
 
-    m_visible.clear();
-    for (const PurchaseInvoice* row : m_pager->paginate(rows)) m_visible.push_back(*row);
+    m_visible = page.rows;
     m_table->clearContents();
     m_table->setRowCount(int(m_visible.size()));
     for (int row = 0; row < int(m_visible.size()); ++row) fill_row(row, m_visible[std::size_t(row)]);
@@ -133,15 +109,14 @@ void PurchasePage::show_invoices()
     fit_button_column(m_table, Operations);
     fit_button_column(m_table, Status);
 
-    const InvoiceTotals totals = invoice_totals(rows);
-    m_sum_total->setText(money(totals.total) + QStringLiteral(" ریال"));
-    m_sum_paid->setText(money(totals.paid) + QStringLiteral(" ریال"));
-    m_sum_remaining->setText(money(totals.remaining) + QStringLiteral(" ریال"));
+    m_sum_total->setText(money(page.totals.total) + QStringLiteral(" ریال"));
+    m_sum_paid->setText(money(page.totals.paid) + QStringLiteral(" ریال"));
+    m_sum_remaining->setText(money(page.totals.remaining) + QStringLiteral(" ریال"));
 
     m_table->setSortingEnabled(true);
     if (sort_column >= 0 && sort_column < ColumnCount) m_table->sortItems(sort_column, sort_order);
     else header->setSortIndicator(-1, Qt::AscendingOrder);
-    m_empty->setVisible(rows.empty());
+    m_empty->setVisible(page.count == 0);
 }
 
 void PurchasePage::fill_row(int row, const PurchaseInvoice& inv)

@@ -11,6 +11,8 @@
 #include <vector>
 
 struct PurchaseInvoice;
+struct PurchaseInvoiceFilter;
+struct PurchaseInvoicePage;
 struct PurchaseInvoiceValues;
 struct InvoicePayment;
 struct InvoicePaymentValues;
@@ -22,6 +24,10 @@ public:
     std::vector<PurchaseInvoice> list_purchase_invoices(std::optional<qint64> company_id = std::nullopt,
                                                         const QString& search = QString(),
                                                         const QString& status = QString()) const;
+    // One page of the filtered list (newest first, or the near-due order) with
+    // the count and totals of every invoice the filter keeps.
+    PurchaseInvoicePage read_purchase_invoice_page(const PurchaseInvoiceFilter& filter, qint64 offset,
+                                                   qint64 limit) const;
     std::optional<PurchaseInvoice> get_purchase_invoice(qint64 invoice_id) const;
     qint64 create_purchase_invoice(const PurchaseInvoiceValues& values) const;
     void update_purchase_invoice(qint64 invoice_id, const PurchaseInvoiceValues& values) const;

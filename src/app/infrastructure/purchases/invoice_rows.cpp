@@ -1,0 +1,53 @@
+#include "app/infrastructure/purchases/invoice_rows.h"
+
+#include "app/infrastructure/sqlite_connection.h"
+
+namespace purchase_rows {
+
+QString invoice_select(const QString& figures)
+{
+    return QStringLiteral("SELECT inv.*, co.name AS company_name FROM ") + figures +
+       QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id");
+}
+
+InvoiceColumns::InvoiceColumns(const SQLite::Statement& st)
+    : id(st.getColumnIndex("id")),
+      company_id(st.getColumnIndex("company_id")),
+      invoice_number(st.getColumnIndex("invoice_number")),
+      invoice_date(st.getColumnIndex("invoice_date")),
+      total_amount(st.getColumnIndex("total_amount")),
+      due_days(st.getColumnIndex("due_days")),
+      notes(st.getColumnIndex("notes")),
+      is_consignment(st.getColumnIndex("is_consignment")),
+      status(st.getColumnIndex("status")),
+      created_at(st.getColumnIndex("created_at")),
+      updated_at(st.getColumnIndex("updated_at")),
+      company_name(st.getColumnIndex("company_name")),
+      paid_amount(st.getColumnIndex("paid_amount")),
+      reserved_check_amount(st.getColumnIndex("reserved_check_amount")),
+      remaining_amount(st.getColumnIndex("remaining_amount")),
+      available_payment_amount(st.getColumnIndex("available_payment_amount"))
+{
+}
+
+PurchaseInvoice read_invoice(const SQLite::Statement& st, const InvoiceColumns& at)
+{
+    return PurchaseInvoice{.id = sql::int64(st, at.id),
+                       .company_id = sql::int64(st, at.company_id),
+                       .invoice_number = sql::text(st, at.invoice_number),
+                       .invoice_date = sql::text(st, at.invoice_date),
+                       .total_amount = sql::int64(st, at.total_amount),
+                       .due_days = sql::int64(st, at.due_days),
+                       .notes = sql::text(st, at.notes),
+                       .is_consignment = sql::int64(st, at.is_consignment) != 0,
+                       .status = sql::text(st, at.status),
+                       .created_at = sql::text(st, at.created_at),
+                       .updated_at = sql::text(st, at.updated_at),
+                       .company_name = sql::text(st, at.company_name),
+                       .paid_amount = sql::int64(st, at.paid_amount),
+                       .reserved_check_amount = sql::int64(st, at.reserved_check_amount),
+                       .remaining_amount = sql::int64(st, at.remaining_amount),
+                       .available_payment_amount = sql::int64(st, at.available_payment_amount)};
+}
+
+}  // namespace purchase_rows

@@ -1,0 +1,26 @@
+#pragma once
+// Reading purchase invoice rows with their figures and supplier name, shared
+// by the purchase store's reads.
+
+#include "app/domain/records/purchase_records.h"
+#include "app/infrastructure/invoice_figures.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <QString>
+
+namespace purchase_rows {
+
+// "SELECT inv.*, co.name AS company_name FROM <figures> inv JOIN companies co ..."
+QString invoice_select(const QString& figures = store::invoice_figures_table());
+
+// Where each column of the invoice select stands, found once per statement.
+struct InvoiceColumns {
+    explicit InvoiceColumns(const SQLite::Statement& st);
+    int id, company_id, invoice_number, invoice_date, total_amount, due_days, notes, is_consignment, status, created_at,
+        updated_at, company_name, paid_amount, reserved_check_amount, remaining_amount, available_payment_amount;
+};
+
+PurchaseInvoice read_invoice(const SQLite::Statement& st, const InvoiceColumns& at);
+
+}  // namespace purchase_rows
