@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace {
@@ -58,6 +59,27 @@ QWidget* centred_cell(QWidget* content, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(content, 0, Qt::AlignCenter);
     return cell;
+}
+
+constexpr const char* kInvoiceId = "invoiceId";
+constexpr const char* kCompanyId = "companyId";
+constexpr const char* kCompanyName = "companyName";
+
+// The cell's own widget of that name, when the row already has one.
+template <class W>
+W* cell_content(QTableWidget* table, int row, int column, const char* name)
+{
+    QWidget* cell = table->cellWidget(row, column);
+    return cell ? cell->findChild<W*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The style sheet reads these properties: a change is styled again.
+void set_styled_property(QWidget* widget, const char* name, const QVariant& value)
+{
+    if (widget->property(name) == value) return;
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 QLabel* pass_through_label(const QString& text, const char* name, const char* property, const QString& value)
@@ -102,7 +124,6 @@ void PurchasePage::reload_invoices()
     update_due_controls();
 
     m_visible = page.rows;
-    m_table->clearContents();
     m_table->setRowCount(int(m_visible.size()));
     for (int row = 0; row < int(m_visible.size()); ++row) fill_row(row, m_visible[std::size_t(row)]);
     // The two badge columns fit their widgets, which the header cannot measure itself.
@@ -140,28 +161,49 @@ void PurchasePage::fill_row(int row, const PurchaseInvoice& inv)
     put(Star, QString(), qint64(0));
     put(Number, inv.invoice_number, natural_sort_key(inv.invoice_number));
 
-    auto* menu_button = new QPushButton(QStringLiteral("•••"));
-    menu_button->setObjectName(QStringLiteral("rowMenuButton"));
-    menu_button->setToolTip(QStringLiteral("عملیات فاکتور"));
-    menu_button->setAutoDefault(false);
-    connect(menu_button, &QPushButton::clicked, this, [this, id = inv.id, menu_button] { open_invoice_row_menu(id, menu_button); });
-    m_table->setCellWidget(row, Operations, centred_cell(menu_button, m_table));
+    // A page turn or a keystroke shows other invoices in the same rows: the
+    // cells' widgets stay and take the new invoice, which costs a fraction of
+    // building and styling them again. Their clicks read the invoice they show.
+    auto* menu_button = cell_content<QPushButton>(m_table, row, Operations, "rowMenuButton");
+    if (!menu_button) {
+        menu_button = new QPushButton(QStringLiteral("•••"));
+        menu_button->setObjectName(QStringLiteral("rowMenuButton"));
+        menu_button->setToolTip(QStringLiteral("عملیات فاکتور"));
+        menu_button->setAutoDefault(false);
+        connect(menu_button, &QPushButton::clicked, this,
+                [this, menu_button] { open_invoice_row_menu(menu_button->property(kInvoiceId).toLongLong(), menu_button); });
+        m_table->setCellWidget(row, Operations, centred_cell(menu_button, m_table));
+    }
+    menu_button->setProperty(kInvoiceId, inv.id);
 
     const QString label = label_of(STATUS_LABELS(), inv.status);
-    if (inv.status == QLatin1String("check")) {
-        auto* badge = new QPushButton(label);
-        badge->setObjectName(QStringLiteral("invoiceStatusBadge"));
-        badge->setProperty("status", inv.status);
-        badge->setCursor(Qt::PointingHandCursor);
-        badge->setToolTip(QStringLiteral("مشاهده و مدیریت چکهای مرتبط با این فاکتور"));
-        connect(badge, &QPushButton::clicked, this, [this, id = inv.id] { Q_EMIT openChecksRequested(id); });
-        m_table->setCellWidget(row, Status, centred_cell(badge, m_table));
+    const bool check = inv.status == QLatin1String("check");
+    QWidget* badge = cell_content<QWidget>(m_table, row, Status, "invoiceStatusBadge");
+    if (!badge || (qobject_cast<QPushButton*>(badge) != nullptr) != check) {
+        if (check) {
+            auto* button = new QPushButton;
+            button->setObjectName(QStringLiteral("invoiceStatusBadge"));
+            button->setCursor(Qt::PointingHandCursor);
+            button->setToolTip(QStringLiteral("مشاهده و مدیریت چکهای مرتبط با این فاکتور"));
+            connect(button, &QPushButton::clicked, this,
+                    [this, button] { Q_EMIT openChecksRequested(button->property(kInvoiceId).toLongLong()); });
+            badge = button;
+            m_table->setCellWidget(row, Status, centred_cell(button, m_table));
+        } else {
+            badge = pass_through_label(QString(), "invoiceStatusBadge", "status", QString());
+            QWidget* cell = centred_cell(badge, m_table);
+            cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_table->setCellWidget(row, Status, cell);
+        }
+    }
+    badge->setProperty(kInvoiceId, inv.id);
+    set_styled_property(badge, "status", inv.status);
+    if (auto* button = qobject_cast<QPushButton*>(badge)) {
+        button->setText(label);
     } else {
-        QLabel* badge = pass_through_label(label, "invoiceStatusBadge", "status", inv.status);
-        badge->setToolTip(label_of(STATUS_TOOLTIPS(), inv.status));
-        QWidget* cell = centred_cell(badge, m_table);
-        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_table->setCellWidget(row, Status, cell);
+        auto* text = static_cast<QLabel*>(badge);
+        text->setText(label);
+        text->setToolTip(label_of(STATUS_TOOLTIPS(), inv.status));
     }
 
     const QString urgency = due_urgency(inv);
@@ -177,23 +219,36 @@ void PurchasePage::fill_row(int row, const PurchaseInvoice& inv)
             due->setFont(bold);
         }
     }
-    QLabel* due_badge = pass_through_label(due_text, "checkDueBadge", "urgency", urgency);
+    auto* due_badge = cell_content<QLabel>(m_table, row, Due, "checkDueBadge");
+    if (!due_badge) {
+        due_badge = pass_through_label(QString(), "checkDueBadge", "urgency", urgency);
+        QWidget* due_cell = centred_cell(due_badge, m_table);
+        due_cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_table->setCellWidget(row, Due, due_cell);
+    }
+    due_badge->setText(due_text);
     due_badge->setToolTip(tip);
-    QWidget* due_cell = centred_cell(due_badge, m_table);
-    due_cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_table->setCellWidget(row, Due, due_cell);
+    set_styled_property(due_badge, "urgency", urgency);
 
     const bool active = m_starred_invoice_id == inv.id;
-    auto* star = new QPushButton;
-    star->setObjectName(QStringLiteral("invoiceCompanyStar"));
-    star->setProperty("active", active);
+    auto* star = cell_content<QPushButton>(m_table, row, Star, "invoiceCompanyStar");
+    if (!star) {
+        star = new QPushButton;
+        star->setObjectName(QStringLiteral("invoiceCompanyStar"));
+        star->setIconSize(QSize(15, 15));
+        star->setCursor(Qt::PointingHandCursor);
+        star->setAutoDefault(false);
+        connect(star, &QPushButton::clicked, this, [this, star] {
+            toggle_company_star(star->property(kInvoiceId).toLongLong(), star->property(kCompanyId).toLongLong(),
+                                star->property(kCompanyName).toString());
+        });
+        m_table->setCellWidget(row, Star, centred_cell(star, m_table));
+    }
+    star->setProperty(kInvoiceId, inv.id);
+    star->setProperty(kCompanyId, inv.company_id);
+    star->setProperty(kCompanyName, inv.company_name);
+    set_styled_property(star, "active", active);
     star->setIcon(star_icon(active));
-    star->setIconSize(QSize(15, 15));
-    star->setCursor(Qt::PointingHandCursor);
-    star->setAutoDefault(false);
     star->setToolTip(active ? QStringLiteral("بازگشت به همه فاکتورها")
                             : QStringLiteral("نمایش همه فاکتورهای شرکت %1").arg(inv.company_name));
-    connect(star, &QPushButton::clicked, this,
-            [this, id = inv.id, company = inv.company_id, name = inv.company_name] { toggle_company_star(id, company, name); });
-    m_table->setCellWidget(row, Star, centred_cell(star, m_table));
 }

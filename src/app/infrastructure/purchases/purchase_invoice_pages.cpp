@@ -1,7 +1,7 @@
 // The purchase list one page at a time. Without a search or a due filter the
-// engine counts, sums and pages; otherwise one light read of the supplier and
-// status filter is searched here, with the parts many invoices share worked
-// out once, and only the page's rows are read in full.
+// engine counts, sums and pages; otherwise the whole list of the supplier and
+// status filter, with each invoice's search text, is searched here (and kept
+// while the file is unchanged), and only the page's rows are read in full.
 #include "app/infrastructure/purchases/purchase_store.h"
 
 #include "app/domain/invoice_search.h"
@@ -13,6 +13,8 @@
 #include <QPair>
 
 #include <QByteArray>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -68,6 +70,10 @@ PurchaseInvoicePage plain_page(Connection& c, const std::optional<qint64>& compa
     return page;
 }
 
+}  // namespace
+
+namespace purchase_list_read {
+
 // What a search and the due filter look at of one invoice.
 struct ListedInvoice {
     qint64 id = 0;
@@ -77,6 +83,7 @@ struct ListedInvoice {
     qint64 remaining = 0;
     QString status;
     InvoiceDueFields due;
+    QString search_text;
 };
 
 // The normalised parts shared by many invoices, each worked out once per read.
@@ -109,24 +116,21 @@ private:
     QHash<QString, QString> m_statuses;
 };
 
-// Every invoice of the supplier and status filter that the search keeps, in
-// the list's order. The invoices are read in their stored order, which is
-// far cheaper than the date index's, and only the kept ones are sorted.
-std::vector<ListedInvoice> searched_invoices(Connection& c, const std::optional<qint64>& company_id,
-                                             const QString& status, const QString& search)
+// Every invoice of the supplier and status filter with its search text, in
+// the list's order. The invoices are read in their stored order, which is far
+// cheaper than the date index's, and then sorted.
+std::vector<ListedInvoice> every_listed(Connection& c, const std::optional<qint64>& company_id, const QString& status,
+                                        const LocalDateKey& today)
 {
-    const QString needle = normalise_invoice_search(search);
     SQLite::Statement st = c.query(
         QStringLiteral("SELECT inv.id, inv.company_id, co.name, inv.invoice_number, inv.invoice_date, inv.due_days,"
                        " inv.notes, inv.total_amount, inv.paid_amount, inv.remaining_amount, inv.status FROM ") +
             store::invoice_figures_table() + QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id") +
             list_condition(company_id.has_value()),
         company_id, status);
-    const LocalDateKey today = today_local_key();
     QHash<QPair<QString, qint64>, InvoiceDueFields> dues;
     SearchParts parts;
-    std::vector<ListedInvoice> kept;
-    QString text;
+    std::vector<ListedInvoice> rows;
     QString date;
     QByteArray date_bytes;
     while (st.executeStep()) {
@@ -148,79 +152,121 @@ std::vector<ListedInvoice> searched_invoices(Connection& c, const std::optional<
         auto due = dues.constFind(key);
         if (due == dues.constEnd()) due = dues.insert(key, invoice_due_fields(date, due_days, today));
         row.due = *due;
-        if (!needle.isEmpty()) {
-            text.clear();
-            text += normalise_invoice_search(sql::text(st, 3));
-            text += parts.company(sql::int64(st, 1), st, 2);
-            text += parts.due(date, due_days, row.due);
-            text += normalise_invoice_search(sql::text(st, 6));
-            text += QString::number(row.total);
-            text += QString::number(row.paid);
-            text += QString::number(row.remaining);
-            text += parts.status(row.status);
-            if (!text.contains(needle)) continue;
-        }
-        kept.push_back(std::move(row));
+        row.search_text = normalise_invoice_search(sql::text(st, 3)) + parts.company(sql::int64(st, 1), st, 2) +
+                          parts.due(date, due_days, row.due) + normalise_invoice_search(sql::text(st, 6)) +
+                          QString::number(row.total) + QString::number(row.paid) + QString::number(row.remaining) +
+                          parts.status(row.status);
+        rows.push_back(std::move(row));
     }
-    std::sort(kept.begin(), kept.end(), [](const ListedInvoice& a, const ListedInvoice& b) {
+    std::sort(rows.begin(), rows.end(), [](const ListedInvoice& a, const ListedInvoice& b) {
         const int order = std::memcmp(a.date.constData(), b.date.constData(),
                                       std::size_t(std::min(a.date.size(), b.date.size())));
         if (order != 0) return order > 0;
         if (a.date.size() != b.date.size()) return a.date.size() > b.date.size();
         return a.id > b.id;
     });
-    return kept;
+    return rows;
 }
 
+}  // namespace purchase_list_read
+
+// A search types one key at a time over the same book: the whole list with its
+// search texts is kept while the file is unchanged. It is valid only on the
+// connection that read it, while neither that connection nor any other has
+// written (the engine's change count and data version), on the same calendar
+// day and for the same supplier and status filter.
+struct PurchaseStore::ListMemo {
+    sqlite3* connection = nullptr;
+    qint64 data_version = 0;
+    qint64 changes = 0;
+    LocalDateKey today;
+    std::optional<qint64> company_id;
+    QString status;
+    std::vector<purchase_list_read::ListedInvoice> rows;
+
+    bool serves(const ListMemo& other) const
+    {
+        return connection == other.connection && data_version == other.data_version && changes == other.changes &&
+               today == other.today && company_id == other.company_id && status == other.status;
+    }
+};
+
+std::shared_ptr<const PurchaseStore::ListMemo> PurchaseStore::listed(Connection& c, const std::optional<qint64>& company_id,
+                                                                     const QString& status) const
+{
+    auto stamp = std::make_shared<ListMemo>();
+    stamp->connection = c.raw().getHandle();
+    stamp->data_version = c.scalar_int(QStringLiteral("PRAGMA data_version")).value_or(0);
+    stamp->changes = sqlite3_total_changes64(stamp->connection);
+    stamp->today = today_local_key();
+    stamp->company_id = company_id;
+    stamp->status = status;
+    {
+        const std::lock_guard lock(m_memo_guard);
+        if (m_memo && m_memo->serves(*stamp)) return m_memo;
+    }
+    stamp->rows = purchase_list_read::every_listed(c, company_id, status, stamp->today);
+    const std::lock_guard lock(m_memo_guard);
+    m_memo = stamp;
+    return stamp;
+}
+
+namespace {
+
+using purchase_list_read::ListedInvoice;
+
 // The near-due selection of the kept invoices, through the page's own rule.
-std::vector<ListedInvoice> near_due(std::vector<ListedInvoice> rows, const InvoiceDueFilterValues& filter)
+std::vector<const ListedInvoice*> near_due(const std::vector<const ListedInvoice*>& rows,
+                                           const InvoiceDueFilterValues& filter)
 {
     std::vector<PurchaseInvoice> candidates;
-    QHash<qint64, std::size_t> at;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ListedInvoice& row = rows[i];
+    QHash<qint64, const ListedInvoice*> by_id;
+    for (const ListedInvoice* row : rows) {
         // The rule keeps no other invoice; it is not worth a record.
-        if (!row.due.days_until_due || row.remaining <= 0 || row.status == QLatin1String("settled")) continue;
+        if (!row->due.days_until_due || row->remaining <= 0 || row->status == QLatin1String("settled")) continue;
         PurchaseInvoice invoice;
-        invoice.id = row.id;
-        invoice.status = row.status;
-        invoice.remaining_amount = row.remaining;
-        invoice.due_date = row.due.due_date;
-        invoice.days_until_due = row.due.days_until_due;
+        invoice.id = row->id;
+        invoice.status = row->status;
+        invoice.remaining_amount = row->remaining;
+        invoice.due_date = row->due.due_date;
+        invoice.days_until_due = row->due.days_until_due;
         candidates.push_back(std::move(invoice));
-        at.insert(row.id, i);
+        by_id.insert(row->id, row);
     }
-    std::vector<ListedInvoice> selected;
-    for (const PurchaseInvoice& invoice : apply_due_filter(candidates, filter))
-        selected.push_back(std::move(rows[at.value(invoice.id)]));
+    std::vector<const ListedInvoice*> selected;
+    for (const PurchaseInvoice& invoice : apply_due_filter(candidates, filter)) selected.push_back(by_id.value(invoice.id));
     return selected;
 }
 
-PurchaseInvoicePage selected_page(Connection& c, const PurchaseInvoiceFilter& filter, const QString& status,
-                                  qint64 offset, qint64 limit)
+PurchaseInvoicePage selected_page(Connection& c, const std::vector<ListedInvoice>& listed,
+                                  const PurchaseInvoiceFilter& filter, qint64 offset, qint64 limit)
 {
-    std::vector<ListedInvoice> rows = searched_invoices(c, filter.company_id, status, filter.search);
-    if (filter.due_filter) rows = near_due(std::move(rows), *filter.due_filter);
+    const QString needle = normalise_invoice_search(filter.search);
+    std::vector<const ListedInvoice*> rows;
+    rows.reserve(listed.size());
+    for (const ListedInvoice& row : listed)
+        if (needle.isEmpty() || row.search_text.contains(needle)) rows.push_back(&row);
+    if (filter.due_filter) rows = near_due(rows, *filter.due_filter);
     PurchaseInvoicePage page;
     page.count = qint64(rows.size());
-    for (const ListedInvoice& row : rows) {
-        page.totals.total += row.total;
-        page.totals.paid += row.paid;
-        page.totals.remaining += row.remaining;
+    for (const ListedInvoice* row : rows) {
+        page.totals.total += row->total;
+        page.totals.paid += row->paid;
+        page.totals.remaining += row->remaining;
     }
     page.offset = clamped_offset(offset, limit, page.count);
     if (limit <= 0) return page;
     Connection::Kept kept = c.kept_query(invoice_select() + QStringLiteral(" WHERE inv.id = ?"));
     const auto last = std::min<qint64>(page.count, page.offset + limit);
     for (qint64 i = page.offset; i < last; ++i) {
-        const ListedInvoice& listed = rows[std::size_t(i)];
+        const ListedInvoice& shown = *rows[std::size_t(i)];
         SQLite::Statement& st = *kept;
         st.reset();
-        sql::bind_all(st, listed.id);
+        sql::bind_all(st, shown.id);
         if (!st.executeStep()) continue;
         PurchaseInvoice invoice = read_invoice(st, InvoiceColumns(st));
-        invoice.due_date = listed.due.due_date;
-        invoice.days_until_due = listed.due.days_until_due;
+        invoice.due_date = shown.due.due_date;
+        invoice.days_until_due = shown.due.days_until_due;
         page.rows.push_back(std::move(invoice));
     }
     return page;
@@ -236,6 +282,7 @@ PurchaseInvoicePage PurchaseStore::read_purchase_invoice_page(const PurchaseInvo
     return read([&](Connection& c) {
         if (filter.search.trimmed().isEmpty() && !filter.due_filter)
             return plain_page(c, filter.company_id, status, offset, limit);
-        return selected_page(c, filter, status, offset, limit);
+        const std::shared_ptr<const ListMemo> memo = listed(c, filter.company_id, status);
+        return selected_page(c, memo->rows, filter, offset, limit);
     });
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -40,4 +42,13 @@ public:
     qint64 create_invoice_payment(const InvoicePaymentValues& values) const;
     void update_invoice_payment(qint64 payment_id, const InvoicePaymentValues& values) const;
     void delete_invoice_payment(qint64 payment_id) const;
+
+private:
+    struct ListMemo;
+    // The whole list of one supplier and status filter with its search texts.
+    std::shared_ptr<const ListMemo> listed(Connection& c, const std::optional<qint64>& company_id,
+                                           const QString& status) const;
+
+    mutable std::mutex m_memo_guard;
+    mutable std::shared_ptr<const ListMemo> m_memo;
 };

@@ -75,7 +75,8 @@ protected:
     }
     void TearDown() override { set_clock_override({}); }
 
-    std::shared_ptr<Database> db = shared_store(QStringLiteral("invoice-page"));
+    QString path = fresh_store_path(QStringLiteral("invoice-page"));
+    std::shared_ptr<Database> db = std::make_shared<Database>(path);
     qint64 first_supplier = 0;
 };
 
@@ -130,6 +131,36 @@ TEST_F(PurchaseInvoicePageTest, TotalsCoverEveryPageAndTheOrderIsNewestFirst)
     EXPECT_EQ(none.count, 0);
     EXPECT_EQ(none.offset, 0);
     EXPECT_TRUE(none.rows.empty());
+}
+
+// A search keeps the list it read while the file is unchanged; any write, from
+// this connection or another, is seen by the next keystroke.
+TEST_F(PurchaseInvoicePageTest, ASearchSeesEveryWriteSinceTheLastKeystroke)
+{
+    const PurchaseInvoiceFilter search{.search = QStringLiteral("INV")};
+    const auto same_as_whole_list = [&](const char* when) {
+        EXPECT_EQ(described(db->purchases().read_purchase_invoice_page(search, 0, 50)),
+                  described(whole_list_page(*db, search, 0, 50)))
+            << when;
+    };
+    same_as_whole_list("first");
+    const PurchaseInvoice unpaid = db->purchases().read_purchase_invoice_page({.status = QStringLiteral("unpaid")}, 0, 1).rows.at(0);
+    db->write([&](Connection& c) {
+        c.execute(QStringLiteral("UPDATE companies SET name = 'Hejrat' WHERE id = ?"), unpaid.company_id);
+    });
+    EXPECT_EQ(db->purchases().read_purchase_invoice_page({.search = QStringLiteral("hejrat")}, 0, 50).count,
+              whole_list_page(*db, {.search = QStringLiteral("hejrat")}, 0, 50).count);
+    EXPECT_GT(db->purchases().read_purchase_invoice_page({.search = QStringLiteral("hejrat")}, 0, 50).count, 0);
+    same_as_whole_list("after a rename");
+    {
+        Database other(path);
+        const qint64 bank = add_account(other, QStringLiteral("صندوق"), "cash", 50'000'000);
+        other.purchases().create_invoice_payment({.invoice_id = unpaid.id, .account_id = bank, .payment_method = "cash",
+                                                  .amount = 100, .payment_date = QStringLiteral("۱۴۰۳/۰۲/۰۱")});
+    }
+    same_as_whole_list("after a payment on another connection");
+    set_clock_override([] { return QDateTime(JALALI().dateFromParts(1403, 3, 20), QTime(9, 0)); });
+    same_as_whole_list("on another day");
 }
 
 }  // namespace
