@@ -1,7 +1,7 @@
 #include "app/infrastructure/invoice_figures.h"
 
 #include <string>
-#include <utility>
+#include <tuple>
 
 namespace store {
 
@@ -40,34 +40,16 @@ QString with_remaining_figures(const QString& sums)
            sums + QStringLiteral(") f)");
 }
 
-const char* const KEPT_COLUMNS =
-    "invoice_settlement_figures(invoice_id, company_id, status, total_amount, paid_amount, reserved_check_amount,"
-    " open_check_count)";
-const char* const KEPT_CONFLICT =
-    " ON CONFLICT(invoice_id) DO UPDATE SET company_id = excluded.company_id, status = excluded.status,"
-    " total_amount = excluded.total_amount, paid_amount = excluded.paid_amount,"
-    " reserved_check_amount = excluded.reserved_check_amount, open_check_count = excluded.open_check_count"
-    " WHERE company_id IS NOT excluded.company_id OR status IS NOT excluded.status"
-    "  OR total_amount IS NOT excluded.total_amount OR paid_amount IS NOT excluded.paid_amount"
-    "  OR reserved_check_amount IS NOT excluded.reserved_check_amount"
-    "  OR open_check_count IS NOT excluded.open_check_count;";
-
-// Writes the summed figures of the invoices the condition picks ("pi" is the invoice).
-std::string upsert_kept_figures(const std::string& condition)
-{
-    return std::string("INSERT INTO ") + KEPT_COLUMNS + " SELECT pi.id, pi.company_id, pi.status, pi.total_amount," + FIGURE_SUMS +
-           " FROM purchase_invoices pi WHERE " + condition + KEPT_CONFLICT;
-}
-
 // Every invoice at opening: each source summed once per invoice in one pass
-// and joined, which costs a fraction of the lookups invoice by invoice.
+// and joined, which costs a fraction of the lookups invoice by invoice. Only
+// rows that differ are written.
 std::string refresh_kept_figures()
 {
-    return std::string("INSERT INTO ") + KEPT_COLUMNS +
+    return "INSERT INTO invoice_settlement_figures(invoice_id, company_id, status, total_amount, direct_paid,"
+           " direct_reserved, direct_open, plan_paid, plan_reserved, plan_open)"
            " SELECT pi.id, pi.company_id, pi.status, pi.total_amount,"
-           "  COALESCE(pay.paid, 0) + COALESCE(lc.cleared, 0) + COALESCE(pa.cleared, 0),"
-           "  COALESCE(lc.reserved, 0) + COALESCE(pa.reserved, 0),"
-           "  COALESCE(lc.open_count, 0) + COALESCE(pa.open_count, 0)"
+           "  COALESCE(pay.paid, 0) + COALESCE(lc.cleared, 0), COALESCE(lc.reserved, 0), COALESCE(lc.open_count, 0),"
+           "  COALESCE(pa.cleared, 0), COALESCE(pa.reserved, 0), COALESCE(pa.open_count, 0)"
            " FROM purchase_invoices pi"
            " LEFT JOIN (SELECT p.invoice_id, SUM(p.amount + p.discount_amount) AS paid"
            "   FROM invoice_payments p GROUP BY p.invoice_id) pay ON pay.invoice_id = pi.id"
@@ -82,7 +64,15 @@ std::string refresh_kept_figures()
            "   SUM(pc.status IN ('waiting', 'delivered')) AS open_count"
            "   FROM planned_check_allocations a JOIN planned_checks pc ON pc.id = a.check_id"
            "   GROUP BY a.invoice_id) pa ON pa.invoice_id = pi.id"
-           " WHERE true" + KEPT_CONFLICT +
+           " WHERE true"
+           " ON CONFLICT(invoice_id) DO UPDATE SET company_id = excluded.company_id, status = excluded.status,"
+           " total_amount = excluded.total_amount, direct_paid = excluded.direct_paid,"
+           " direct_reserved = excluded.direct_reserved, direct_open = excluded.direct_open,"
+           " plan_paid = excluded.plan_paid, plan_reserved = excluded.plan_reserved, plan_open = excluded.plan_open"
+           " WHERE (company_id, status, total_amount, direct_paid, direct_reserved, direct_open, plan_paid,"
+           "  plan_reserved, plan_open) IS NOT (excluded.company_id, excluded.status, excluded.total_amount,"
+           "  excluded.direct_paid, excluded.direct_reserved, excluded.direct_open, excluded.plan_paid,"
+           "  excluded.plan_reserved, excluded.plan_open);"
            "DELETE FROM invoice_settlement_figures WHERE invoice_id NOT IN (SELECT id FROM purchase_invoices);";
 }
 
@@ -91,44 +81,82 @@ std::string trigger(const std::string& name, const std::string& event, const std
     return "CREATE TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " BEGIN " + body + " END;";
 }
 
-// Each trigger works its invoices' figures out again from the rows, so no
-// sequence of writes can make the kept figures drift.
+// Adds (sign "+") or takes away ("-") a payment's or a single-invoice cheque's
+// part; row is NEW or OLD.
+std::string direct_change(const std::string& row, const std::string& sign, bool cheque)
+{
+    const std::string paid = cheque ? "CASE WHEN " + row + ".status = 'cleared' THEN " + row + ".amount ELSE 0 END"
+                                    : row + ".amount + " + row + ".discount_amount";
+    const std::string open = row + ".status IN ('waiting', 'delivered')";
+    const std::string reserved = cheque ? "CASE WHEN " + open + " THEN " + row + ".amount ELSE 0 END" : "0";
+    const std::string count = cheque ? "(" + open + ")" : "0";
+    return "UPDATE invoice_settlement_figures SET direct_paid = direct_paid " + sign + " (" + paid +
+           "), direct_reserved = direct_reserved " + sign + " (" + reserved + "), direct_open = direct_open " + sign +
+           " " + count + " WHERE invoice_id = " + row + ".invoice_id;";
+}
+
+// The cheque plans' part of the invoices picked, summed again from the plans' rows.
+std::string plan_recount(const std::string& invoices)
+{
+    const std::string of_invoice = " FROM planned_check_allocations a JOIN planned_checks pc ON pc.id = a.check_id"
+                                   " WHERE a.invoice_id = invoice_settlement_figures.invoice_id";
+    return "UPDATE invoice_settlement_figures SET"
+           " plan_paid = COALESCE((SELECT SUM(a.amount)" + of_invoice + " AND pc.status = 'cleared'), 0),"
+           " plan_reserved = COALESCE((SELECT SUM(a.amount)" + of_invoice +
+           " AND pc.status IN ('waiting', 'delivered')), 0),"
+           " plan_open = (SELECT COUNT(*)" + of_invoice + " AND pc.status IN ('waiting', 'delivered'))"
+           " WHERE invoice_id IN (" + invoices + ");";
+}
+
+// Payments and single-invoice cheques change the figures by their own amounts,
+// reading no other table, so a table rebuilt elsewhere never breaks a trigger
+// of another; the plans' part is summed again from the two plan tables, so
+// the order in which a cascade runs cannot matter.
 std::string kept_figures_script()
 {
-    const std::string old_invoice = upsert_kept_figures("pi.id = OLD.invoice_id");
-    const std::string new_invoice = upsert_kept_figures("pi.id = NEW.invoice_id");
-    const std::string moved_invoice =
-        upsert_kept_figures("pi.id = NEW.invoice_id AND NEW.invoice_id IS NOT OLD.invoice_id");
-    const auto allocated_to = [](const char* row) {
-        return upsert_kept_figures(std::string("pi.id IN (SELECT a.invoice_id FROM planned_check_allocations a"
-                                               " WHERE a.check_id = ") + row + ".id)");
-    };
     std::string script =
         "CREATE TABLE IF NOT EXISTS invoice_settlement_figures ("
         " invoice_id INTEGER PRIMARY KEY,"
         " company_id INTEGER NOT NULL,"
         " status TEXT NOT NULL,"
         " total_amount INTEGER NOT NULL,"
-        " paid_amount INTEGER NOT NULL DEFAULT 0,"
-        " reserved_check_amount INTEGER NOT NULL DEFAULT 0,"
-        " open_check_count INTEGER NOT NULL DEFAULT 0);";
-    script += trigger("kept_figures_invoice_insert", "INSERT ON purchase_invoices", upsert_kept_figures("pi.id = NEW.id"));
+        " direct_paid INTEGER NOT NULL DEFAULT 0,"
+        " direct_reserved INTEGER NOT NULL DEFAULT 0,"
+        " direct_open INTEGER NOT NULL DEFAULT 0,"
+        " plan_paid INTEGER NOT NULL DEFAULT 0,"
+        " plan_reserved INTEGER NOT NULL DEFAULT 0,"
+        " plan_open INTEGER NOT NULL DEFAULT 0);";
+    script += trigger("kept_figures_invoice_insert", "INSERT ON purchase_invoices",
+                      "INSERT INTO invoice_settlement_figures(invoice_id, company_id, status, total_amount)"
+                      " VALUES (NEW.id, NEW.company_id, NEW.status, NEW.total_amount)"
+                      " ON CONFLICT(invoice_id) DO UPDATE SET company_id = excluded.company_id,"
+                      " status = excluded.status, total_amount = excluded.total_amount;");
     script += trigger("kept_figures_invoice_update", "UPDATE OF company_id, status, total_amount ON purchase_invoices",
-                      upsert_kept_figures("pi.id = NEW.id"));
+                      "UPDATE invoice_settlement_figures SET company_id = NEW.company_id, status = NEW.status,"
+                      " total_amount = NEW.total_amount WHERE invoice_id = NEW.id;");
     script += trigger("kept_figures_invoice_delete", "DELETE ON purchase_invoices",
                       "DELETE FROM invoice_settlement_figures WHERE invoice_id = OLD.id;");
-    for (const auto& [table, columns] : {std::pair{"invoice_payments", "invoice_id, amount, discount_amount"},
-                                         std::pair{"invoice_checks", "invoice_id, amount, status"},
-                                         std::pair{"planned_check_allocations", "invoice_id, check_id, amount"}}) {
+    for (const auto& [table, columns, cheque] :
+         {std::tuple{"invoice_payments", "invoice_id, amount, discount_amount", false},
+          std::tuple{"invoice_checks", "invoice_id, amount, status", true}}) {
         const std::string base = std::string("kept_figures_") + table;
-        script += trigger(base + "_insert", std::string("INSERT ON ") + table, new_invoice);
+        script += trigger(base + "_insert", std::string("INSERT ON ") + table, direct_change("NEW", "+", cheque));
         script += trigger(base + "_update", std::string("UPDATE OF ") + columns + " ON " + table,
-                          old_invoice + moved_invoice);
-        script += trigger(base + "_delete", std::string("DELETE ON ") + table, old_invoice);
+                          direct_change("OLD", "-", cheque) + direct_change("NEW", "+", cheque));
+        script += trigger(base + "_delete", std::string("DELETE ON ") + table, direct_change("OLD", "-", cheque));
     }
-    script += trigger("kept_figures_planned_checks_insert", "INSERT ON planned_checks", allocated_to("NEW"));
-    script += trigger("kept_figures_planned_checks_update", "UPDATE OF status ON planned_checks", allocated_to("NEW"));
-    script += trigger("kept_figures_planned_checks_delete", "DELETE ON planned_checks", allocated_to("OLD"));
+    script += trigger("kept_figures_planned_check_allocations_insert", "INSERT ON planned_check_allocations",
+                      plan_recount("NEW.invoice_id"));
+    script += trigger("kept_figures_planned_check_allocations_update",
+                      "UPDATE OF invoice_id, check_id, amount ON planned_check_allocations",
+                      plan_recount("OLD.invoice_id, NEW.invoice_id"));
+    script += trigger("kept_figures_planned_check_allocations_delete", "DELETE ON planned_check_allocations",
+                      plan_recount("OLD.invoice_id"));
+    const std::string allocated = "SELECT a.invoice_id FROM planned_check_allocations a WHERE a.check_id IN ";
+    script += trigger("kept_figures_planned_checks_insert", "INSERT ON planned_checks", plan_recount(allocated + "(NEW.id)"));
+    script += trigger("kept_figures_planned_checks_update", "UPDATE OF id, status ON planned_checks",
+                      plan_recount(allocated + "(OLD.id, NEW.id)"));
+    script += trigger("kept_figures_planned_checks_delete", "DELETE ON planned_checks", plan_recount(allocated + "(OLD.id)"));
     return script;
 }
 
@@ -137,7 +165,7 @@ std::string kept_figures_script()
 // The triggers live in the file, so every writer keeps the figures once they
 // exist; they are worked out again from the rows only when the table or one
 // of its triggers was missing (a new or older file, a rebuilt source table)
-// or an invoice lacks its row. A full pass at every opening would cost more
+// or the newest invoice lacks its row. A full pass at every opening would cost more
 // than the rest of the opening together.
 void keep_invoice_figures(Connection& c)
 {
@@ -151,8 +179,9 @@ void keep_invoice_figures(Connection& c)
     const qint64 present = schema_objects();
     c.raw().exec(script);
     const qint64 expected = schema_objects();
-    const bool rows_match = c.scalar_int(QStringLiteral("SELECT (SELECT COUNT(*) FROM purchase_invoices)"
-                                                        " = (SELECT COUNT(*) FROM invoice_settlement_figures)"))
+    // Two lookups, not a count of both tables: an opening reads no more than it must.
+    const bool rows_match = c.scalar_int(QStringLiteral("SELECT (SELECT MAX(id) FROM purchase_invoices)"
+                                                        " IS (SELECT MAX(invoice_id) FROM invoice_settlement_figures)"))
                                 .value_or(0) != 0;
     if (present != expected || !rows_match) c.raw().exec(refresh);
 }
@@ -161,9 +190,9 @@ const QString& invoice_figures_table()
 {
     // The kept figures stand in for the sums; an invoice without its row reads as unsettled.
     static const QString table = with_remaining_figures(QStringLiteral(
-        "SELECT pi.*, COALESCE(k.paid_amount, 0) AS paid_amount,"
-        " COALESCE(k.reserved_check_amount, 0) AS reserved_check_amount,"
-        " COALESCE(k.open_check_count, 0) AS open_check_count"
+        "SELECT pi.*, COALESCE(k.direct_paid + k.plan_paid, 0) AS paid_amount,"
+        " COALESCE(k.direct_reserved + k.plan_reserved, 0) AS reserved_check_amount,"
+        " COALESCE(k.direct_open + k.plan_open, 0) AS open_check_count"
         " FROM purchase_invoices pi LEFT JOIN invoice_settlement_figures k ON k.invoice_id = pi.id"));
     return table;
 }

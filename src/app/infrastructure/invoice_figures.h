@@ -14,9 +14,9 @@
 namespace store {
 
 // Creates the kept figures of every invoice (its supplier, status and total
-// beside what is paid, reserved and in open cheques), their triggers, and
-// brings them in line with the rows; at every opening. A whole list's sums
-// read this narrow table alone.
+// beside what payments, single-invoice cheques and cheque plans pay, reserve
+// and hold open), their triggers, and brings them in line with the rows when
+// needed; at every opening. A whole list's sums read this narrow table alone.
 void keep_invoice_figures(Connection& c);
 
 // A derived table with every column of purchase_invoices plus paid_amount,

@@ -73,7 +73,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "planned_checks", "planned_check_allocations", "check_status_history", "expense_categories", "expenses",
         "expense_history", "recurring_expenses", "owner_withdrawals", "daily_sales", "insurance_receivables",
         "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
-        "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances"};
+        "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances",
+        "invoice_settlement_figures"};
     EXPECT_EQ(names_of(db, "table"), expected_tables);
 
     QStringList indexes = names_of(db, "index");
@@ -98,6 +99,9 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         for (const char* a : {"created", "updated", "deleted"})
             expected_triggers << QStringLiteral("audit_") + t + QLatin1Char('_') + QString::fromLatin1(a);
     expected_triggers << "balance_after_movement_insert" << "balance_after_movement_update" << "balance_after_movement_delete";
+    for (const char* table : {"invoice", "invoice_payments", "invoice_checks", "planned_check_allocations", "planned_checks"})
+        for (const char* change : {"insert", "update", "delete"})
+            expected_triggers << QStringLiteral("kept_figures_%1_%2").arg(QLatin1String(table), QLatin1String(change));
     EXPECT_EQ(names_of(db, "trigger"), expected_triggers);
 }
 

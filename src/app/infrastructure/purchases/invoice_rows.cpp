@@ -2,6 +2,8 @@
 
 #include "app/infrastructure/sqlite_connection.h"
 
+#include <cstring>
+
 namespace purchase_rows {
 
 QString invoice_select(const QString& figures)
@@ -48,6 +50,42 @@ PurchaseInvoice read_invoice(const SQLite::Statement& st, const InvoiceColumns& 
                        .reserved_check_amount = sql::int64(st, at.reserved_check_amount),
                        .remaining_amount = sql::int64(st, at.remaining_amount),
                        .available_payment_amount = sql::int64(st, at.available_payment_amount)};
+}
+
+const QString& InvoiceListReader::text(const SQLite::Statement& st, int column, Last& last)
+{
+    const SQLite::Column value = st.getColumn(column);
+    const char* raw = static_cast<const char*>(value.getBlob());
+    const int size = value.getBytes();
+    if (!last.known || last.bytes.size() != size || std::memcmp(last.bytes.constData(), raw, std::size_t(size)) != 0) {
+        last.bytes = QByteArray(raw, size);
+        last.text = sql::text(st, column);
+        last.known = true;
+    }
+    return last.text;
+}
+
+PurchaseInvoice InvoiceListReader::read(const SQLite::Statement& st)
+{
+    const qint64 company_id = sql::int64(st, m_at.company_id);
+    auto company = m_companies.constFind(company_id);
+    if (company == m_companies.constEnd()) company = m_companies.insert(company_id, sql::text(st, m_at.company_name));
+    return PurchaseInvoice{.id = sql::int64(st, m_at.id),
+                           .company_id = company_id,
+                           .invoice_number = sql::text(st, m_at.invoice_number),
+                           .invoice_date = text(st, m_at.invoice_date, m_date),
+                           .total_amount = sql::int64(st, m_at.total_amount),
+                           .due_days = sql::int64(st, m_at.due_days),
+                           .notes = sql::text(st, m_at.notes),
+                           .is_consignment = sql::int64(st, m_at.is_consignment) != 0,
+                           .status = text(st, m_at.status, m_status),
+                           .created_at = text(st, m_at.created_at, m_created),
+                           .updated_at = text(st, m_at.updated_at, m_updated),
+                           .company_name = *company,
+                           .paid_amount = sql::int64(st, m_at.paid_amount),
+                           .reserved_check_amount = sql::int64(st, m_at.reserved_check_amount),
+                           .remaining_amount = sql::int64(st, m_at.remaining_amount),
+                           .available_payment_amount = sql::int64(st, m_at.available_payment_amount)};
 }
 
 }  // namespace purchase_rows

@@ -7,6 +7,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace purchase_rows {
@@ -22,5 +24,26 @@ struct InvoiceColumns {
 };
 
 PurchaseInvoice read_invoice(const SQLite::Statement& st, const InvoiceColumns& at);
+
+// Reads many rows of one statement as read_invoice does; texts that repeat
+// from row to row (dates, stamps, supplier names, states) share one string
+// instead of one allocation each.
+class InvoiceListReader {
+public:
+    explicit InvoiceListReader(const SQLite::Statement& st) : m_at(st) {}
+    PurchaseInvoice read(const SQLite::Statement& st);
+
+private:
+    struct Last {
+        QByteArray bytes;
+        QString text;
+        bool known = false;
+    };
+    const QString& text(const SQLite::Statement& st, int column, Last& last);
+
+    InvoiceColumns m_at;
+    Last m_date, m_created, m_updated, m_status;
+    QHash<qint64, QString> m_companies;  // one name per supplier within a read
+};
 
 }  // namespace purchase_rows

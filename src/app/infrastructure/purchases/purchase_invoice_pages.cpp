@@ -50,8 +50,9 @@ PurchaseInvoicePage plain_page(Connection& c, const std::optional<qint64>& compa
         // sums read that one narrow table, with the remaining worked out as the
         // figures table does.
         SQLite::Statement st = c.query(
-            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(inv.total_amount), 0), COALESCE(SUM(inv.paid_amount), 0),"
-                           " COALESCE(SUM(MAX(inv.total_amount - inv.paid_amount, 0)), 0)"
+            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(inv.total_amount), 0),"
+                           " COALESCE(SUM(inv.direct_paid + inv.plan_paid), 0),"
+                           " COALESCE(SUM(MAX(inv.total_amount - (inv.direct_paid + inv.plan_paid), 0)), 0)"
                            " FROM invoice_settlement_figures inv") +
                 condition,
             company_id, status);
@@ -150,7 +151,7 @@ std::vector<ListedInvoice> every_listed(Connection& c, const std::optional<qint6
         const qint64 due_days = sql::int64(st, 5);
         const QPair<QString, qint64> key(date, due_days);
         auto due = dues.constFind(key);
-        if (due == dues.constEnd()) due = dues.insert(key, invoice_due_fields(date, due_days, today));
+        if (due == dues.constEnd()) due = dues.insert(key, remembered_due_fields(date, due_days, today));
         row.due = *due;
         row.search_text = normalise_invoice_search(sql::text(st, 3)) + parts.company(sql::int64(st, 1), st, 2) +
                           parts.due(date, due_days, row.due) + normalise_invoice_search(sql::text(st, 6)) +

@@ -13,6 +13,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using purchase_rows::InvoiceColumns;
 using purchase_rows::invoice_select;
 using purchase_rows::read_invoice;
@@ -31,23 +33,45 @@ const QString PAYMENT_DESCRIPTION = QStringLiteral("پرداخت فاکتور خ
 
 }  // namespace
 
+namespace {
+
+// Text in the engine's order (its bytes, UTF-8): UTF-16 units in code point order.
+bool text_before(const QString& a, const QString& b)
+{
+    const auto point = [](char16_t u) -> char32_t {
+        if (u >= 0xE000) return char32_t(u) - 0x800;
+        if (u >= 0xD800) return char32_t(u) + 0x2000;
+        return u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x != y) return point(x) < point(y);
+    }
+    return a.size() < b.size();
+}
+
+}  // namespace
+
 std::vector<PurchaseInvoice> PurchaseStore::list_purchase_invoices(std::optional<qint64> company_id, const QString& search,
                                                               const QString& status) const
 {
     std::vector<PurchaseInvoice> rows = read([&](Connection& c) {
-        // "partial" also lists consignment invoices.
-        // One supplier's invoices are few: there the condition should reach inside the figures.
-        const QString query = invoice_select(company_id ? store::invoice_figures_table()
-                                                        : store::invoice_figures_scan_table()) +
+        // "partial" also lists consignment invoices. The rows are read in their
+        // stored order and sorted here: the date index's order costs a lookup per row.
+        const QString query = invoice_select() +
                               QStringLiteral(" WHERE (?1 IS NULL OR inv.company_id = ?1)"
                                              " AND (?2 = '' OR inv.status = ?2"
-                                             "  OR (?2 = 'partial' AND inv.status = 'consignment'))"
-                                             " ORDER BY inv.invoice_date DESC, inv.id DESC");
+                                             "  OR (?2 = 'partial' AND inv.status = 'consignment'))");
         std::vector<PurchaseInvoice> found;
         SQLite::Statement st = c.query(query, company_id, status);
-        const InvoiceColumns at(st);
-        while (st.executeStep()) found.push_back(read_invoice(st, at));
+        purchase_rows::InvoiceListReader reader(st);
+        while (st.executeStep()) found.push_back(reader.read(st));
         return found;
+    });
+    std::sort(rows.begin(), rows.end(), [](const PurchaseInvoice& a, const PurchaseInvoice& b) {
+        if (a.invoice_date != b.invoice_date) return text_before(b.invoice_date, a.invoice_date);
+        return a.id > b.id;
     });
     attach_invoice_due_fields(rows);
     if (search.trimmed().isEmpty()) return rows;

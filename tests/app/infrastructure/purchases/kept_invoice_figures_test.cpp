@@ -132,7 +132,7 @@ TEST_F(KeptInvoiceFiguresTest, FollowEveryWriteEditAndDeleteOfPaymentsAndCheques
               0);
 }
 
-TEST_F(KeptInvoiceFiguresTest, OpeningRebuildsThemWhenATriggerOrARowIsMissing)
+TEST_F(KeptInvoiceFiguresTest, OpeningRebuildsThemWhenATriggerOrTheNewestRowIsMissing)
 {
     db->purchases().create_invoice_payment(cash(a, bank, 2'000));
     const QStringList expected = figures_through(*db, store::invoice_figures_from_rows_table());
@@ -151,7 +151,7 @@ TEST_F(KeptInvoiceFiguresTest, OpeningRebuildsThemWhenATriggerOrARowIsMissing)
     expect_kept_figures_match_rows(*db, "after a lost trigger");
     EXPECT_NE(figures_through(*db, store::invoice_figures_table()), expected);
 
-    run_sql(QStringLiteral("DELETE FROM invoice_settlement_figures WHERE invoice_id = %1").arg(a));
+    run_sql(QStringLiteral("DELETE FROM invoice_settlement_figures WHERE invoice_id = %1").arg(c));
     db.reset();
     db = std::make_shared<Database>(path);
     expect_kept_figures_match_rows(*db, "after a lost row");
