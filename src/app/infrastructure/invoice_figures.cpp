@@ -125,7 +125,10 @@ std::string kept_figures_script()
         " direct_open INTEGER NOT NULL DEFAULT 0,"
         " plan_paid INTEGER NOT NULL DEFAULT 0,"
         " plan_reserved INTEGER NOT NULL DEFAULT 0,"
-        " plan_open INTEGER NOT NULL DEFAULT 0);";
+        " plan_open INTEGER NOT NULL DEFAULT 0);"
+        // Each supplier's sums read this index alone, in its order, with no sort.
+        "CREATE INDEX IF NOT EXISTS idx_invoice_settlement_figures_company"
+        " ON invoice_settlement_figures(company_id, total_amount, direct_paid, plan_paid);";
     script += trigger("kept_figures_invoice_insert", "INSERT ON purchase_invoices",
                       "INSERT INTO invoice_settlement_figures(invoice_id, company_id, status, total_amount)"
                       " VALUES (NEW.id, NEW.company_id, NEW.status, NEW.total_amount)"
@@ -194,6 +197,15 @@ const QString& invoice_figures_table()
         " COALESCE(k.direct_reserved + k.plan_reserved, 0) AS reserved_check_amount,"
         " COALESCE(k.direct_open + k.plan_open, 0) AS open_check_count"
         " FROM purchase_invoices pi LEFT JOIN invoice_settlement_figures k ON k.invoice_id = pi.id"));
+    return table;
+}
+
+const QString& kept_invoice_sums_table()
+{
+    static const QString table = QStringLiteral(
+        "(SELECT k.invoice_id, k.company_id, k.status, k.total_amount, k.direct_paid + k.plan_paid AS paid_amount,"
+        " MAX(k.total_amount - (k.direct_paid + k.plan_paid), 0) AS remaining_amount"
+        " FROM invoice_settlement_figures k)");
     return table;
 }
 

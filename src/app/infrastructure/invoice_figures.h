@@ -23,6 +23,10 @@ void keep_invoice_figures(Connection& c);
 // reserved_check_amount, remaining_amount, available_payment_amount (both
 // floored at 0) and open_check_count. Use as "FROM " + invoice_figures_table() + " inv".
 const QString& invoice_figures_table();
+// The kept figures alone, one narrow row per invoice: invoice_id, company_id,
+// status, total_amount, paid_amount and remaining_amount (floored at 0, as in
+// the table above). For sums over many invoices that need no other column.
+const QString& kept_invoice_sums_table();
 // Read from the kept figures, so a condition of the outer query reaches the
 // invoices and a whole list costs one join.
 const QString& invoice_figures_scan_table();

@@ -47,13 +47,11 @@ PurchaseInvoicePage plain_page(Connection& c, const std::optional<qint64>& compa
     PurchaseInvoicePage page;
     {
         // The kept figures hold each invoice's supplier, status and total: the
-        // sums read that one narrow table, with the remaining worked out as the
-        // figures table does.
+        // sums read that one narrow table.
         SQLite::Statement st = c.query(
-            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(inv.total_amount), 0),"
-                           " COALESCE(SUM(inv.direct_paid + inv.plan_paid), 0),"
-                           " COALESCE(SUM(MAX(inv.total_amount - (inv.direct_paid + inv.plan_paid), 0)), 0)"
-                           " FROM invoice_settlement_figures inv") +
+            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(inv.total_amount), 0), COALESCE(SUM(inv.paid_amount), 0),"
+                           " COALESCE(SUM(inv.remaining_amount), 0) FROM ") +
+                store::kept_invoice_sums_table() + QStringLiteral(" inv") +
                 condition,
             company_id, status);
         if (st.executeStep()) {
