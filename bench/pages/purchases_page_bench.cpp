@@ -1,8 +1,9 @@
 // The purchase page over every invoice of the file: the first visit, a
-// refresh, one keystroke in the search field and a page turn.
+// refresh, one keystroke in the search field, the status filter and a page turn.
 
 #include "../page_bench.h"
 
+#include "ui/form_widgets.h"
 #include "ui/list_tools.h"
 #include "ui/page_registry.h"
 #include "ui/purchase_page.h"
@@ -27,6 +28,12 @@ PAGE_BENCH(purchases)
         env.settle(purchases);
     });
     purchases->search_field()->clear();
+    int status = 0;
+    rec.repeat("purchases", "status filter", 100, [&] {
+        // Between the unpaid invoices and every invoice.
+        purchases->status_filter()->setCurrentIndex(++status % 2 ? 1 : 0);
+        env.settle(purchases);
+    });
     int turn = 0;
     rec.repeat("purchases", "page turn", 100, [&] {
         (++turn % 2 ? purchases->pager()->next() : purchases->pager()->previous())->click();

@@ -1,7 +1,9 @@
-// The suppliers page: every refresh sums each supplier's invoices and cheques.
+// The suppliers page: every refresh reads each supplier's figures in one grouped read;
+// the filters and the search work on that read.
 
 #include "../page_bench.h"
 
+#include "ui/form_widgets.h"
 #include "ui/page_registry.h"
 #include "ui/shell_page.h"
 #include "ui/suppliers/companies_page.h"
@@ -22,6 +24,13 @@ PAGE_BENCH(suppliers)
     rec.repeat("suppliers", "search keystroke", 100, [&] {
         // Alternates one letter on and off, as typing and erasing do.
         companies->search()->setText(typed++ % 2 ? QString() : QStringLiteral("پ"));
+        env.settle(page);
+    });
+    companies->search()->clear();
+    int chosen = 0;
+    rec.repeat("suppliers", "status filter", 100, [&] {
+        // Between the active suppliers and every supplier.
+        companies->status_filter()->setCurrentIndex(++chosen % 2 ? 2 : 0);
         env.settle(page);
     });
 }

@@ -96,7 +96,7 @@ void PurchasePage::build()
 
     m_pager = new PaginationBar(20);
     m_pager->setParent(area);
-    connect(m_pager, &PaginationBar::pageChanged, this, &PurchasePage::show_invoices);
+    connect(m_pager, &PaginationBar::pageChanged, this, &PurchasePage::reload_invoices);
     area_layout->addWidget(m_pager);
     m_empty = make_label(QStringLiteral("هنوز فاکتوری برای این شرکت ثبت نشده است"), "invoiceEmpty", area);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -116,8 +116,7 @@ QWidget* PurchasePage::build_tools()
     m_search->setObjectName(QStringLiteral("invoiceSearch"));
     m_search->setPlaceholderText(QStringLiteral("جستوجو در همه اطلاعات فاکتور..."));
     m_search->setClearButtonEnabled(true);
-    // A keystroke filters the last read: a whole book is too large to re-read per key.
-    connect(m_search, &QLineEdit::textChanged, this, &PurchasePage::show_invoices);
+    connect(m_search, &QLineEdit::textChanged, this, &PurchasePage::reload_invoices);
     row->addWidget(m_search, 1);
 
     m_status = new ModernComboBox(tools);

@@ -54,10 +54,8 @@ public:
     QMenu* invoice_operations_menu();
 
 public Q_SLOTS:
-    // Reads the invoices of the supplier and status filters, then shows them.
+    // Reads the current page of the filtered list and its totals, then shows them.
     void reload_invoices();
-    // Shows the last read through the search, the due filter and the pager.
-    void show_invoices();
     void toggle_company_star(qint64 invoice_id, qint64 company_id, const QString& company_name);
     void set_due_filter(const std::optional<InvoiceDueFilterValues>& filter);
     void open_due_filter();
@@ -85,8 +83,6 @@ private:
     QString m_company_name;
     std::optional<qint64> m_starred_invoice_id;
     std::optional<qint64> m_selected_invoice_id;
-    std::vector<PurchaseInvoice> m_read;       // the last read of the store
-    std::vector<QString> m_search_texts;       // of m_read, worked out at the first search
     std::vector<PurchaseInvoice> m_visible;
     std::optional<InvoiceDueFilterValues> m_due_filter;
     QLabel* m_heading = nullptr;

@@ -1,12 +1,12 @@
-// The purchase table's rows: widgets only for the current page, totals over
-// everything filtered.
+// The purchase table's rows: the store reads one page and the totals over
+// everything filtered; widgets only for the current page.
 #include "ui/purchase_page.h"
 
 #include "app/application/app_container.h"
 #include "app/application/services/invoice_service.h"
 #include "app/core/formatting.h"
 #include "app/core/paths.h"
-#include "app/domain/invoice_search.h"
+#include "app/domain/records/purchase_invoice_page.h"
 #include "app/domain/purchase_labels.h"
 #include "ui/dialog_parts.h"
 #include "ui/form_widgets.h"
@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace {
@@ -60,6 +61,27 @@ QWidget* centred_cell(QWidget* content, QWidget* parent)
     return cell;
 }
 
+constexpr const char* kInvoiceId = "invoiceId";
+constexpr const char* kCompanyId = "companyId";
+constexpr const char* kCompanyName = "companyName";
+
+// The cell's own widget of that name, when the row already has one.
+template <class W>
+W* cell_content(QTableWidget* table, int row, int column, const char* name)
+{
+    QWidget* cell = table->cellWidget(row, column);
+    return cell ? cell->findChild<W*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The style sheet reads these properties: a change is styled again.
+void set_styled_property(QWidget* widget, const char* name, const QVariant& value)
+{
+    if (widget->property(name) == value) return;
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
 QLabel* pass_through_label(const QString& text, const char* name, const char* property, const QString& value)
 {
     auto* label = new QLabel(text);
@@ -85,38 +107,15 @@ void PurchasePage::update_due_controls()
 
 void PurchasePage::reload_invoices()
 {
-    const QString status = m_due_filter ? QString() : m_status->currentData().toString();
-    m_read = m_container.invoice_service->list_invoices(m_company_id, QString(), status);
-    m_search_texts.clear();
-    show_invoices();
-}
+    const PurchaseInvoiceFilter filter{.company_id = m_company_id,
+                                       .search = m_search->text(),
+                                       .status = m_status->currentData().toString(),
+                                       .due_filter = m_due_filter};
+    const qint64 size = m_pager->page_size();
+    const PurchaseInvoicePage page =
+        m_container.invoice_service->invoice_page(filter, qint64(m_pager->current_page() - 1) * size, size);
+    m_pager->page_start(qsizetype(page.count));
 
-void PurchasePage::show_invoices()
-{
-    // Rows are pointed at, not copied: a search over a whole book may keep most of it.
-    std::vector<const PurchaseInvoice*> rows;
-    rows.reserve(m_read.size());
-    if (m_search->text().trimmed().isEmpty()) {
-        for (const PurchaseInvoice& row : m_read) rows.push_back(&row);
-    } else {
-        const QString needle = normalise_invoice_search(m_search->text());
-        if (m_search_texts.size() != m_read.size()) {
-            m_search_texts.clear();
-            m_search_texts.reserve(m_read.size());
-            for (const PurchaseInvoice& row : m_read) m_search_texts.push_back(invoice_search_text(row));
-        }
-        for (std::size_t i = 0; i < m_read.size(); ++i)
-            if (m_search_texts[i].contains(needle)) rows.push_back(&m_read[i]);
-    }
-    std::vector<PurchaseInvoice> due;
-    if (m_due_filter) {
-        std::vector<PurchaseInvoice> found;
-        found.reserve(rows.size());
-        for (const PurchaseInvoice* row : rows) found.push_back(*row);
-        due = apply_due_filter(found, *m_due_filter);
-        rows.clear();
-        for (const PurchaseInvoice& row : due) rows.push_back(&row);
-    }
     QHeaderView* header = m_table->horizontalHeader();
     const int sort_column = m_table->isSortingEnabled() ? header->sortIndicatorSection() : -1;
     const Qt::SortOrder sort_order = header->sortIndicatorOrder();
@@ -124,24 +123,21 @@ void PurchasePage::show_invoices()
 
     update_due_controls();
 
-    m_visible.clear();
-    for (const PurchaseInvoice* row : m_pager->paginate(rows)) m_visible.push_back(*row);
-    m_table->clearContents();
+    m_visible = page.rows;
     m_table->setRowCount(int(m_visible.size()));
     for (int row = 0; row < int(m_visible.size()); ++row) fill_row(row, m_visible[std::size_t(row)]);
     // The two badge columns fit their widgets, which the header cannot measure itself.
     fit_button_column(m_table, Operations);
     fit_button_column(m_table, Status);
 
-    const InvoiceTotals totals = invoice_totals(rows);
-    m_sum_total->setText(money(totals.total) + QStringLiteral(" ریال"));
-    m_sum_paid->setText(money(totals.paid) + QStringLiteral(" ریال"));
-    m_sum_remaining->setText(money(totals.remaining) + QStringLiteral(" ریال"));
+    m_sum_total->setText(money(page.totals.total) + QStringLiteral(" ریال"));
+    m_sum_paid->setText(money(page.totals.paid) + QStringLiteral(" ریال"));
+    m_sum_remaining->setText(money(page.totals.remaining) + QStringLiteral(" ریال"));
 
     m_table->setSortingEnabled(true);
     if (sort_column >= 0 && sort_column < ColumnCount) m_table->sortItems(sort_column, sort_order);
     else header->setSortIndicator(-1, Qt::AscendingOrder);
-    m_empty->setVisible(rows.empty());
+    m_empty->setVisible(page.count == 0);
 }
 
 void PurchasePage::fill_row(int row, const PurchaseInvoice& inv)
@@ -165,28 +161,49 @@ void PurchasePage::fill_row(int row, const PurchaseInvoice& inv)
     put(Star, QString(), qint64(0));
     put(Number, inv.invoice_number, natural_sort_key(inv.invoice_number));
 
-    auto* menu_button = new QPushButton(QStringLiteral("•••"));
-    menu_button->setObjectName(QStringLiteral("rowMenuButton"));
-    menu_button->setToolTip(QStringLiteral("عملیات فاکتور"));
-    menu_button->setAutoDefault(false);
-    connect(menu_button, &QPushButton::clicked, this, [this, id = inv.id, menu_button] { open_invoice_row_menu(id, menu_button); });
-    m_table->setCellWidget(row, Operations, centred_cell(menu_button, m_table));
+    // A page turn or a keystroke shows other invoices in the same rows: the
+    // cells' widgets stay and take the new invoice, which costs a fraction of
+    // building and styling them again. Their clicks read the invoice they show.
+    auto* menu_button = cell_content<QPushButton>(m_table, row, Operations, "rowMenuButton");
+    if (!menu_button) {
+        menu_button = new QPushButton(QStringLiteral("•••"));
+        menu_button->setObjectName(QStringLiteral("rowMenuButton"));
+        menu_button->setToolTip(QStringLiteral("عملیات فاکتور"));
+        menu_button->setAutoDefault(false);
+        connect(menu_button, &QPushButton::clicked, this,
+                [this, menu_button] { open_invoice_row_menu(menu_button->property(kInvoiceId).toLongLong(), menu_button); });
+        m_table->setCellWidget(row, Operations, centred_cell(menu_button, m_table));
+    }
+    menu_button->setProperty(kInvoiceId, inv.id);
 
     const QString label = label_of(STATUS_LABELS(), inv.status);
-    if (inv.status == QLatin1String("check")) {
-        auto* badge = new QPushButton(label);
-        badge->setObjectName(QStringLiteral("invoiceStatusBadge"));
-        badge->setProperty("status", inv.status);
-        badge->setCursor(Qt::PointingHandCursor);
-        badge->setToolTip(QStringLiteral("مشاهده و مدیریت چکهای مرتبط با این فاکتور"));
-        connect(badge, &QPushButton::clicked, this, [this, id = inv.id] { Q_EMIT openChecksRequested(id); });
-        m_table->setCellWidget(row, Status, centred_cell(badge, m_table));
+    const bool check = inv.status == QLatin1String("check");
+    QWidget* badge = cell_content<QWidget>(m_table, row, Status, "invoiceStatusBadge");
+    if (!badge || (qobject_cast<QPushButton*>(badge) != nullptr) != check) {
+        if (check) {
+            auto* button = new QPushButton;
+            button->setObjectName(QStringLiteral("invoiceStatusBadge"));
+            button->setCursor(Qt::PointingHandCursor);
+            button->setToolTip(QStringLiteral("مشاهده و مدیریت چکهای مرتبط با این فاکتور"));
+            connect(button, &QPushButton::clicked, this,
+                    [this, button] { Q_EMIT openChecksRequested(button->property(kInvoiceId).toLongLong()); });
+            badge = button;
+            m_table->setCellWidget(row, Status, centred_cell(button, m_table));
+        } else {
+            badge = pass_through_label(QString(), "invoiceStatusBadge", "status", QString());
+            QWidget* cell = centred_cell(badge, m_table);
+            cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_table->setCellWidget(row, Status, cell);
+        }
+    }
+    badge->setProperty(kInvoiceId, inv.id);
+    set_styled_property(badge, "status", inv.status);
+    if (auto* button = qobject_cast<QPushButton*>(badge)) {
+        button->setText(label);
     } else {
-        QLabel* badge = pass_through_label(label, "invoiceStatusBadge", "status", inv.status);
-        badge->setToolTip(label_of(STATUS_TOOLTIPS(), inv.status));
-        QWidget* cell = centred_cell(badge, m_table);
-        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_table->setCellWidget(row, Status, cell);
+        auto* text = static_cast<QLabel*>(badge);
+        text->setText(label);
+        text->setToolTip(label_of(STATUS_TOOLTIPS(), inv.status));
     }
 
     const QString urgency = due_urgency(inv);
@@ -202,23 +219,36 @@ void PurchasePage::fill_row(int row, const PurchaseInvoice& inv)
             due->setFont(bold);
         }
     }
-    QLabel* due_badge = pass_through_label(due_text, "checkDueBadge", "urgency", urgency);
+    auto* due_badge = cell_content<QLabel>(m_table, row, Due, "checkDueBadge");
+    if (!due_badge) {
+        due_badge = pass_through_label(QString(), "checkDueBadge", "urgency", urgency);
+        QWidget* due_cell = centred_cell(due_badge, m_table);
+        due_cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_table->setCellWidget(row, Due, due_cell);
+    }
+    due_badge->setText(due_text);
     due_badge->setToolTip(tip);
-    QWidget* due_cell = centred_cell(due_badge, m_table);
-    due_cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_table->setCellWidget(row, Due, due_cell);
+    set_styled_property(due_badge, "urgency", urgency);
 
     const bool active = m_starred_invoice_id == inv.id;
-    auto* star = new QPushButton;
-    star->setObjectName(QStringLiteral("invoiceCompanyStar"));
-    star->setProperty("active", active);
+    auto* star = cell_content<QPushButton>(m_table, row, Star, "invoiceCompanyStar");
+    if (!star) {
+        star = new QPushButton;
+        star->setObjectName(QStringLiteral("invoiceCompanyStar"));
+        star->setIconSize(QSize(15, 15));
+        star->setCursor(Qt::PointingHandCursor);
+        star->setAutoDefault(false);
+        connect(star, &QPushButton::clicked, this, [this, star] {
+            toggle_company_star(star->property(kInvoiceId).toLongLong(), star->property(kCompanyId).toLongLong(),
+                                star->property(kCompanyName).toString());
+        });
+        m_table->setCellWidget(row, Star, centred_cell(star, m_table));
+    }
+    star->setProperty(kInvoiceId, inv.id);
+    star->setProperty(kCompanyId, inv.company_id);
+    star->setProperty(kCompanyName, inv.company_name);
+    set_styled_property(star, "active", active);
     star->setIcon(star_icon(active));
-    star->setIconSize(QSize(15, 15));
-    star->setCursor(Qt::PointingHandCursor);
-    star->setAutoDefault(false);
     star->setToolTip(active ? QStringLiteral("بازگشت به همه فاکتورها")
                             : QStringLiteral("نمایش همه فاکتورهای شرکت %1").arg(inv.company_name));
-    connect(star, &QPushButton::clicked, this,
-            [this, id = inv.id, company = inv.company_id, name = inv.company_name] { toggle_company_star(id, company, name); });
-    m_table->setCellWidget(row, Star, centred_cell(star, m_table));
 }

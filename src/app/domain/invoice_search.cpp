@@ -2,8 +2,6 @@
 
 #include "app/core/formatting.h"
 
-#include <QStringList>
-
 namespace {
 QString due_phrase(const PurchaseInvoice& row)
 {
@@ -26,7 +24,8 @@ QString search_status_word(const QString& status)
 }
 }  // namespace
 
-QString normalise_invoice_search(const QString& text)
+namespace {
+QString normalised_in_full(const QString& text)
 {
     QString out = to_english_digits(text.toCaseFolded());
     out.remove(QLatin1Char(','));
@@ -37,18 +36,48 @@ QString normalise_invoice_search(const QString& text)
         if (!ch.isSpace()) compact += ch;
     return compact;
 }
+}  // namespace
+
+// A search reads every invoice of a book, so text that is ASCII and Arabic
+// script only, which folds to itself but for A-Z, takes one pass; any other
+// character sends the text through the full rule.
+QString normalise_invoice_search(const QString& text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) {
+            if (u == u' ' || (u >= 0x09 && u <= 0x0D) || u == u',') continue;
+            *to++ = (u >= u'A' && u <= u'Z') ? QChar(char16_t(u + 32)) : ch;
+        } else if (u >= 0x0600 && u <= 0x06FF) {
+            if (u == 0x066C) continue;
+            if (u >= 0x06F0 && u <= 0x06F9) *to++ = QChar(char16_t(u'0' + (u - 0x06F0)));
+            else if (u >= 0x0660 && u <= 0x0669) *to++ = QChar(char16_t(u'0' + (u - 0x0660)));
+            else *to++ = ch;
+        } else {
+            return normalised_in_full(text);
+        }
+    }
+    out.truncate(qsizetype(to - out.constData()));
+    return out;
+}
+
+QString invoice_due_search_part(const QString& invoice_date, const QString& due_date,
+                                const std::optional<qint64>& days_until_due)
+{
+    PurchaseInvoice row;
+    row.days_until_due = days_until_due;
+    return normalise_invoice_search(invoice_date + due_date + due_phrase(row));
+}
+
+QString invoice_status_search_part(const QString& status) { return normalise_invoice_search(search_status_word(status)); }
 
 QString invoice_search_text(const PurchaseInvoice& row)
 {
-    const QStringList parts = {row.invoice_number,
-                               row.company_name,
-                               row.invoice_date,
-                               row.due_date,
-                               due_phrase(row),
-                               row.notes,
-                               QString::number(row.total_amount),
-                               QString::number(row.paid_amount),
-                               QString::number(row.remaining_amount),
-                               search_status_word(row.status)};
-    return normalise_invoice_search(parts.join(QLatin1Char(' ')));
+    return normalise_invoice_search(row.invoice_number) + normalise_invoice_search(row.company_name) +
+           invoice_due_search_part(row.invoice_date, row.due_date, row.days_until_due) +
+           normalise_invoice_search(row.notes) + QString::number(row.total_amount) +
+           QString::number(row.paid_amount) + QString::number(row.remaining_amount) +
+           invoice_status_search_part(row.status);
 }

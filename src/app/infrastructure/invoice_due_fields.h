@@ -4,8 +4,6 @@
 
 #include "app/core/local_dates.h"
 
-#include <QHash>
-#include <QPair>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,19 +18,21 @@ struct InvoiceDueFields {
 InvoiceDueFields invoice_due_fields(const QString& invoice_date, qint64 due_days);
 InvoiceDueFields invoice_due_fields(const QString& invoice_date, qint64 due_days, const LocalDateKey& today);
 
+// The due fields against one today, kept for every date and term asked for
+// on that day: a whole book repeats a few thousand pairs, and the same ones at
+// every read. Safe from any thread.
+InvoiceDueFields remembered_due_fields(const QString& invoice_date, qint64 due_days, const LocalDateKey& today);
+
 // Fills due_date and days_until_due of every row from its invoice_date and
-// due_days, against one today; rows of one date and term are worked out once.
+// due_days, against one today.
 template <class Row>
 std::vector<Row>& attach_invoice_due_fields(std::vector<Row>& rows)
 {
     const LocalDateKey today = today_local_key();
-    QHash<QPair<QString, qint64>, InvoiceDueFields> worked_out;
     for (Row& row : rows) {
-        const QPair<QString, qint64> key(row.invoice_date, row.due_days);
-        auto it = worked_out.constFind(key);
-        if (it == worked_out.constEnd()) it = worked_out.insert(key, invoice_due_fields(row.invoice_date, row.due_days, today));
-        row.due_date = it->due_date;
-        row.days_until_due = it->days_until_due;
+        const InvoiceDueFields fields = remembered_due_fields(row.invoice_date, row.due_days, today);
+        row.due_date = fields.due_date;
+        row.days_until_due = fields.days_until_due;
     }
     return rows;
 }

@@ -13,15 +13,26 @@
 
 namespace store {
 
+// Creates the kept figures of every invoice (its supplier, status and total
+// beside what payments, single-invoice cheques and cheque plans pay, reserve
+// and hold open), their triggers, and brings them in line with the rows when
+// needed; at every opening. A whole list's sums read this narrow table alone.
+void keep_invoice_figures(Connection& c);
+
 // A derived table with every column of purchase_invoices plus paid_amount,
 // reserved_check_amount, remaining_amount, available_payment_amount (both
 // floored at 0) and open_check_count. Use as "FROM " + invoice_figures_table() + " inv".
 const QString& invoice_figures_table();
-// The same table for reading many invoices, each source summed per invoice and
-// joined; no condition of the outer query reaches inside, so a read of one
-// invoice through it would still work out every invoice. Tests hold both
-// forms to the same figures.
+// The kept figures alone, one narrow row per invoice: invoice_id, company_id,
+// status, total_amount, paid_amount and remaining_amount (floored at 0, as in
+// the table above). For sums over many invoices that need no other column.
+const QString& kept_invoice_sums_table();
+// Read from the kept figures, so a condition of the outer query reaches the
+// invoices and a whole list costs one join.
 const QString& invoice_figures_scan_table();
+// The same table summed from the payment and cheque rows themselves; tests
+// hold the kept figures to it.
+const QString& invoice_figures_from_rows_table();
 
 struct InvoiceFigures {
     qint64 invoice_id = 0;

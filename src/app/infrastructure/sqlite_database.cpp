@@ -1,5 +1,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
+#include "app/infrastructure/invoice_figures.h"
+
 #include "app/infrastructure/sqlite_database_schema.h"
 
 #include "app/infrastructure/accounts/account_store.h"
@@ -246,6 +248,7 @@ void Database::initialize()
         convert_money_to_rial(c, now);
         c.raw().exec(schema::ACCOUNT_BALANCES_SCRIPT);
         c.raw().exec(schema::ACCOUNT_BALANCES_REFRESH);
+        store::keep_invoice_figures(c);
         if (c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) != SCHEMA_VERSION)
             c.raw().exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
     });

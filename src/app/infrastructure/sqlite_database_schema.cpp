@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 33> INDEXES = {{
+const std::array<IndexDefinition, 34> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -466,6 +466,8 @@ const std::array<IndexDefinition, 33> INDEXES = {{
     {"idx_account_transactions_search", "account_transactions", {"account_id", "description", "entry_kind", "transaction_date", "amount"}},
     // The cheques page's cards and list read status, amount and due date of every cheque from this index alone.
     {"idx_planned_checks_status", "planned_checks", {"status", "plan_id", "amount", "due_date"}},
+    // Each supplier's last purchase is the end of its run in this index.
+    {"idx_purchase_invoices_company_date", "purchase_invoices", {"company_id", "invoice_date"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

@@ -2,6 +2,7 @@
 
 #include "app/application/services/company_service.h"
 #include "app/core/formatting.h"
+#include "ui/company_group_manager_dialog.h"
 #include "ui/dialog_parts.h"
 #include "ui/form_widgets.h"
 #include "ui/list_tools.h"
@@ -87,6 +88,9 @@ CompaniesPage::CompaniesPage(std::shared_ptr<CompanyService> service, QWidget* p
     auto* header = new QHBoxLayout;
     QPushButton* add = make_button(QStringLiteral("＋ تعریف شرکت"), "primaryButton", this);
     header->addWidget(add);
+    m_groups_button = make_button(QStringLiteral("مدیریت گروهها"), "secondaryButton", this);
+    m_groups_button->setVisible(m_service->can_manage());
+    header->addWidget(m_groups_button);
     header->addStretch(1);
     auto* titles = new QVBoxLayout;
     titles->addWidget(make_label(QStringLiteral("مدیریت شرکتهای پخش"), "pageHeading", this));
@@ -137,6 +141,7 @@ CompaniesPage::CompaniesPage(std::shared_ptr<CompanyService> service, QWidget* p
     layout->addWidget(m_pagination);
 
     connect(add, &QPushButton::clicked, this, &CompaniesPage::add_company);
+    connect(m_groups_button, &QPushButton::clicked, this, &CompaniesPage::manage_groups);
     connect(m_group_filter, &QComboBox::currentIndexChanged, this, &CompaniesPage::filters_changed);
     connect(m_status_filter, &QComboBox::currentIndexChanged, this, &CompaniesPage::filters_changed);
     connect(m_search, &QLineEdit::textChanged, this, &CompaniesPage::filters_changed);
@@ -268,6 +273,14 @@ void CompaniesPage::toggle_company(qint64 company_id, bool currently_active)
         return;
     if (run_guarded(this, word + QStringLiteral("کردن شرکت"), [&] { m_service->set_active(company_id, !currently_active); }))
         refresh();
+}
+
+void CompaniesPage::manage_groups()
+{
+    CompanyGroupManagerDialog dialog(m_service, this);
+    m_run(dialog);
+    // Groups may have been added, renamed or switched off: the box and the rows follow.
+    refresh();
 }
 
 void CompaniesPage::open_details(qint64 company_id)

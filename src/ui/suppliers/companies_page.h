@@ -4,6 +4,7 @@
 // form, the active toggle and the profile with its jump to the purchases.
 
 #include "app/domain/records/supplier_records.h"
+#include "ui/purchase_dialog_runner.h"
 #include "ui/shell_page.h"
 
 #include <QtGlobal>
@@ -17,6 +18,7 @@ class ModernComboBox;
 class PaginationBar;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 class CompaniesPage : public ShellPage {
@@ -31,6 +33,9 @@ public:
     void edit_company(qint64 company_id);
     void toggle_company(qint64 company_id, bool currently_active);
     void open_details(qint64 company_id);
+    // Opens the supplier group manager, then reads the page again.
+    void manage_groups();
+    void set_dialog_runner(DialogRunner runner) { m_run = std::move(runner); }
 
     QLineEdit* search() const { return m_search; }
     ModernComboBox* group_filter() const { return m_group_filter; }
@@ -41,6 +46,7 @@ public:
     QLabel* debt_summary() const { return m_debt_summary; }
     QLabel* invoice_summary() const { return m_invoice_summary; }
     QLabel* check_summary() const { return m_check_summary; }
+    QPushButton* groups_button() const { return m_groups_button; }
 
 private:
     void fill_groups();
@@ -49,6 +55,7 @@ private:
     QWidget* actions_cell(qint64 company_id, bool active);
 
     std::shared_ptr<CompanyService> m_service;
+    DialogRunner m_run = exec_dialog_runner();
     std::vector<Company> m_companies;  // every supplier, as of the last refresh
     QLineEdit* m_search = nullptr;
     ModernComboBox* m_group_filter = nullptr;
@@ -59,4 +66,5 @@ private:
     QLabel* m_debt_summary = nullptr;
     QLabel* m_invoice_summary = nullptr;
     QLabel* m_check_summary = nullptr;
+    QPushButton* m_groups_button = nullptr;
 };

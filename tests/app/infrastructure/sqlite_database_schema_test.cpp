@@ -73,7 +73,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "planned_checks", "planned_check_allocations", "check_status_history", "expense_categories", "expenses",
         "expense_history", "recurring_expenses", "owner_withdrawals", "daily_sales", "insurance_receivables",
         "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
-        "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances"};
+        "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances",
+        "invoice_settlement_figures"};
     EXPECT_EQ(names_of(db, "table"), expected_tables);
 
     QStringList indexes = names_of(db, "index");
@@ -90,7 +91,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "idx_invoice_checks_account_number", "idx_planned_checks_number", "idx_purchase_invoices_date",
         "idx_daily_sale_pos_lines_sale", "idx_insurance_receivables_sale", "idx_insurance_receipts_receivable",
         "idx_account_transactions_report", "idx_invoice_payments_report", "idx_account_transactions_search",
-        "idx_planned_checks_status"};
+        "idx_planned_checks_status", "idx_purchase_invoices_company_date", "idx_invoice_settlement_figures_company"};
     expected_indexes.sort();
     EXPECT_EQ(indexes, expected_indexes);
 
@@ -99,6 +100,9 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         for (const char* a : {"created", "updated", "deleted"})
             expected_triggers << QStringLiteral("audit_") + t + QLatin1Char('_') + QString::fromLatin1(a);
     expected_triggers << "balance_after_movement_insert" << "balance_after_movement_update" << "balance_after_movement_delete";
+    for (const char* table : {"invoice", "invoice_payments", "invoice_checks", "planned_check_allocations", "planned_checks"})
+        for (const char* change : {"insert", "update", "delete"})
+            expected_triggers << QStringLiteral("kept_figures_%1_%2").arg(QLatin1String(table), QLatin1String(change));
     EXPECT_EQ(names_of(db, "trigger"), expected_triggers);
 }
 

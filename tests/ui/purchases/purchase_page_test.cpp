@@ -290,3 +290,43 @@ TEST(PurchasePage, DeletingAsksFirstAndShowsTheStoreRefusal)
     EXPECT_EQ(column_texts(page, PurchasePage::Number), QStringList{"K"});
     reset_ui_seams();
 }
+
+// Rows keep their widgets from page to page; each shows, and acts on, its own invoice.
+TEST(PurchasePage, RowWidgetsFollowTheInvoiceTheyShowAfterAPageTurnAndASort)
+{
+    PurchaseBooks books;
+    const qint64 alborz = add_company(*books.db, QStringLiteral("پخش البرز"));
+    const qint64 dana = add_company(*books.db, QStringLiteral("داروگستر دانا"));
+    const qint64 bank = add_account(*books.db, QStringLiteral("ملت"), QStringLiteral("bank"), 0);
+    for (int i = 1; i <= 24; ++i) {
+        const qint64 id = add_invoice(*books.db, i % 2 ? alborz : dana, QStringLiteral("N-%1").arg(i), 1000, days_ago(i), i % 3 ? 0 : 20);
+        if (i % 4 == 0) add_legacy_check(*books.db, id, bank, QString::number(i), 500);
+    }
+    PurchasePage page(*books.container);
+    QSignalSpy cheques(&page, &ShellPage::openChecksRequested);
+    page.refresh();
+    page.pager()->next()->click();
+    page.table()->sortItems(PurchasePage::Number, Qt::DescendingOrder);
+    page.pager()->previous()->click();
+    for (int row = 0; row < page.table()->rowCount(); ++row) {
+        const qint64 id = page.table()->item(row, PurchasePage::Number)->data(Qt::UserRole).toLongLong();
+        const PurchaseInvoice invoice = *books.container->invoice_service->get_invoice(id);
+        QWidget* badge = cell_child(page, row, PurchasePage::Status, "invoiceStatusBadge");
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->property("status").toString(), invoice.status) << row;
+        EXPECT_EQ(qobject_cast<QPushButton*>(badge) != nullptr, invoice.status == QLatin1String("check")) << row;
+        auto* due = qobject_cast<QLabel*>(cell_child(page, row, PurchasePage::Due, "checkDueBadge"));
+        ASSERT_NE(due, nullptr);
+        EXPECT_EQ(due->text(), page.table()->item(row, PurchasePage::Due)->text()) << row;
+        if (auto* button = qobject_cast<QPushButton*>(badge)) {
+            button->click();
+            EXPECT_EQ(cheques.takeLast().at(0).toLongLong(), id);
+        }
+    }
+    const int row = row_of(page, QStringLiteral("N-2"));
+    ASSERT_GE(row, 0);
+    qobject_cast<QPushButton*>(cell_child(page, row, PurchasePage::Star, "invoiceCompanyStar"))->click();
+    EXPECT_EQ(page.selected_company_id(), dana);
+    ASSERT_TRUE(page.starred_invoice_id().has_value());
+    EXPECT_EQ(books.container->invoice_service->get_invoice(*page.starred_invoice_id())->invoice_number, QStringLiteral("N-2"));
+}

@@ -1,6 +1,7 @@
 #include "ui/suppliers/companies_page.h"
 #include "ui/suppliers/company_details_dialog.h"
 #include "ui/suppliers/company_dialog.h"
+#include "ui/company_group_manager_dialog.h"
 
 #include "app/application/services/company_service.h"
 #include "app/infrastructure/repositories/company_repository.h"
@@ -195,6 +196,30 @@ TEST_F(Suppliers, ProfileShowsDetailsAndSendsTheJumpToPurchases)
     ASSERT_EQ(jumps.count(), 1);
     EXPECT_EQ(jumps.at(0).at(0).toLongLong(), id);
     EXPECT_EQ(jumps.at(0).at(1).toString(), "پخش رازی");
+}
+
+TEST_F(Suppliers, GroupManagerOpensForTheGroupRightAndThePageFollowsItsChanges)
+{
+    CompaniesPage page(service);
+    page.refresh();
+    QPushButton* button = page.groups_button();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("مدیریت گروهها"));
+    EXPECT_EQ(button->objectName(), QStringLiteral("secondaryButton"));
+    EXPECT_FALSE(button->isHidden());
+    bool manager = false;
+    page.set_dialog_runner([&](QDialog& dialog) {
+        manager = qobject_cast<CompanyGroupManagerDialog*>(&dialog) != nullptr;
+        service->create_group(QStringLiteral("شمال"));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_LT(page.group_filter()->findText(QStringLiteral("شمال")), 0);
+    button->click();
+    EXPECT_TRUE(manager);
+    EXPECT_GE(page.group_filter()->findText(QStringLiteral("شمال")), 0);
+
+    CompaniesPage viewer(std::make_shared<CompanyService>(service->repository(), guard_of(QStringLiteral("viewer"))));
+    EXPECT_TRUE(viewer.groups_button()->isHidden());
 }
 
 TEST(SupplierLabels, StatusesReadInThisPagesWords)

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -105,6 +106,11 @@ TEST(SupplierScreens, RenderRightToLeftInThePackagedFont)
     ASSERT_TRUE(heading);
     EXPECT_LT(heading->mapTo(&page, QPoint(0, 0)).x(), page.width() / 2);  // the title at the left end
     EXPECT_GT(page.active_summary()->mapTo(&page, QPoint(0, 0)).x(), page.check_summary()->mapTo(&page, QPoint(0, 0)).x());
+    // Reading from the right: the new-supplier button, then the group manager's.
+    const QPushButton* add = page.findChild<QPushButton*>(QStringLiteral("primaryButton"));
+    ASSERT_TRUE(add);
+    EXPECT_GT(add->mapTo(&page, QPoint(0, 0)).x(), page.groups_button()->mapTo(&page, QPoint(0, 0)).x());
+    EXPECT_GT(page.groups_button()->mapTo(&page, QPoint(0, 0)).x(), page.width() / 2);
 
     CompanyDialog form(service, service->get(alborz));
     save(form, QStringLiteral("supplier-form"), form.sizeHint());

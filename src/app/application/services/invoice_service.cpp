@@ -21,6 +21,11 @@ std::vector<PurchaseInvoice> InvoiceService::list_invoices(std::optional<qint64>
     return m_invoices->list(company_id, search, status);
 }
 
+PurchaseInvoicePage InvoiceService::invoice_page(const PurchaseInvoiceFilter& filter, qint64 offset, qint64 limit) const
+{
+    return m_invoices->page(filter, offset, limit);
+}
+
 std::optional<PurchaseInvoice> InvoiceService::get_invoice(qint64 invoice_id) const
 {
     return m_invoices->get(invoice_id);

@@ -21,6 +21,8 @@ public:
     std::vector<PurchaseInvoice> list_invoices(std::optional<qint64> company_id = std::nullopt,
                                                const QString& search = QString(),
                                                const QString& status = QString()) const;
+    // One page of the purchase list, with the count and totals of every invoice the filter keeps.
+    PurchaseInvoicePage invoice_page(const PurchaseInvoiceFilter& filter, qint64 offset, qint64 limit) const;
     std::optional<PurchaseInvoice> get_invoice(qint64 invoice_id) const;
     qint64 register_invoice(const PurchaseInvoiceValues& values) const;
     void update_invoice(qint64 invoice_id, const PurchaseInvoiceValues& values) const;

@@ -8,9 +8,16 @@
 #include "app/domain/purchase_rules.h"
 #include "app/infrastructure/invoice_due_fields.h"
 #include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_rows.h"
 #include "app/domain/records/purchase_records.h"
 
 #include <QStringList>
+
+#include <algorithm>
+
+using purchase_rows::InvoiceColumns;
+using purchase_rows::invoice_select;
+using purchase_rows::read_invoice;
 
 namespace {
 
@@ -24,55 +31,24 @@ const QString PAYMENT_ACCOUNT_KIND = QStringLiteral("پرداخت فاکتور �
 const QString PAYMENT_FUNDS_SHORT = QStringLiteral("موجودی حساب انتخابشده برای این پرداخت کافی نیست.");
 const QString PAYMENT_DESCRIPTION = QStringLiteral("پرداخت فاکتور خرید");
 
-QString invoice_select(const QString& figures = store::invoice_figures_table())
-{
-    return QStringLiteral("SELECT inv.*, co.name AS company_name FROM ") + figures +
-           QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id");
-}
+}  // namespace
 
-// Where each column of the invoice select stands, found once per statement.
-struct InvoiceColumns {
-    explicit InvoiceColumns(const SQLite::Statement& st)
-        : id(st.getColumnIndex("id")),
-          company_id(st.getColumnIndex("company_id")),
-          invoice_number(st.getColumnIndex("invoice_number")),
-          invoice_date(st.getColumnIndex("invoice_date")),
-          total_amount(st.getColumnIndex("total_amount")),
-          due_days(st.getColumnIndex("due_days")),
-          notes(st.getColumnIndex("notes")),
-          is_consignment(st.getColumnIndex("is_consignment")),
-          status(st.getColumnIndex("status")),
-          created_at(st.getColumnIndex("created_at")),
-          updated_at(st.getColumnIndex("updated_at")),
-          company_name(st.getColumnIndex("company_name")),
-          paid_amount(st.getColumnIndex("paid_amount")),
-          reserved_check_amount(st.getColumnIndex("reserved_check_amount")),
-          remaining_amount(st.getColumnIndex("remaining_amount")),
-          available_payment_amount(st.getColumnIndex("available_payment_amount"))
-    {
+namespace {
+
+// Text in the engine's order (its bytes, UTF-8): UTF-16 units in code point order.
+bool text_before(const QString& a, const QString& b)
+{
+    const auto point = [](char16_t u) -> char32_t {
+        if (u >= 0xE000) return char32_t(u) - 0x800;
+        if (u >= 0xD800) return char32_t(u) + 0x2000;
+        return u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x != y) return point(x) < point(y);
     }
-    int id, company_id, invoice_number, invoice_date, total_amount, due_days, notes, is_consignment, status, created_at,
-        updated_at, company_name, paid_amount, reserved_check_amount, remaining_amount, available_payment_amount;
-};
-
-PurchaseInvoice read_invoice(const SQLite::Statement& st, const InvoiceColumns& at)
-{
-    return PurchaseInvoice{.id = sql::int64(st, at.id),
-                           .company_id = sql::int64(st, at.company_id),
-                           .invoice_number = sql::text(st, at.invoice_number),
-                           .invoice_date = sql::text(st, at.invoice_date),
-                           .total_amount = sql::int64(st, at.total_amount),
-                           .due_days = sql::int64(st, at.due_days),
-                           .notes = sql::text(st, at.notes),
-                           .is_consignment = sql::int64(st, at.is_consignment) != 0,
-                           .status = sql::text(st, at.status),
-                           .created_at = sql::text(st, at.created_at),
-                           .updated_at = sql::text(st, at.updated_at),
-                           .company_name = sql::text(st, at.company_name),
-                           .paid_amount = sql::int64(st, at.paid_amount),
-                           .reserved_check_amount = sql::int64(st, at.reserved_check_amount),
-                           .remaining_amount = sql::int64(st, at.remaining_amount),
-                           .available_payment_amount = sql::int64(st, at.available_payment_amount)};
+    return a.size() < b.size();
 }
 
 }  // namespace
@@ -81,19 +57,21 @@ std::vector<PurchaseInvoice> PurchaseStore::list_purchase_invoices(std::optional
                                                               const QString& status) const
 {
     std::vector<PurchaseInvoice> rows = read([&](Connection& c) {
-        // "partial" also lists consignment invoices.
-        // One supplier's invoices are few: there the condition should reach inside the figures.
-        const QString query = invoice_select(company_id ? store::invoice_figures_table()
-                                                        : store::invoice_figures_scan_table()) +
+        // "partial" also lists consignment invoices. The rows are read in their
+        // stored order and sorted here: the date index's order costs a lookup per row.
+        const QString query = invoice_select() +
                               QStringLiteral(" WHERE (?1 IS NULL OR inv.company_id = ?1)"
                                              " AND (?2 = '' OR inv.status = ?2"
-                                             "  OR (?2 = 'partial' AND inv.status = 'consignment'))"
-                                             " ORDER BY inv.invoice_date DESC, inv.id DESC");
+                                             "  OR (?2 = 'partial' AND inv.status = 'consignment'))");
         std::vector<PurchaseInvoice> found;
         SQLite::Statement st = c.query(query, company_id, status);
-        const InvoiceColumns at(st);
-        while (st.executeStep()) found.push_back(read_invoice(st, at));
+        purchase_rows::InvoiceListReader reader(st);
+        while (st.executeStep()) found.push_back(reader.read(st));
         return found;
+    });
+    std::sort(rows.begin(), rows.end(), [](const PurchaseInvoice& a, const PurchaseInvoice& b) {
+        if (a.invoice_date != b.invoice_date) return text_before(b.invoice_date, a.invoice_date);
+        return a.id > b.id;
     });
     attach_invoice_due_fields(rows);
     if (search.trimmed().isEmpty()) return rows;

@@ -16,26 +16,26 @@ const QString COMPANY_NAME_REQUIRED = QStringLiteral("نام شرکت الزام
 const QString GROUP_NOT_VALID = QStringLiteral("گروه انتخابی معتبر و فعال نیست.");
 const QString COMPANY_EXISTS = QStringLiteral("شرکتی با این نام قبلاً ثبت شده است.");
 
-// Every invoice's figures are needed, so each source is summed in one pass
-// rather than looked up invoice by invoice, and the invoices are read in
-// their own order ("+" keeps the supplier index out of the grouping).
+// Each supplier's sums come from the kept figures alone and its last purchase
+// from the supplier and date index, both read in supplier order with no sort.
 QString company_list_query()
 {
     return QStringLiteral(
                "SELECT c.*, g.name AS group_name, g.is_active AS group_is_active,"
                " COALESCE(s.invoice_count, 0) AS invoice_count, COALESCE(s.total_purchase, 0) AS total_purchase,"
                " COALESCE(s.debt_amount, 0) AS debt_amount, COALESCE(s.open_invoice_count, 0) AS open_invoice_count,"
-               " COALESCE(s.last_purchase_date, '') AS last_purchase_date,"
+               " COALESCE(d.last_purchase_date, '') AS last_purchase_date,"
                " COALESCE(k.pending_check_amount, 0) AS pending_check_amount,"
                " COALESCE(k.pending_check_count, 0) AS pending_check_count"
                " FROM companies c"
                " LEFT JOIN company_groups g ON g.id = c.group_id"
                " LEFT JOIN (SELECT inv.company_id, COUNT(*) AS invoice_count, SUM(inv.total_amount) AS total_purchase,"
-               "   SUM(inv.remaining_amount) AS debt_amount, SUM(inv.remaining_amount > 0) AS open_invoice_count,"
-               "   MAX(inv.invoice_date) AS last_purchase_date FROM ") +
-           store::invoice_figures_scan_table() +
+               "   SUM(inv.remaining_amount) AS debt_amount, SUM(inv.remaining_amount > 0) AS open_invoice_count FROM ") +
+           store::kept_invoice_sums_table() +
            QStringLiteral(
-               " inv GROUP BY +inv.company_id) s ON s.company_id = c.id"
+               " inv GROUP BY inv.company_id) s ON s.company_id = c.id"
+               " LEFT JOIN (SELECT pi.company_id, MAX(pi.invoice_date) AS last_purchase_date"
+               "   FROM purchase_invoices pi GROUP BY pi.company_id) d ON d.company_id = c.id"
                " LEFT JOIN (SELECT company_id, SUM(amount) AS pending_check_amount, COUNT(*) AS pending_check_count"
                "   FROM (SELECT pi.company_id, ic.amount FROM invoice_checks ic"
                "     JOIN purchase_invoices pi ON pi.id = ic.invoice_id WHERE ic.status IN ('waiting', 'delivered')"

@@ -13,6 +13,11 @@ std::vector<PurchaseInvoice> InvoiceRepository::list(std::optional<qint64> compa
     return m_database->purchases().list_purchase_invoices(company_id, search, status);
 }
 
+PurchaseInvoicePage InvoiceRepository::page(const PurchaseInvoiceFilter& filter, qint64 offset, qint64 limit) const
+{
+    return m_database->purchases().read_purchase_invoice_page(filter, offset, limit);
+}
+
 std::optional<PurchaseInvoice> InvoiceRepository::get(qint64 invoice_id) const
 {
     return m_database->purchases().get_purchase_invoice(invoice_id);

@@ -2,6 +2,7 @@
 // Persistence boundary of purchase invoices: forwards to the pharmacy store.
 
 #include "app/domain/records/check_records.h"
+#include "app/domain/records/purchase_invoice_page.h"
 #include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -17,6 +18,7 @@ public:
 
     std::vector<PurchaseInvoice> list(std::optional<qint64> company_id = std::nullopt,
                                       const QString& search = QString(), const QString& status = QString()) const;
+    PurchaseInvoicePage page(const PurchaseInvoiceFilter& filter, qint64 offset, qint64 limit) const;
     std::optional<PurchaseInvoice> get(qint64 invoice_id) const;
     qint64 create(const PurchaseInvoiceValues& values) const;
     void update(qint64 invoice_id, const PurchaseInvoiceValues& values) const;

@@ -220,7 +220,7 @@ TEST_F(PurchaseStoreTest, ChequeFiguresCountByStatus)
     }
 }
 
-// The whole list sums each source once and joins; a single read looks each up.
+// The list reads the kept figures; a single read and the rows themselves sum them.
 TEST_F(PurchaseStoreTest, TheWholeListAndASingleInvoiceWorkOutTheSameFigures)
 {
     db->purchases().create_invoice_payment(payment(3'000'000, 2));
@@ -257,8 +257,8 @@ TEST_F(PurchaseStoreTest, TheWholeListAndASingleInvoiceWorkOutTheSameFigures)
             return rows;
         });
     };
-    const QStringList scanned = figures(store::invoice_figures_scan_table());
-    EXPECT_EQ(scanned, figures(store::invoice_figures_table()));
+    const QStringList scanned = figures(store::invoice_figures_table());
+    EXPECT_EQ(scanned, figures(store::invoice_figures_from_rows_table()));
     EXPECT_EQ(scanned.size(), 5);
     // The legacy invoice: 300 cleared, 100 + 200 still open in two cheques.
     EXPECT_TRUE(scanned.contains(QStringLiteral("%1:300:300:4700:4400:2").arg(legacy))) << scanned.join(QLatin1Char(' ')).toStdString();
