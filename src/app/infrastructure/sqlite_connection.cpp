@@ -150,7 +150,10 @@ Connection::Connection(const QString& path, std::shared_ptr<const ActorName> act
 {
     configure_engine_once();
     try {
-        const int flags = mode == OpenMode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+        // A connection never crosses a thread, so the engine's lock around each
+        // of its calls only costs time.
+        const int flags = (mode == OpenMode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+                          | SQLite::OPEN_NOMUTEX;
         m_db = std::make_unique<SQLite::Database>(path.toStdString(), flags, kBusyTimeoutMs);
         sqlite3_db_config(m_db->getHandle(), SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotSize, kLookasideSlots);
         m_db->exec("PRAGMA foreign_keys = ON");

@@ -4,6 +4,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/core/money_limits.h"
+#include "app/infrastructure/int_rows.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,44 +88,43 @@ namespace {
 // order, and the entries are walked beside them.
 std::vector<UnbalancedEntry> unbalanced_entries_of_file(Connection& c)
 {
-    SQLite::Statement lines = c.query(QStringLiteral(
-        "SELECT journal_entry_id, debit, credit FROM journal_lines ORDER BY journal_entry_id"));
-    SQLite::Statement entries = c.query(QStringLiteral("SELECT id, journal_number, entry_date FROM journal_entries ORDER BY id"));
+    IntRows lines(c, QStringLiteral("SELECT journal_entry_id, debit, credit FROM journal_lines ORDER BY journal_entry_id"));
+    IntRows entries(c, QStringLiteral("SELECT id FROM journal_entries ORDER BY id"));
     struct Sums {
-        qint64 entry = 0;
+        qint64 entry = -1;  // -1: no entry with lines is left
         qint64 debit = 0;
         qint64 credit = 0;
         qint64 count = 0;
     };
-    bool line_waiting = lines.executeStep();
-    // The sums of the next entry that has lines, at or after `entry`.
-    auto sums_from = [&](qint64 entry) {
-        while (line_waiting && sql::int64(lines, 0) < entry) line_waiting = lines.executeStep();
-        Sums s{.entry = line_waiting ? sql::int64(lines, 0) : -1};
-        while (line_waiting && sql::int64(lines, 0) == s.entry) {
-            s.debit = checked_sum(s.debit, sql::int64(lines, 1));
-            s.credit = checked_sum(s.credit, sql::int64(lines, 2));
+    bool line_waiting = lines.next();
+    // The sums of the first entry at or after `entry` that has lines.
+    const auto sums_from = [&](qint64 entry) {
+        while (line_waiting && lines[0] < entry) line_waiting = lines.next();
+        Sums s;
+        if (!line_waiting) return s;
+        s.entry = lines[0];
+        while (line_waiting && lines[0] == s.entry) {
+            s.debit = checked_sum(s.debit, lines[1]);
+            s.credit = checked_sum(s.credit, lines[2]);
             ++s.count;
-            line_waiting = lines.executeStep();
+            line_waiting = lines.next();
         }
         return s;
     };
     std::vector<std::pair<QByteArray, UnbalancedEntry>> found;
-    Sums next{.entry = -1};
-    bool fetched = false;
-    while (entries.executeStep()) {
-        const qint64 id = sql::int64(entries, 0);
-        if (!fetched || (next.entry != -1 && next.entry < id)) {
-            next = sums_from(id);
-            fetched = true;
-        }
+    Sums next = sums_from(0);
+    while (entries.next()) {
+        const qint64 id = entries[0];
+        if (next.entry != -1 && next.entry < id) next = sums_from(id);
         const Sums own = next.entry == id ? next : Sums{.entry = id};
         if (own.debit == own.credit && own.count >= 2) continue;
-        const SQLite::Column date = entries.getColumn(2);
+        Connection::Kept st = c.kept_query(QStringLiteral("SELECT journal_number, entry_date FROM journal_entries WHERE id = ?"), id);
+        st->executeStep();
+        const SQLite::Column date = st->getColumn(1);
         found.push_back({QByteArray(static_cast<const char*>(date.getBlob()), date.getBytes()),
                          {.id = id,
-                          .journal_number = sql::text(entries, 1),
-                          .entry_date = sql::text(entries, 2),
+                          .journal_number = sql::text(*st, 0),
+                          .entry_date = sql::text(*st, 1),
                           .debit = own.debit,
                           .credit = own.credit}});
     }

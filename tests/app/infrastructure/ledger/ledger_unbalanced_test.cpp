@@ -5,7 +5,9 @@
 #include "app/infrastructure/ledger/ledger_entries.h"
 
 #include "app/infrastructure/sqlite_database.h"
+#include "app/infrastructure/repositories/accounting_repository.h"
 #include "support/ledger_rows.h"
+#include "support/store_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +88,21 @@ TEST(LedgerUnbalanced, OpeningDropsTheLineIndexesTheCoveringOnesReplace)
     });
     open_pharmacy_file(s.database->path());  // the ledger's set-up, as an opening runs it
     EXPECT_EQ(indexes(), covering);
+}
+
+TEST(LedgerUnbalanced, MovementsWaitingForAMirrorAreCountedFromBothSides)
+{
+    LedgerStore s = fresh_ledger(QStringLiteral("unmigrated"));
+    s.database->write([](Connection& c) {
+        const qint64 cash = insert_account_row(c, QStringLiteral("صندوق"), QStringLiteral("cash"));
+        insert_movement_row(c, cash, 1'000, QStringLiteral("sale"));  // mirrored by its trigger
+        c.raw().exec("DROP TRIGGER ledger_after_transaction_insert");
+        insert_movement_row(c, cash, 2'000, QStringLiteral("sale"));  // waits for one
+        insert_movement_row(c, cash, 0, QStringLiteral("sale"));      // cannot carry one
+        // A posted mirror whose movement is gone counts for nothing.
+        c.execute(QStringLiteral("INSERT INTO journal_entries(journal_number, entry_date, description, source_type, "
+                                 "source_id, created_at) VALUES ('AT-GONE', ?, 'x', 'account_transaction', 9999, 'x')"),
+                  day("1403/02/01"));
+    });
+    EXPECT_EQ(s.repository->integrity_report().unmigrated_transactions, 1);
 }
