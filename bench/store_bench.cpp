@@ -271,8 +271,8 @@ void print_summary(int cores)
     std::printf("\nSummary (%s file, %d cores; times in ms over every iteration of every repetition;"
                 " spread: 10th to 90th percentile)\n",
                 file_label().c_str(), cores);
-    std::printf("%-26s %10s %10s %10s %10s %12s  %s\n", "measurement", "best", "median", "spread", "p99", "target",
-                "result");
+    std::printf("%-26s %10s %10s %10s %10s %10s %10s %12s  %s\n", "measurement", "best", "median", "spread", "p90", "p99",
+                "max", "target", "result");
     bool all_met = true;
     for (const Measurement& m : MEASUREMENTS) {
         const std::vector<double>& v = samples()[m.name];
@@ -285,8 +285,8 @@ void print_summary(int cores)
         char target[32];
         if (m.target_p99_ms > 0) std::snprintf(target, sizeof target, "%g / p99 %g", m.target_median_ms, m.target_p99_ms);
         else std::snprintf(target, sizeof target, "%g", m.target_median_ms);
-        std::printf("%-26s %10.3f %10.3f %10.3f %10.3f %12s  %s\n", m.name, percentile(v, 0), median, spread, p99, target,
-                    met ? "met" : "missed");
+        std::printf("%-26s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %12s  %s\n", m.name, percentile(v, 0), median, spread,
+                    percentile(v, 0.9), p99, percentile(v, 1), target, met ? "met" : "missed");
     }
     const double rate = g_generated.operations_per_second();
     std::printf("%-26s %10.0f ops/s (%lld operations in %.1f s; target >= 2000)  %s\n", "generator",

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace sql {
@@ -129,14 +130,32 @@ void current_actor_fn(sqlite3_context* ctx, int, sqlite3_value**)
 
 namespace {
 constexpr int kBusyTimeoutMs = 5000;
+
+// Process-wide, before the engine's first use: no count of memory in use
+// (nothing reads it, and keeping it takes a lock at every allocation).
+void configure_engine_once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+// A trigger program allocates many small objects; a larger arena per
+// connection keeps them off the general allocator.
+constexpr int kLookasideSlotSize = 1200;
+constexpr int kLookasideSlots = 1000;
 }  // namespace
 
 Connection::Connection(const QString& path, std::shared_ptr<const ActorName> actor, OpenMode mode)
     : m_actor(std::move(actor))
 {
+    configure_engine_once();
     try {
-        const int flags = mode == OpenMode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+        // A connection never crosses a thread, so the engine's lock around each
+        // of its calls only costs time.
+        const int flags = (mode == OpenMode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+                          | SQLite::OPEN_NOMUTEX;
         m_db = std::make_unique<SQLite::Database>(path.toStdString(), flags, kBusyTimeoutMs);
+        sqlite3_db_config(m_db->getHandle(), SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotSize, kLookasideSlots);
         m_db->exec("PRAGMA foreign_keys = ON");
         // The last connection to close checkpoints and cuts the log to zero
         // bytes instead of deleting it for the next one to create again.

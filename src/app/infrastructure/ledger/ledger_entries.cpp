@@ -3,10 +3,14 @@
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
+#include "app/core/money_limits.h"
+#include "app/infrastructure/int_rows.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 namespace ledger {
 
@@ -77,8 +81,69 @@ qint64 insert_entry(Connection& c, const EntryDraft& draft)
     return entry_id;
 }
 
+namespace {
+
+// Over the whole file one pass over each table in id order does the work of a
+// lookup per entry: the lines' covering index gives each entry's sums in entry
+// order, and the entries are walked beside them.
+std::vector<UnbalancedEntry> unbalanced_entries_of_file(Connection& c)
+{
+    IntRows lines(c, QStringLiteral("SELECT journal_entry_id, debit, credit FROM journal_lines ORDER BY journal_entry_id"));
+    IntRows entries(c, QStringLiteral("SELECT id FROM journal_entries ORDER BY id"));
+    struct Sums {
+        qint64 entry = -1;  // -1: no entry with lines is left
+        qint64 debit = 0;
+        qint64 credit = 0;
+        qint64 count = 0;
+    };
+    bool line_waiting = lines.next();
+    // The sums of the first entry at or after `entry` that has lines.
+    const auto sums_from = [&](qint64 entry) {
+        while (line_waiting && lines[0] < entry) line_waiting = lines.next();
+        Sums s;
+        if (!line_waiting) return s;
+        s.entry = lines[0];
+        while (line_waiting && lines[0] == s.entry) {
+            s.debit = checked_sum(s.debit, lines[1]);
+            s.credit = checked_sum(s.credit, lines[2]);
+            ++s.count;
+            line_waiting = lines.next();
+        }
+        return s;
+    };
+    std::vector<std::pair<QByteArray, UnbalancedEntry>> found;
+    Sums next = sums_from(0);
+    while (entries.next()) {
+        const qint64 id = entries[0];
+        if (next.entry != -1 && next.entry < id) next = sums_from(id);
+        const Sums own = next.entry == id ? next : Sums{.entry = id};
+        if (own.debit == own.credit && own.count >= 2) continue;
+        Connection::Kept st = c.kept_query(QStringLiteral("SELECT journal_number, entry_date FROM journal_entries WHERE id = ?"), id);
+        st->executeStep();
+        const SQLite::Column date = st->getColumn(1);
+        found.push_back({QByteArray(static_cast<const char*>(date.getBlob()), date.getBytes()),
+                         {.id = id,
+                          .journal_number = sql::text(*st, 0),
+                          .entry_date = sql::text(*st, 1),
+                          .debit = own.debit,
+                          .credit = own.credit}});
+    }
+    // By date as the engine compares texts (their bytes), then by id.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        const int order = a.first.compare(b.first);
+        return order != 0 ? order < 0 : a.second.id < b.second.id;
+    });
+    std::vector<UnbalancedEntry> out;
+    out.reserve(found.size());
+    for (auto& [date, entry] : found) out.push_back(std::move(entry));
+    return out;
+}
+
+}  // namespace
+
 std::vector<UnbalancedEntry> unbalanced_entries(Connection& c, const QString& date_from, const QString& date_to)
 {
+    if (date_from.isEmpty() && date_to.isEmpty()) return unbalanced_entries_of_file(c);
     SQLite::Statement st = c.query(
         QStringLiteral("SELECT e.id, e.journal_number, e.entry_date, COALESCE(SUM(l.debit), 0) AS total_debit, "
                        "COALESCE(SUM(l.credit), 0) AS total_credit, COUNT(l.id) AS line_count "

@@ -8,6 +8,7 @@
 #include "app/infrastructure/ledger/ledger_chart.h"
 #include "app/infrastructure/ledger/ledger_entries.h"
 #include "app/infrastructure/ledger/ledger_triggers.h"
+#include "app/infrastructure/int_rows.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <nlohmann/json.hpp>
@@ -352,16 +353,21 @@ LedgerIntegrityReport LedgerStore::integrity_report(const QString& date_from, co
         }
         report.unbalanced_entries = ledger::unbalanced_entries(c, from, to);
         // A movement of 0 cannot carry a mirror, so it is not waiting for one. The
-        // movements that have one are counted from the mirrors' side: the unique
-        // index on active sources holds one posted mirror per movement at most,
-        // and reading that index alone is cheaper than a lookup per movement.
-        report.unmigrated_transactions =
-            c.scalar_int(QStringLiteral("SELECT (SELECT COUNT(*) FROM account_transactions WHERE amount <> 0) - "
-                                        "(SELECT COUNT(*) FROM journal_entries j WHERE j.source_type = 'account_transaction' "
-                                        "AND ") + ledger::active_source_condition() +
-                         QStringLiteral(" AND EXISTS (SELECT 1 FROM account_transactions t "
-                                        "WHERE t.id = j.source_id AND t.amount <> 0))"))
-                .value_or(0);
+        // unique index on active sources holds one posted mirror per movement at
+        // most; reading each side once and matching them here is cheaper than a
+        // lookup per mirror or per movement.
+        std::vector<qint64> moving;
+        for (IntRows st(c, QStringLiteral("SELECT id FROM account_transactions WHERE amount <> 0"));
+             st.next();)
+            moving.push_back(st[0]);
+        std::sort(moving.begin(), moving.end());
+        qint64 mirrored = 0;
+        for (IntRows st(c, QStringLiteral("SELECT source_id FROM journal_entries "
+                                                                 "WHERE source_type = 'account_transaction' AND ") +
+                                                  ledger::active_source_condition());
+             st.next();)
+            if (std::binary_search(moving.begin(), moving.end(), st[0])) ++mirrored;
+        report.unmigrated_transactions = qint64(moving.size()) - mirrored;
         report.suspense_balance =
             c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM journal_lines l "
                                         "JOIN ledger_accounts a ON a.id = l.ledger_account_id WHERE a.code = ?"),

@@ -238,9 +238,11 @@ CREATE TABLE IF NOT EXISTS accounting_audit_log (
 CREATE INDEX IF NOT EXISTS idx_ledger_accounts_parent ON ledger_accounts(parent_id);
 CREATE INDEX IF NOT EXISTS idx_journal_entries_date ON journal_entries(entry_date, id);
 CREATE INDEX IF NOT EXISTS idx_journal_entries_source ON journal_entries(source_type, source_id);
-CREATE INDEX IF NOT EXISTS idx_journal_lines_entry ON journal_lines(journal_entry_id);
-CREATE INDEX IF NOT EXISTS idx_journal_lines_account ON journal_lines(ledger_account_id);
--- The trial balance and the check of every entry's balance read these two alone.
+-- The trial balance and the check of every entry's balance read these two alone;
+-- they also serve every lookup by entry or by account, so the indexes on the
+-- first column alone (kept by older files) only cost each line written.
+DROP INDEX IF EXISTS idx_journal_lines_entry;
+DROP INDEX IF EXISTS idx_journal_lines_account;
 CREATE INDEX IF NOT EXISTS idx_journal_lines_account_amounts ON journal_lines(ledger_account_id, journal_entry_id, debit, credit);
 CREATE INDEX IF NOT EXISTS idx_journal_lines_entry_amounts ON journal_lines(journal_entry_id, debit, credit);
 CREATE INDEX IF NOT EXISTS idx_accounting_periods_dates ON accounting_periods(start_date, end_date);
