@@ -1,6 +1,10 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 
+#include <QHeaderView>
+#include <QLabel>
+#include <QStandardItemModel>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +28,66 @@ TEST(ReportTable, SortsByValueStablyAndMixedKindsByTheirTexts)
     EXPECT_TRUE(report_value_less(QStringLiteral("B"), QStringLiteral("a")));  // by code point
     EXPECT_FALSE(report_value_less(qint64(3), 3.0));
     EXPECT_EQ(table.key_at(99), -1);
+}
+
+TEST(ReportTable, HandsBackTheRowsItHeldAndKeepsItsHeaderMeasure)
+{
+    const QStringList titles{QStringLiteral("شماره چک"), QStringLiteral("مبلغ")};
+    ReportTable table(titles, 100);
+    std::vector<ReportRow> first;
+    first.push_back({{{QStringLiteral("۱"), qint64(1)}, {QStringLiteral("۲"), qint64(2)}}, 7});
+    EXPECT_TRUE(table.set_rows(std::move(first)).empty());
+    const std::vector<ReportRow> held = table.set_rows({});
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].key, 7);
+    EXPECT_EQ(table.row_count(), 0);
+
+    // The kept measure is the one a plain header gives, before and after a
+    // reset of the rows and after a change of font.
+    QStandardItemModel same(0, 2);
+    same.setHorizontalHeaderLabels(titles);
+    QHeaderView plain(Qt::Horizontal);
+    plain.setModel(&same);
+    QHeaderView* header = table.horizontalHeader();
+    EXPECT_EQ(header->sizeHint().height(), plain.sizeHint().height());
+    table.set_plain_rows({{QStringLiteral("۳"), QStringLiteral("۴")}});
+    EXPECT_EQ(header->sizeHint().height(), plain.sizeHint().height());
+    QFont large = header->font();
+    large.setPointSize(large.pointSize() * 3);
+    header->setFont(large);
+    plain.setFont(large);
+    EXPECT_GT(header->sizeHint().height(), QHeaderView(Qt::Horizontal).sizeHint().height());
+    EXPECT_EQ(header->sizeHint().height(), plain.sizeHint().height());
+}
+
+// A wrapped label's kept heights follow its text, font and margins.
+TEST(ReportWidgets, WrappedLabelMeasuresAsAPlainOne)
+{
+    const QString short_text = QStringLiteral("کنترل صندوق");
+    const QString long_text = QStringLiteral("کنترل صندوق: کسری تجمیعی ۱۰۰٬۰۰۰ ریال • اضافه تجمیعی ۰ ریال • خالص اختلاف ۱۰۰٬۰۰۰ ریال");
+    QWidget parent;
+    QLabel* kept = report_label(short_text, "salesCashNote", &parent, true);
+    QLabel plain(short_text);
+    plain.setTextFormat(Qt::PlainText);
+    plain.setWordWrap(true);
+    const auto same = [&](const char* step) {
+        for (const int width : {60, 120, 400, 60})
+            EXPECT_EQ(kept->heightForWidth(width), plain.heightForWidth(width)) << step << " at " << width;
+    };
+    same("short");
+    const int short_height = kept->heightForWidth(60);
+    kept->setText(long_text);
+    plain.setText(long_text);
+    EXPECT_GT(kept->heightForWidth(60), short_height);
+    same("long");
+    QFont large = kept->font();
+    large.setPointSize(large.pointSize() * 2);
+    kept->setFont(large);
+    plain.setFont(large);
+    same("large");
+    kept->setContentsMargins(0, 20, 0, 20);
+    plain.setContentsMargins(0, 20, 0, 20);
+    same("margins");
 }
 
 TEST(ReportWidgets, PercentAndChangeForms)
