@@ -5,6 +5,7 @@
 #include "ui/reports/report_table.h"
 
 #include <QLabel>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -104,41 +105,25 @@ QFrame* report_panel(const QString& title, QVBoxLayout*& layout, QWidget* parent
 
 QLabel* report_label(const QString& text, const char* object_name, QWidget* parent, bool wrap)
 {
-    auto* label = new ReportLabel(text, parent);
+    auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(object_name));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     return label;
 }
 
-int ReportLabel::heightForWidth(int width) const
-{
-    if (!wordWrap()) return QLabel::heightForWidth(width);
-    if (text() != m_measured_text || contentsMargins() != m_measured_margins) {
-        m_measures.fill({});
-        m_measured_text = text();
-        m_measured_margins = contentsMargins();
-    }
-    for (const Measure& m : m_measures)
-        if (m.width == width) return m.height;
-    const int height = QLabel::heightForWidth(width);
-    m_measures[m_next] = {width, height};
-    m_next = (m_next + 1) % m_measures.size();
-    return height;
-}
-
-void ReportLabel::changeEvent(QEvent* event)
-{
-    // Font, style, direction and the like change the measure.
-    m_measures.fill({});
-    QLabel::changeEvent(event);
-}
-
 void set_style_state(QWidget* widget, const char* property, const QString& value)
 {
     widget->setProperty(property, value);
     widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->polish(widget);
+        return;
+    }
+    // Through the event, as a frame measures its border after each polish
+    // event: a state that brings a border takes its room too.
+    QEvent polish(QEvent::Polish);
+    QCoreApplication::sendEvent(widget, &polish);
 }
 
 QFrame* table_panel_of(const QString& title, ReportTable* table, QWidget* page)

@@ -5,17 +5,15 @@
 #include "app/core/formatting.h"
 #include <QFrame>
 #include <QGridLayout>
-#include <QLabel>
-#include <QMargins>
 #include <QString>
 #include <QVBoxLayout>
 
-#include <array>
 #include <cstddef>
 #include <map>
 #include <optional>
 
 struct FinancialPosition;
+class QLabel;
 class QWidget;
 class ReportTable;
 
@@ -71,29 +69,6 @@ qint64 financial_figure(const FinancialPosition& snapshot, const QString& key);
 QString percent_text(double percent);
 // "▲ ۱۲.۵٪", "▼ ۳.۰٪" or "● ۰.۰٪".
 QString change_text(double percent);
-
-// A label of the reports page. A wrapped one is measured at the same width
-// many times in one layout pass, and each measure lays out its whole text
-// again; the last few answers are kept while text, font and margins stay.
-class ReportLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-    int heightForWidth(int width) const override;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    struct Measure {
-        int width = -1;
-        int height = 0;
-    };
-    mutable QString m_measured_text;
-    mutable QMargins m_measured_margins;
-    mutable std::array<Measure, 4> m_measures{};
-    mutable std::size_t m_next = 0;
-};
 
 // A frame "reportPanel" whose layout already holds the title.
 QFrame* report_panel(const QString& title, QVBoxLayout*& layout, QWidget* parent);

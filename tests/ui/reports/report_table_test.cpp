@@ -1,8 +1,10 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
+#include "ui/app_startup.h"
 
-#include <QHeaderView>
+#include <QApplication>
 #include <QLabel>
+#include <QHeaderView>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -60,34 +62,22 @@ TEST(ReportTable, HandsBackTheRowsItHeldAndKeepsItsHeaderMeasure)
     EXPECT_EQ(header->sizeHint().height(), plain.sizeHint().height());
 }
 
-// A wrapped label's kept heights follow its text, font and margins.
-TEST(ReportWidgets, WrappedLabelMeasuresAsAPlainOne)
+// A note polished before its state is set ends as one polished after it.
+TEST(ReportWidgets, AStateSetAfterPolishTakesItsBorder)
 {
-    const QString short_text = QStringLiteral("کنترل صندوق");
-    const QString long_text = QStringLiteral("کنترل صندوق: کسری تجمیعی ۱۰۰٬۰۰۰ ریال • اضافه تجمیعی ۰ ریال • خالص اختلاف ۱۰۰٬۰۰۰ ریال");
+    apply_application_look(*qApp);
     QWidget parent;
-    QLabel* kept = report_label(short_text, "salesCashNote", &parent, true);
-    QLabel plain(short_text);
-    plain.setTextFormat(Qt::PlainText);
-    plain.setWordWrap(true);
-    const auto same = [&](const char* step) {
-        for (const int width : {60, 120, 400, 60})
-            EXPECT_EQ(kept->heightForWidth(width), plain.heightForWidth(width)) << step << " at " << width;
-    };
-    same("short");
-    const int short_height = kept->heightForWidth(60);
-    kept->setText(long_text);
-    plain.setText(long_text);
-    EXPECT_GT(kept->heightForWidth(60), short_height);
-    same("long");
-    QFont large = kept->font();
-    large.setPointSize(large.pointSize() * 2);
-    kept->setFont(large);
-    plain.setFont(large);
-    same("large");
-    kept->setContentsMargins(0, 20, 0, 20);
-    plain.setContentsMargins(0, 20, 0, 20);
-    same("margins");
+    const QString text = QStringLiteral("در این بازه فاکتور عقبافتادهای وجود ندارد.");
+    QLabel* first_state = report_label(text, "purchaseOverdueNote", &parent, true);
+    set_style_state(first_state, "state", QStringLiteral("ok"));
+    first_state->ensurePolished();
+    QLabel* first_polish = report_label(text, "purchaseOverdueNote", &parent, true);
+    first_polish->ensurePolished();
+    const QMargins bare = first_polish->contentsMargins();
+    set_style_state(first_polish, "state", QStringLiteral("ok"));
+    EXPECT_NE(first_state->contentsMargins(), bare);  // the state's border
+    EXPECT_EQ(first_polish->contentsMargins(), first_state->contentsMargins());
+    EXPECT_EQ(first_polish->sizeHint(), first_state->sizeHint());
 }
 
 TEST(ReportWidgets, PercentAndChangeForms)
