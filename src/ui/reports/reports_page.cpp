@@ -16,7 +16,10 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCoreApplication>
+#include <QMoveEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -25,10 +28,31 @@
 
 namespace {
 const QString kReportTitle = QStringLiteral("گزارش");
-// Hidden tabs are prepared from a moment after the page shows (its first
+// Hidden tabs are prepared from a while after the page shows (its first
 // paint goes first) and after a visit (its layout and paint go first), one
 // per turn of the event loop.
+constexpr int kShowPauseMs = 150;
 constexpr int kPreparePauseMs = 20;
+
+// The move and resize events a never-shown widget waits for, delivered
+// parents first as a grab of the page would (that lays out the hidden tab).
+void deliver_pending_geometry(QWidget* body)
+{
+    QList<QWidget*> widgets = body->findChildren<QWidget*>();
+    widgets.prepend(body);
+    for (QWidget* widget : widgets) {
+        if (widget->testAttribute(Qt::WA_PendingMoveEvent)) {
+            widget->setAttribute(Qt::WA_PendingMoveEvent, false);
+            QMoveEvent moved(widget->pos(), QPoint());
+            QCoreApplication::sendEvent(widget, &moved);
+        }
+        if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+            QResizeEvent resized(widget->size(), QSize());
+            QCoreApplication::sendEvent(widget, &resized);
+        }
+    }
+}
 }  // namespace
 
 ReportsPage::ReportsPage(AppContainer& container, QWidget* parent)
@@ -193,6 +217,7 @@ void ReportsPage::prepare_next_tab()
         if (!m_built[std::size_t(index)]) next = index;
     if (next < 0) return;
     ensure_tab(next);
+    if (next != m_tabs->currentIndex()) deliver_pending_geometry(tab_body(next));
     m_prepare.start(0);
 }
 
@@ -206,7 +231,7 @@ void ReportsPage::release_rows(std::vector<ReportRow> rows)
 void ReportsPage::showEvent(QShowEvent* event)
 {
     ShellPage::showEvent(event);
-    m_prepare.start(kPreparePauseMs);
+    m_prepare.start(kShowPauseMs);
 }
 
 void ReportsPage::build_tab(int index, QVBoxLayout* layout, QWidget* page)
