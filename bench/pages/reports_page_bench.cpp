@@ -2,8 +2,9 @@
 // figures are the first show, the return of a refresh and the longest time
 // the window does not answer while a refresh runs (filling the tabs); the
 // time until every tab shows the new figures is printed beside them, for this
-// month and for the file's whole span, then a sort of the cheque table of the
-// whole span.
+// month and for the file's whole span, then the first visit of every other
+// tab, a return to a visited one and a sort of the cheque table of the whole
+// span.
 
 #include "../page_bench.h"
 
@@ -87,12 +88,17 @@ PAGE_BENCH(reports)
     page->preset_box()->setCurrentIndex(page->preset_box()->findData(QStringLiteral("all")));
     measure_period(env, rec, page, "all periods");
 
-    for (int tab = 1; tab < 4; ++tab)
+    for (int tab = 1; tab < page->tabs()->count(); ++tab)
         rec.time("reports", "first visit of tab " + std::to_string(tab + 1) + " (all periods)", 100,
                  [&] {
                      page->tabs()->setCurrentIndex(tab);
                      env.settle(page);
                  });
+    int turn = 0;
+    rec.repeat("reports", "tabs 1 and 3 again, in turn (all periods)", 100, [&] {
+        page->tabs()->setCurrentIndex((turn++ % 2) ? 0 : 2);
+        env.settle(page);
+    });
     ReportTable* checks = page->check_table();
     int order = 0;
     rec.repeat("reports", "sort " + std::to_string(checks->row_count()) + " cheques by amount", 100, [&] {

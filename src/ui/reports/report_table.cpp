@@ -1,5 +1,6 @@
 #include "ui/reports/report_table.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -49,11 +50,12 @@ ReportTableModel::ReportTableModel(QStringList headers, QObject* parent)
 {
 }
 
-void ReportTableModel::set_rows(std::vector<ReportRow> rows)
+std::vector<ReportRow> ReportTableModel::set_rows(std::vector<ReportRow> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    std::swap(m_rows, rows);
     endResetModel();
+    return rows;
 }
 
 qint64 ReportTableModel::key_at(int row) const
@@ -109,10 +111,30 @@ void ReportTableModel::sort(int column, Qt::SortOrder order)
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+ReportHeader::ReportHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    // As the table view's own header.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize ReportHeader::sizeHint() const
+{
+    if (!m_size_hint.isValid()) m_size_hint = QHeaderView::sizeHint();
+    return m_size_hint;
+}
+
+void ReportHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_size_hint = QSize();
+    QHeaderView::changeEvent(event);
+}
+
 ReportTable::ReportTable(const QStringList& headers, int minimum_height, QWidget* parent)
     : QTableView(parent), m_model(new ReportTableModel(headers, this))
 {
     setObjectName(QStringLiteral("reportsTable"));
+    setHorizontalHeader(new ReportHeader(this));
     setModel(m_model);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(39);
@@ -142,16 +164,17 @@ void ReportTable::set_plain_rows(const std::vector<QStringList>& rows)
     set_rows(std::move(out));
 }
 
-void ReportTable::set_rows(std::vector<ReportRow> rows, bool in_default_order)
+std::vector<ReportRow> ReportTable::set_rows(std::vector<ReportRow> rows, bool in_default_order)
 {
     if (m_sort_column >= 0 && !in_default_order) sort_report_rows(rows, m_sort_column, m_sort_order);
-    m_model->set_rows(std::move(rows));
-    if (m_sort_column < 0) return;
+    std::vector<ReportRow> previous = m_model->set_rows(std::move(rows));
+    if (m_sort_column < 0) return previous;
     // The indicator follows the order without sorting again.
     QHeaderView* header = horizontalHeader();
     const bool blocked = header->blockSignals(true);
     header->setSortIndicator(m_sort_column, m_sort_order);
     header->blockSignals(blocked);
+    return previous;
 }
 
 void ReportTable::set_default_sort(int column, Qt::SortOrder order)

@@ -8,6 +8,7 @@
 #include "app/core/local_dates.h"
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
 #include <QtGlobal>
@@ -37,7 +38,8 @@ class ReportTableModel : public QAbstractTableModel {
 public:
     explicit ReportTableModel(QStringList headers, QObject* parent = nullptr);
 
-    void set_rows(std::vector<ReportRow> rows);
+    // Returns the rows it held, for the caller to free where it suits.
+    std::vector<ReportRow> set_rows(std::vector<ReportRow> rows);
     qint64 key_at(int row) const;  // -1 outside the rows
     const ReportRow& row_at(int row) const { return m_rows[std::size_t(row)]; }
 
@@ -52,6 +54,22 @@ private:
     std::vector<ReportRow> m_rows;
 };
 
+// The column header of a report table. Its texts never change, so its size
+// is measured once (each measure lays out every title) instead of after every
+// reset of the rows.
+class ReportHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit ReportHeader(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    mutable QSize m_size_hint;
+};
+
 class ReportTable : public QTableView {
     Q_OBJECT
 public:
@@ -61,12 +79,15 @@ public:
     // Rows of plain texts, each sorting by its own text.
     void set_plain_rows(const std::vector<QStringList>& rows);
     // Rows in the order given, or sorted once by the default column when the
-    // table sorts and they are not already in that order.
-    void set_rows(std::vector<ReportRow> rows, bool in_default_order = false);
+    // table sorts and they are not already in that order. Returns the rows it
+    // held: a decade of them takes a while to free.
+    std::vector<ReportRow> set_rows(std::vector<ReportRow> rows, bool in_default_order = false);
     void set_default_sort(int column, Qt::SortOrder order);
     qint64 key_at(int row) const { return m_model->key_at(row); }
     int row_count() const { return m_model->rowCount(); }
     QString text_at(int row, int column) const;
+    // Measures the header ahead of the first showing (after polishing).
+    void prepare_header() { (void)horizontalHeader()->sizeHint(); }
 
 Q_SIGNALS:
     // The key of the double-clicked row.

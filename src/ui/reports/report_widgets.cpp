@@ -5,6 +5,8 @@
 #include "ui/reports/report_table.h"
 
 #include <QLabel>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -114,7 +116,14 @@ void set_style_state(QWidget* widget, const char* property, const QString& value
 {
     widget->setProperty(property, value);
     widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->polish(widget);
+        return;
+    }
+    // Through the event, as a frame measures its border after each polish
+    // event: a state that brings a border takes its room too.
+    QEvent polish(QEvent::Polish);
+    QCoreApplication::sendEvent(widget, &polish);
 }
 
 QFrame* table_panel_of(const QString& title, ReportTable* table, QWidget* page)

@@ -16,7 +16,10 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCoreApplication>
+#include <QMoveEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -25,6 +28,31 @@
 
 namespace {
 const QString kReportTitle = QStringLiteral("گزارش");
+// Hidden tabs are prepared from a while after the page shows (its first
+// paint goes first) and after a visit (its layout and paint go first), one
+// per turn of the event loop.
+constexpr int kShowPauseMs = 150;
+constexpr int kPreparePauseMs = 20;
+
+// The move and resize events a never-shown widget waits for, delivered
+// parents first as a grab of the page would (that lays out the hidden tab).
+void deliver_pending_geometry(QWidget* body)
+{
+    QList<QWidget*> widgets = body->findChildren<QWidget*>();
+    widgets.prepend(body);
+    for (QWidget* widget : widgets) {
+        if (widget->testAttribute(Qt::WA_PendingMoveEvent)) {
+            widget->setAttribute(Qt::WA_PendingMoveEvent, false);
+            QMoveEvent moved(widget->pos(), QPoint());
+            QCoreApplication::sendEvent(widget, &moved);
+        }
+        if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+            QResizeEvent resized(widget->size(), QSize());
+            QCoreApplication::sendEvent(widget, &resized);
+        }
+    }
+}
 }  // namespace
 
 ReportsPage::ReportsPage(AppContainer& container, QWidget* parent)
@@ -60,10 +88,17 @@ ReportsPage::ReportsPage(AppContainer& container, QWidget* parent)
                               QStringLiteral("سود و زیان مدیریتی")};
     for (const QString& title : titles) m_tabs->addTab(tab_page(), title);
     m_built.assign(std::size(titles), false);
+    m_filled_for.assign(std::size(titles), -1);
+    m_prepare.setSingleShot(true);
+    connect(&m_prepare, &QTimer::timeout, this, &ReportsPage::prepare_next_tab);
     layout->addWidget(m_tabs);
     scroll->setWidget(content);
     // The page scrolls, not the tabs: only the shown tab sets its height.
     connect(m_tabs, &QTabWidget::currentChanged, this, &ReportsPage::fit_tabs_to_current);
+    // A visit is laid out and painted before the next tab is prepared.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_prepare.isActive()) m_prepare.start(kPreparePauseMs);
+    });
     ensure_tab(0);
     fit_tabs_to_current(m_tabs->currentIndex());
 
@@ -152,13 +187,51 @@ QWidget* ReportsPage::tab_page()
     return page;
 }
 
+QWidget* ReportsPage::tab_body(int index) const
+{
+    return m_tabs->widget(index)->findChild<QWidget*>(QStringLiteral("reportTabBody"), Qt::FindDirectChildrenOnly);
+}
+
 void ReportsPage::ensure_tab(int index)
 {
-    if (m_built[std::size_t(index)]) return;
-    m_built[std::size_t(index)] = true;
-    auto* body = m_tabs->widget(index)->findChild<QWidget*>(QStringLiteral("reportTabBody"), Qt::FindDirectChildrenOnly);
-    build_tab(index, static_cast<QVBoxLayout*>(body->layout()), body);
-    if (m_current_report) fill_tab(index, *m_current_report);
+    const std::size_t i = std::size_t(index);
+    if (!m_built[i]) {
+        m_built[i] = true;
+        QWidget* body = tab_body(index);
+        build_tab(index, static_cast<QVBoxLayout*>(body->layout()), body);
+        // The body was polished before its children existed.
+        for (QWidget* child : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->ensurePolished();
+        for (ReportTable* table : body->findChildren<ReportTable*>()) table->prepare_header();
+    }
+    if (m_current_report && m_filled_for[i] != m_generation) {
+        m_filled_for[i] = m_generation;  // before filling: the fill functions ask for their tab too
+        fill_tab(index, *m_current_report);
+    }
+}
+
+void ReportsPage::prepare_next_tab()
+{
+    if (!isVisible()) return;  // the next show goes on
+    int next = -1;
+    for (int index = 0; index < m_tabs->count() && next < 0; ++index)
+        if (!m_built[std::size_t(index)]) next = index;
+    if (next < 0) return;
+    ensure_tab(next);
+    if (next != m_tabs->currentIndex()) deliver_pending_geometry(tab_body(next));
+    m_prepare.start(0);
+}
+
+void ReportsPage::release_rows(std::vector<ReportRow> rows)
+{
+    if (rows.empty()) return;
+    auto held = std::make_shared<std::vector<ReportRow>>(std::move(rows));
+    QMetaObject::invokeMethod(m_worker, [held = std::move(held)] {}, Qt::QueuedConnection);
+}
+
+void ReportsPage::showEvent(QShowEvent* event)
+{
+    ShellPage::showEvent(event);
+    m_prepare.start(kShowPauseMs);
 }
 
 void ReportsPage::build_tab(int index, QVBoxLayout* layout, QWidget* page)
@@ -269,7 +342,13 @@ void ReportsPage::refresh_done(std::shared_ptr<const ReportSet> set, std::shared
     } else {
         std::shared_ptr<const ReportSet> previous = std::exchange(m_current_report, std::move(set));
         std::shared_ptr<PreparedTables> unused = std::exchange(m_prepared, std::move(tables));
-        fill_tabs(*m_current_report);
+        ++m_generation;
+        m_purchase_comparison_enabled = !m_current_report->overview.comparison.empty();
+        // Every built tab changes at once, the financial position last as its
+        // report is the one of the end date; the rest are built in the pauses.
+        for (int index = 1; index <= m_tabs->count(); ++index)
+            if (m_built[std::size_t(index % m_tabs->count())]) ensure_tab(index % m_tabs->count());
+        if (!m_prepare.isActive()) m_prepare.start(kPreparePauseMs);
         // A decade of rows takes a while to free: the worker does it.
         QMetaObject::invokeMethod(
             m_worker, [previous = std::move(previous), unused = std::move(unused)] {}, Qt::QueuedConnection);
@@ -287,14 +366,6 @@ void ReportsPage::set_working(bool working)
     m_filter_card->setEnabled(!working);
     if (working) setCursor(Qt::BusyCursor);
     else unsetCursor();
-}
-
-void ReportsPage::fill_tabs(const ReportSet& set)
-{
-    m_purchase_comparison_enabled = !set.overview.comparison.empty();
-    // The financial position last, as its report is the one of the end date.
-    for (int index = 1; index <= m_tabs->count(); ++index)
-        if (m_built[std::size_t(index % m_tabs->count())]) fill_tab(index % m_tabs->count(), set);
 }
 
 // Filled when the report exports are merged in.

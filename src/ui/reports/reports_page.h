@@ -7,10 +7,12 @@
 // refresh changes nothing.
 
 #include "app/domain/records/report_set.h"
+#include "ui/reports/report_table.h"
 #include "ui/shell_page.h"
 
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <exception>
 #include <map>
@@ -261,6 +263,9 @@ Q_SIGNALS:
     // After a refresh's reports were shown (true) or refused (false).
     void refreshFinished(bool succeeded);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private Q_SLOTS:
     void export_csv();
     void export_pdf();
@@ -276,12 +281,21 @@ private:
     void refresh_done(std::shared_ptr<const ReportSet> set, std::shared_ptr<PreparedTables> tables,
                       std::exception_ptr failure);
     void set_working(bool working);
-    void fill_tabs(const ReportSet& set);
     static QWidget* tab_page();
+    QWidget* tab_body(int index) const;
     std::vector<bool> m_built;
+    std::vector<int> m_filled_for;  // the refresh whose reports a tab shows
+    int m_generation = 0;
+    // Hidden tabs are built and filled one per pause while the page is shown,
+    // so that a visit only lays out and paints.
+    QTimer m_prepare;
 
-    // A tab is built on its first visit and filled from the kept reports then.
+    // A tab is built and polished once, on its first visit or in a pause
+    // before it, and filled from the kept reports then and after each refresh.
     void ensure_tab(int index);
+    void prepare_next_tab();
+    // Frees a table's former rows on the worker.
+    void release_rows(std::vector<ReportRow> rows);
     void build_tab(int index, QVBoxLayout* layout, QWidget* page);
     void fill_tab(int index, const ReportSet& set);
     void build_financial_tab(QVBoxLayout* layout, QWidget* page);

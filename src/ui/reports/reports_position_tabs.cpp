@@ -154,7 +154,7 @@ void ReportsPage::fill_financial(const FinancialPosition& s)
         liabilities.push_back({QStringLiteral("وام و تسهیلات"), l.name, detail, money(l.amount)});
     }
     m_financial_tables[2]->set_plain_rows(liabilities);
-    m_financial_tables[3]->set_rows(std::move(m_prepared->upcoming), true);
+    release_rows(m_financial_tables[3]->set_rows(std::move(m_prepared->upcoming), true));
 }
 
 void ReportsPage::build_suppliers_tab(QVBoxLayout* layout, QWidget* page)
@@ -201,7 +201,7 @@ void ReportsPage::build_suppliers_tab(QVBoxLayout* layout, QWidget* page)
 
 void ReportsPage::fill_suppliers()
 {
-    m_suppliers_table->set_rows(std::move(m_prepared->suppliers), true);
+    release_rows(m_suppliers_table->set_rows(std::move(m_prepared->suppliers), true));
 }
 
 void ReportsPage::fill_purchase_summary(const PeriodOverview& r)

@@ -1,5 +1,11 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
+#include "ui/app_startup.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QHeaderView>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +30,54 @@ TEST(ReportTable, SortsByValueStablyAndMixedKindsByTheirTexts)
     EXPECT_TRUE(report_value_less(QStringLiteral("B"), QStringLiteral("a")));  // by code point
     EXPECT_FALSE(report_value_less(qint64(3), 3.0));
     EXPECT_EQ(table.key_at(99), -1);
+}
+
+TEST(ReportTable, HandsBackTheRowsItHeldAndKeepsItsHeaderMeasure)
+{
+    const QStringList titles{QStringLiteral("شماره چک"), QStringLiteral("مبلغ")};
+    ReportTable table(titles, 100);
+    std::vector<ReportRow> first;
+    first.push_back({{{QStringLiteral("۱"), qint64(1)}, {QStringLiteral("۲"), qint64(2)}}, 7});
+    EXPECT_TRUE(table.set_rows(std::move(first)).empty());
+    const std::vector<ReportRow> held = table.set_rows({});
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].key, 7);
+    EXPECT_EQ(table.row_count(), 0);
+
+    // The kept measure is the one a plain header gives, before and after a
+    // reset of the rows and after a change of font.
+    QStandardItemModel same(0, 2);
+    same.setHorizontalHeaderLabels(titles);
+    QHeaderView plain(Qt::Horizontal);
+    plain.setModel(&same);
+    QHeaderView* header = table.horizontalHeader();
+    EXPECT_EQ(header->sizeHint().height(), plain.sizeHint().height());
+    table.set_plain_rows({{QStringLiteral("۳"), QStringLiteral("۴")}});
+    EXPECT_EQ(header->sizeHint().height(), plain.sizeHint().height());
+    QFont large = header->font();
+    large.setPointSize(large.pointSize() * 3);
+    header->setFont(large);
+    plain.setFont(large);
+    EXPECT_GT(header->sizeHint().height(), QHeaderView(Qt::Horizontal).sizeHint().height());
+    EXPECT_EQ(header->sizeHint().height(), plain.sizeHint().height());
+}
+
+// A note polished before its state is set ends as one polished after it.
+TEST(ReportWidgets, AStateSetAfterPolishTakesItsBorder)
+{
+    apply_application_look(*qApp);
+    QWidget parent;
+    const QString text = QStringLiteral("در این بازه فاکتور عقبافتادهای وجود ندارد.");
+    QLabel* first_state = report_label(text, "purchaseOverdueNote", &parent, true);
+    set_style_state(first_state, "state", QStringLiteral("ok"));
+    first_state->ensurePolished();
+    QLabel* first_polish = report_label(text, "purchaseOverdueNote", &parent, true);
+    first_polish->ensurePolished();
+    const QMargins bare = first_polish->contentsMargins();
+    set_style_state(first_polish, "state", QStringLiteral("ok"));
+    EXPECT_NE(first_state->contentsMargins(), bare);  // the state's border
+    EXPECT_EQ(first_polish->contentsMargins(), first_state->contentsMargins());
+    EXPECT_EQ(first_polish->sizeHint(), first_state->sizeHint());
 }
 
 TEST(ReportWidgets, PercentAndChangeForms)

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,30 @@ TEST_F(ReportsPageTest, FinancialPositionAndTheSupplierRanking)
     EXPECT_EQ(suppliers->text_at(1, 9), QStringLiteral("مقایسه غیرفعال"));
     EXPECT_TRUE(page.current_report()->overview.comparison.empty());
     EXPECT_EQ(page.purchase_card(QStringLiteral("purchases"))->hint->text(), QStringLiteral("۲ فاکتور در بازه"));
+}
+
+// A shown page builds its other tabs in the pauses of the event loop, and
+// they hold the reports without a visit; a visit finds the same widgets.
+TEST_F(ReportsPageTest, HiddenTabsAreBuiltInThePausesWithTheReports)
+{
+    ReportsPage page(*container);
+    const auto tables_of = [&](int tab) { return page.tabs()->widget(tab)->findChildren<ReportTable*>(); };
+    QApplication::processEvents();
+    EXPECT_TRUE(tables_of(8).isEmpty());  // not while hidden
+    page.resize(1366, 768);
+    page.show();
+    wait_until_ready(page);
+    for (int i = 0; i < 200 && tables_of(8).isEmpty(); ++i) QTest::qWait(10);
+    EXPECT_EQ(page.tabs()->currentIndex(), 0);
+    for (int tab = 1; tab < page.tabs()->count(); ++tab) EXPECT_FALSE(tables_of(tab).isEmpty()) << tab;
+    ASSERT_FALSE(tables_of(2).isEmpty());
+    ReportTable* cheques = tables_of(2).front();
+    ASSERT_GT(page.current_report()->check_report.period_rows.size(), 0u);
+    EXPECT_EQ(std::size_t(cheques->row_count()), page.current_report()->check_report.period_rows.size());
+    EXPECT_EQ(page.check_table(), cheques);
+    page.tabs()->setCurrentIndex(2);
+    EXPECT_EQ(page.check_table(), cheques);
+    EXPECT_EQ(page.check_table()->text_at(0, 0), cheques->report_model()->row_at(0).cells[0].text);
 }
 
 TEST_F(ReportsPageTest, SalesCashControlAndTheDayDialog)
