@@ -1,5 +1,6 @@
 // The dashboard: built and refreshed on every sign-in and visit; a week-strip
-// turn rebuilds the day's timeline.
+// turn loads another day of the kept timeline, a jump of weeks reads the
+// week it lands in.
 
 #include "../page_bench.h"
 
@@ -9,7 +10,7 @@
 PAGE_BENCH(dashboard)
 {
     ShellPage* page = nullptr;
-    rec.time("dashboard", "first show", 150, [&] { page = env.first_show(shell_pages::kDashboard); });
+    rec.time("dashboard", "first show", 300, [&] { page = env.first_show(shell_pages::kDashboard); });
     rec.repeat("dashboard", "refresh", 150, [&] {
         page->refresh();
         env.settle(page);
@@ -19,6 +20,12 @@ PAGE_BENCH(dashboard)
     rec.repeat("dashboard", "week-strip turn", 50, [&] {
         dashboard->calendar_move(step);
         step = -step;
+        env.settle(page);
+    });
+    int jump = 21;
+    rec.repeat("dashboard", "jump of three weeks", 100, [&] {
+        dashboard->calendar_move(jump);
+        jump = -jump;
         env.settle(page);
     });
 }

@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 31> INDEXES = {{
+const std::array<IndexDefinition, 34> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -462,6 +462,11 @@ const std::array<IndexDefinition, 31> INDEXES = {{
     {"idx_account_transactions_report", "account_transactions", {"transaction_date", "account_id", "entry_kind", "amount"}},
     // ... and each invoice's payments with their dates and discounts from this one.
     {"idx_invoice_payments_report", "invoice_payments", {"invoice_id", "payment_date", "amount", "discount_amount"}},
+    // The dashboard finds the few invoices not settled, their dates and longest term, from this index alone.
+    {"idx_purchase_invoices_open", "purchase_invoices", {"status", "invoice_date", "due_days"}},
+    // ... and the cheques falling due in the days it shows from these.
+    {"idx_planned_checks_due", "planned_checks", {"due_date", "status"}},
+    {"idx_invoice_checks_due", "invoice_checks", {"due_date", "status"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

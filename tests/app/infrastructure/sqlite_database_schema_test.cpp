@@ -89,7 +89,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "idx_planned_allocations_invoice_amounts", "idx_account_transactions_reference",
         "idx_invoice_checks_account_number", "idx_planned_checks_number", "idx_purchase_invoices_date",
         "idx_daily_sale_pos_lines_sale", "idx_insurance_receivables_sale", "idx_insurance_receipts_receivable",
-        "idx_account_transactions_report", "idx_invoice_payments_report"};
+        "idx_account_transactions_report", "idx_invoice_payments_report", "idx_purchase_invoices_open",
+        "idx_planned_checks_due", "idx_invoice_checks_due"};
     expected_indexes.sort();
     EXPECT_EQ(indexes, expected_indexes);
 

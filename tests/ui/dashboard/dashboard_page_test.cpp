@@ -250,3 +250,43 @@ TEST_F(DashboardPageTest, ClosingTheDrawerLeavesEveryRailButtonOffAndARailClickR
     settle();
     EXPECT_TRUE(page.findChild<QPlainTextEdit*>(QStringLiteral("dashboardToolItemText")));
 }
+
+TEST_F(DashboardPageTest, AWeekBeyondTheRefreshIsReadWhenShownAndTheKeptHourRowsFollowTheirCards)
+{
+    Connection c = db->connect();
+    const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+    const qint64 invoice = insert_invoice(c, insert_company(c, QStringLiteral("پخش البرز")), QStringLiteral("F-1"),
+                                          today_local_key_text(), 9'000'000);
+    QStringList today_keys;
+    for (const char* number : {"1", "2", "3"})
+        today_keys << QStringLiteral("check:%1").arg(insert_legacy_check(
+                          c, invoice, bank,
+                          {.number = QString::fromLatin1(number), .amount = 100'000, .due_date = today_local_key_text()}));
+    const QString far = QStringLiteral("check:%1").arg(insert_legacy_check(
+        c, invoice, bank, {.number = QStringLiteral("4"), .amount = 100'000, .due_date = add_days_local(today_local_key_text(), 40)}));
+    DashboardPage page(service_for(db, QStringLiteral("ali")));
+    page.resize(1366, 768);
+    page.show();
+    settle();
+    auto hour_row = [&](int hour) { return slot_at(page, hour)->parentWidget(); };
+    EXPECT_EQ(card_hour(page, today_keys[2]), 9);
+    EXPECT_GT(hour_row(9)->minimumHeight(), 54);  // three cards do not fit the usual hour
+    EXPECT_EQ(hour_row(10)->minimumHeight(), 54);
+    EXPECT_EQ(card_hour(page, far), -1);
+
+    page.calendar_move(40);
+    settle();
+    EXPECT_EQ(card_hour(page, far), 9);
+    EXPECT_EQ(card_hour(page, today_keys[0]), -1);
+    EXPECT_EQ(hour_row(9)->minimumHeight(), 54);
+    EXPECT_EQ(page.findChildren<CalendarHourSlot*>().size(), 24);
+    bool marked = false;
+    for (const CalendarWeekDayButton* b : page.findChildren<CalendarWeekDayButton*>())
+        if (b->isChecked()) marked = b->has_event();
+    EXPECT_TRUE(marked);
+
+    page.calendar_go_today();
+    settle();
+    EXPECT_EQ(card_hour(page, today_keys[1]), 9);
+    EXPECT_GT(hour_row(9)->minimumHeight(), 54);
+}
