@@ -3,7 +3,9 @@
 // event hours of each user (user names compared without regard to ASCII
 // case), and the narrow reads the page shows: sums, the open invoices and
 // cheques, the newest movements and the agenda's own sources. Each operation
-// is one transaction on the calling thread's connection.
+// is one transaction on the calling thread's connection. Reads of a span of
+// days compare stored date texts, which every write and the one-time rewrite
+// at opening keep in their one canonical form, so text order is date order.
 
 #include "app/infrastructure/area_store.h"
 
