@@ -250,6 +250,10 @@ void DashboardPage::load_calendar(const std::vector<DashboardDueRow>& rows, cons
 
     for (int hour = 0; hour < 24; ++hour) {
         CalendarHourSlot* slot = m_hour_slots[std::size_t(hour)];
+        const bool wanted = std::any_of(entries.begin(), entries.end(),
+                                        [hour](const TimelineEntry& entry) { return entry.hour == hour; });
+        // An hour empty before and after keeps its stretch and its height.
+        if (!wanted && !slot->has_events()) continue;
         auto* cards = static_cast<QVBoxLayout*>(slot->layout());
         // A drop or a click on a card rebuilds the day from inside the card's
         // own handler, so old cards go only once control is back in the loop.

@@ -15,8 +15,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -162,6 +164,12 @@ TEST_F(DashboardPageTest, TheWeekStripStartsOnSaturdayAtTheLeftAndMarksFridays)
     const QDate today = page.selected_date();
     page.calendar_move(1);
     EXPECT_EQ(page.selected_date(), today.addDays(1));
+    // The popup calendar is made when first opened, on the day shown.
+    EXPECT_FALSE(page.findChild<QCalendarWidget*>(QStringLiteral("dashboardMiniCalendar")));
+    page.show_calendar_popup();
+    const auto* mini = page.findChild<QCalendarWidget*>(QStringLiteral("dashboardMiniCalendar"));
+    ASSERT_TRUE(mini);
+    EXPECT_EQ(mini->selectedDate(), today.addDays(1));
     page.calendar_go_today();
     EXPECT_EQ(page.selected_date(), today);
 }
@@ -289,4 +297,31 @@ TEST_F(DashboardPageTest, AWeekBeyondTheRefreshIsReadWhenShownAndTheKeptHourRows
     settle();
     EXPECT_EQ(card_hour(page, today_keys[1]), 9);
     EXPECT_GT(hour_row(9)->minimumHeight(), 54);
+}
+
+TEST_F(DashboardPageTest, TheAddButtonOfAnHourIsMadeWhenThePointerFirstEntersAnEmptyHour)
+{
+    DashboardPage page(service_for(db, QStringLiteral("ali")));
+    page.resize(1366, 768);
+    page.show();
+    settle();
+    CalendarHourSlot* slot = slot_at(page, 17);
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->add_button(), nullptr);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(slot, &enter);
+    ASSERT_TRUE(slot->add_button());
+    EXPECT_TRUE(slot->add_button()->isVisible());
+    EXPECT_EQ(slot->add_button()->toolTip(), QStringLiteral("ثبت کار جدید در ساعت ۱۷:۰۰"));
+    EXPECT_EQ(slot->add_button()->x(), std::max(2, slot->width() - 25 - 4));
+
+    QString asked;
+    page.set_text_prompt([&](QWidget*, const QString&, const QString& label) -> std::optional<QString> {
+        asked = label;
+        return std::nullopt;
+    });
+    slot->add_button()->click();
+    EXPECT_EQ(asked, QStringLiteral("عنوان کار ساعت ۱۷:۰۰:"));
+    slot->set_has_events(true);
+    EXPECT_FALSE(slot->add_button()->isVisible());
 }
