@@ -1,5 +1,6 @@
 // The dashboard: built and refreshed on every sign-in and visit; a week-strip
-// turn rebuilds the day's timeline.
+// turn loads another day of the kept timeline, a jump of weeks reads the
+// week it lands in.
 
 #include "../page_bench.h"
 
@@ -19,6 +20,12 @@ PAGE_BENCH(dashboard)
     rec.repeat("dashboard", "week-strip turn", 50, [&] {
         dashboard->calendar_move(step);
         step = -step;
+        env.settle(page);
+    });
+    int jump = 21;
+    rec.repeat("dashboard", "jump of three weeks", 100, [&] {
+        dashboard->calendar_move(jump);
+        jump = -jump;
         env.settle(page);
     });
 }

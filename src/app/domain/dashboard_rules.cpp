@@ -118,6 +118,12 @@ qint64 series_total(const ChartSeries& series)
     return total;
 }
 
+std::pair<QString, QString> chart_date_span(const LocalDateKey& today)
+{
+    // Texts only bound the read; 12/30 stands above every day of the year.
+    return {local_key_text({today.year - 4, 1, 1}), local_key_text({today.year, 12, 30})};
+}
+
 QString compact_axis_value(qint64 value)
 {
     if (value >= 1'000'000'000) return one_decimal(double(value) / 1e9) + QStringLiteral(" میلیارد");
@@ -242,6 +248,8 @@ bool has_calendar_rows_on(const std::vector<DashboardDueRow>& rows, qint64 days)
     const auto it = first_of_day(rows, days);
     return it != rows.end() && it->days == days;
 }
+
+QDate calendar_week_start(const QDate& date) { return date.addDays(-((date.dayOfWeek() + 1) % 7)); }
 
 void sort_agenda_events(std::vector<AgendaEvent>& events)
 {

@@ -6,13 +6,18 @@
 #include "app/core/local_dates.h"
 #include "app/domain/records/dashboard_records.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 extern const QString LOCAL_USER;  // "local-user"
+
+// The longest period of the due table, in days from today.
+constexpr int DUE_HORIZON_DAYS = 15;
 
 // The twelve Solar Hijri month names in calendar order.
 const QStringList& MONTHS();
@@ -26,6 +31,9 @@ struct ChartSeries {
 // or "yearly" (five years up to today's); dates that cannot be read are skipped.
 ChartSeries sales_chart_series(const std::vector<DashboardSaleDay>& days, const QString& mode, const LocalDateKey& today);
 qint64 series_total(const ChartSeries& series);
+// The span of stored dates any chart mode of today reads, as two date texts
+// (both included): the first day four years back to the last of today's year.
+std::pair<QString, QString> chart_date_span(const LocalDateKey& today);
 // The axis label of a whole number: "۲.۵ میلیارد", "۱.۲ میلیون" or grouped digits.
 QString compact_axis_value(qint64 value);
 
@@ -43,6 +51,8 @@ std::vector<DashboardDueRow> build_calendar_rows(const std::vector<DashboardDueR
 // six; rows are in calendar order, so the day is found without reading dates.
 std::vector<DashboardDueRow> calendar_rows_of_day(const std::vector<DashboardDueRow>& rows, qint64 days);
 bool has_calendar_rows_on(const std::vector<DashboardDueRow>& rows, qint64 days);
+// The Saturday on or before the date: the first day of its week strip.
+QDate calendar_week_start(const QDate& date);
 
 // Sorts by date, priority and title; an event whose date cannot be read is
 // dropped (and logged) so that one bad row never hides the others.

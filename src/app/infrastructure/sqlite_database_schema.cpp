@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 34> INDEXES = {{
+const std::array<IndexDefinition, 37> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -468,6 +468,11 @@ const std::array<IndexDefinition, 34> INDEXES = {{
     {"idx_planned_checks_status", "planned_checks", {"status", "plan_id", "amount", "due_date"}},
     // Each supplier's last purchase is the end of its run in this index.
     {"idx_purchase_invoices_company_date", "purchase_invoices", {"company_id", "invoice_date"}},
+    // The dashboard finds the few invoices not settled, their dates and longest term, from this index alone.
+    {"idx_purchase_invoices_open", "purchase_invoices", {"status", "invoice_date", "due_days"}},
+    // ... and the cheques falling due in the days it shows from these.
+    {"idx_planned_checks_due", "planned_checks", {"due_date", "status"}},
+    {"idx_invoice_checks_due", "invoice_checks", {"due_date", "status"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

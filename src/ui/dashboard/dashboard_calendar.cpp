@@ -22,11 +22,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QWidgetAction>
-
+#include <QtDebug>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -60,6 +62,7 @@ QLabel* plain_label(const QString& text, const char* name)
 QWidget* DashboardPage::panel_header(QVBoxLayout* layout, const QString& caption)
 {
     auto* header = new QHBoxLayout;
+    layout->addLayout(header);
     auto* title = new QLabel(caption);
     title->setObjectName(QStringLiteral("dashboardCalendarCaption"));
     header->addWidget(title);
@@ -68,17 +71,17 @@ QWidget* DashboardPage::panel_header(QVBoxLayout* layout, const QString& caption
     close->setObjectName(QStringLiteral("dashboardToolClose"));
     connect(close, &QPushButton::clicked, this, &DashboardPage::close_tool_drawer);
     header->addWidget(close);
-    layout->addLayout(header);
     return close;
 }
 
-QWidget* DashboardPage::build_calendar_panel()
+void DashboardPage::build_calendar_panel()
 {
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("dashboardCalendarPanel"));
     panel->setLayoutDirection(Qt::RightToLeft);
     panel->setMinimumWidth(315);
     panel->setMaximumWidth(372);
+    m_tool_stack->addWidget(panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(16, 18, 16, 16);
     layout->setSpacing(9);
@@ -90,6 +93,7 @@ QWidget* DashboardPage::build_calendar_panel()
     layout->addWidget(m_date_button);
 
     auto* nav = new QHBoxLayout;
+    layout->addLayout(nav);
     auto* today = new QPushButton(QStringLiteral("امروز"));
     today->setObjectName(QStringLiteral("dashboardCalendarToday"));
     connect(today, &QPushButton::clicked, this, &DashboardPage::calendar_go_today);
@@ -103,10 +107,10 @@ QWidget* DashboardPage::build_calendar_panel()
     nav->addWidget(back);
     nav->addWidget(forward);
     nav->addStretch();
-    layout->addLayout(nav);
 
     auto* strip = new QFrame;
     strip->setObjectName(QStringLiteral("dashboardWeekStrip"));
+    layout->addWidget(strip);
     // Declared right to left inside the right-to-left panel, which Qt mirrors:
     // Saturday stands at the left end.
     auto* days = new QBoxLayout(QBoxLayout::RightToLeft, strip);
@@ -122,7 +126,6 @@ QWidget* DashboardPage::build_calendar_panel()
         m_week_buttons.push_back(button);
         connect(button, &QPushButton::clicked, this, [this, button] { week_day_selected(button); });
     }
-    layout->addWidget(strip);
 
     auto* divider = new QFrame;
     divider->setObjectName(QStringLiteral("dashboardDashedDivider"));
@@ -133,40 +136,93 @@ QWidget* DashboardPage::build_calendar_panel()
     m_day_scroll->setObjectName(QStringLiteral("dashboardDayScroll"));
     m_day_scroll->setWidgetResizable(true);
     m_day_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_day_scroll, 1);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("dashboardDayBody"));
+    m_day_scroll->setWidget(body);
     m_timeline = new QVBoxLayout(body);
     m_timeline->setContentsMargins(0, 0, 0, 0);
     m_timeline->setSpacing(0);
-    m_day_scroll->setWidget(body);
+    build_timeline();
     connect(m_day_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DashboardPage::scroll_to_morning);
     // Until the person scrolls, each new layout of the day keeps 08:00 on top.
     connect(m_day_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this] { m_scroll_to_morning = false; });
-    layout->addWidget(m_day_scroll, 1);
+}
 
+void DashboardPage::build_mini_calendar()
+{
     m_calendar_menu = new QMenu(this);
     m_calendar_menu->setObjectName(QStringLiteral("dashboardCalendarPopup"));
     m_mini_calendar = new QCalendarWidget;
     m_mini_calendar->setObjectName(QStringLiteral("dashboardMiniCalendar"));
     configure_iranian_calendar_widget(m_mini_calendar);
+    m_mini_calendar->setSelectedDate(m_selected_day);
     auto* action = new QWidgetAction(m_calendar_menu);
     action->setDefaultWidget(m_mini_calendar);
     m_calendar_menu->addAction(action);
     connect(m_mini_calendar, &QCalendarWidget::clicked, this, &DashboardPage::calendar_selection_changed);
-    return panel;
 }
 
-QDate DashboardPage::selected_date() const { return m_mini_calendar->selectedDate(); }
+QDate DashboardPage::selected_date() const { return m_selected_day; }
 
-void DashboardPage::clear_layout_later(QVBoxLayout* layout)
+void DashboardPage::set_selected_day(const QDate& day)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
+    m_selected_day = day;
+    if (m_mini_calendar) m_mini_calendar->setSelectedDate(day);
+}
+
+void DashboardPage::build_timeline()
+{
+    for (int hour = 0; hour < 24; ++hour) {
+        auto* row = new QFrame;
+        row->setObjectName(QStringLiteral("dashboardHourRow"));
+        m_timeline->addWidget(row);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 2, 0);
+        line->setSpacing(7);
+        auto* label = new QLabel(hour_text(hour));
+        label->setObjectName(QStringLiteral("dashboardHourLabel"));
+        label->setFixedWidth(40);
+        label->setAlignment(Qt::AlignTop | Qt::AlignRight);
+        line->addWidget(label);
+        auto* slot = new CalendarHourSlot(hour);
+        line->addWidget(slot, 1);
+        connect(slot, &CalendarHourSlot::eventDropped, this, &DashboardPage::move_calendar_event);
+        connect(slot, &CalendarHourSlot::createRequested, this, &DashboardPage::create_calendar_task);
+        auto* cards = new QVBoxLayout(slot);
+        cards->setContentsMargins(5, 3, 5, 3);
+        cards->setSpacing(3);
+        cards->addStretch();
+        row->setMinimumHeight(54);
+        m_hour_rows.push_back(row);
+        m_hour_slots.push_back(slot);
+    }
+    m_timeline->addStretch();
+}
+
+void DashboardPage::use_window(const DashboardWindow& window, const std::vector<DashboardDueRow>& due_rows)
+{
+    m_calendar_rows = build_calendar_rows(due_rows, window.events, today_local_key());
+    m_rows_today = local_today();
+    m_rows_from = key_to_date(local_date_key(window.from));
+    m_rows_until = key_to_date(local_date_key(window.until));
+}
+
+void DashboardPage::cover_week(const QDate& start)
+{
+    const QDate end = start.addDays(6);
+    if (m_rows_from.isValid() && m_rows_from <= start && end <= m_rows_until && m_rows_today == local_today()) return;
+    try {
+        const DashboardWindow window = m_service->calendar_window(start, end);
+        use_window(window, build_due_rows(window.invoices, window.checks, today_local_key()));
+    } catch (const std::exception& e) {
+        // The week then shows no due items rather than stopping the calendar.
+        qCritical().noquote() << "dashboard calendar read failed:" << e.what();
+        m_calendar_rows.clear();
+        m_rows_today = local_today();
+        m_rows_from = start;
+        m_rows_until = end;
     }
 }
 
@@ -177,7 +233,6 @@ void DashboardPage::load_calendar(const std::vector<DashboardDueRow>& rows, cons
     m_date_button->setText(fa(parts.day) + QLatin1Char(' ') + MONTHS()[parts.month - 1] + QLatin1Char(' ') +
                            fa(parts.year) + QStringLiteral("  ⌄"));
     update_week_strip(day);
-    clear_layout_later(m_timeline);
 
     const QString date_text = local_date_text(day);
     const std::vector<DashboardTask> tasks = m_service->list_tasks(date_text);
@@ -194,31 +249,32 @@ void DashboardPage::load_calendar(const std::vector<DashboardDueRow>& rows, cons
     }
 
     for (int hour = 0; hour < 24; ++hour) {
-        auto* row = new QFrame;
-        row->setObjectName(QStringLiteral("dashboardHourRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 2, 0);
-        line->setSpacing(7);
-        auto* label = new QLabel(hour_text(hour));
-        label->setObjectName(QStringLiteral("dashboardHourLabel"));
-        label->setFixedWidth(40);
-        label->setAlignment(Qt::AlignTop | Qt::AlignRight);
-        line->addWidget(label);
-        auto* slot = new CalendarHourSlot(hour);
-        connect(slot, &CalendarHourSlot::eventDropped, this, &DashboardPage::move_calendar_event);
-        connect(slot, &CalendarHourSlot::createRequested, this, &DashboardPage::create_calendar_task);
-        auto* cards = new QVBoxLayout(slot);
-        cards->setContentsMargins(5, 3, 5, 3);
-        cards->setSpacing(3);
+        CalendarHourSlot* slot = m_hour_slots[std::size_t(hour)];
+        const bool wanted = std::any_of(entries.begin(), entries.end(),
+                                        [hour](const TimelineEntry& entry) { return entry.hour == hour; });
+        // An hour empty before and after keeps its stretch and its height.
+        if (!wanted && !slot->has_events()) continue;
+        auto* cards = static_cast<QVBoxLayout*>(slot->layout());
+        // A drop or a click on a card rebuilds the day from inside the card's
+        // own handler, so old cards go only once control is back in the loop.
+        while (QLayoutItem* item = cards->takeAt(0)) {
+            if (QWidget* w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete item;
+        }
         bool any = false;
         for (const TimelineEntry& entry : entries) {
             if (entry.hour != hour) continue;
             any = true;
             auto* card = new CalendarEventCard(entry.event_key, entry.event_kind);
+            cards->addWidget(card);
             auto* inside = new QVBoxLayout(card);
             inside->setContentsMargins(9, 5, 9, 5);
             inside->setSpacing(1);
             auto* title_row = new QHBoxLayout;
+            inside->addLayout(title_row);
             title_row->addWidget(plain_label(entry.title, "dashboardDayEventTitle"), 1);
             if (entry.event_kind == QLatin1String("task")) {
                 auto* remove = new QPushButton(QStringLiteral("×"));
@@ -229,19 +285,20 @@ void DashboardPage::load_calendar(const std::vector<DashboardDueRow>& rows, cons
                         [this, key = entry.event_key] { delete_calendar_task(key); });
                 title_row->addWidget(remove);
             }
-            inside->addLayout(title_row);
             inside->addWidget(plain_label(entry.subtitle, "dashboardDayEventSubtitle"));
             card->setMinimumHeight(card->sizeHint().height());
-            cards->addWidget(card);
+            // Added to a shown slot a card stays hidden until the event loop shows
+            // it, and the row's height would leave it out.
+            card->show();
         }
         slot->set_has_events(any);
         if (!any) cards->addStretch();
-        line->addWidget(slot, 1);
         // A set minimum stands in for the contents' own; an hour of several cards grows to hold them whole.
+        QFrame* row = m_hour_rows[std::size_t(hour)];
+        slot->updateGeometry();
+        row->layout()->invalidate();
         row->setMinimumHeight(std::max(54, row->sizeHint().height()));
-        m_timeline->addWidget(row);
     }
-    m_timeline->addStretch();
     // The rows are laid out later, and the range passes through 0 meanwhile; the
     // view goes to 08:00 whenever the range has room for it.
     m_scroll_to_morning = true;
@@ -256,7 +313,8 @@ void DashboardPage::scroll_to_morning()
 
 void DashboardPage::update_week_strip(const QDate& date)
 {
-    const QDate start = date.addDays(-((date.dayOfWeek() + 1) % 7));
+    const QDate start = calendar_week_start(date);
+    cover_week(start);
     QStringList texts;
     for (int i = 0; i < 7; ++i) texts << local_date_text(start.addDays(i));
     const QSet<QString> with_tasks = m_service->task_dates(texts);
@@ -276,20 +334,21 @@ void DashboardPage::week_day_selected(QPushButton* button)
 {
     const QDate date = QDate::fromString(button->property("calendarDate").toString(), Qt::ISODate);
     if (!date.isValid()) return;
-    m_mini_calendar->setSelectedDate(date);
+    set_selected_day(date);
     calendar_selection_changed(date);
 }
 
 void DashboardPage::calendar_selection_changed(const QDate& date)
 {
-    m_calendar_menu->hide();
+    if (m_calendar_menu) m_calendar_menu->hide();
     if (!date.isValid()) return;
-    m_mini_calendar->setSelectedDate(date);
+    set_selected_day(date);
     reload_selected_calendar();
 }
 
 void DashboardPage::show_calendar_popup()
 {
+    if (!m_mini_calendar) build_mini_calendar();
     m_calendar_menu->popup(m_date_button->mapToGlobal(m_date_button->rect().bottomLeft()));
 }
 
@@ -301,6 +360,7 @@ void DashboardPage::reload_selected_calendar()
 {
     const QDate date = selected_date();
     if (!JALALI().partsFromDate(date).isValid()) return;
+    cover_week(calendar_week_start(date));
     load_calendar(calendar_rows_of_day(m_calendar_rows, m_rows_today.daysTo(date)), date);
 }
 

@@ -27,6 +27,7 @@
 
 #include <exception>
 
+
 namespace {
 
 std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label)
@@ -45,13 +46,17 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardService> service, QWidget*
     setObjectName(QStringLiteral("dashboardPage"));
     m_today_text = local_date_text(local_today());
     m_tomorrow_text = add_days_local(m_today_text, 1);
+    m_selected_day = local_today();
 
+    // Under the application style sheet every widget that moves to another
+    // parent is styled again with all it holds, so each container is placed
+    // before it is filled.
     setLayoutDirection(Qt::LeftToRight);
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(18, 16, 18, 16);
     root->setSpacing(14);
-    root->addWidget(build_tool_rail());
-    root->addWidget(build_tool_drawer(), 2);
+    build_tool_rail(root);
+    build_tool_drawer(root);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("dashboardScroll"));
@@ -59,16 +64,16 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardService> service, QWidget*
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
+    root->addWidget(scroll, 7);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardContent"));
     content->setLayoutDirection(Qt::RightToLeft);
     content->setMinimumHeight(1140);
+    scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     build_content(column);
-    scroll->setWidget(content);
-    root->addWidget(scroll, 7);
 
     refresh();
 }
@@ -77,6 +82,7 @@ void DashboardPage::build_content(QVBoxLayout* column)
 {
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
+    column->addLayout(grid);
     m_sale_value = metric_card(grid, 0, QStringLiteral("فروش امروز"), QStringLiteral("ریال"),
                                QStringLiteral("فروش ثبتشده امروز"), QStringLiteral("sale"));
     m_check_value = metric_card(grid, 1, QStringLiteral("چکهای نزدیک سررسید"), QStringLiteral("فقره"),
@@ -86,11 +92,11 @@ void DashboardPage::build_content(QVBoxLayout* column)
     m_balance_value = metric_card(grid, 3, QStringLiteral("موجودی کل حسابها"), QStringLiteral("ریال"),
                                   QStringLiteral("موجودی ثبتشده حسابها"), QStringLiteral("balance"));
     for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, 1);
-    column->addLayout(grid);
 
-    auto [chart_card, chart_layout] = card(QStringLiteral("نمودار فروش"));
+    auto [chart_card, chart_layout] = card(column, QStringLiteral("نمودار فروش"));
     chart_card->setMinimumHeight(430);
     auto* toolbar = new QHBoxLayout;
+    chart_layout->addLayout(toolbar);
     auto* modes = new QButtonGroup(this);
     modes->setExclusive(true);
     const std::vector<std::pair<QString, QString>> mode_texts = {{QStringLiteral("فروش روزانه"), QStringLiteral("daily")},
@@ -110,43 +116,38 @@ void DashboardPage::build_content(QVBoxLayout* column)
     m_chart_hint = new QLabel;
     m_chart_hint->setObjectName(QStringLiteral("dashboardChartHint"));
     toolbar->addWidget(m_chart_hint);
-    chart_layout->addLayout(toolbar);
     m_chart = new SalesBarChart;
     chart_layout->addWidget(m_chart, 1);
-    column->addWidget(chart_card);
 
     auto* activity = new QHBoxLayout;
     activity->setSpacing(12);
-    auto [moves_card, moves_layout] = card(QStringLiteral("آخرین تراکنشها"));
+    column->addLayout(activity);
+    auto [moves_card, moves_layout] = card(activity, QStringLiteral("آخرین تراکنشها"), 1);
     moves_card->setMinimumHeight(430);
-    m_transactions = table({QStringLiteral("شرح"), QStringLiteral("تاریخ"), QStringLiteral("مبلغ (ریال)"),
-                            QStringLiteral("وضعیت")});
-    moves_layout->addWidget(m_transactions);
-    activity->addWidget(moves_card, 1);
+    m_transactions = table(moves_layout, {QStringLiteral("شرح"), QStringLiteral("تاریخ"), QStringLiteral("مبلغ (ریال)"),
+                                          QStringLiteral("وضعیت")});
 
-    auto [due_card, due_layout] = card(QStringLiteral("سررسیدهای نزدیک"));
+    auto [due_card, due_layout] = card(activity, QStringLiteral("سررسیدهای نزدیک"), 1);
     due_card->setMinimumHeight(430);
     auto* period_row = new QHBoxLayout;
+    due_layout->addLayout(period_row);
     m_period_combo = new QComboBox;
     m_period_combo->setFixedWidth(125);
+    period_row->addWidget(m_period_combo);
+    period_row->addStretch();
     connect(m_period_combo, &QComboBox::currentIndexChanged, this, &DashboardPage::due_period_changed);
     m_period_combo->addItem(QStringLiteral("۷ روز آینده"), 7);
     m_period_combo->addItem(QStringLiteral("۱۵ روز آینده"), 15);
-    period_row->addWidget(m_period_combo);
-    period_row->addStretch();
-    due_layout->addLayout(period_row);
-    m_due_table = table({QStringLiteral("شرح"), QStringLiteral("تاریخ سررسید"), QStringLiteral("مبلغ (ریال)"),
-                         QStringLiteral("وضعیت")});
-    due_layout->addWidget(m_due_table);
-    activity->addWidget(due_card, 1);
-    column->addLayout(activity);
+    m_due_table = table(due_layout, {QStringLiteral("شرح"), QStringLiteral("تاریخ سررسید"), QStringLiteral("مبلغ (ریال)"),
+                                     QStringLiteral("وضعیت")});
     column->addStretch();
 }
 
-std::pair<QFrame*, QVBoxLayout*> DashboardPage::card(const QString& title)
+std::pair<QFrame*, QVBoxLayout*> DashboardPage::card(QBoxLayout* into, const QString& title, int stretch)
 {
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("dashboardCard"));
+    into->addWidget(frame, stretch);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(8);
@@ -156,10 +157,11 @@ std::pair<QFrame*, QVBoxLayout*> DashboardPage::card(const QString& title)
     return {frame, layout};
 }
 
-QTableWidget* DashboardPage::table(const QStringList& headers)
+QTableWidget* DashboardPage::table(QBoxLayout* into, const QStringList& headers)
 {
     auto* t = new QTableWidget(0, int(headers.size()));
     t->setObjectName(QStringLiteral("dashboardTable"));
+    into->addWidget(t);
     t->setHorizontalHeaderLabels(headers);
     t->verticalHeader()->hide();
     t->verticalHeader()->setDefaultSectionSize(32);
@@ -181,6 +183,7 @@ QLabel* DashboardPage::metric_card(QGridLayout* grid, int column, const QString&
     frame->setObjectName(QStringLiteral("dashboardMetricCard"));
     frame->setProperty("metricKind", kind);
     frame->setFixedHeight(92);
+    grid->addWidget(frame, 0, column);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(14, 11, 14, 11);
     layout->setSpacing(5);
@@ -207,7 +210,6 @@ QLabel* DashboardPage::metric_card(QGridLayout* grid, int column, const QString&
     auto* foot = new QLabel(footer);
     foot->setObjectName(QStringLiteral("dashboardMetricFooter"));
     layout->addWidget(foot);
-    grid->addWidget(frame, 0, column);
     return value;
 }
 
@@ -231,16 +233,15 @@ void DashboardPage::run_refresh()
     const LocalDateKey today = today_local_key();
     m_sale_days = shot.sale_days;
     m_sale_value->setText(money(shot.today_sale));
-    m_check_value->setText(fa(near_check_count(shot.checks, today)));
+    m_check_value->setText(fa(near_check_count(shot.window.checks, today)));
     m_invoice_value->setText(money(shot.purchase_debt));
     m_balance_value->setText(money(shot.total_balance));
     change_chart_mode(m_chart_mode);
     load_transactions(shot.movements);
-    m_due_rows = build_due_rows(shot.invoices, shot.checks, today);
-    m_calendar_rows = build_calendar_rows(m_due_rows, m_service->list_events(shot), today);
-    m_rows_today = local_today();
+    m_due_rows = build_due_rows(shot.window.invoices, shot.window.checks, today);
+    use_window(shot.window, m_due_rows);
     reload_due_table();
-    m_mini_calendar->setSelectedDate(local_today());
+    set_selected_day(local_today());
     load_calendar(calendar_rows_of_day(m_calendar_rows, 0), local_today());
     refresh_notes();
     refresh_tasks();

@@ -21,6 +21,7 @@
 class CalendarHourSlot;
 class CalendarWeekDayButton;
 class DashboardService;
+class QBoxLayout;
 class QButtonGroup;
 class QCalendarWidget;
 class QComboBox;
@@ -87,21 +88,29 @@ public:
 
 private:
     void run_refresh();
-    std::pair<QFrame*, QVBoxLayout*> card(const QString& title);
-    QTableWidget* table(const QStringList& headers);
+    // A card or table placed at the end of `into` before it is filled.
+    std::pair<QFrame*, QVBoxLayout*> card(QBoxLayout* into, const QString& title, int stretch = 0);
+    QTableWidget* table(QBoxLayout* into, const QStringList& headers);
     QLabel* metric_card(QGridLayout* grid, int column, const QString& title, const QString& unit,
                         const QString& footer, const QString& kind);
     void build_content(QVBoxLayout* column);
-    QWidget* build_tool_rail();
-    QWidget* build_tool_drawer();
-    QWidget* build_calendar_panel();
-    QWidget* build_notes_panel();
-    QWidget* build_tasks_panel();
+    void build_tool_rail(QBoxLayout* into);
+    void build_tool_drawer(QBoxLayout* into);
+    void build_calendar_panel();
+    void build_notes_panel();
+    void build_tasks_panel();
+    void build_mini_calendar();
+    void set_selected_day(const QDate& day);
     QWidget* panel_header(QVBoxLayout* layout, const QString& caption);
     void load_transactions(const std::vector<DashboardMovement>& rows);
     void load_due_table(const std::vector<DashboardDueRow>& rows);
     void set_cell(QTableWidget* table, int row, int column, const QString& text);
-    void clear_layout_later(QVBoxLayout* layout);
+    void build_timeline();
+    // Makes the calendar rows cover the week that begins on `start`, reading
+    // that week when the rows at hand do not.
+    void cover_week(const QDate& start);
+    // The calendar rows of a window read, over its due rows.
+    void use_window(const DashboardWindow& window, const std::vector<DashboardDueRow>& due_rows);
     void scroll_to_morning();
 
     std::shared_ptr<DashboardService> m_service;
@@ -112,6 +121,8 @@ private:
     std::vector<DashboardDueRow> m_due_rows;
     std::vector<DashboardDueRow> m_calendar_rows;
     QDate m_rows_today;  // the day the calendar rows count their days from
+    QDate m_rows_from;   // the days the calendar rows cover, both included
+    QDate m_rows_until;
     std::vector<DashboardSaleDay> m_sale_days;
     QString m_today_text;
     QString m_tomorrow_text;
@@ -132,11 +143,14 @@ private:
 
     QPushButton* m_date_button = nullptr;
     QMenu* m_calendar_menu = nullptr;
-    QCalendarWidget* m_mini_calendar = nullptr;
+    QCalendarWidget* m_mini_calendar = nullptr;  // built when the popup first opens
+    QDate m_selected_day;                         // the day the timeline shows
     QButtonGroup* m_week_group = nullptr;
     std::vector<CalendarWeekDayButton*> m_week_buttons;
     QScrollArea* m_day_scroll = nullptr;
     QVBoxLayout* m_timeline = nullptr;
+    std::vector<QFrame*> m_hour_rows;  // built once; each load changes only their cards
+    std::vector<CalendarHourSlot*> m_hour_slots;
     bool m_scroll_to_morning = false;
 
     QPushButton* m_note_compose = nullptr;

@@ -31,21 +31,23 @@ struct Tool {
     const char* kind;
 };
 
-QFrame* side_panel(QVBoxLayout*& layout)
+QFrame* side_panel(QStackedWidget* stack, QVBoxLayout*& layout)
 {
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("dashboardSideToolPanel"));
     panel->setLayoutDirection(Qt::RightToLeft);
+    stack->addWidget(panel);
     layout = new QVBoxLayout(panel);
     layout->setContentsMargins(14, 16, 14, 14);
     layout->setSpacing(10);
     return panel;
 }
 
-QListWidget* tool_list()
+QListWidget* tool_list(QVBoxLayout* into)
 {
     auto* list = new QListWidget;
     list->setObjectName(QStringLiteral("dashboardToolList"));
+    into->addWidget(list, 1);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return list;
 }
@@ -82,11 +84,12 @@ void add_row(QListWidget* list, QWidget* row)
 
 }  // namespace
 
-QWidget* DashboardPage::build_tool_rail()
+void DashboardPage::build_tool_rail(QBoxLayout* into)
 {
     auto* rail = new QFrame;
     rail->setObjectName(QStringLiteral("dashboardToolRail"));
     rail->setFixedWidth(48);
+    into->addWidget(rail);
     auto* layout = new QVBoxLayout(rail);
     layout->setContentsMargins(5, 12, 5, 12);
     layout->setSpacing(10);
@@ -110,24 +113,23 @@ QWidget* DashboardPage::build_tool_rail()
         connect(button, &QPushButton::clicked, this, [this, i] { switch_tool(i); });
     }
     layout->addStretch();
-    return rail;
 }
 
-QWidget* DashboardPage::build_tool_drawer()
+void DashboardPage::build_tool_drawer(QBoxLayout* into)
 {
     m_drawer = new QFrame;
     m_drawer->setObjectName(QStringLiteral("dashboardToolDrawer"));
     m_drawer->setMinimumWidth(330);
     m_drawer->setMaximumWidth(390);
+    into->addWidget(m_drawer, 2);
     auto* layout = new QVBoxLayout(m_drawer);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tool_stack = new QStackedWidget;
     m_tool_stack->setObjectName(QStringLiteral("dashboardToolStack"));
-    m_tool_stack->addWidget(build_calendar_panel());
-    m_tool_stack->addWidget(build_notes_panel());
-    m_tool_stack->addWidget(build_tasks_panel());
     layout->addWidget(m_tool_stack);
-    return m_drawer;
+    build_calendar_panel();
+    build_notes_panel();
+    build_tasks_panel();
 }
 
 void DashboardPage::switch_tool(int index)
@@ -148,10 +150,10 @@ void DashboardPage::close_tool_drawer()
     m_tool_group->setExclusive(true);
 }
 
-QWidget* DashboardPage::build_notes_panel()
+void DashboardPage::build_notes_panel()
 {
     QVBoxLayout* layout = nullptr;
-    QFrame* panel = side_panel(layout);
+    side_panel(m_tool_stack, layout);
     panel_header(layout, QStringLiteral("یادداشتها"));
     m_note_compose = new QPushButton(QStringLiteral("＋   یک یادداشت بنویسید..."));
     m_note_compose->setObjectName(QStringLiteral("dashboardNoteCompose"));
@@ -160,6 +162,8 @@ QWidget* DashboardPage::build_notes_panel()
 
     m_note_editor = new QFrame;
     m_note_editor->setObjectName(QStringLiteral("dashboardNoteEditor"));
+    m_note_editor->hide();
+    layout->addWidget(m_note_editor);
     auto* editor = new QVBoxLayout(m_note_editor);
     editor->setContentsMargins(11, 10, 11, 9);
     editor->setSpacing(4);
@@ -173,6 +177,7 @@ QWidget* DashboardPage::build_notes_panel()
     m_note_content->setMinimumHeight(92);
     editor->addWidget(m_note_content);
     auto* buttons = new QHBoxLayout;
+    editor->addLayout(buttons);
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("انصراف"));
     cancel->setObjectName(QStringLiteral("dashboardToolTextButton"));
@@ -182,27 +187,23 @@ QWidget* DashboardPage::build_notes_panel()
     connect(done, &QPushButton::clicked, this, &DashboardPage::save_note);
     buttons->addWidget(cancel);
     buttons->addWidget(done);
-    editor->addLayout(buttons);
-    m_note_editor->hide();
-    layout->addWidget(m_note_editor);
 
-    m_notes_list = tool_list();
-    layout->addWidget(m_notes_list, 1);
+    m_notes_list = tool_list(layout);
     if (!m_service->can_manage()) m_note_compose->hide();
-    return panel;
 }
 
-QWidget* DashboardPage::build_tasks_panel()
+void DashboardPage::build_tasks_panel()
 {
     QVBoxLayout* layout = nullptr;
-    QFrame* panel = side_panel(layout);
+    side_panel(m_tool_stack, layout);
     panel_header(layout, QStringLiteral("کارها"));
     m_task_day = new QComboBox;
+    layout->addWidget(m_task_day);
     m_task_day->addItem(QStringLiteral("امروز"), m_today_text);
     m_task_day->addItem(QStringLiteral("فردا"), m_tomorrow_text);
     connect(m_task_day, &QComboBox::currentIndexChanged, this, &DashboardPage::refresh_tasks);
-    layout->addWidget(m_task_day);
     auto* input_row = new QHBoxLayout;
+    layout->addLayout(input_row);
     m_task_input = new QLineEdit;
     m_task_input->setPlaceholderText(QStringLiteral("کار جدید..."));
     connect(m_task_input, &QLineEdit::returnPressed, this, &DashboardPage::add_task);
@@ -211,14 +212,11 @@ QWidget* DashboardPage::build_tasks_panel()
     add->setObjectName(QStringLiteral("dashboardToolAdd"));
     connect(add, &QPushButton::clicked, this, &DashboardPage::add_task);
     input_row->addWidget(add);
-    layout->addLayout(input_row);
-    m_tasks_list = tool_list();
-    layout->addWidget(m_tasks_list, 1);
+    m_tasks_list = tool_list(layout);
     if (!m_service->can_manage()) {
         m_task_input->hide();
         add->hide();
     }
-    return panel;
 }
 
 void DashboardPage::open_note_editor(std::optional<qint64> note_id, const QString& title, const QString& content)

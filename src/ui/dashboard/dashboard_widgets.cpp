@@ -202,16 +202,11 @@ void CalendarEventCard::mouseReleaseEvent(QMouseEvent* event)
 }
 
 CalendarHourSlot::CalendarHourSlot(int hour, QWidget* parent)
-    : QFrame(parent), m_hour(hour), m_add(new QPushButton(QStringLiteral("＋"), this)), m_hide_timer(new QTimer(this))
+    : QFrame(parent), m_hour(hour), m_hide_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("dashboardHourSlot"));
     setAcceptDrops(true);
     setToolTip(QStringLiteral("رویداد را به این ساعت بکشید؛ برای ثبت کار جدید دوبار کلیک کنید."));
-    m_add->setObjectName(QStringLiteral("dashboardHourAdd"));
-    m_add->setFixedSize(25, 25);
-    m_add->setToolTip(QStringLiteral("ثبت کار جدید در ساعت ") + fa(hour_text(hour)));
-    m_add->hide();
-    connect(m_add, &QPushButton::clicked, this, [this] { Q_EMIT createRequested(m_hour); });
     m_hide_timer->setSingleShot(true);
     m_hide_timer->setInterval(80);
     connect(m_hide_timer, &QTimer::timeout, this, &CalendarHourSlot::hide_add_unless_pointed);
@@ -220,13 +215,18 @@ CalendarHourSlot::CalendarHourSlot(int hour, QWidget* parent)
 void CalendarHourSlot::set_has_events(bool has_events)
 {
     m_has_events = has_events;
-    if (has_events) m_add->hide();
+    if (has_events && m_add) m_add->hide();
+}
+
+void CalendarHourSlot::place_add()
+{
+    if (m_add) m_add->move(std::max(2, width() - 25 - 4), std::max(2, (height() - 25) / 2));
 }
 
 void CalendarHourSlot::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    m_add->move(std::max(2, width() - 25 - 4), std::max(2, (height() - 25) / 2));
+    place_add();
 }
 
 void CalendarHourSlot::enterEvent(QEnterEvent* event)
@@ -234,6 +234,16 @@ void CalendarHourSlot::enterEvent(QEnterEvent* event)
     QFrame::enterEvent(event);
     m_hide_timer->stop();
     if (m_has_events) return;
+    if (!m_add) {
+        // Twenty-four hidden buttons would be styled with every day shown; one
+        // is made when the pointer first asks for it.
+        m_add = new QPushButton(QStringLiteral("＋"), this);
+        m_add->setObjectName(QStringLiteral("dashboardHourAdd"));
+        m_add->setFixedSize(25, 25);
+        m_add->setToolTip(QStringLiteral("ثبت کار جدید در ساعت ") + fa(hour_text(m_hour)));
+        connect(m_add, &QPushButton::clicked, this, [this] { Q_EMIT createRequested(m_hour); });
+        place_add();
+    }
     m_add->show();
     m_add->raise();
 }
@@ -246,7 +256,7 @@ void CalendarHourSlot::leaveEvent(QEvent* event)
 
 void CalendarHourSlot::hide_add_unless_pointed()
 {
-    if (underMouse() || m_add->underMouse()) return;
+    if (!m_add || underMouse() || m_add->underMouse()) return;
     m_add->hide();
 }
 

@@ -82,6 +82,8 @@ public:
     explicit CalendarHourSlot(int hour, QWidget* parent = nullptr);
     int hour() const { return m_hour; }
     void set_has_events(bool has_events);
+    bool has_events() const { return m_has_events; }
+    // Made the first time the pointer enters the empty hour; none before.
     QPushButton* add_button() const { return m_add; }
 
 Q_SIGNALS:
@@ -99,9 +101,10 @@ protected:
 
 private:
     void hide_add_unless_pointed();
+    void place_add();
 
     int m_hour;
     bool m_has_events = false;
-    QPushButton* m_add;
+    QPushButton* m_add = nullptr;
     QTimer* m_hide_timer;
 };

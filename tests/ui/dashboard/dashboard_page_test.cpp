@@ -15,8 +15,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -162,6 +164,12 @@ TEST_F(DashboardPageTest, TheWeekStripStartsOnSaturdayAtTheLeftAndMarksFridays)
     const QDate today = page.selected_date();
     page.calendar_move(1);
     EXPECT_EQ(page.selected_date(), today.addDays(1));
+    // The popup calendar is made when first opened, on the day shown.
+    EXPECT_FALSE(page.findChild<QCalendarWidget*>(QStringLiteral("dashboardMiniCalendar")));
+    page.show_calendar_popup();
+    const auto* mini = page.findChild<QCalendarWidget*>(QStringLiteral("dashboardMiniCalendar"));
+    ASSERT_TRUE(mini);
+    EXPECT_EQ(mini->selectedDate(), today.addDays(1));
     page.calendar_go_today();
     EXPECT_EQ(page.selected_date(), today);
 }
@@ -249,4 +257,71 @@ TEST_F(DashboardPageTest, ClosingTheDrawerLeavesEveryRailButtonOffAndARailClickR
     EXPECT_TRUE(rail[1]->isChecked());
     settle();
     EXPECT_TRUE(page.findChild<QPlainTextEdit*>(QStringLiteral("dashboardToolItemText")));
+}
+
+TEST_F(DashboardPageTest, AWeekBeyondTheRefreshIsReadWhenShownAndTheKeptHourRowsFollowTheirCards)
+{
+    Connection c = db->connect();
+    const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+    const qint64 invoice = insert_invoice(c, insert_company(c, QStringLiteral("پخش البرز")), QStringLiteral("F-1"),
+                                          today_local_key_text(), 9'000'000);
+    QStringList today_keys;
+    for (const char* number : {"1", "2", "3"})
+        today_keys << QStringLiteral("check:%1").arg(insert_legacy_check(
+                          c, invoice, bank,
+                          {.number = QString::fromLatin1(number), .amount = 100'000, .due_date = today_local_key_text()}));
+    const QString far = QStringLiteral("check:%1").arg(insert_legacy_check(
+        c, invoice, bank, {.number = QStringLiteral("4"), .amount = 100'000, .due_date = add_days_local(today_local_key_text(), 40)}));
+    DashboardPage page(service_for(db, QStringLiteral("ali")));
+    page.resize(1366, 768);
+    page.show();
+    settle();
+    auto hour_row = [&](int hour) { return slot_at(page, hour)->parentWidget(); };
+    EXPECT_EQ(card_hour(page, today_keys[2]), 9);
+    EXPECT_GT(hour_row(9)->minimumHeight(), 54);  // three cards do not fit the usual hour
+    EXPECT_EQ(hour_row(10)->minimumHeight(), 54);
+    EXPECT_EQ(card_hour(page, far), -1);
+
+    page.calendar_move(40);
+    settle();
+    EXPECT_EQ(card_hour(page, far), 9);
+    EXPECT_EQ(card_hour(page, today_keys[0]), -1);
+    EXPECT_EQ(hour_row(9)->minimumHeight(), 54);
+    EXPECT_EQ(page.findChildren<CalendarHourSlot*>().size(), 24);
+    bool marked = false;
+    for (const CalendarWeekDayButton* b : page.findChildren<CalendarWeekDayButton*>())
+        if (b->isChecked()) marked = b->has_event();
+    EXPECT_TRUE(marked);
+
+    page.calendar_go_today();
+    settle();
+    EXPECT_EQ(card_hour(page, today_keys[1]), 9);
+    EXPECT_GT(hour_row(9)->minimumHeight(), 54);
+}
+
+TEST_F(DashboardPageTest, TheAddButtonOfAnHourIsMadeWhenThePointerFirstEntersAnEmptyHour)
+{
+    DashboardPage page(service_for(db, QStringLiteral("ali")));
+    page.resize(1366, 768);
+    page.show();
+    settle();
+    CalendarHourSlot* slot = slot_at(page, 17);
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->add_button(), nullptr);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(slot, &enter);
+    ASSERT_TRUE(slot->add_button());
+    EXPECT_TRUE(slot->add_button()->isVisible());
+    EXPECT_EQ(slot->add_button()->toolTip(), QStringLiteral("ثبت کار جدید در ساعت ۱۷:۰۰"));
+    EXPECT_EQ(slot->add_button()->x(), std::max(2, slot->width() - 25 - 4));
+
+    QString asked;
+    page.set_text_prompt([&](QWidget*, const QString&, const QString& label) -> std::optional<QString> {
+        asked = label;
+        return std::nullopt;
+    });
+    slot->add_button()->click();
+    EXPECT_EQ(asked, QStringLiteral("عنوان کار ساعت ۱۷:۰۰:"));
+    slot->set_has_events(true);
+    EXPECT_FALSE(slot->add_button()->isVisible());
 }

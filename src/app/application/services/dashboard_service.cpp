@@ -18,9 +18,9 @@ const QString& DashboardService::username() const { return m_tools->username(); 
 
 DashboardSnapshot DashboardService::snapshot() const { return m_agenda->snapshot(); }
 
-std::vector<AgendaEvent> DashboardService::list_events(const DashboardSnapshot& snapshot) const
+DashboardWindow DashboardService::calendar_window(const QDate& from, const QDate& until) const
 {
-    return m_agenda->list_events(snapshot.invoices, snapshot.checks);
+    return m_agenda->window(from, until);
 }
 
 std::vector<DashboardNote> DashboardService::list_notes() const { return m_tools->list_notes(); }

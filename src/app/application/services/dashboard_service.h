@@ -6,6 +6,7 @@
 #include "app/application/services/access_guard.h"
 #include "app/domain/records/dashboard_records.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -27,7 +28,8 @@ public:
     const QString& username() const;
 
     DashboardSnapshot snapshot() const;
-    std::vector<AgendaEvent> list_events(const DashboardSnapshot& snapshot) const;
+    // The due items and calendar events of the days from `from` to `until`.
+    DashboardWindow calendar_window(const QDate& from, const QDate& until) const;
 
     std::vector<DashboardNote> list_notes() const;
     qint64 add_note(const QString& content, const QString& title = QString()) const;

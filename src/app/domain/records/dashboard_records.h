@@ -86,13 +86,23 @@ struct DashboardMovement {
     qint64 amount = 0;
 };
 
+// The dated items of a span of days that the due table and the day calendar
+// are built from: open invoices and waiting or delivered cheques falling due
+// in it, and the loan, insurance and expense events dated in it.
+struct DashboardWindow {
+    QString from;   // local date texts, both days included
+    QString until;
+    std::vector<DashboardInvoice> invoices;  // newest invoice date first
+    std::vector<DashboardCheck> checks;      // in the cheque list's order
+    std::vector<AgendaEvent> events;
+};
+
 // What one refresh of the dashboard reads, in one go.
 struct DashboardSnapshot {
     qint64 today_sale = 0;
     qint64 purchase_debt = 0;
     qint64 total_balance = 0;
-    std::vector<DashboardInvoice> invoices;
-    std::vector<DashboardCheck> checks;
-    std::vector<DashboardSaleDay> sale_days;
+    std::vector<DashboardSaleDay> sale_days;   // the dates the chart can show
     std::vector<DashboardMovement> movements;  // newest first, at most ten
+    DashboardWindow window;                    // this week through the due horizon
 };

@@ -70,6 +70,107 @@ LocalDateKey key_or_first(const QString& text)
     }
 }
 
+// Rows of both cheque stores with these columns, for one condition.
+const char* const PLANNED_CHECKS = "SELECT pc.id, pc.check_number, pc.status, pc.due_date, pc.amount, COALESCE(co.name, ''),"
+                                   " cp.bank_name FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
+                                   " LEFT JOIN companies co ON co.id = cp.company_id WHERE ";
+const char* const LEGACY_CHECKS = "SELECT ic.id, ic.check_number, ic.status, ic.due_date, ic.amount, COALESCE(co.name, ''),"
+                                  " ic.bank_name FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
+                                  " LEFT JOIN companies co ON co.id = pi.company_id WHERE ";
+
+void read_checks(Connection::Kept& st, std::vector<DashboardCheck>& found)
+{
+    while (st->executeStep())
+        found.push_back({.id = sql::int64(*st, 0),
+                         .check_number = sql::text(*st, 1),
+                         .status = sql::text(*st, 2),
+                         .due_date = sql::text(*st, 3),
+                         .amount = sql::int64(*st, 4),
+                         .company_name = sql::text(*st, 5),
+                         .bank_name = sql::text(*st, 6)});
+}
+
+// The cheque list's order: status, due date, id; planned ahead of legacy on a tie.
+void sort_as_check_list(std::vector<DashboardCheck>& rows)
+{
+    struct Keyed {
+        int rank;
+        LocalDateKey due;
+        DashboardCheck row;
+    };
+    // Many cheques share a due date; each date text is read once.
+    QHash<QString, LocalDateKey> keys;
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (DashboardCheck& row : rows) {
+        auto key = keys.constFind(row.due_date);
+        if (key == keys.constEnd()) key = keys.insert(row.due_date, key_or_first(row.due_date));
+        keyed.push_back({check_rank(row.status), *key, std::move(row)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.due != b.due) return a.due < b.due;
+        return a.row.id < b.row.id;
+    });
+    rows.clear();
+    for (Keyed& k : keyed) rows.push_back(std::move(k.row));
+}
+
+// "<> 'settled'" written as two ranges, so that the status index finds the
+// few open invoices among the many settled ones.
+const QString& open_invoices()
+{
+    static const QString query =
+        QStringLiteral("SELECT inv.id, inv.invoice_number, co.name, inv.status, inv.remaining_amount, inv.invoice_date,"
+                       " inv.due_days FROM ") +
+        store::invoice_figures_table() +
+        QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id"
+                       " WHERE (inv.status < 'settled' OR inv.status > 'settled')");
+    return query;
+}
+
+// The invoices of a read with their due fields, those `keep` accepts, newest
+// invoice date first.
+template <class Keep>
+std::vector<DashboardInvoice> read_invoices(Connection::Kept& st, Keep keep)
+{
+    const LocalDateKey today = today_local_key();
+    QHash<QPair<QString, qint64>, InvoiceDueFields> worked_out;
+    std::vector<std::pair<QString, DashboardInvoice>> dated;
+    while (st->executeStep()) {
+        const QPair<QString, qint64> term(sql::text(*st, 5), sql::int64(*st, 6));
+        auto due = worked_out.constFind(term);
+        if (due == worked_out.constEnd()) due = worked_out.insert(term, invoice_due_fields(term.first, term.second, today));
+        if (!keep(*due)) continue;
+        dated.emplace_back(term.first, DashboardInvoice{.id = sql::int64(*st, 0),
+                                                        .invoice_number = sql::text(*st, 1),
+                                                        .company_name = sql::text(*st, 2),
+                                                        .status = sql::text(*st, 3),
+                                                        .remaining_amount = sql::int64(*st, 4),
+                                                        .due_date = due->due_date,
+                                                        .days_until_due = due->days_until_due});
+    }
+    std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first > b.first;
+        return a.second.id > b.second.id;
+    });
+    std::vector<DashboardInvoice> rows;
+    rows.reserve(dated.size());
+    for (auto& d : dated) rows.push_back(std::move(d.second));
+    return rows;
+}
+
+// A query over every row, or, given two date texts, over the rows whose
+// column lies between them.
+Connection::Kept dated_query(Connection& c, const QString& select, const char* column, const char* order,
+                             const QString& from, const QString& until)
+{
+    if (from.isEmpty() && until.isEmpty()) return c.kept_query(select + QString::fromLatin1(order));
+    return c.kept_query(select + QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(QLatin1String(column)) +
+                            QString::fromLatin1(order),
+                        canonical_local_date(from), canonical_local_date(until));
+}
+
 }  // namespace
 
 void DashboardStore::initialize() const
@@ -250,12 +351,13 @@ qint64 DashboardStore::sale_of_day(const QString& sale_date) const
     });
 }
 
-std::vector<DashboardSaleDay> DashboardStore::sale_days() const
+std::vector<DashboardSaleDay> DashboardStore::sale_days(const QString& from, const QString& until) const
 {
-    return read([](Connection& c) {
-        Connection::Kept st = c.kept_query(QStringLiteral(
-            "SELECT sale_date, SUM(MAX(cash_sales + pos_sales + insurance_sales - discounts - returns_amount, 0))"
-            " FROM daily_sales GROUP BY sale_date"));
+    return read([&](Connection& c) {
+        Connection::Kept st = c.kept_query(
+            QStringLiteral("SELECT sale_date, SUM(MAX(cash_sales + pos_sales + insurance_sales - discounts - returns_amount, 0))"
+                           " FROM daily_sales WHERE sale_date BETWEEN ? AND ? GROUP BY sale_date"),
+            from, until);
         std::vector<DashboardSaleDay> days;
         while (st->executeStep()) days.push_back({.sale_date = sql::text(*st, 0), .net_sale = sql::int64(*st, 1)});
         return days;
@@ -265,35 +367,45 @@ std::vector<DashboardSaleDay> DashboardStore::sale_days() const
 std::vector<DashboardInvoice> DashboardStore::unsettled_invoices() const
 {
     return read([](Connection& c) {
-        Connection::Kept st = c.kept_query(
-            QStringLiteral("SELECT inv.id, inv.invoice_number, co.name, inv.status, inv.remaining_amount, inv.invoice_date,"
-                           " inv.due_days FROM ") +
-            store::invoice_figures_table() +
-            QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id WHERE inv.status <> 'settled'"));
-        const LocalDateKey today = today_local_key();
-        QHash<QPair<QString, qint64>, InvoiceDueFields> worked_out;
-        // Read in table order and sorted here: the date index would visit every invoice, settled ones too.
-        std::vector<std::pair<QString, DashboardInvoice>> dated;
-        while (st->executeStep()) {
-            const QPair<QString, qint64> term(sql::text(*st, 5), sql::int64(*st, 6));
-            auto due = worked_out.constFind(term);
-            if (due == worked_out.constEnd()) due = worked_out.insert(term, invoice_due_fields(term.first, term.second, today));
-            dated.emplace_back(term.first, DashboardInvoice{.id = sql::int64(*st, 0),
-                                                            .invoice_number = sql::text(*st, 1),
-                                                            .company_name = sql::text(*st, 2),
-                                                            .status = sql::text(*st, 3),
-                                                            .remaining_amount = sql::int64(*st, 4),
-                                                            .due_date = due->due_date,
-                                                            .days_until_due = due->days_until_due});
+        Connection::Kept st = c.kept_query(open_invoices());
+        return read_invoices(st, [](const InvoiceDueFields&) { return true; });
+    });
+}
+
+std::vector<DashboardInvoice> DashboardStore::invoices_due_between(const QString& from, const QString& until) const
+{
+    const QString first = canonical_local_date(from);
+    const QString last = canonical_local_date(until);
+    return read([&](Connection& c) -> std::vector<DashboardInvoice> {
+        // The due date is worked out from the invoice date and the term, so the
+        // invoices read are those dated up to the longest open term before.
+        const qint64 longest =
+            c.scalar_int(QStringLiteral("SELECT MAX(due_days) FROM purchase_invoices"
+                                        " WHERE status < 'settled' OR status > 'settled'"))
+                .value_or(0);
+        if (longest <= 0) return {};
+        QString earliest;  // none: a term reaching before the calendar's first day
+        try {
+            earliest = local_key_text(add_days_key(local_date_key(first), -longest));
+        } catch (const UserError&) {
         }
-        std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
-            if (a.first != b.first) return a.first > b.first;
-            return a.second.id > b.second.id;
+        const QString latest = add_days_local(last, -1);
+        Connection::Kept st = c.kept_query(
+            open_invoices() + QStringLiteral(" AND inv.due_days > 0 AND inv.invoice_date BETWEEN ? AND ?"), earliest, latest);
+        return read_invoices(st, [&](const InvoiceDueFields& due) {
+            return !due.due_date.isEmpty() && first <= due.due_date && due.due_date <= last;
         });
-        std::vector<DashboardInvoice> rows;
-        rows.reserve(dated.size());
-        for (auto& d : dated) rows.push_back(std::move(d.second));
-        return rows;
+    });
+}
+
+qint64 DashboardStore::purchase_debt() const
+{
+    return read([](Connection& c) {
+        return c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(inv.remaining_amount), 0) FROM ") +
+                            store::invoice_figures_table() +
+                            QStringLiteral(" inv JOIN companies co ON co.id = inv.company_id"
+                                           " WHERE inv.status < 'settled' OR inv.status > 'settled'"))
+            .value_or(0);
     });
 }
 
@@ -301,41 +413,36 @@ std::vector<DashboardCheck> DashboardStore::uncleared_checks() const
 {
     std::vector<DashboardCheck> rows = read([](Connection& c) {
         std::vector<DashboardCheck> found;
-        for (const char* query :
-             {"SELECT pc.id, pc.check_number, pc.status, pc.due_date, pc.amount, COALESCE(co.name, ''), cp.bank_name"
-              " FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
-              " LEFT JOIN companies co ON co.id = cp.company_id WHERE pc.status <> 'cleared' ORDER BY pc.id",
-              "SELECT ic.id, ic.check_number, ic.status, ic.due_date, ic.amount, COALESCE(co.name, ''), ic.bank_name"
-              " FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
-              " LEFT JOIN companies co ON co.id = pi.company_id WHERE ic.status <> 'cleared' ORDER BY ic.id"}) {
-            Connection::Kept st = c.kept_query(QString::fromUtf8(query));
-            while (st->executeStep())
-                found.push_back({.id = sql::int64(*st, 0),
-                                 .check_number = sql::text(*st, 1),
-                                 .status = sql::text(*st, 2),
-                                 .due_date = sql::text(*st, 3),
-                                 .amount = sql::int64(*st, 4),
-                                 .company_name = sql::text(*st, 5),
-                                 .bank_name = sql::text(*st, 6)});
+        for (const char* table : {PLANNED_CHECKS, LEGACY_CHECKS}) {
+            const QString alias = table == PLANNED_CHECKS ? QStringLiteral("pc") : QStringLiteral("ic");
+            Connection::Kept st = c.kept_query(QString::fromUtf8(table) +
+                                               QStringLiteral("%1.status <> 'cleared' ORDER BY %1.id").arg(alias));
+            read_checks(st, found);
         }
         return found;
     });
-    // The cheque list's order: status, due date, id; planned ahead of legacy on a tie.
-    struct Keyed {
-        int rank;
-        LocalDateKey due;
-        DashboardCheck row;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(rows.size());
-    for (DashboardCheck& row : rows) keyed.push_back({check_rank(row.status), key_or_first(row.due_date), std::move(row)});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.due != b.due) return a.due < b.due;
-        return a.row.id < b.row.id;
+    sort_as_check_list(rows);
+    return rows;
+}
+
+std::vector<DashboardCheck> DashboardStore::open_checks_due_between(const QString& from, const QString& until) const
+{
+    const QString first = canonical_local_date(from);
+    const QString last = canonical_local_date(until);
+    std::vector<DashboardCheck> rows = read([&](Connection& c) {
+        std::vector<DashboardCheck> found;
+        for (const char* table : {PLANNED_CHECKS, LEGACY_CHECKS}) {
+            const QString alias = table == PLANNED_CHECKS ? QStringLiteral("pc") : QStringLiteral("ic");
+            Connection::Kept st = c.kept_query(
+                QString::fromUtf8(table) +
+                    QStringLiteral("%1.due_date BETWEEN ? AND ? AND %1.status IN ('waiting', 'delivered') ORDER BY %1.id")
+                        .arg(alias),
+                first, last);
+            read_checks(st, found);
+        }
+        return found;
     });
-    rows.clear();
-    for (Keyed& k : keyed) rows.push_back(std::move(k.row));
+    sort_as_check_list(rows);
     return rows;
 }
 
@@ -363,14 +470,16 @@ qint64 DashboardStore::active_cash_and_bank_balance() const
     });
 }
 
-std::vector<AgendaEvent> DashboardStore::loan_installment_events() const
+std::vector<AgendaEvent> DashboardStore::loan_installment_events(const QString& from, const QString& until) const
 {
-    return read([](Connection& c) {
-        Connection::Kept st = c.kept_query(QStringLiteral(
-            "SELECT li.id, li.installment_number, li.due_date, l.lender, l.contract_number,"
-            " li.principal_due + li.interest_due - li.paid_principal - li.paid_interest"
-            " FROM loan_installments li JOIN loans l ON l.id = li.loan_id"
-            " WHERE li.status <> 'paid' AND trim(li.due_date) <> '' ORDER BY li.due_date, li.id"));
+    return read([&](Connection& c) {
+        Connection::Kept st = dated_query(c,
+                                          QStringLiteral("SELECT li.id, li.installment_number, li.due_date, l.lender,"
+                                                         " l.contract_number,"
+                                                         " li.principal_due + li.interest_due - li.paid_principal - li.paid_interest"
+                                                         " FROM loan_installments li JOIN loans l ON l.id = li.loan_id"
+                                                         " WHERE li.status <> 'paid' AND trim(li.due_date) <> ''"),
+                                          "li.due_date", " ORDER BY li.due_date, li.id", from, until);
         std::vector<AgendaEvent> events;
         while (st->executeStep()) {
             const QString contract = sql::text(*st, 4);
@@ -391,14 +500,15 @@ std::vector<AgendaEvent> DashboardStore::loan_installment_events() const
     });
 }
 
-std::vector<AgendaEvent> DashboardStore::insurance_events() const
+std::vector<AgendaEvent> DashboardStore::insurance_events(const QString& from, const QString& until) const
 {
-    return read([](Connection& c) {
-        Connection::Kept st = c.kept_query(QStringLiteral(
-            "SELECT ir.id, ir.insurer_name, ir.due_date, ds.sale_date, ir.amount - ir.received_amount"
-            " FROM insurance_receivables ir JOIN daily_sales ds ON ds.id = ir.daily_sale_id"
-            " WHERE ir.status = 'open' AND ir.due_date <> '' AND ir.amount - ir.received_amount > 0"
-            " ORDER BY ir.due_date, ir.id"));
+    return read([&](Connection& c) {
+        Connection::Kept st = dated_query(
+            c,
+            QStringLiteral("SELECT ir.id, ir.insurer_name, ir.due_date, ds.sale_date, ir.amount - ir.received_amount"
+                           " FROM insurance_receivables ir JOIN daily_sales ds ON ds.id = ir.daily_sale_id"
+                           " WHERE ir.status = 'open' AND ir.due_date <> '' AND ir.amount - ir.received_amount > 0"),
+            "ir.due_date", " ORDER BY ir.due_date, ir.id", from, until);
         std::vector<AgendaEvent> events;
         while (st->executeStep())
             events.push_back({.date = sql::text(*st, 2),
@@ -411,6 +521,36 @@ std::vector<AgendaEvent> DashboardStore::insurance_events() const
                               .page_title = QStringLiteral("فروش روزانه"),
                               .event_key = QStringLiteral("insurance:%1").arg(sql::int64(*st, 0)),
                               .event_kind = QStringLiteral("insurance")});
+        return events;
+    });
+}
+
+std::vector<AgendaEvent> DashboardStore::recurring_expense_events(const QString& from, const QString& until) const
+{
+    return read([&](Connection& c) {
+        Connection::Kept st = dated_query(
+            c,
+            QStringLiteral("SELECT r.id, r.description, COALESCE(ec.name, ''), COALESCE(a.name, ''), r.next_due_date, r.amount"
+                           " FROM recurring_expenses r LEFT JOIN expense_categories ec ON ec.id = r.category_id"
+                           " LEFT JOIN accounts a ON a.id = r.account_id WHERE r.is_active = 1 AND r.next_due_date <> ''"),
+            "r.next_due_date", " ORDER BY r.next_due_date, r.id", from, until);
+        std::vector<AgendaEvent> events;
+        while (st->executeStep()) {
+            const QString category = sql::text(*st, 2);
+            QString title = sql::text(*st, 1);
+            if (title.isEmpty()) title = category;
+            if (title.isEmpty()) title = QStringLiteral("هزینه دورهای");
+            events.push_back({.date = sql::text(*st, 4),
+                              .kind = QStringLiteral("expense"),
+                              .priority = 3,
+                              .title = title,
+                              .subtitle = category + QStringLiteral(" • ") + sql::text(*st, 3),
+                              .amount = sql::int64(*st, 5),
+                              .page = 4,
+                              .page_title = QStringLiteral("هزینهها و پرداختها"),
+                              .event_key = QStringLiteral("expense:%1").arg(sql::int64(*st, 0)),
+                              .event_kind = QStringLiteral("expense")});
+        }
         return events;
     });
 }

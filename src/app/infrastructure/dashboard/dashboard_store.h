@@ -3,7 +3,9 @@
 // event hours of each user (user names compared without regard to ASCII
 // case), and the narrow reads the page shows: sums, the open invoices and
 // cheques, the newest movements and the agenda's own sources. Each operation
-// is one transaction on the calling thread's connection.
+// is one transaction on the calling thread's connection. Reads of a span of
+// days compare stored date texts, which every write and the one-time rewrite
+// at opening keep in their one canonical form, so text order is date order.
 
 #include "app/infrastructure/area_store.h"
 
@@ -50,19 +52,29 @@ public:
 
     // Cash, card and insurance less returns over the day's rows.
     qint64 sale_of_day(const QString& sale_date) const;
-    // Per stored date, the rows' net sales each floored at 0.
-    std::vector<DashboardSaleDay> sale_days() const;
+    // Per stored date from `from` to `until` (date texts, both included), the
+    // rows' net sales each floored at 0.
+    std::vector<DashboardSaleDay> sale_days(const QString& from, const QString& until) const;
     // Invoices not settled, newest invoice date first, with their due fields.
     std::vector<DashboardInvoice> unsettled_invoices() const;
+    // The same invoices whose due date falls from `from` to `until`.
+    std::vector<DashboardInvoice> invoices_due_between(const QString& from, const QString& until) const;
+    // What the invoices not settled still owe, summed.
+    qint64 purchase_debt() const;
     // Cheques not cleared: waiting, delivered, returned; then by due date and id.
     std::vector<DashboardCheck> uncleared_checks() const;
+    // Waiting and delivered cheques due from `from` to `until`, in the same order.
+    std::vector<DashboardCheck> open_checks_due_between(const QString& from, const QString& until) const;
     std::vector<DashboardMovement> latest_movements(int limit) const;
     // The balances of the active cash and bank accounts, from the kept per-account balances.
     qint64 active_cash_and_bank_balance() const;
 
-    // Agenda sources read here: unpaid instalments, open insurance claims and
-    // final sales invoices still to be collected, as events.
-    std::vector<AgendaEvent> loan_installment_events() const;
-    std::vector<AgendaEvent> insurance_events() const;
+    // Agenda sources read here: unpaid instalments, open insurance claims,
+    // active recurring expenses and final sales invoices still to be
+    // collected, as events. Given two date texts, only the events dated from
+    // the first to the second (both included); without them, every event.
+    std::vector<AgendaEvent> loan_installment_events(const QString& from = QString(), const QString& until = QString()) const;
+    std::vector<AgendaEvent> insurance_events(const QString& from = QString(), const QString& until = QString()) const;
+    std::vector<AgendaEvent> recurring_expense_events(const QString& from = QString(), const QString& until = QString()) const;
     std::vector<AgendaEvent> sales_invoice_events() const;
 };

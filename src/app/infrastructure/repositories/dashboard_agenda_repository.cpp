@@ -2,9 +2,7 @@
 
 #include "app/domain/dashboard_rules.h"
 #include "app/core/local_dates.h"
-#include "app/domain/records/expense_records.h"
 #include "app/infrastructure/dashboard/dashboard_store.h"
-#include "app/infrastructure/expenses/expense_store.h"
 #include "app/infrastructure/sqlite_database.h"
 
 DashboardAgendaRepository::DashboardAgendaRepository(std::shared_ptr<Database> database)
@@ -15,33 +13,40 @@ DashboardAgendaRepository::DashboardAgendaRepository(std::shared_ptr<Database> d
 DashboardSnapshot DashboardAgendaRepository::snapshot() const
 {
     const DashboardStore& store = m_database->dashboard();
+    const LocalDateKey today = today_local_key();
+    const auto [chart_from, chart_until] = chart_date_span(today);
+    const QDate day = key_to_date(today);
     DashboardSnapshot shot;
-    shot.today_sale = store.sale_of_day(today_local_key_text());
-    shot.invoices = store.unsettled_invoices();
-    for (const DashboardInvoice& invoice : shot.invoices) shot.purchase_debt += invoice.remaining_amount;
-    shot.checks = store.uncleared_checks();
+    shot.today_sale = store.sale_of_day(local_key_text(today));
+    shot.purchase_debt = store.purchase_debt();
     shot.total_balance = store.active_cash_and_bank_balance();
-    shot.sale_days = store.sale_days();
+    shot.sale_days = store.sale_days(chart_from, chart_until);
     shot.movements = store.latest_movements(10);
+    shot.window = window(calendar_week_start(day), day.addDays(DUE_HORIZON_DAYS));
     return shot;
+}
+
+DashboardWindow DashboardAgendaRepository::window(const QDate& from, const QDate& until) const
+{
+    const DashboardStore& store = m_database->dashboard();
+    DashboardWindow w{.from = local_date_text(from), .until = local_date_text(until)};
+    w.invoices = store.invoices_due_between(w.from, w.until);
+    w.checks = store.open_checks_due_between(w.from, w.until);
+    w.events = store.loan_installment_events(w.from, w.until);
+    for (AgendaEvent& e : store.insurance_events(w.from, w.until)) w.events.push_back(std::move(e));
+    for (AgendaEvent& e : store.recurring_expense_events(w.from, w.until)) w.events.push_back(std::move(e));
+    return w;
 }
 
 std::vector<AgendaEvent> DashboardAgendaRepository::list_events() const
 {
     const DashboardStore& store = m_database->dashboard();
-    return list_events(store.unsettled_invoices(), store.uncleared_checks());
-}
-
-std::vector<AgendaEvent> DashboardAgendaRepository::list_events(const std::vector<DashboardInvoice>& invoices,
-                                                                const std::vector<DashboardCheck>& checks) const
-{
-    const DashboardStore& store = m_database->dashboard();
     std::vector<AgendaEvent> events;
-    _purchase_invoices(invoices, events);
-    _checks(checks, events);
+    _purchase_invoices(store.unsettled_invoices(), events);
+    _checks(store.uncleared_checks(), events);
     for (AgendaEvent& e : store.loan_installment_events()) events.push_back(std::move(e));
     for (AgendaEvent& e : store.insurance_events()) events.push_back(std::move(e));
-    _recurring_expenses(events);
+    for (AgendaEvent& e : store.recurring_expense_events()) events.push_back(std::move(e));
     for (AgendaEvent& e : store.sales_invoice_events()) events.push_back(std::move(e));
     sort_agenda_events(events);
     return events;
@@ -78,25 +83,5 @@ void DashboardAgendaRepository::_checks(const std::vector<DashboardCheck>& check
                           .amount = check.amount,
                           .page = 3,
                           .page_title = QStringLiteral("چکها")});
-    }
-}
-
-void DashboardAgendaRepository::_recurring_expenses(std::vector<AgendaEvent>& events) const
-{
-    for (const RecurringExpense& r : m_database->expenses().list_recurring_expenses()) {
-        if (!r.is_active || r.next_due_date.isEmpty()) continue;
-        QString title = r.description;
-        if (title.isEmpty()) title = r.category_name;
-        if (title.isEmpty()) title = QStringLiteral("هزینه دورهای");
-        events.push_back({.date = r.next_due_date,
-                          .kind = QStringLiteral("expense"),
-                          .priority = 3,
-                          .title = title,
-                          .subtitle = r.category_name + QStringLiteral(" • ") + r.account_name,
-                          .amount = r.amount,
-                          .page = 4,
-                          .page_title = QStringLiteral("هزینهها و پرداختها"),
-                          .event_key = QStringLiteral("expense:%1").arg(r.id),
-                          .event_kind = QStringLiteral("expense")});
     }
 }
