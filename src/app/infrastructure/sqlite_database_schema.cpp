@@ -422,7 +422,9 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 35> INDEXES = {{
+const std::array<IndexDefinition, 37> INDEXES = {{
+    {"idx_account_transactions_account", "account_transactions", {"account_id"}},
+    {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
     {"idx_purchase_invoices_company", "purchase_invoices", {"company_id"}},
     {"idx_invoice_payments_invoice", "invoice_payments", {"invoice_id"}},
@@ -472,13 +474,6 @@ const std::array<IndexDefinition, 35> INDEXES = {{
     {"idx_planned_checks_due", "planned_checks", {"due_date", "status"}},
     {"idx_invoice_checks_due", "invoice_checks", {"due_date", "status"}},
 }};
-
-// Indexes whose first column leads a covering index too: every movement paid
-// for both, and no read needs the narrow one. Older files drop them at opening.
-const std::array<const char*, 2> RETIRED_INDEXES = {
-    "idx_account_transactions_account",
-    "idx_account_transactions_date",
-};
 
 const std::array<const char*, 12> AUDITED_TABLES = {
     "account_transfers", "purchase_invoices", "invoice_payments", "invoice_checks",

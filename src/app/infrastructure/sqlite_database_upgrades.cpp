@@ -7,7 +7,6 @@
 #include "app/infrastructure/sqlite_database_schema.h"
 #include "app/infrastructure/sqlite_database_upgrade_steps.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <array>
@@ -103,14 +102,8 @@ void Database::repair_expense_history(Connection& c) const
 // is left out instead of making the file fail to open.
 void Database::create_indexes(Connection& c) const
 {
-    for (const char* retired : schema::RETIRED_INDEXES)
-        c.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(sql::quote_identifier(QString::fromLatin1(retired))));
-    QHash<QString, QSet<QString>> columns_of;
     for (const schema::IndexDefinition& index : schema::INDEXES) {
-        const QString table = QString::fromLatin1(index.table);
-        auto known = columns_of.find(table);
-        if (known == columns_of.end()) known = columns_of.insert(table, upgrade::column_names(c, table));
-        const QSet<QString>& present = *known;
+        const QSet<QString> present = upgrade::column_names(c, QString::fromLatin1(index.table));
         QStringList columns;
         bool complete = true;
         for (const char* column : index.columns) {

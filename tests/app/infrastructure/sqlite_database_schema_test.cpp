@@ -80,7 +80,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
     QStringList indexes = names_of(db, "index");
     indexes.sort();
     QStringList expected_indexes = {
-        "idx_account_transfers_date",
+        "idx_account_transactions_account", "idx_account_transactions_date", "idx_account_transfers_date",
         "idx_purchase_invoices_company", "idx_invoice_payments_invoice", "idx_invoice_checks_invoice",
         "idx_check_plans_company", "idx_planned_checks_plan", "idx_planned_allocations_invoice",
         "idx_check_status_history_check", "idx_expenses_date", "idx_expenses_account",
@@ -160,22 +160,4 @@ TEST(StoreSchema, SecondStartChangesNothingButRefillsAnEmptiedGroupTable)
     kept.write([](Connection& c) { c.execute(QStringLiteral("DELETE FROM company_groups")); });
     Database refilled(path);
     EXPECT_EQ(refilled.read([](Connection& c) { return *c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM company_groups")); }), 6);
-}
-
-TEST(StoreSchema, OpeningDropsTheMovementIndexesTheCoveringOnesReplace)
-{
-    const QString path = fresh_store_path(QStringLiteral("retired-indexes"));
-    {
-        Database old(path);
-        old.write([](Connection& c) {
-            c.execute(QStringLiteral("CREATE INDEX idx_account_transactions_account ON account_transactions(account_id)"));
-            c.execute(QStringLiteral("CREATE INDEX idx_account_transactions_date ON account_transactions(transaction_date)"));
-        });
-        ASSERT_TRUE(names_of(old, "index").contains("idx_account_transactions_date"));
-    }
-    Database reopened(path);
-    const QStringList indexes = names_of(reopened, "index");
-    EXPECT_FALSE(indexes.contains("idx_account_transactions_account"));
-    EXPECT_FALSE(indexes.contains("idx_account_transactions_date"));
-    EXPECT_TRUE(indexes.contains("idx_account_transactions_report"));
 }
