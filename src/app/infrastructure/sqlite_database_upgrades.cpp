@@ -7,6 +7,7 @@
 #include "app/infrastructure/sqlite_database_schema.h"
 #include "app/infrastructure/sqlite_database_upgrade_steps.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <array>
@@ -102,8 +103,13 @@ void Database::repair_expense_history(Connection& c) const
 // is left out instead of making the file fail to open.
 void Database::create_indexes(Connection& c) const
 {
+    // One look at each table's columns, not one per index.
+    QHash<QString, QSet<QString>> columns_of;
     for (const schema::IndexDefinition& index : schema::INDEXES) {
-        const QSet<QString> present = upgrade::column_names(c, QString::fromLatin1(index.table));
+        const QString table = QString::fromLatin1(index.table);
+        auto known = columns_of.find(table);
+        if (known == columns_of.end()) known = columns_of.insert(table, upgrade::column_names(c, table));
+        const QSet<QString>& present = *known;
         QStringList columns;
         bool complete = true;
         for (const char* column : index.columns) {
