@@ -333,13 +333,21 @@ FinancialMovementTotals movement_totals(Connection& c, const QString& needle, co
         totals.per_account[sql::int64(named, "account_id")] = sql::int64(named, "balance");
         totals.count += n;
     }
-    SQLite::Statement others = c.query(
-        QStringLiteral("SELECT t.account_id, SUM(t.amount) AS total, COUNT(*) AS n "
-                       "FROM account_transactions t "
-                       "WHERE t.account_id IN (SELECT id FROM accounts WHERE NOT (name LIKE ?1 ESCAPE '\\')) "
-                       "AND (t.description LIKE ?1 ESCAPE '\\' OR t.transaction_date LIKE ?1 ESCAPE '\\' "
-                       "OR t.entry_kind LIKE ?1 ESCAPE '\\') GROUP BY t.account_id"),
-        pattern);
+    // LIKE folds ASCII letters only, so a needle without one matches exactly
+    // where it occurs; instr finds that in about half the time over every row.
+    const bool plain = std::none_of(needle.begin(), needle.end(), [](QChar ch) {
+        return ch.unicode() < 128 && ch.isLetter();
+    });
+    const QString matches = plain ? QStringLiteral("(instr(t.description, ?2) > 0 OR instr(t.transaction_date, ?2) > 0 "
+                                                   "OR instr(t.entry_kind, ?2) > 0)")
+                                  : QStringLiteral("(t.description LIKE ?1 ESCAPE '\\' OR t.transaction_date LIKE ?1 "
+                                                   "ESCAPE '\\' OR t.entry_kind LIKE ?1 ESCAPE '\\')");
+    const QString others_sql = QStringLiteral("SELECT t.account_id, SUM(t.amount) AS total, COUNT(*) AS n "
+                                              "FROM account_transactions t "
+                                              "WHERE t.account_id IN (SELECT id FROM accounts WHERE NOT (name LIKE ?1 "
+                                              "ESCAPE '\\')) AND ")
+                               + matches + QStringLiteral(" GROUP BY t.account_id");
+    SQLite::Statement others = plain ? c.query(others_sql, pattern, needle) : c.query(others_sql, pattern);
     while (others.executeStep()) {
         totals.per_account[sql::int64(others, "account_id")] = sql::int64(others, "total");
         totals.count += sql::int64(others, "n");
