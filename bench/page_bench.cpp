@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -126,6 +127,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kalventora_page_bench --file=PATH [--size=smoke] [--only=PAGE] [--iterations=N]\n");
         return 2;
     }
+    // The catalog and the attachment folders the pages make go to a folder of this run.
+    QTemporaryDir data_root;
+    if (qEnvironmentVariableIsEmpty("KALVENTORA_DATA_ROOT")) qputenv("KALVENTORA_DATA_ROOT", data_root.path().toUtf8());
     GuardedApplication app(argc, argv);
     apply_application_look(app);
     try {

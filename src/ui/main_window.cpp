@@ -122,10 +122,6 @@ QAbstractButton* MainWindow::nav_button_for(int index) const
     return it == m_nav_buttons.end() ? nullptr : it->second;
 }
 
-QWidget* MainWindow::page(int index) const { return m_pages->widget(index); }
-
-ShellPage* MainWindow::shell_page(int index) const { return qobject_cast<ShellPage*>(m_pages->widget(index)); }
-
 void MainWindow::build_header(QWidget* parent)
 {
     auto* header = new QFrame(parent);

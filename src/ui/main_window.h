@@ -51,8 +51,9 @@ public:
     QStackedWidget* pages() const { return m_pages; }
     QAbstractButton* nav_button_for(int index) const;
     QComboBox* pharmacy_switcher() const { return m_switcher; }
-    QWidget* page(int index) const;
-    ShellPage* shell_page(int index) const;
+    // The page at a stack index, built now if it was not yet visited.
+    QWidget* page(int index);
+    ShellPage* shell_page(int index);
     HealthReporter* health_reporter() const { return m_health_reporter; }
     NotificationBell* notifications() const { return m_notifications; }
     void set_health_reporter(HealthReporter* reporter) { m_health_reporter = reporter; }

@@ -63,6 +63,16 @@ public:
 private:
     std::shared_ptr<AppContainer> m_container;
 };
+
+// Marks the empty widget that holds an unvisited page's place in the stack.
+const char* const kUnbuiltPage = "unbuiltPage";
+
+QWidget* placeholder_page()
+{
+    auto* placeholder = new QWidget;
+    placeholder->setProperty(kUnbuiltPage, true);
+    return placeholder;
+}
 }  // namespace
 
 ShellPage* MainWindow::build_page(const PageEntry& entry)
@@ -79,24 +89,37 @@ ShellPage* MainWindow::build_page(const PageEntry& entry)
 
 void MainWindow::populate_pages()
 {
-    // The first time every page is built; after a switch only the
-    // pharmacy-bound ones, the old ones going once the current event is handled.
+    // The window-long pages are built once; every other page is built over the
+    // current container on its first visit, so signing in or switching pays
+    // for the page shown alone. An empty placeholder holds its place meanwhile.
     const bool first = m_pages->count() == 0;
     for (const PageInfo& info : PAGE_TABLE()) {
-        const PageEntry& entry = page_entry(info.index);
         if (first) {
-            m_pages->addWidget(build_page(entry));
+            m_pages->addWidget(info.pharmacy_bound ? placeholder_page() : build_page(page_entry(info.index)));
         } else if (!info.pharmacy_bound) {
             shell_page(info.index)->pharmacy_changed(m_current_pharmacy);
         } else {
             QWidget* old = m_pages->widget(info.index);
             m_pages->removeWidget(old);
             old->deleteLater();
-            m_pages->insertWidget(info.index, build_page(entry));
+            m_pages->insertWidget(info.index, placeholder_page());
         }
     }
     show_first_page();
 }
+
+QWidget* MainWindow::page(int index)
+{
+    QWidget* held = m_pages->widget(index);
+    if (!held || !held->property(kUnbuiltPage).toBool()) return held;
+    ShellPage* built = build_page(page_entry(index));
+    m_pages->insertWidget(index, built);
+    m_pages->removeWidget(held);
+    delete held;
+    return built;
+}
+
+ShellPage* MainWindow::shell_page(int index) { return qobject_cast<ShellPage*>(page(index)); }
 
 void MainWindow::refresh_page(int index)
 {
@@ -106,6 +129,7 @@ void MainWindow::refresh_page(int index)
 void MainWindow::show_first_page()
 {
     const int first = first_page_for(m_session.get());
+    page(first);
     m_pages->setCurrentIndex(first);
     refresh_page(first);
     m_greeting->setVisible(first == kDashboard);
@@ -120,6 +144,7 @@ void MainWindow::tick(int index)
 void MainWindow::show_page(int index)
 {
     if (index < 0 || index >= m_pages->count()) return;
+    page(index);
     m_pages->setCurrentIndex(index);
     refresh_page(index);
     const bool on_dashboard = index == kDashboard;

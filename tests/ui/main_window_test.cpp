@@ -10,6 +10,7 @@
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/sqlite_database.h"
+#include "ui/page_registry.h"
 #include "ui/settings_page.h"
 #include "ui/shell_page.h"
 #include "ui/ui_seams.h"
@@ -158,6 +159,28 @@ TEST(MainWindow, SwitchingRebuildsThePharmacyPagesAndAuditsTheChoice)
     QWidget* rebuilt_help = window->page(15);
     combo->setCurrentIndex(combo->findData(second_id));
     EXPECT_EQ(window->page(15), rebuilt_help);
+}
+
+// Signing in pays for the page shown: the others are built on their first
+// visit and kept for the next one.
+TEST(MainWindow, BuildsAPharmacyPageOnItsFirstVisitOnly)
+{
+    Shell shell;
+    auto window = shell.window();
+    ASSERT_EQ(window->pages()->count(), 17);
+    EXPECT_NE(qobject_cast<ShellPage*>(window->pages()->widget(shell_pages::kDashboard)), nullptr);
+    EXPECT_EQ(qobject_cast<ShellPage*>(window->pages()->widget(shell_pages::kChecks)), nullptr);
+    for (int index : {11, 13, 14}) EXPECT_NE(qobject_cast<ShellPage*>(window->pages()->widget(index)), nullptr) << index;
+
+    window->show_page(shell_pages::kChecks);
+    QWidget* checks = window->pages()->currentWidget();
+    EXPECT_NE(qobject_cast<ShellPage*>(checks), nullptr);
+    EXPECT_EQ(window->pages()->currentIndex(), shell_pages::kChecks);
+    EXPECT_EQ(window->pages()->indexOf(checks), shell_pages::kChecks);
+    window->show_page(shell_pages::kDashboard);
+    window->show_page(shell_pages::kChecks);
+    EXPECT_EQ(window->pages()->currentWidget(), checks);
+    EXPECT_EQ(qobject_cast<ShellPage*>(window->pages()->widget(shell_pages::kPurchases)), nullptr);
 }
 
 TEST(MainWindow, LogoutClosesTheWindowWritesTheLogoutAndAsksForSignIn)
