@@ -220,6 +220,15 @@ QString Database::today_local_key_text() { return ::today_local_key_text(); }
 // upgrade are one transaction, so a failed start-up leaves the file as it was.
 void Database::initialize()
 {
+    initialize_tables();
+    // The dashboard's tables too come before any ledger set-up, which keeps the
+    // schema version it leaves settled: a table made after it would send the
+    // next opening through its search of every row again.
+    m_dashboard->initialize();
+}
+
+void Database::initialize_tables()
+{
     Lease lease(*this);
     Connection& c = *lease;
     // Read before anything is written: a damaged file fails here, a newer one is refused.

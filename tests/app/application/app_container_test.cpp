@@ -23,6 +23,24 @@ TEST(AppContainer, NewPharmacyFileGetsItsLedgerAndTheServicesShareOneInvoiceRepo
     EXPECT_EQ(container.check_service->invoices(), container.invoice_service->invoices());
 }
 
+// A second opening of a file whose first one changed nothing since finds the
+// ledger settled and skips the search through every row: nothing made after
+// the ledger's set-up may move the schema on.
+TEST(AppContainer, LeavesTheLedgerSettledAtTheSchemaItMade)
+{
+    const QString path = make_temp_folder(QStringLiteral("container")) + QStringLiteral("/settled.db");
+    const auto read_text = [&](const Database& db, const QString& sql) {
+        return db.read([&](Connection& c) { return c.scalar_text(sql).value_or(QString()); });
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        AppContainer container(std::make_shared<Database>(path), nullptr);
+        const QString schema = read_text(*container.database, QStringLiteral("PRAGMA schema_version"));
+        const QString settled = read_text(*container.database, QStringLiteral("SELECT setting_value FROM app_settings "
+                                                                              "WHERE setting_key = 'ledger_backfill_settled_schema_version'"));
+        EXPECT_EQ(settled, schema) << "opening " << opening;
+    }
+}
+
 TEST(AppContainer, IsRefusedWithoutAStoreAndCreatesNoFile)
 {
     EXPECT_THROW(AppContainer(nullptr, nullptr), std::invalid_argument);
