@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 
 namespace {
@@ -33,12 +34,137 @@ struct Supplier {
     std::vector<OverviewInvoiceRow> invoices;
 };
 
+// The day rows by date; rows mostly come day by day, so the last one is kept at hand.
+class DayRows {
+public:
+    OverviewDayRow& at(const LocalDateKey& day)
+    {
+        if (!m_last || day != m_last_day) {
+            m_last = &m_days[day];
+            m_last_day = day;
+        }
+        return *m_last;
+    }
+    std::map<LocalDateKey, OverviewDayRow>& all() { return m_days; }
+
+private:
+    std::map<LocalDateKey, OverviewDayRow> m_days;
+    OverviewDayRow* m_last = nullptr;
+    LocalDateKey m_last_day;
+};
+
 // A period holding more than this share of all invoices reads them, and what
 // settles them, in a plain pass over each table instead of through the date index.
 constexpr qint64 WIDE_PERIOD_DIVISOR = 2;
 
+// Newest first by date text and id, as the date index gives them. Rows share
+// their date texts, so each distinct one is ranked once and rows compare as numbers.
+std::vector<size_t> newest_first(const std::vector<Invoice>& invoices)
+{
+    std::unordered_map<const QChar*, quint32> slot_of;
+    std::vector<const QString*> distinct;
+    std::vector<quint32> slot(invoices.size());
+    for (size_t i = 0; i < invoices.size(); ++i) {
+        const QString& date = invoices[i].row.invoice_date;
+        const auto [it, added] = slot_of.try_emplace(date.constData(), quint32(distinct.size()));
+        if (added) distinct.push_back(&date);
+        slot[i] = it->second;
+    }
+    std::vector<quint32> by_text(distinct.size());
+    std::iota(by_text.begin(), by_text.end(), quint32(0));
+    std::sort(by_text.begin(), by_text.end(), [&](quint32 a, quint32 b) { return *distinct[a] < *distinct[b]; });
+    std::vector<quint32> rank(distinct.size());
+    for (size_t k = 0; k < by_text.size(); ++k)
+        rank[by_text[k]] = k > 0 && *distinct[by_text[k]] == *distinct[by_text[k - 1]] ? rank[by_text[k - 1]] : quint32(k);
+    struct Place {
+        quint32 rank;
+        qint64 id;
+        size_t row;
+    };
+    std::vector<Place> places(invoices.size());
+    for (size_t i = 0; i < invoices.size(); ++i) places[i] = {rank[slot[i]], invoices[i].row.id, i};
+    std::sort(places.begin(), places.end(),
+              [](const Place& a, const Place& b) { return a.rank != b.rank ? a.rank > b.rank : a.id > b.id; });
+    std::vector<size_t> order(places.size());
+    for (size_t i = 0; i < places.size(); ++i) order[i] = places[i].row;
+    return order;
+}
+
+// The period's invoices by id: a plain table where the ids lie close together,
+// as a period's mostly do, else a hash.
+class InvoiceIndex {
+public:
+    explicit InvoiceIndex(std::vector<Invoice>& invoices) : m_invoices(invoices)
+    {
+        const auto [first, last] = std::minmax_element(invoices.begin(), invoices.end(),
+                                                       [](const Invoice& a, const Invoice& b) { return a.row.id < b.row.id; });
+        if (invoices.empty()) return;
+        m_low = first->row.id;
+        m_high = last->row.id;
+        if (quint64(m_high - m_low) < 4 * invoices.size() + 64) {
+            m_slots.assign(size_t(m_high - m_low + 1), -1);
+            for (size_t i = 0; i < invoices.size(); ++i) m_slots[size_t(invoices[i].row.id - m_low)] = qint64(i);
+        } else {
+            m_sparse.reserve(invoices.size());
+            for (size_t i = 0; i < invoices.size(); ++i) m_sparse.emplace(invoices[i].row.id, i);
+        }
+    }
+
+    Invoice* find(qint64 id)
+    {
+        if (!m_slots.empty()) {
+            if (id < m_low || id > m_high || m_slots[size_t(id - m_low)] < 0) return nullptr;
+            return &m_invoices[size_t(m_slots[size_t(id - m_low)])];
+        }
+        const auto it = m_sparse.find(id);
+        return it == m_sparse.end() ? nullptr : &m_invoices[it->second];
+    }
+
+private:
+    std::vector<Invoice>& m_invoices;
+    qint64 m_low = 0, m_high = -1;
+    std::vector<qint64> m_slots;
+    std::unordered_map<qint64, size_t> m_sparse;
+};
+
+// What settles the invoices: payments with their discounts, cleared cheques of
+// both sources. A narrow period leads from its invoices through the date index;
+// the planner would otherwise start from every cleared cheque of the file.
+void add_settlements(Connection& c, DateMemo& memo, bool wide, const reports::PeriodTexts& texts, InvoiceIndex& index)
+{
+    const QString settlements[] = {
+        wide ? QStringLiteral("SELECT invoice_id, amount + discount_amount, discount_amount, payment_date"
+                              " FROM invoice_payments")
+             : QStringLiteral("SELECT p.invoice_id, p.amount + p.discount_amount, p.discount_amount, p.payment_date"
+                              " FROM invoice_payments p JOIN purchase_invoices pi ON pi.id = p.invoice_id"
+                              " WHERE pi.invoice_date BETWEEN ?1 AND ?2"),
+        wide ? QStringLiteral("SELECT invoice_id, amount, 0, clearance_date FROM invoice_checks WHERE status = 'cleared'")
+             : QStringLiteral("SELECT ic.invoice_id, ic.amount, 0, ic.clearance_date FROM purchase_invoices pi"
+                              " CROSS JOIN invoice_checks ic ON ic.invoice_id = pi.id"
+                              " WHERE ic.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2"),
+        // The allocations' own table is narrow: scanned whole, each row finds its cheque by id.
+        wide ? QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM planned_check_allocations al"
+                              " CROSS JOIN planned_checks pc ON pc.id = al.check_id WHERE pc.status = 'cleared'")
+             : QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM purchase_invoices pi"
+                              " CROSS JOIN planned_check_allocations al ON al.invoice_id = pi.id"
+                              " CROSS JOIN planned_checks pc ON pc.id = al.check_id"
+                              " WHERE pc.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2")};
+    for (const QString& query : settlements) {
+        Connection::Kept s = wide ? c.kept_query(query) : c.kept_query(query, texts.from, texts.to);
+        while (s->executeStep()) {
+            Invoice* inv = index.find(sql::int64(*s, 0));
+            if (!inv) continue;
+            inv->row.paid_amount += sql::int64(*s, 1);
+            inv->row.discount_amount += sql::int64(*s, 2);
+            if (const LocalDateKey* event = memo.key(reports::raw_text(*s, 3)))
+                if (!inv->last_event || *event > *inv->last_event) inv->last_event = *event;
+        }
+    }
+}
+
+// The period's invoices with what settles them; order lists them newest first.
 void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
-                   std::vector<Invoice>& invoices)
+                   std::vector<Invoice>& invoices, std::vector<size_t>& order)
 {
     const qint64 in_range = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM purchase_invoices"
                                                         " WHERE invoice_date BETWEEN ?1 AND ?2"),
@@ -59,9 +185,10 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
     while (st->executeStep()) {
         const LocalDateKey* day = memo.key(reports::raw_text(*st, 3));
         if (!reports::in_period(day, period)) continue;
+        const qint64 company = sql::int64(*st, 1);
         invoices.push_back({.day = *day,
-                            .company_id = sql::int64(*st, 1),
-                            .company_name = companies.value(sql::int64(*st, 1)),
+                            .company_id = company,
+                            .company_name = companies.value(company),
                             .due_days = sql::int64(*st, 5),
                             .row = {.id = sql::int64(*st, 0),
                                     .invoice_number = sql::text(*st, 2),
@@ -69,42 +196,125 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
                                     .total_amount = sql::int64(*st, 4),
                                     .status = shared.text(*st, 6)}});
     }
-    // Newest first by date text and id, as the date index gives them.
-    if (wide)
-        std::sort(invoices.begin(), invoices.end(), [](const Invoice& a, const Invoice& b) {
-            if (a.row.invoice_date != b.row.invoice_date) return a.row.invoice_date > b.row.invoice_date;
-            return a.row.id > b.row.id;
-        });
-    std::unordered_map<qint64, size_t> index;
-    index.reserve(invoices.size());
-    for (size_t i = 0; i < invoices.size(); ++i) index.emplace(invoices[i].row.id, i);
-    // What settles them: payments with their discounts, cleared cheques of both sources.
-    const QString settlements[] = {
-        wide ? QStringLiteral("SELECT invoice_id, amount + discount_amount, discount_amount, payment_date"
-                              " FROM invoice_payments")
-             : QStringLiteral("SELECT p.invoice_id, p.amount + p.discount_amount, p.discount_amount, p.payment_date"
-                              " FROM invoice_payments p JOIN purchase_invoices pi ON pi.id = p.invoice_id"
-                              " WHERE pi.invoice_date BETWEEN ?1 AND ?2"),
-        wide ? QStringLiteral("SELECT invoice_id, amount, 0, clearance_date FROM invoice_checks WHERE status = 'cleared'")
-             : QStringLiteral("SELECT ic.invoice_id, ic.amount, 0, ic.clearance_date FROM invoice_checks ic"
-                              " JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
-                              " WHERE ic.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2"),
-        wide ? QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM planned_check_allocations al"
-                              " JOIN planned_checks pc ON pc.id = al.check_id WHERE pc.status = 'cleared'")
-             : QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM planned_check_allocations al"
-                              " JOIN purchase_invoices pi ON pi.id = al.invoice_id JOIN planned_checks pc ON pc.id = al.check_id"
-                              " WHERE pc.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2")};
-    for (const QString& query : settlements) {
-        Connection::Kept s = wide ? c.kept_query(query) : c.kept_query(query, texts.from, texts.to);
-        while (s->executeStep()) {
-            auto it = index.find(sql::int64(*s, 0));
-            if (it == index.end()) continue;
-            Invoice& inv = invoices[it->second];
-            inv.row.paid_amount += sql::int64(*s, 1);
-            inv.row.discount_amount += sql::int64(*s, 2);
-            if (const LocalDateKey* event = memo.key(reports::raw_text(*s, 3)))
-                if (!inv.last_event || *event > *inv.last_event) inv.last_event = *event;
+    // The rows stay where they were read; only their order is sorted.
+    if (wide) {
+        order = newest_first(invoices);
+    } else {
+        order.resize(invoices.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+    }
+    InvoiceIndex index(invoices);
+    add_settlements(c, memo, wide, texts, index);
+}
+
+// Due dates by term, for one invoice day at a time as the rows come day by day.
+class DueDates {
+public:
+    struct Due {
+        qint64 days;
+        LocalDateKey key;
+        QString text;
+    };
+
+    const Due& of(const LocalDateKey& day, qint64 due_days)
+    {
+        if (m_day != day) {
+            m_day = day;
+            m_terms.clear();
         }
+        for (const Due& d : m_terms)
+            if (d.days == due_days) return d;
+        const LocalDateKey key = add_days_key(day, due_days);
+        return m_terms.emplace_back(Due{due_days, key, local_key_text(key)});
+    }
+
+private:
+    std::optional<LocalDateKey> m_day;
+    std::vector<Due> m_terms;
+};
+
+// The suppliers' rows from the period's invoices, ranked, and the purchases by month and day.
+void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std::vector<size_t>& order,
+                   const LocalDateKey& period_end, DayRows& days)
+{
+    // Suppliers in order of their newest invoice, each with room for all its rows.
+    std::vector<Supplier> suppliers;
+    QHash<qint64, size_t> supplier_index;
+    std::vector<size_t> supplier_of(invoices.size());
+    for (const size_t i : order) {
+        auto it = supplier_index.find(invoices[i].company_id);
+        if (it == supplier_index.end()) {
+            it = supplier_index.insert(invoices[i].company_id, suppliers.size());
+            suppliers.push_back({.summary = {.company_id = invoices[i].company_id,
+                                             .company_name = invoices[i].company_name}});
+        }
+        supplier_of[i] = *it;
+        suppliers[*it].summary.invoice_count += 1;
+    }
+    for (Supplier& s : suppliers) s.invoices.reserve(size_t(s.summary.invoice_count));
+    std::map<std::pair<int, int>, PurchaseMonthRow> months;
+    PurchaseMonthRow* month_row = nullptr;
+    std::pair<int, int> month_key;
+    DueDates due_dates;
+    for (const size_t i : order) {
+        Invoice& inv = invoices[i];
+        OverviewInvoiceRow& row = inv.row;
+        row.remaining_amount = std::max<qint64>(0, row.total_amount - row.paid_amount);
+        std::optional<LocalDateKey> due;
+        row.due_date = QStringLiteral("—");
+        if (inv.due_days > 0) {
+            const DueDates::Due& term = due_dates.of(inv.day, inv.due_days);
+            due = term.key;
+            row.due_date = term.text;
+        }
+        row.overdue = row.remaining_amount > 0 && due && *due < period_end;
+        Supplier& s = suppliers[supplier_of[i]];
+        s.summary.purchase_total += row.total_amount;
+        s.summary.paid_total += row.paid_amount;
+        s.summary.remaining_total += row.remaining_amount;
+        s.summary.discount_total += row.discount_amount;
+        if (row.remaining_amount == 0) {
+            s.summary.settled_count += 1;
+            if (inv.last_event) s.settlement_days.push_back(std::max<qint64>(0, days_between_keys(inv.day, *inv.last_event)));
+        } else {
+            s.summary.open_count += 1;
+        }
+        if (row.overdue) {
+            s.summary.overdue_count += 1;
+            s.summary.overdue_amount += row.remaining_amount;
+        }
+        r.purchases += row.total_amount;
+        r.invoice_paid += row.paid_amount;
+        r.invoice_remaining += row.remaining_amount;
+        r.counts.invoices += 1;
+        if (!month_row || month_key != std::pair{inv.day.year, inv.day.month}) {
+            month_key = {inv.day.year, inv.day.month};
+            month_row = &months[month_key];
+        }
+        month_row->purchase_total += row.total_amount;
+        month_row->invoice_count += 1;
+        days.at(inv.day).purchases += row.total_amount;
+        s.invoices.push_back(std::move(row));
+    }
+    for (Supplier& s : suppliers) {
+        s.summary.average_settlement_days = reports::average_days(s.settlement_days);
+        s.summary.discount_rate =
+            s.summary.purchase_total == 0 ? 0.0 : double(s.summary.discount_total) * 100.0 / double(s.summary.purchase_total);
+        // The invoices were read newest first, by date and id.
+        s.summary.invoice_rows = std::move(s.invoices);
+        r.purchase_discount_total += s.summary.discount_total;
+        r.purchase_overdue_total += s.summary.overdue_amount;
+        r.purchase_overdue_count += s.summary.overdue_count;
+        r.supplier_rows.push_back(std::move(s.summary));
+    }
+    std::stable_sort(r.supplier_rows.begin(), r.supplier_rows.end(), [](const auto& a, const auto& b) {
+        if (a.purchase_total != b.purchase_total) return a.purchase_total > b.purchase_total;
+        return a.company_name < b.company_name;
+    });
+    for (size_t i = 0; i < r.supplier_rows.size(); ++i) r.supplier_rows[i].rank = qint64(i) + 1;
+    for (auto& [ym, month] : months) {
+        month.month = reports::month_label(ym.first, ym.second);
+        r.purchase_month_rows.push_back(month);
     }
 }
 
@@ -120,7 +330,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
         PeriodOverview r;
         r.date_from = date_from;
         r.date_to = date_to;
-        std::map<LocalDateKey, OverviewDayRow> days;
+        DayRows days;
         auto kept = [&](std::string_view text) -> const LocalDateKey* {
             const LocalDateKey* key = memo.key(text);
             return reports::in_period(key, period) ? key : nullptr;
@@ -139,7 +349,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
             r.cash_and_pos_sales += cash_pos;
             r.insurance_sales += insurance;
             r.returns += returns;
-            days[*day].sales += cash_pos + insurance - returns;
+            days.at(*day).sales += cash_pos + insurance - returns;
         }
         r.gross_sales = r.cash_and_pos_sales + r.insurance_sales;
         r.net_sales = r.gross_sales - r.returns;
@@ -161,23 +371,31 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
             if (kept(reports::raw_text(*receipts, 0))) r.insurance_receipts += sql::int64(*receipts, 1);
 
         // Expense rows: (date, category, type, amount), expenses by date and id, then the fees.
+        // Categories and types are few: each distinct text is placed and classed once.
+        struct ExpenseClass {
+            size_t category;
+            bool pnl;
+            bool unclassified;
+        };
         QHash<QString, size_t> category_index;
-        qint64 pnl_part = 0;
-        auto add_expense = [&](const LocalDateKey& day, const QString& category, const QString& stored_type,
-                               qint64 amount) {
-            const QString type = reports::expense_type_key(stored_type);
-            r.counts.expenses += 1;
-            r.expense_total += amount;
-            if (reports::affects_profit(type)) pnl_part += amount;
-            if (type == UNCLASSIFIED_EXPENSE_TYPE) r.unclassified_expenses += amount;
+        auto expense_class = [&](const QString& category, const QString& stored_type) {
             auto it = category_index.find(category);
             if (it == category_index.end()) {
                 it = category_index.insert(category, r.expense_categories.size());
                 r.expense_categories.push_back({.name = category});
             }
-            r.expense_categories[*it].count += 1;
-            r.expense_categories[*it].amount += amount;
-            days[day].expenses += amount;
+            const QString type = reports::expense_type_key(stored_type);
+            return ExpenseClass{*it, reports::affects_profit(type), type == UNCLASSIFIED_EXPENSE_TYPE};
+        };
+        qint64 pnl_part = 0;
+        auto add_expense = [&](const LocalDateKey& day, const ExpenseClass& kind, qint64 amount) {
+            r.counts.expenses += 1;
+            r.expense_total += amount;
+            if (kind.pnl) pnl_part += amount;
+            if (kind.unclassified) r.unclassified_expenses += amount;
+            r.expense_categories[kind.category].count += 1;
+            r.expense_categories[kind.category].amount += amount;
+            days.at(day).expenses += amount;
         };
         Connection::Kept expenses = c.kept_query(
             QStringLiteral("SELECT e.expense_date, COALESCE(c.name, ''), e.accounting_type, e.amount FROM expenses e"
@@ -185,24 +403,33 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                            " WHERE e.status = 'active' AND e.expense_date BETWEEN ?1 AND ?2"
                            " ORDER BY e.expense_date, e.id"),
             texts.from, texts.to);
+        reports::TextMemo categories, types;
+        std::map<std::pair<const QString*, const QString*>, ExpenseClass> classes;
         while (expenses->executeStep())
-            if (const LocalDateKey* day = kept(reports::raw_text(*expenses, 0)))
-                add_expense(*day, sql::text(*expenses, 1), sql::text(*expenses, 2), sql::int64(*expenses, 3));
+            if (const LocalDateKey* day = kept(reports::raw_text(*expenses, 0))) {
+                const QString& category = categories.text(*expenses, 1);
+                const QString& type = types.text(*expenses, 2);
+                auto it = classes.find({&category, &type});
+                if (it == classes.end()) it = classes.emplace(std::pair{&category, &type}, expense_class(category, type)).first;
+                add_expense(*day, it->second, sql::int64(*expenses, 3));
+            }
         for (const ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
             if (const LocalDateKey* day = kept(fee.expense.expense_date.toUtf8().toStdString()))
-                add_expense(*day, fee.expense.category_name, fee.expense.accounting_type, fee.expense.amount);
+                add_expense(*day, expense_class(fee.expense.category_name, fee.expense.accounting_type), fee.expense.amount);
         std::stable_sort(r.expense_categories.begin(), r.expense_categories.end(),
                          [](const CountAmountRow& a, const CountAmountRow& b) { return a.amount > b.amount; });
 
         // By day, in the order of the covering date index, so no sort runs; transfers between
-        // accounts count as movements but neither in nor out.
+        // accounts count as movements but neither in nor out. Filtered sums over plain
+        // comparisons cost the engine less per row than a CASE over an IN list.
         Connection::Kept movements = c.kept_query(
             QStringLiteral("SELECT transaction_date, COUNT(*),"
-                           " SUM(CASE WHEN entry_kind IN ('internal_transfer_in', 'internal_transfer_out') THEN 0"
-                           "     WHEN amount > 0 THEN amount ELSE 0 END),"
-                           " SUM(CASE WHEN entry_kind IN ('internal_transfer_in', 'internal_transfer_out') THEN 0"
-                           "     WHEN amount < 0 THEN -amount ELSE 0 END),"
-                           " SUM(entry_kind NOT IN ('internal_transfer_in', 'internal_transfer_out'))"
+                           " SUM(amount) FILTER (WHERE amount > 0 AND entry_kind <> 'internal_transfer_in'"
+                           "     AND entry_kind <> 'internal_transfer_out'),"
+                           " SUM(-amount) FILTER (WHERE amount < 0 AND entry_kind <> 'internal_transfer_in'"
+                           "     AND entry_kind <> 'internal_transfer_out'),"
+                           " COUNT(*) FILTER (WHERE entry_kind <> 'internal_transfer_in'"
+                           "     AND entry_kind <> 'internal_transfer_out')"
                            " FROM account_transactions WHERE transaction_date BETWEEN ?1 AND ?2 GROUP BY transaction_date"),
             texts.from, texts.to);
         while (movements->executeStep()) {
@@ -211,7 +438,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
             r.counts.transactions += sql::int64(*movements, 1);
             const qint64 in = sql::int64(*movements, 2), out = sql::int64(*movements, 3);
             if (sql::int64(*movements, 4) == 0) continue;  // transfers only
-            OverviewDayRow& row = days[*day];
+            OverviewDayRow& row = days.at(*day);
             row.cash_inflow += in;
             row.cash_outflow += out;
             r.cash_inflow += in;
@@ -252,78 +479,10 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
             }
 
         std::vector<Invoice> invoices;
-        read_invoices(c, memo, period, texts, invoices);
-        std::vector<Supplier> suppliers;
-        QHash<qint64, size_t> supplier_index;
-        std::map<std::pair<int, int>, PurchaseMonthRow> months;
-        QHash<QPair<QString, qint64>, std::pair<LocalDateKey, QString>> due_dates;  // by invoice date and term
-        for (Invoice& inv : invoices) {
-            OverviewInvoiceRow& row = inv.row;
-            row.remaining_amount = std::max<qint64>(0, row.total_amount - row.paid_amount);
-            std::optional<LocalDateKey> due;
-            row.due_date = QStringLiteral("—");
-            if (inv.due_days > 0) {
-                auto it = due_dates.find({row.invoice_date, inv.due_days});
-                if (it == due_dates.end()) {
-                    const LocalDateKey key = add_days_key(inv.day, inv.due_days);
-                    it = due_dates.insert({row.invoice_date, inv.due_days}, {key, local_key_text(key)});
-                }
-                due = it->first;
-                row.due_date = it->second;
-            }
-            row.overdue = row.remaining_amount > 0 && due && *due < period.end;
-            auto it = supplier_index.find(inv.company_id);
-            if (it == supplier_index.end()) {
-                it = supplier_index.insert(inv.company_id, suppliers.size());
-                suppliers.push_back({.summary = {.company_id = inv.company_id, .company_name = inv.company_name}});
-            }
-            Supplier& s = suppliers[*it];
-            s.summary.invoice_count += 1;
-            s.summary.purchase_total += row.total_amount;
-            s.summary.paid_total += row.paid_amount;
-            s.summary.remaining_total += row.remaining_amount;
-            s.summary.discount_total += row.discount_amount;
-            if (row.remaining_amount == 0) {
-                s.summary.settled_count += 1;
-                if (inv.last_event) s.settlement_days.push_back(std::max<qint64>(0, days_between_keys(inv.day, *inv.last_event)));
-            } else {
-                s.summary.open_count += 1;
-            }
-            if (row.overdue) {
-                s.summary.overdue_count += 1;
-                s.summary.overdue_amount += row.remaining_amount;
-            }
-            r.purchases += row.total_amount;
-            r.invoice_paid += row.paid_amount;
-            r.invoice_remaining += row.remaining_amount;
-            r.counts.invoices += 1;
-            PurchaseMonthRow& month = months[{inv.day.year, inv.day.month}];
-            month.purchase_total += row.total_amount;
-            month.invoice_count += 1;
-            days[inv.day].purchases += row.total_amount;
-            s.invoices.push_back(std::move(row));
-        }
-        for (Supplier& s : suppliers) {
-            s.summary.average_settlement_days = reports::average_days(s.settlement_days);
-            s.summary.discount_rate =
-                s.summary.purchase_total == 0 ? 0.0 : double(s.summary.discount_total) * 100.0 / double(s.summary.purchase_total);
-            // The invoices were read newest first, by date and id.
-            s.summary.invoice_rows = std::move(s.invoices);
-            r.purchase_discount_total += s.summary.discount_total;
-            r.purchase_overdue_total += s.summary.overdue_amount;
-            r.purchase_overdue_count += s.summary.overdue_count;
-            r.supplier_rows.push_back(std::move(s.summary));
-        }
-        std::stable_sort(r.supplier_rows.begin(), r.supplier_rows.end(), [](const auto& a, const auto& b) {
-            if (a.purchase_total != b.purchase_total) return a.purchase_total > b.purchase_total;
-            return a.company_name < b.company_name;
-        });
-        for (size_t i = 0; i < r.supplier_rows.size(); ++i) r.supplier_rows[i].rank = qint64(i) + 1;
-        for (auto& [ym, month] : months) {
-            month.month = reports::month_label(ym.first, ym.second);
-            r.purchase_month_rows.push_back(month);
-        }
-        for (auto& [key, row] : days) {
+        std::vector<size_t> order;  // newest first
+        read_invoices(c, memo, period, texts, invoices, order);
+        add_purchases(r, invoices, order, period.end, days);
+        for (auto& [key, row] : days.all()) {
             row.date = local_key_text(key);
             row.cash_net = row.cash_inflow - row.cash_outflow;
             r.daily_rows.push_back(row);

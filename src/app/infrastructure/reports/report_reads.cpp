@@ -45,8 +45,9 @@ QHash<qint64, QString> company_names(Connection& c)
 
 void require_readable_check_dates(Connection& c, DateMemo& memo)
 {
-    Connection::Kept st = c.kept_query(
-        QStringLiteral("SELECT due_date FROM planned_checks UNION ALL SELECT due_date FROM invoice_checks"));
+    // Each distinct text once, straight from the due-date indexes.
+    Connection::Kept st = c.kept_query(QStringLiteral(
+        "SELECT DISTINCT due_date FROM planned_checks UNION ALL SELECT DISTINCT due_date FROM invoice_checks"));
     while (st->executeStep())
         if (!memo.key(raw_text(*st, 0))) throw UserError(INVALID_DATE_MESSAGE);
 }

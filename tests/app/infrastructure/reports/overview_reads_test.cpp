@@ -1,7 +1,9 @@
 // The period overview reads a period that holds most invoices in one pass over
 // each table, and a narrow one through the date index; both give the same report.
+#include "app/application/services/report_service.h"
 #include "app/domain/records/report_records.h"
 #include "app/infrastructure/reports/report_store.h"
+#include "app/infrastructure/repositories/report_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/report_builders.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -92,6 +96,195 @@ TEST(OverviewReads, AWidePeriodAndANarrowOneGiveTheSameInvoicesAndSettlements)
         }
     }
     EXPECT_EQ(lines_of(db.reports().overview(from, to)), lines_of(wide));
+}
+
+struct Books {
+    qint64 bank = 0, alef = 0, be = 0;
+};
+
+const SupplierSummary* supplier(const PeriodOverview& r, const QString& name)
+{
+    for (const SupplierSummary& s : r.supplier_rows)
+        if (s.company_name == name) return &s;
+    return nullptr;
+}
+
+QStringList invoice_column(const SupplierSummary& s, QString OverviewInvoiceRow::*column)
+{
+    QStringList values;
+    for (const OverviewInvoiceRow& i : s.invoice_rows) values << i.*column;
+    return values;
+}
+
+// Books around the period 1403/03/01 to 1403/03/31, one row per way a read can
+// place a row wrongly; each is checked through the pass over whole tables and
+// again through the date index, once invoices outside the period outnumber it.
+struct ReadCase {
+    const char* rule;
+    std::function<void(Connection&, const Books&)> add;
+    std::function<void(const PeriodOverview&)> check;
+};
+
+const std::vector<ReadCase>& read_cases()
+{
+    static const std::vector<ReadCase> cases = {
+        {"invoices on the bounds count, the days beside them do not",
+         [](Connection& c, const Books& b) {
+             insert_invoice(c, b.alef, QStringLiteral("before"), jdate(1403, 2, 31), 700'000);
+             insert_invoice(c, b.alef, QStringLiteral("first"), jdate(1403, 3, 1), 1'000'000);
+             insert_invoice(c, b.alef, QStringLiteral("last"), jdate(1403, 3, 31), 2'000'000);
+             insert_invoice(c, b.alef, QStringLiteral("after"), jdate(1403, 4, 1), 900'000);
+         },
+         [](const PeriodOverview& r) {
+             const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
+             ASSERT_TRUE(alef);
+             EXPECT_EQ(invoice_column(*alef, &OverviewInvoiceRow::invoice_number), QStringList({"last", "first"}));
+             EXPECT_EQ(alef->purchase_total, 3'000'000);
+             EXPECT_EQ(alef->previous_purchase_total, 700'000);
+         }},
+        {"what settles an invoice of the period counts whatever its date, and nothing of other invoices",
+         [](Connection& c, const Books& b) {
+             const qint64 inside = insert_invoice(c, b.alef, QStringLiteral("in"), jdate(1403, 3, 10), 3'000'000);
+             const qint64 earlier = insert_invoice(c, b.alef, QStringLiteral("old"), jdate(1403, 2, 20), 5'000'000);
+             insert_invoice_payment(c, inside, 1'000'000, 50'000, jdate(1403, 4, 5));
+             insert_planned_check(c, b.alef, b.bank,
+                                  {.number = QStringLiteral("P-1"), .amount = 1'950'000, .due_date = jdate(1403, 4, 9),
+                                   .status = QStringLiteral("cleared"), .clearance_date = jdate(1403, 4, 10)},
+                                  {{inside, 1'950'000}});
+             insert_legacy_check(c, inside, b.bank,
+                                 {.number = QStringLiteral("L-1"), .amount = 400'000, .due_date = jdate(1403, 3, 20),
+                                  .status = QStringLiteral("returned"), .return_date = jdate(1403, 3, 21)});
+             insert_invoice_payment(c, earlier, 2'000'000, 100'000, jdate(1403, 3, 5));
+             insert_planned_check(c, b.alef, b.bank,
+                                  {.number = QStringLiteral("P-2"), .amount = 2'900'000, .due_date = jdate(1403, 3, 25),
+                                   .status = QStringLiteral("cleared"), .clearance_date = jdate(1403, 3, 26)},
+                                  {{earlier, 2'900'000}});
+         },
+         [](const PeriodOverview& r) {
+             const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
+             ASSERT_TRUE(alef);
+             EXPECT_EQ(alef->invoice_count, 1);
+             EXPECT_EQ(alef->paid_total, 3'000'000);
+             EXPECT_EQ(alef->discount_total, 50'000);
+             EXPECT_EQ(alef->remaining_total, 0);
+             EXPECT_EQ(alef->average_settlement_days, 31.0);  // to the later of payment and cheque
+         }},
+        {"a supplier with purchases only in the previous period has no row",
+         [](Connection& c, const Books& b) {
+             insert_invoice(c, b.be, QStringLiteral("B-prev"), jdate(1403, 2, 10), 2'000'000);
+             insert_invoice(c, b.alef, QStringLiteral("A-prev"), jdate(1403, 2, 11), 1'000'000);
+             insert_invoice(c, b.alef, QStringLiteral("A-now"), jdate(1403, 3, 11), 3'000'000);
+         },
+         [](const PeriodOverview& r) {
+             EXPECT_FALSE(supplier(r, QStringLiteral("ب")));
+             const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
+             ASSERT_TRUE(alef);
+             EXPECT_EQ(alef->previous_purchase_total, 1'000'000);
+             EXPECT_EQ(alef->purchase_change_percent, 200.0);
+             EXPECT_EQ(r.entry(QStringLiteral("purchases"))->previous, 3'000'000);
+         }},
+        {"invoices run newest first and by id within a day, whatever order they were entered in",
+         [](Connection& c, const Books& b) {
+             insert_invoice(c, b.alef, QStringLiteral("a"), jdate(1403, 3, 20), 100'000);
+             insert_invoice(c, b.alef, QStringLiteral("b"), jdate(1403, 3, 5), 100'000);
+             insert_invoice(c, b.alef, QStringLiteral("c"), jdate(1403, 3, 20), 100'000);
+             insert_invoice(c, b.alef, QStringLiteral("d"), jdate(1403, 3, 12), 100'000);
+         },
+         [](const PeriodOverview& r) {
+             const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
+             ASSERT_TRUE(alef);
+             EXPECT_EQ(invoice_column(*alef, &OverviewInvoiceRow::invoice_number), QStringList({"c", "a", "d", "b"}));
+         }},
+        {"each invoice's term gives its own due date",
+         [](Connection& c, const Books& b) {
+             insert_invoice(c, b.alef, QStringLiteral("t10"), jdate(1403, 3, 5), 100'000, 10);
+             insert_invoice(c, b.alef, QStringLiteral("t30"), jdate(1403, 3, 5), 100'000, 30);
+             insert_invoice(c, b.alef, QStringLiteral("t10-again"), jdate(1403, 3, 5), 100'000, 10);
+             insert_invoice(c, b.alef, QStringLiteral("next-day"), jdate(1403, 3, 6), 100'000, 10);
+             insert_invoice(c, b.alef, QStringLiteral("none"), jdate(1403, 3, 6), 100'000);
+         },
+         [](const PeriodOverview& r) {
+             const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
+             ASSERT_TRUE(alef);
+             EXPECT_EQ(invoice_column(*alef, &OverviewInvoiceRow::due_date),
+                       QStringList({QStringLiteral("—"), jdate(1403, 3, 16), jdate(1403, 3, 15), jdate(1403, 4, 4),
+                                    jdate(1403, 3, 15)}));
+             EXPECT_EQ(alef->overdue_count, 3);  // due before the period's end and unpaid
+         }},
+        {"expenses sum by category and type text",
+         [](Connection& c, const Books& b) {
+             insert_expense(c, b.bank, {.category = QStringLiteral("اجاره"), .amount = 300, .date = jdate(1403, 3, 2)});
+             insert_expense(c, b.bank, {.category = QStringLiteral("حقوق"), .amount = 200, .date = jdate(1403, 3, 2),
+                                        .type = QString()});
+             insert_expense(c, b.bank, {.category = QStringLiteral("اجاره"), .amount = 100, .date = jdate(1403, 3, 3),
+                                        .type = QStringLiteral("asset_purchase")});
+             insert_expense(c, b.bank, {.category = QStringLiteral("آب"), .amount = 400, .date = jdate(1403, 3, 4),
+                                        .type = QStringLiteral("asset_purchase")});
+             insert_expense(c, b.bank, {.category = QStringLiteral("حقوق"), .amount = 900, .date = jdate(1403, 4, 1)});
+         },
+         [](const PeriodOverview& r) {
+             QStringList categories;
+             for (const CountAmountRow& row : r.expense_categories)
+                 categories << QStringLiteral("%1 %2 %3").arg(row.name).arg(row.count).arg(row.amount);
+             EXPECT_EQ(categories, QStringList({"اجاره 2 400", "آب 1 400", "حقوق 1 200"}));
+             EXPECT_EQ(r.expense_total, 1'000);
+             EXPECT_EQ(r.pnl_expenses, 300);
+             EXPECT_EQ(r.non_pnl_expenses, 700);
+             EXPECT_EQ(r.unclassified_expenses, 200);
+         }},
+        {"movements split in and out by day, transfers between accounts in neither",
+         [](Connection& c, const Books& b) {
+             insert_movement(c, b.bank, 500, jdate(1403, 3, 7));
+             insert_movement(c, b.bank, -200, jdate(1403, 3, 7));
+             insert_movement(c, b.bank, -1'000, jdate(1403, 3, 7), QStringLiteral("internal_transfer_out"));
+             insert_movement(c, b.bank, 1'000, jdate(1403, 3, 8), QStringLiteral("internal_transfer_in"));
+             insert_movement(c, b.bank, 700, jdate(1403, 4, 1));
+         },
+         [](const PeriodOverview& r) {
+             EXPECT_EQ(r.counts.transactions, 4);
+             EXPECT_EQ(r.cash_inflow, 500);
+             EXPECT_EQ(r.cash_outflow, 200);
+             QStringList days;
+             for (const OverviewDayRow& d : r.daily_rows)
+                 if (d.cash_inflow || d.cash_outflow || d.date == jdate(1403, 3, 8)) days << d.date;
+             EXPECT_EQ(days, QStringList({jdate(1403, 3, 7)}));
+         }},
+    };
+    return cases;
+}
+
+TEST(OverviewReads, EachRowLandsInItsPlaceThroughEitherRead)
+{
+    for (const ReadCase& rc : read_cases()) {
+        SCOPED_TRACE(rc.rule);
+        auto db = shared_store(QStringLiteral("overview-cases"));
+        const ReportService service(std::make_shared<ReportRepository>(db));
+        Books books;
+        {
+            Connection c = db->connect();
+            books = {.bank = insert_account_row(c, QStringLiteral("بانک")),
+                     .alef = insert_company(c, QStringLiteral("الف")),
+                     .be = insert_company(c, QStringLiteral("ب"))};
+            // Enough invoices inside the period that its invoices are read in one pass.
+            const qint64 steady = insert_company(c, QStringLiteral("ثابت"));
+            for (int i = 0; i < 6; ++i) insert_invoice(c, steady, QStringLiteral("S-%1").arg(i), jdate(1403, 3, 15), 1'000);
+            rc.add(c, books);
+        }
+        const QString from = jdate(1403, 3, 1), to = jdate(1403, 3, 31);
+        const PeriodOverview wide = service.overview(from, to);
+        rc.check(wide);
+        {
+            Connection c = db->connect();
+            const qint64 other = insert_company(c, QStringLiteral("دیگر"));
+            for (int i = 0; i < 40; ++i) {
+                const qint64 id = insert_invoice(c, other, QStringLiteral("O-%1").arg(i), jdate(1400, 1 + i % 12, 1), 5'000);
+                insert_invoice_payment(c, id, 5'000, 0, jdate(1403, 3, 7));
+            }
+        }
+        const PeriodOverview narrow = service.overview(from, to);
+        rc.check(narrow);
+        EXPECT_EQ(lines_of(narrow), lines_of(wide));
+    }
 }
 
 }  // namespace
