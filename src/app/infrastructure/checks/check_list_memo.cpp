@@ -353,6 +353,16 @@ std::pair<std::vector<CheckRef>, qint64> CheckListMemo::page(Connection& c, cons
     return {std::move(refs), total};
 }
 
+std::vector<CheckRef> CheckListMemo::due_between(qint64 first, qint64 last) const
+{
+    std::vector<CheckRef> refs;
+    for (const Row& row : m_rows) {
+        const qint64 key = m_dues[std::size_t(row.due)].key;
+        if (key >= first && key <= last) refs.emplace_back(source_of(row.legacy), row.id);
+    }
+    return refs;
+}
+
 CheckSummary CheckListMemo::summary(const LocalDateKey& today) const
 {
     std::vector<CheckFigure> by_status(std::size_t(m_statuses.size()));

@@ -2,7 +2,7 @@
 // The cheques page clicks, types and turns pages over one book: every
 // cheque's filter and sort keys are kept, in the list's own order, while the
 // file is unchanged, and each click filters, sorts and pages them here; the
-// cards are summed from the same rows.
+// cards are summed and the calendar's span picked from the same rows.
 //
 // The kept list is valid only on the connection that read it, while neither
 // that connection nor any other has written (the engine's change count and
@@ -37,6 +37,8 @@ public:
     std::pair<std::vector<CheckRef>, qint64> page(Connection& c, const CheckListRequest& request);
     // Status figures of every cheque; due figures of the open ones with a readable due date.
     CheckSummary summary(const LocalDateKey& today) const;
+    // The cheques whose due key (y*10000 + m*100 + d, 0 when unreadable) lies from `first` to `last`, in the list's order.
+    std::vector<CheckRef> due_between(qint64 first, qint64 last) const;
 
 private:
     // Small plain values only: the kept rows are scanned whole on every click.

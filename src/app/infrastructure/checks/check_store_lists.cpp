@@ -1,8 +1,8 @@
 // The cheques page's reads: one filtered, sorted page of the list with its
-// row count and the cards' figures (both over the kept list of
-// check_list_memo.h), the rows of a span of due dates, and the names already
-// written on cheques. The SQL functions of check_sql_functions.h read dates
-// as the page shows them.
+// row count, the cards' figures and the rows of a span of due dates (all over
+// the kept list of check_list_memo.h), and the names already written on
+// cheques. The SQL functions of check_sql_functions.h read dates as the page
+// shows them.
 
 #include "app/infrastructure/checks/check_store.h"
 
@@ -94,18 +94,18 @@ CheckSummary CheckStore::summarise_managed_checks(const LocalDateKey& today) con
 
 std::vector<ManagedCheck> CheckStore::list_managed_checks_due(const LocalDateKey& first, const LocalDateKey& last) const
 {
-    const QString span = QStringLiteral(" WHERE cheque_due_key(%1.due_date) BETWEEN ?1 AND ?2");
-    const QString text = QStringLiteral("SELECT * FROM (") + PLANNED_ROW + span.arg(QStringLiteral("pc")) +
-                         QStringLiteral(" UNION ALL ") + LEGACY_ROW + span.arg(QStringLiteral("ic")) +
-                         QStringLiteral(") ORDER BY ") + rank_of(QStringLiteral("status")) +
-                         QStringLiteral(", cheque_due_key(due_date), id, source = 'legacy'");
     const auto number = [](const LocalDateKey& k) { return qint64(k.year) * 10000 + k.month * 100 + k.day; };
     return read([&](Connection& c) {
-        checks::ensure_list_functions(c);
+        std::vector<CheckRef> picked;
+        {
+            // Unreadable dates (key 0) stay off the calendar.
+            const std::lock_guard lock(m_memo_guard);
+            picked = kept_list(c).due_between(std::max<qint64>(1, number(first)), number(last));
+        }
         std::vector<ManagedCheck> rows;
-        // Unreadable dates (key 0) stay off the calendar.
-        SQLite::Statement st = c.query(text, std::max<qint64>(1, number(first)), number(last));
-        while (st.executeStep()) rows.push_back(read_managed_check(st));
+        rows.reserve(picked.size());
+        for (const auto& [source, id] : picked)
+            if (std::optional<ManagedCheck> row = checks::managed_check(c, source, id)) rows.push_back(std::move(*row));
         return rows;
     });
 }

@@ -316,7 +316,7 @@ TEST_F(ChequeListReads, SearchAndNumberSortGiveTheExpectedRows)
 }
 
 // The store keeps the list between clicks; every kind of write, on its own
-// connection or another, shows in the next page and cards.
+// connection or another, shows in the next page, cards and calendar month.
 TEST_F(ChequeListReads, KeptListFollowsEveryWriteToTheFile)
 {
     const qint64 f1 = mixed_books();
@@ -364,6 +364,16 @@ TEST_F(ChequeListReads, KeptListFollowsEveryWriteToTheFile)
         }
         EXPECT_EQ(got.open.amount, want.open.amount) << after;
         EXPECT_EQ(got.week.amount, want.week.amount) << after;
+        // The calendar's month: the whole list's rows due in it, in the list's order.
+        QStringList month;
+        for (const ManagedCheck& c : all) {
+            const std::optional<LocalDateKey> key = due_key(c.due_date);
+            if (key && key->year == kToday.year && key->month == kToday.month) month << row_text(c);
+        }
+        EXPECT_EQ(texts(db->checks().list_managed_checks_due({kToday.year, kToday.month, 1},
+                                                             {kToday.year, kToday.month, 99})),
+                  month)
+            << after;
     };
     check_against_whole_list("at first");
     for (const auto& [what, write] : writes) {
