@@ -1,11 +1,12 @@
 #pragma once
-// A forward-only read of integer columns for long scans, on the engine's own
+// A forward-only read of integer and text columns for long scans, on the engine's own
 // calls: a row costs no more than the engine's step. Errors surface as the
 // engine's exceptions, which the operation's transaction turns into the
 // program's own.
 
 #include "app/infrastructure/sqlite_connection.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -32,6 +33,13 @@ public:
         throw SQLite::Exception(m_db, rc);
     }
     qint64 operator[](int column) const { return sqlite3_column_int64(m_statement, column); }
+    bool is_null(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    // The column's UTF-8 bytes, valid until the next step.
+    QByteArray bytes(int column) const
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QByteArray::fromRawData(text, sqlite3_column_bytes(m_statement, column));
+    }
 
 private:
     sqlite3* m_db = nullptr;

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -25,6 +27,9 @@ struct CheckListPage;
 struct CheckSummary;
 struct LocalDateKey;
 enum class CheckNameField;
+namespace checks {
+class CheckListMemo;
+}
 
 class CheckStore : public AreaStore {
 public:
@@ -63,4 +68,10 @@ public:
     static void _validate_check_transition(const QString& old_status, const QString& new_status);
     void update_managed_check_details(qint64 check_id, const QString& source, const CheckEditValues& values) const;
     void delete_planned_check(qint64 check_id) const;
+
+private:
+    // The page's list, kept while the file is unchanged; the caller holds m_memo_guard.
+    checks::CheckListMemo& kept_list(Connection& c) const;
+    mutable std::mutex m_memo_guard;
+    mutable std::shared_ptr<checks::CheckListMemo> m_memo;
 };

@@ -6,7 +6,7 @@
 #include "app/domain/check_rules.h"
 #include "app/domain/purchase_labels.h"
 #include "app/domain/records/check_records.h"
-#include "app/infrastructure/checks/check_sql_functions.h"
+#include "app/infrastructure/checks/check_sort_keys.h"
 #include "app/infrastructure/checks/check_store.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -273,26 +274,129 @@ TEST_F(ChequeListReads, SortRunsOverTheWholeListBeforePaging)
     EXPECT_EQ(page({.company_id = beta}, CheckColumn::number).rows.front().check_number, "ch-9");
 }
 
-// The SQL sort keys order texts as the rules they stand for, the fast path for
+// Two plans whose cheques meet the search in each of its texts and the number
+// sort in its natural order, with a tie ("2" and "۲") kept in the list's order.
+TEST_F(ChequeListReads, SearchAndNumberSortGiveTheExpectedRows)
+{
+    plan(acme, zeta, {"F-7"},
+         {{"10", 100, "waiting", due_in(5)}, {"2", 100, "waiting", due_in(3)}, {"۲", 100, "waiting", due_in(2)}});
+    plan(beta, alpha, {"G-1"},
+         {{"1", 100, "waiting", due_in(4)}, {"ch-9", 100, "waiting", due_in(1)}, {"CH-10", 100, "waiting", due_in(6)}});
+    using Numbers = std::vector<QString>;
+    const auto numbers_of = [&](const CheckListFilter& filter, std::optional<CheckColumn> column, bool descending) {
+        Numbers out;
+        for (const ManagedCheck& c : page(filter, column, descending).rows) out.push_back(c.check_number);
+        return out;
+    };
+    struct Case {
+        const char* search;
+        std::optional<CheckColumn> column;
+        bool descending;
+        Numbers want;
+    };
+    const std::vector<Case> cases{
+        {"", std::nullopt, false, {"ch-9", "۲", "2", "1", "10", "CH-10"}},
+        {"", CheckColumn::number, false, {"1", "۲", "2", "10", "ch-9", "CH-10"}},
+        {"", CheckColumn::number, true, {"CH-10", "ch-9", "10", "۲", "2", "1"}},
+        {"CH", std::nullopt, false, {"ch-9", "CH-10"}},                // the number, in any case
+        {" Acme ", std::nullopt, false, {"۲", "2", "10"}},             // the supplier
+        {"بانک", std::nullopt, false, {"ch-9", "1", "CH-10"}},         // the account
+        {"f-7", std::nullopt, false, {"۲", "2", "10"}},                // an invoice number
+        {"1", std::nullopt, false, {"ch-9", "1", "10", "CH-10"}},      // number or invoice G-1
+        {"1", CheckColumn::number, false, {"1", "10", "ch-9", "CH-10"}},
+        {"1", CheckColumn::number, true, {"CH-10", "ch-9", "10", "1"}},
+        {"g-1 x", std::nullopt, false, {}},
+    };
+    for (const Case& c : cases) {
+        const CheckListFilter filter{.search = QString::fromUtf8(c.search)};
+        EXPECT_EQ(numbers_of(filter, c.column, c.descending), c.want)
+            << c.search << " column " << (c.column ? int(*c.column) : -1) << (c.descending ? " desc" : "");
+        EXPECT_EQ(page(filter, c.column, c.descending).total, qint64(c.want.size())) << c.search;
+    }
+}
+
+// The store keeps the list between clicks; every kind of write, on its own
+// connection or another, shows in the next page, cards and calendar month.
+TEST_F(ChequeListReads, KeptListFollowsEveryWriteToTheFile)
+{
+    const qint64 f1 = mixed_books();
+    const auto planned = [&](const char* number) { return planned_id(QString::fromUtf8(number)); };
+    const std::vector<std::pair<const char*, std::function<void()>>> writes{
+        {"status", [&] { db->checks().update_planned_check_status(planned("CH-10"), "delivered"); }},
+        {"new plan", [&] { plan(acme, alpha, {"N-1"}, {{"NEW-5", 70, "waiting", due_in(3)}}); }},
+        {"removed", [&] { db->checks().delete_planned_check(planned("a-1")); }},
+        {"supplier renamed",
+         [&] {
+             db->write([&](Connection& c) { c.execute(QStringLiteral("UPDATE companies SET name = 'Zulu' WHERE id = ?"), acme); });
+         }},
+        {"invoice renumbered",
+         [&] {
+             db->write([&](Connection& c) {
+                 c.execute(QStringLiteral("UPDATE purchase_invoices SET invoice_number = 'Q-77' WHERE id = ?"), f1);
+             });
+         }},
+        {"another connection",
+         [&] {
+             Connection other = db->connect();
+             other.execute(QStringLiteral("UPDATE planned_checks SET check_number = '3', amount = 123 WHERE check_number = 'X'"));
+         }},
+    };
+    const std::vector<CheckListFilter> filters{{}, {.search = "zulu"}, {.search = "q-77"}, {.search = "acme"},
+                                               {.status = "delivered"}, {.due_window = "7"}};
+    const auto check_against_whole_list = [&](const char* after) {
+        const std::vector<ManagedCheck> all = db->checks().list_managed_checks();
+        const std::vector<ListedCheck> listed = with_days_until_due(all, kToday);
+        for (const CheckListFilter& filter : filters)
+            for (const CheckColumn column : {CheckColumn::number, CheckColumn::company, CheckColumn::invoices}) {
+                reference::ListedRows expected = reference::filter_listed_checks(listed, filter);
+                reference::sort_listed_checks(expected, column, false);
+                QStringList want;
+                for (const ListedCheck* r : expected) want << row_text(r->check);
+                const CheckListPage got = page(filter, column);
+                EXPECT_EQ(texts(got.rows), want) << after << " / search '" << filter.search.toStdString() << "'";
+                EXPECT_EQ(got.total, qint64(want.size())) << after;
+            }
+        const CheckSummary want = reference::summarise_checks(all, kToday);
+        const CheckSummary got = db->checks().summarise_managed_checks(kToday);
+        for (const auto& [status, f] : want.by_status) {
+            EXPECT_EQ(got.by_status.at(status).count, f.count) << after << " " << status.toStdString();
+            EXPECT_EQ(got.by_status.at(status).amount, f.amount) << after << " " << status.toStdString();
+        }
+        EXPECT_EQ(got.open.amount, want.open.amount) << after;
+        EXPECT_EQ(got.week.amount, want.week.amount) << after;
+        // The calendar's month: the whole list's rows due in it, in the list's order.
+        QStringList month;
+        for (const ManagedCheck& c : all) {
+            const std::optional<LocalDateKey> key = due_key(c.due_date);
+            if (key && key->year == kToday.year && key->month == kToday.month) month << row_text(c);
+        }
+        EXPECT_EQ(texts(db->checks().list_managed_checks_due({kToday.year, kToday.month, 1},
+                                                             {kToday.year, kToday.month, 99})),
+                  month)
+            << after;
+    };
+    check_against_whole_list("at first");
+    for (const auto& [what, write] : writes) {
+        write();
+        check_against_whole_list(what);
+    }
+    EXPECT_EQ(page({.search = "new-5"}).total, 1);
+    EXPECT_EQ(page({.search = "q-77"}).total, 5);  // the plan of the renumbered invoice, less the removed cheque
+}
+
+// The sort keys order texts as the rules they stand for, the fast path for
 // plain numbers giving the same bytes as the general one.
 TEST(ChequeSortKeys, BlobsOrderAsTheNaturalAndFoldedKeys)
 {
     const QStringList values{"", "0", "007", "7", "10", "۱۲", "٣", "CH-10", "ch-9", "ch-09a", "A", "a", "b", "B-2",
                              "a1b2", "a1b10", "آفتاب", "Élan", "élan", "x y", "😀", "\uE000", "-", "1 2"};
-    Database db = fresh_store(QStringLiteral("cheque-keys"));
-    const std::vector<QByteArray> sql_keys = db.read([&](Connection& c) {
-        checks::ensure_list_functions(c);
-        std::vector<QByteArray> keys;
-        for (const QString& v : values) {
-            SQLite::Statement st = c.query(QStringLiteral("SELECT cheque_natural_key(?)"), v);
-            keys.push_back(st.executeStep() ? QByteArray(static_cast<const char*>(st.getColumn(0).getBlob()),
-                                                         st.getColumn(0).getBytes())
-                                            : QByteArray("none"));
-        }
-        return keys;
-    });
+    std::vector<QByteArray> fast_keys;
+    for (const QString& v : values) {
+        const QByteArray utf8 = v.toUtf8();
+        fast_keys.push_back(checks::natural_key_utf8(utf8.constData(), utf8.size()));
+    }
     for (qsizetype i = 0; i < values.size(); ++i)
-        EXPECT_EQ(sql_keys[std::size_t(i)], checks::natural_key(values[i])) << values[i].toStdString();
+        EXPECT_EQ(fast_keys[std::size_t(i)], checks::natural_key(values[i])) << values[i].toStdString();
     for (const QString& a : values)
         for (const QString& b : values) {
             EXPECT_EQ(checks::natural_key(a) < checks::natural_key(b), natural_sort_key(a) < natural_sort_key(b))
