@@ -37,6 +37,10 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
     : database(require_store(std::move(db)))
 {
     const AccessGuard guard(session);
+    // The dashboard's tables are made before the ledger's set-up, which keeps
+    // the schema version it leaves settled: a table made after it would send
+    // the next opening through its search of every row again.
+    auto dashboard_tools = std::make_shared<DashboardToolsRepository>(database, session ? session->username : QString());
     accounting_service = std::make_shared<AccountingService>(std::make_shared<AccountingRepository>(database), guard);
     invoice_repository = std::make_shared<InvoiceRepository>(database);
     invoice_service = std::make_shared<InvoiceService>(invoice_repository, std::make_shared<PaymentRepository>(database), guard);
@@ -55,7 +59,7 @@ AppContainer::AppContainer(std::shared_ptr<Database> db, std::shared_ptr<const U
         std::make_shared<SalesInvoiceService>(std::make_shared<SalesInvoiceRepository>(database), guard);
     dashboard_service = std::make_shared<DashboardService>(
         std::make_shared<DashboardAgendaRepository>(database),
-        std::make_shared<DashboardToolsRepository>(database, session ? session->username : QString()), guard);
+        std::move(dashboard_tools), guard);
 }
 
 AppContainer::~AppContainer() = default;

@@ -210,6 +210,9 @@ void Database::checkpoint_log() const
 std::shared_ptr<Database> open_pharmacy_file(const QString& path)
 {
     auto database = std::make_shared<Database>(path);
+    // Every table of the file before the ledger's set-up, which keeps the
+    // schema version it leaves settled for the next opening.
+    database->dashboard().initialize();
     database->ledger().initialize();
     return database;
 }
@@ -219,15 +222,6 @@ QString Database::today_local_key_text() { return ::today_local_key_text(); }
 // Only the journal mode is set outside the transaction; the tables and every
 // upgrade are one transaction, so a failed start-up leaves the file as it was.
 void Database::initialize()
-{
-    initialize_tables();
-    // The dashboard's tables too come before any ledger set-up, which keeps the
-    // schema version it leaves settled: a table made after it would send the
-    // next opening through its search of every row again.
-    m_dashboard->initialize();
-}
-
-void Database::initialize_tables()
 {
     Lease lease(*this);
     Connection& c = *lease;

@@ -134,7 +134,6 @@ public:
     std::vector<OperationAuditEntry> list_operation_audit(int limit = 200) const;
 
 private:
-    void initialize_tables();
     // The steps of initialize() after the schema script, in their order; all
     // run in one transaction on the connection given, stamped with `now`.
     void seed_due_alert_settings(Connection& c, const QString& now) const;

@@ -8,6 +8,9 @@
 
 #include <QDir>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 TEST(AppContainer, NewPharmacyFileGetsItsLedgerAndTheServicesShareOneInvoiceRepository)
@@ -28,16 +31,23 @@ TEST(AppContainer, NewPharmacyFileGetsItsLedgerAndTheServicesShareOneInvoiceRepo
 // the ledger's set-up may move the schema on.
 TEST(AppContainer, LeavesTheLedgerSettledAtTheSchemaItMade)
 {
-    const QString path = make_temp_folder(QStringLiteral("container")) + QStringLiteral("/settled.db");
-    const auto read_text = [&](const Database& db, const QString& sql) {
+    const auto read_text = [](const Database& db, const QString& sql) {
         return db.read([&](Connection& c) { return c.scalar_text(sql).value_or(QString()); });
     };
-    for (int opening = 0; opening < 2; ++opening) {
-        AppContainer container(std::make_shared<Database>(path), nullptr);
-        const QString schema = read_text(*container.database, QStringLiteral("PRAGMA schema_version"));
-        const QString settled = read_text(*container.database, QStringLiteral("SELECT setting_value FROM app_settings "
-                                                                              "WHERE setting_key = 'ledger_backfill_settled_schema_version'"));
-        EXPECT_EQ(settled, schema) << "opening " << opening;
+    // As the composition root opens a pharmacy, and as a bare store is handed over.
+    const std::vector<std::pair<const char*, std::function<std::shared_ptr<Database>(const QString&)>>> openers = {
+        {"whole opening", [](const QString& path) { return open_pharmacy_file(path); }},
+        {"bare store", [](const QString& path) { return std::make_shared<Database>(path); }},
+    };
+    for (const auto& [name, open] : openers) {
+        const QString path = make_temp_folder(QStringLiteral("container")) + QStringLiteral("/settled.db");
+        for (int opening = 0; opening < 2; ++opening) {
+            AppContainer container(open(path), nullptr);
+            const QString schema = read_text(*container.database, QStringLiteral("PRAGMA schema_version"));
+            const QString settled = read_text(*container.database, QStringLiteral("SELECT setting_value FROM app_settings "
+                                                                                  "WHERE setting_key = 'ledger_backfill_settled_schema_version'"));
+            EXPECT_EQ(settled, schema) << name << ", opening " << opening;
+        }
     }
 }
 
