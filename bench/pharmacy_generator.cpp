@@ -47,6 +47,19 @@ GeneratorPlan scaled_plan(int k)
     return plan;
 }
 
+GeneratorPlan years_plan(int years)
+{
+    GeneratorPlan plan;
+    const int whole = plan.months / 12;
+    plan.months = 12 * years;
+    plan.invoices = plan.invoices * years / whole;
+    plan.payments = plan.payments * years / whole;
+    plan.cheques = plan.cheques * years / whole;
+    plan.expenses = plan.expenses * years / whole;
+    plan.loans = std::max(1, plan.loans * years / whole);
+    return plan;
+}
+
 GeneratorPlan smoke_plan()
 {
     return GeneratorPlan{.months = 2, .suppliers = 5, .invoices = 40, .payments = 60, .cheques = 20,

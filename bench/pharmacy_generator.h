@@ -29,6 +29,9 @@ GeneratorPlan smoke_plan();
 // The ten-year plan with k times its years and documents (the same suppliers);
 // it ends where the ten-year plan ends.
 GeneratorPlan scaled_plan(int k);
+// The last `years` years of the ten-year plan at its rates, for timing the
+// generator on a file of a year or two.
+GeneratorPlan years_plan(int years);
 
 struct GeneratorResult {
     qint64 operations = 0;  // store operations, each one transaction

@@ -3,10 +3,11 @@
 // against bare inserts, and the peak memory. Every figure is taken per
 // iteration, so the summary can give medians and the 99th percentile.
 //
-//   kalventora_bench [--size=full|smoke] [--scale=K] [--file=PATH] [--reuse] [benchmark flags]
+//   kalventora_bench [--size=full|smoke] [--scale=K | --years=N] [--file=PATH] [--reuse] [benchmark flags]
 //   kalventora_bench --print-trial-balance --file=PATH
 //
-// --scale=K makes a file of K times the ten-year books; after the measurements
+// --scale=K makes a file of K times the ten-year books, --years=N one of the
+// ten-year plan's last N years (the generator timed on a smaller file); after the measurements
 // the trial balance is held against the plain-text ledger tool when it is installed.
 
 #include "ledger_peer.h"
@@ -52,6 +53,7 @@ struct Settings {
     bool reuse = false;
     bool print_trial_balance = false;
     int scale = 1;
+    int years = 0;  // 0: the whole plan
     QString file;
     int write_iterations = 200;
     int list_iterations = 5;
@@ -263,6 +265,7 @@ double peak_memory_mb()
 std::string file_label()
 {
     if (g_settings.smoke) return "smoke";
+    if (g_settings.years > 0) return std::to_string(g_settings.years) + "-year";
     return g_settings.scale == 1 ? "ten-year" : std::to_string(g_settings.scale) + "x ten-year";
 }
 
@@ -311,6 +314,7 @@ void read_own_flags(int& argc, char** argv)
         else if (arg == "--reuse") g_settings.reuse = true;
         else if (arg == "--print-trial-balance") g_settings.print_trial_balance = true;
         else if (arg.rfind("--scale=", 0) == 0) g_settings.scale = std::max(1, std::stoi(arg.substr(8)));
+        else if (arg.rfind("--years=", 0) == 0) g_settings.years = std::max(1, std::stoi(arg.substr(8)));
         else if (arg.rfind("--file=", 0) == 0) g_settings.file = QString::fromStdString(arg.substr(7));
         else argv[kept++] = argv[i];
     }
@@ -328,9 +332,12 @@ void prepare_file()
     if (g_settings.file.isEmpty())
         g_settings.file = QDir::current().filePath(
             g_settings.smoke ? QStringLiteral("bench-smoke.db")
+                             : g_settings.years > 0 ? QStringLiteral("bench-%1-years.db").arg(g_settings.years)
                              : g_settings.scale == 1 ? QStringLiteral("bench-ten-years.db")
                                                      : QStringLiteral("bench-ten-years-x%1.db").arg(g_settings.scale));
-    const GeneratorPlan plan = g_settings.smoke ? smoke_plan() : scaled_plan(g_settings.scale);
+    const GeneratorPlan plan = g_settings.smoke         ? smoke_plan()
+                               : g_settings.years > 0 ? years_plan(g_settings.years)
+                                                      : scaled_plan(g_settings.scale);
     if (g_settings.reuse && QFileInfo::exists(g_settings.file)) {
         std::printf("reusing %s; the generator's rate is not measured\n", qPrintable(g_settings.file));
         g_generated = describe_pharmacy(g_settings.file);

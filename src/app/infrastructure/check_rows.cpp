@@ -24,11 +24,12 @@ std::optional<InvoiceCheck> find_legacy(Connection& c, qint64 check_id)
 std::optional<CheckState> find_check(Connection& c, const QString& source, qint64 check_id)
 {
     const bool planned = source == QLatin1String("planned");
-    SQLite::Statement st = c.query(
+    const Connection::Kept kept = c.kept_query(
         planned ? QStringLiteral("SELECT pc.*, cp.account_id FROM planned_checks pc"
                                  " JOIN check_plans cp ON cp.id = pc.plan_id WHERE pc.id = ?")
                 : QStringLiteral("SELECT ic.*, 0 AS plan_id FROM invoice_checks ic WHERE ic.id = ?"),
         check_id);
+    SQLite::Statement& st = *kept;
     if (!st.executeStep()) return std::nullopt;
     CheckState s{.source = planned ? QStringLiteral("planned") : QStringLiteral("legacy"),
                  .id = check_id,
@@ -44,10 +45,10 @@ std::optional<CheckState> find_check(Connection& c, const QString& source, qint6
         s.invoices.emplace_back(sql::int64(st, "invoice_id"), s.amount);
         return s;
     }
-    SQLite::Statement al = c.query(QStringLiteral("SELECT invoice_id, amount FROM planned_check_allocations"
-                                                  " WHERE check_id = ? ORDER BY invoice_id"),
-                                   check_id);
-    while (al.executeStep()) s.invoices.emplace_back(sql::int64(al, "invoice_id"), sql::int64(al, "amount"));
+    const Connection::Kept al = c.kept_query(QStringLiteral("SELECT invoice_id, amount FROM planned_check_allocations"
+                                                            " WHERE check_id = ? ORDER BY invoice_id"),
+                                             check_id);
+    while (al->executeStep()) s.invoices.emplace_back(sql::int64(*al, 0), sql::int64(*al, 1));
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "app/infrastructure/sqlite_connection.h"
 
 #include "app/core/money_limits.h"
+#include "app/infrastructure/sqlite_log_writes.h"
 
 #include <sqlite3.h>
 
@@ -154,7 +155,7 @@ Connection::Connection(const QString& path, std::shared_ptr<const ActorName> act
         // of its calls only costs time.
         const int flags = (mode == OpenMode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
                           | SQLite::OPEN_NOMUTEX;
-        m_db = std::make_unique<SQLite::Database>(path.toStdString(), flags, kBusyTimeoutMs);
+        m_db = std::make_unique<SQLite::Database>(path.toStdString(), flags, kBusyTimeoutMs, gathered_log_vfs_name());
         sqlite3_db_config(m_db->getHandle(), SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotSize, kLookasideSlots);
         m_db->exec("PRAGMA foreign_keys = ON");
         // The last connection to close checkpoints and cuts the log to zero

@@ -422,16 +422,13 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 37> INDEXES = {{
+const std::array<IndexDefinition, 34> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
-    {"idx_purchase_invoices_company", "purchase_invoices", {"company_id"}},
-    {"idx_invoice_payments_invoice", "invoice_payments", {"invoice_id"}},
     {"idx_invoice_checks_invoice", "invoice_checks", {"invoice_id"}},
     {"idx_check_plans_company", "check_plans", {"company_id"}},
     {"idx_planned_checks_plan", "planned_checks", {"plan_id"}},
-    {"idx_planned_allocations_invoice", "planned_check_allocations", {"invoice_id"}},
     {"idx_check_status_history_check", "check_status_history", {"check_source", "check_id", "id"}},
     {"idx_expenses_date", "expenses", {"expense_date"}},
     {"idx_expenses_account", "expenses", {"account_id"}},
@@ -473,6 +470,12 @@ const std::array<IndexDefinition, 37> INDEXES = {{
     // ... and the cheques falling due in the days it shows from these.
     {"idx_planned_checks_due", "planned_checks", {"due_date", "status"}},
     {"idx_invoice_checks_due", "invoice_checks", {"due_date", "status"}},
+}};
+
+const std::array<RetiredIndex, 3> RETIRED_INDEXES = {{
+    {"idx_purchase_invoices_company", "idx_purchase_invoices_company_date"},
+    {"idx_invoice_payments_invoice", "idx_invoice_payments_report"},
+    {"idx_planned_allocations_invoice", "idx_planned_allocations_invoice_amounts"},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

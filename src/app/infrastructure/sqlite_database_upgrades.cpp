@@ -122,4 +122,12 @@ void Database::create_indexes(Connection& c) const
                       .arg(sql::quote_identifier(QString::fromLatin1(index.name)),
                            sql::quote_identifier(QString::fromLatin1(index.table)), columns.join(QStringLiteral(", "))));
     }
+    for (const schema::RetiredIndex& retired : schema::RETIRED_INDEXES) {
+        const bool replaced = c.scalar_int(QStringLiteral("SELECT EXISTS(SELECT 1 FROM sqlite_master"
+                                                          " WHERE type = 'index' AND name = ?)"),
+                                           QString::fromLatin1(retired.replaced_by))
+                                  .value_or(0) != 0;
+        if (replaced)
+            c.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(sql::quote_identifier(QString::fromLatin1(retired.name))));
+    }
 }

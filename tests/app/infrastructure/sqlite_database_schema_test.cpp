@@ -81,8 +81,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
     indexes.sort();
     QStringList expected_indexes = {
         "idx_account_transactions_account", "idx_account_transactions_date", "idx_account_transfers_date",
-        "idx_purchase_invoices_company", "idx_invoice_payments_invoice", "idx_invoice_checks_invoice",
-        "idx_check_plans_company", "idx_planned_checks_plan", "idx_planned_allocations_invoice",
+        "idx_invoice_checks_invoice", "idx_check_plans_company", "idx_planned_checks_plan",
         "idx_check_status_history_check", "idx_expenses_date", "idx_expenses_account",
         "idx_expense_history_expense", "idx_recurring_expenses_due", "idx_owner_withdrawals_date",
         "idx_daily_sales_date", "idx_sales_invoices_date", "idx_sales_invoices_customer",
@@ -160,4 +159,48 @@ TEST(StoreSchema, SecondStartChangesNothingButRefillsAnEmptiedGroupTable)
     kept.write([](Connection& c) { c.execute(QStringLiteral("DELETE FROM company_groups")); });
     Database refilled(path);
     EXPECT_EQ(refilled.read([](Connection& c) { return *c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM company_groups")); }), 6);
+}
+
+// An older file still has the narrow indexes; opening drops them, and a lookup
+// by their column still searches the wider index instead of reading the table.
+TEST(StoreSchema, OpeningRetiresNarrowIndexesTheWiderOnesServe)
+{
+    struct Retired {
+        const char* name;
+        const char* table;
+        const char* column;
+        const char* replaced_by;
+    };
+    const Retired cases[] = {
+        {"idx_purchase_invoices_company", "purchase_invoices", "company_id", "idx_purchase_invoices_company_date"},
+        {"idx_invoice_payments_invoice", "invoice_payments", "invoice_id", "idx_invoice_payments_report"},
+        {"idx_planned_allocations_invoice", "planned_check_allocations", "invoice_id",
+         "idx_planned_allocations_invoice_amounts"},
+    };
+    const QString path = fresh_store_path(QStringLiteral("retired-indexes"));
+    {
+        Database old(path);
+        old.write([&](Connection& c) {
+            for (const Retired& r : cases)
+                c.execute(QStringLiteral("CREATE INDEX %1 ON %2(%3)")
+                              .arg(QLatin1String(r.name), QLatin1String(r.table), QLatin1String(r.column)));
+        });
+        for (const Retired& r : cases) ASSERT_TRUE(names_of(old, "index").contains(QLatin1String(r.name)));
+    }
+    Database reopened(path);
+    const QStringList indexes = names_of(reopened, "index");
+    for (const Retired& r : cases) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(indexes.contains(QLatin1String(r.name)));
+        EXPECT_TRUE(indexes.contains(QLatin1String(r.replaced_by)));
+        const QString plan = reopened.read([&](Connection& c) {
+            SQLite::Statement st = c.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM %1 WHERE %2 = 1")
+                                               .arg(QLatin1String(r.table), QLatin1String(r.column)));
+            QString detail;
+            while (st.executeStep()) detail += sql::text(st, "detail");
+            return detail;
+        });
+        EXPECT_TRUE(plan.contains(QStringLiteral("INDEX %1 (%2=?)").arg(QLatin1String(r.replaced_by), QLatin1String(r.column))))
+            << plan.toStdString();
+    }
 }

@@ -58,10 +58,10 @@ std::vector<PlanInvoice> plan_invoices(Connection& c, const std::vector<qint64>&
 {
     std::vector<PlanInvoice> rows;
     for (qint64 id : ids) {
-        SQLite::Statement st =
-            c.query(QStringLiteral("SELECT company_id, invoice_date FROM purchase_invoices WHERE id = ?"), id);
-        if (!st.executeStep() || sql::int64(st, "company_id") != company_id) throw UserError(ONE_COMPANY);
-        rows.push_back({.id = id, .invoice_date = sql::text(st, "invoice_date")});
+        const Connection::Kept st =
+            c.kept_query(QStringLiteral("SELECT company_id, invoice_date FROM purchase_invoices WHERE id = ?"), id);
+        if (!st->executeStep() || sql::int64(*st, 0) != company_id) throw UserError(ONE_COMPANY);
+        rows.push_back({.id = id, .invoice_date = sql::text(*st, 1)});
     }
     std::sort(rows.begin(), rows.end(), [](const PlanInvoice& a, const PlanInvoice& b) {
         return a.invoice_date != b.invoice_date ? a.invoice_date < b.invoice_date : a.id < b.id;
@@ -115,11 +115,13 @@ qint64 CheckStore::create_check_plan(const CheckPlanValues& values) const
     const QString now = local_now_text();
     return write([&](Connection& c) {
         std::vector<PlanInvoice> invoices = plan_invoices(c, ids, values.company_id);
-        SQLite::Statement account =
-            c.query(QStringLiteral("SELECT is_active, account_type FROM accounts WHERE id = ?"), values.account_id);
-        if (!account.executeStep() || !sql::boolean(account, "is_active") ||
-            sql::text(account, "account_type") != QLatin1String("bank"))
-            throw UserError(ACTIVE_BANK);
+        {
+            const Connection::Kept account =
+                c.kept_query(QStringLiteral("SELECT is_active, account_type FROM accounts WHERE id = ?"), values.account_id);
+            if (!account->executeStep() || !sql::boolean(*account, "is_active") ||
+                sql::text(*account, "account_type") != QLatin1String("bank"))
+                throw UserError(ACTIVE_BANK);
+        }
         qint64 capacity = 0, cheque_total = 0;
         for (PlanInvoice& inv : invoices) capacity = checked_sum(capacity, inv.capacity = _invoice_check_capacity(c, inv.id));
         for (const PlannedCheckValues& check : values.checks) {

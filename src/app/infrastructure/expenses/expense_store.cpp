@@ -72,9 +72,9 @@ Expense read_expense(const SQLite::Statement& st, bool with_names)
 
 std::optional<Expense> stored_expense(Connection& c, qint64 expense_id)
 {
-    SQLite::Statement st = c.query(QStringLiteral("SELECT * FROM expenses WHERE id = ?"), expense_id);
-    if (!st.executeStep()) return std::nullopt;
-    return read_expense(st, false);
+    const Connection::Kept st = c.kept_query(QStringLiteral("SELECT * FROM expenses WHERE id = ?"), expense_id);
+    if (!st->executeStep()) return std::nullopt;
+    return read_expense(*st, false);
 }
 
 nlohmann::ordered_json snapshot(const Expense& e)

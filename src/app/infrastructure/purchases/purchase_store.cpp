@@ -185,12 +185,13 @@ std::optional<InvoicePayment> find_payment(Connection& c, qint64 payment_id)
 // this payment's movements already on the account, which count as available.
 void check_payment_account(Connection& c, qint64 account_id, qint64 cash, qint64 own_movements)
 {
-    SQLite::Statement st = c.query(
+    const Connection::Kept kept = c.kept_query(
         QStringLiteral("SELECT a.is_active, a.account_type,"
                        " COALESCE((SELECT b.balance FROM account_balances b WHERE b.account_id = a.id), 0)"
                        " AS balance FROM accounts a WHERE a.id = ?"),
         account_id);
-    if (!st.executeStep() || !sql::boolean(st, "is_active")) throw UserError(ACCOUNT_NOT_ACTIVE);
+    const SQLite::Statement& st = *kept;
+    if (!kept->executeStep() || !sql::boolean(st, "is_active")) throw UserError(ACCOUNT_NOT_ACTIVE);
     const QString kind = sql::text(st, "account_type");
     if (kind != QLatin1String("bank") && kind != QLatin1String("cash")) throw UserError(PAYMENT_ACCOUNT_KIND);
     if (sql::int64(st, "balance") - own_movements < cash) throw UserError(PAYMENT_FUNDS_SHORT);
