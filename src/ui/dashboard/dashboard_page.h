@@ -97,6 +97,7 @@ private:
     void build_tool_rail(QBoxLayout* into);
     void build_tool_drawer(QBoxLayout* into);
     void build_calendar_panel();
+    void build_side_panels();
     void build_notes_panel();
     void build_tasks_panel();
     void build_mini_calendar();
