@@ -232,6 +232,7 @@ void DashboardPage::run_refresh()
     const DashboardSnapshot shot = m_service->snapshot();
     const LocalDateKey today = today_local_key();
     m_sale_days = shot.sale_days;
+    m_sale_months = shot.sale_months;
     m_sale_value->setText(money(shot.today_sale));
     m_check_value->setText(fa(near_check_count(shot.window.checks, today)));
     m_invoice_value->setText(money(shot.purchase_debt));
@@ -250,7 +251,7 @@ void DashboardPage::run_refresh()
 void DashboardPage::change_chart_mode(const QString& mode)
 {
     m_chart_mode = mode;
-    const ChartSeries series = sales_chart_series(m_sale_days, mode, today_local_key());
+    const ChartSeries series = sales_chart_series(m_sale_days, m_sale_months, mode, today_local_key());
     m_chart->set_series(series.labels, series.values);
     m_chart_hint->setText(QStringLiteral("جمع دوره: ") + money(series_total(series)) + QStringLiteral(" ریال"));
 }

@@ -125,6 +125,7 @@ private:
     QDate m_rows_from;   // the days the calendar rows cover, both included
     QDate m_rows_until;
     std::vector<DashboardSaleDay> m_sale_days;
+    std::vector<DashboardSaleDay> m_sale_months;
     QString m_today_text;
     QString m_tomorrow_text;
 

@@ -102,7 +102,8 @@ struct DashboardSnapshot {
     qint64 today_sale = 0;
     qint64 purchase_debt = 0;
     qint64 total_balance = 0;
-    std::vector<DashboardSaleDay> sale_days;   // the dates the chart can show
+    std::vector<DashboardSaleDay> sale_days;    // the days of the daily chart
+    std::vector<DashboardSaleDay> sale_months;  // the months the chart can show, each under its first date
     std::vector<DashboardMovement> movements;  // newest first, at most ten
     DashboardWindow window;                    // this week through the due horizon
 };
