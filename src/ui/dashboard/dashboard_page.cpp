@@ -278,6 +278,9 @@ void DashboardPage::set_cell(QTableWidget* t, int row, int column, const QString
 
 void DashboardPage::load_transactions(const std::vector<DashboardMovement>& rows)
 {
+    // A refresh mostly finds the rows shown; refilling would only repaint them.
+    if (rows == m_shown_movements) return;
+    m_shown_movements = rows;
     m_transactions->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const DashboardMovement& m = rows[std::size_t(r)];
@@ -293,6 +296,8 @@ void DashboardPage::load_transactions(const std::vector<DashboardMovement>& rows
 
 void DashboardPage::load_due_table(const std::vector<DashboardDueRow>& rows)
 {
+    if (rows == m_shown_due_rows) return;
+    m_shown_due_rows = rows;
     m_due_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const DashboardDueRow& d = rows[std::size_t(r)];

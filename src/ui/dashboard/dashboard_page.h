@@ -120,6 +120,8 @@ private:
     QString m_chart_mode = QStringLiteral("daily");
     int m_due_period = 7;
     std::vector<DashboardDueRow> m_due_rows;
+    std::vector<DashboardDueRow> m_shown_due_rows;  // the rows of the two tables as last filled
+    std::vector<DashboardMovement> m_shown_movements;
     std::vector<DashboardDueRow> m_calendar_rows;
     QDate m_rows_today;  // the day the calendar rows count their days from
     QDate m_rows_from;   // the days the calendar rows cover, both included

@@ -31,6 +31,7 @@ struct DashboardDueRow {
     QString date;
     qint64 amount = 0;
     qint64 days = 0;
+    bool operator==(const DashboardDueRow&) const = default;
 };
 
 struct DashboardNote {
@@ -84,6 +85,7 @@ struct DashboardMovement {
     QString description;
     QString transaction_date;
     qint64 amount = 0;
+    bool operator==(const DashboardMovement&) const = default;
 };
 
 // The dated items of a span of days that the due table and the day calendar
