@@ -111,6 +111,13 @@ ChartSeries sales_chart_series(const std::vector<DashboardSaleDay>& days, const 
     return series;
 }
 
+ChartSeries sales_chart_series(const std::vector<DashboardSaleDay>& days, const std::vector<DashboardSaleDay>& months,
+                               const QString& mode, const LocalDateKey& today)
+{
+    const bool by_month = mode == QLatin1String("monthly") || mode == QLatin1String("yearly");
+    return sales_chart_series(by_month ? months : days, mode, today);
+}
+
 qint64 series_total(const ChartSeries& series)
 {
     qint64 total = 0;
@@ -122,6 +129,11 @@ std::pair<QString, QString> chart_date_span(const LocalDateKey& today)
 {
     // Texts only bound the read; 12/30 stands above every day of the year.
     return {local_key_text({today.year - 4, 1, 1}), local_key_text({today.year, 12, 30})};
+}
+
+std::pair<QString, QString> chart_day_span(const LocalDateKey& today)
+{
+    return {local_key_text(add_days_key(today, -13)), local_key_text(today)};
 }
 
 QString compact_axis_value(qint64 value)

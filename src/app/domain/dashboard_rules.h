@@ -30,10 +30,16 @@ struct ChartSeries {
 // mode: "daily" (14 days up to today), "monthly" (12 months of today's year)
 // or "yearly" (five years up to today's); dates that cannot be read are skipped.
 ChartSeries sales_chart_series(const std::vector<DashboardSaleDay>& days, const QString& mode, const LocalDateKey& today);
+// The same series from the daily chart's days and per-month rows, each month's
+// sum under one of its dates: the monthly and yearly modes read the months.
+ChartSeries sales_chart_series(const std::vector<DashboardSaleDay>& days, const std::vector<DashboardSaleDay>& months,
+                               const QString& mode, const LocalDateKey& today);
 qint64 series_total(const ChartSeries& series);
 // The span of stored dates any chart mode of today reads, as two date texts
 // (both included): the first day four years back to the last of today's year.
 std::pair<QString, QString> chart_date_span(const LocalDateKey& today);
+// The days of the daily chart, thirteen days back to today, as two date texts.
+std::pair<QString, QString> chart_day_span(const LocalDateKey& today);
 // The axis label of a whole number: "۲.۵ میلیارد", "۱.۲ میلیون" or grouped digits.
 QString compact_axis_value(qint64 value);
 

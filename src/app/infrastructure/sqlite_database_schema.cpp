@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 34> INDEXES = {{
+const std::array<IndexDefinition, 36> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -470,6 +470,10 @@ const std::array<IndexDefinition, 34> INDEXES = {{
     // ... and the cheques falling due in the days it shows from these.
     {"idx_planned_checks_due", "planned_checks", {"due_date", "status"}},
     {"idx_invoice_checks_due", "invoice_checks", {"due_date", "status"}},
+    // ... what those invoices owe, summed, from this one with their figures' rows ...
+    {"idx_purchase_invoices_open_amounts", "purchase_invoices", {"status", "company_id", "total_amount"}},
+    // ... and the open insurance claims falling due in those days from this one.
+    {"idx_insurance_receivables_due", "insurance_receivables", {"status", "due_date"}},
 }};
 
 const std::array<RetiredIndex, 3> RETIRED_INDEXES = {{

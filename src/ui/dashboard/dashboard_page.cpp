@@ -232,6 +232,7 @@ void DashboardPage::run_refresh()
     const DashboardSnapshot shot = m_service->snapshot();
     const LocalDateKey today = today_local_key();
     m_sale_days = shot.sale_days;
+    m_sale_months = shot.sale_months;
     m_sale_value->setText(money(shot.today_sale));
     m_check_value->setText(fa(near_check_count(shot.window.checks, today)));
     m_invoice_value->setText(money(shot.purchase_debt));
@@ -250,7 +251,7 @@ void DashboardPage::run_refresh()
 void DashboardPage::change_chart_mode(const QString& mode)
 {
     m_chart_mode = mode;
-    const ChartSeries series = sales_chart_series(m_sale_days, mode, today_local_key());
+    const ChartSeries series = sales_chart_series(m_sale_days, m_sale_months, mode, today_local_key());
     m_chart->set_series(series.labels, series.values);
     m_chart_hint->setText(QStringLiteral("جمع دوره: ") + money(series_total(series)) + QStringLiteral(" ریال"));
 }
@@ -277,6 +278,9 @@ void DashboardPage::set_cell(QTableWidget* t, int row, int column, const QString
 
 void DashboardPage::load_transactions(const std::vector<DashboardMovement>& rows)
 {
+    // A refresh mostly finds the rows shown; refilling would only repaint them.
+    if (rows == m_shown_movements) return;
+    m_shown_movements = rows;
     m_transactions->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const DashboardMovement& m = rows[std::size_t(r)];
@@ -292,6 +296,8 @@ void DashboardPage::load_transactions(const std::vector<DashboardMovement>& rows
 
 void DashboardPage::load_due_table(const std::vector<DashboardDueRow>& rows)
 {
+    if (rows == m_shown_due_rows) return;
+    m_shown_due_rows = rows;
     m_due_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const DashboardDueRow& d = rows[std::size_t(r)];

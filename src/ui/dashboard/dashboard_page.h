@@ -97,6 +97,7 @@ private:
     void build_tool_rail(QBoxLayout* into);
     void build_tool_drawer(QBoxLayout* into);
     void build_calendar_panel();
+    void build_side_panels();
     void build_notes_panel();
     void build_tasks_panel();
     void build_mini_calendar();
@@ -119,11 +120,14 @@ private:
     QString m_chart_mode = QStringLiteral("daily");
     int m_due_period = 7;
     std::vector<DashboardDueRow> m_due_rows;
+    std::vector<DashboardDueRow> m_shown_due_rows;  // the rows of the two tables as last filled
+    std::vector<DashboardMovement> m_shown_movements;
     std::vector<DashboardDueRow> m_calendar_rows;
     QDate m_rows_today;  // the day the calendar rows count their days from
     QDate m_rows_from;   // the days the calendar rows cover, both included
     QDate m_rows_until;
     std::vector<DashboardSaleDay> m_sale_days;
+    std::vector<DashboardSaleDay> m_sale_months;
     QString m_today_text;
     QString m_tomorrow_text;
 

@@ -128,12 +128,20 @@ void DashboardPage::build_tool_drawer(QBoxLayout* into)
     m_tool_stack->setObjectName(QStringLiteral("dashboardToolStack"));
     layout->addWidget(m_tool_stack);
     build_calendar_panel();
+}
+
+void DashboardPage::build_side_panels()
+{
+    // The notes and tasks panels stay hidden behind the calendar until asked
+    // for; each refresh would style, lay out and fill them for nothing.
+    if (m_notes_list) return;
     build_notes_panel();
     build_tasks_panel();
 }
 
 void DashboardPage::switch_tool(int index)
 {
+    if (index > 0) build_side_panels();
     m_tool_stack->setCurrentIndex(index);
     m_drawer->show();
     if (QAbstractButton* button = m_tool_group->button(index)) button->setChecked(true);
@@ -221,6 +229,7 @@ void DashboardPage::build_tasks_panel()
 
 void DashboardPage::open_note_editor(std::optional<qint64> note_id, const QString& title, const QString& content)
 {
+    build_side_panels();
     m_note_id = note_id;
     m_note_title->setText(title);
     m_note_content->setPlainText(content);
@@ -232,6 +241,7 @@ void DashboardPage::open_note_editor(std::optional<qint64> note_id, const QStrin
 
 void DashboardPage::close_note_editor()
 {
+    build_side_panels();
     m_note_id.reset();
     m_note_title->clear();
     m_note_content->clear();
@@ -241,6 +251,7 @@ void DashboardPage::close_note_editor()
 
 void DashboardPage::save_note()
 {
+    build_side_panels();
     const QString title = m_note_title->text();
     const QString content = m_note_content->toPlainText();
     const bool saved = run_guarded(this, QStringLiteral("یادداشت"), [&] {
@@ -254,6 +265,7 @@ void DashboardPage::save_note()
 
 void DashboardPage::refresh_notes()
 {
+    if (!m_notes_list) return;
     clear_list_later(m_notes_list);
     const std::vector<DashboardNote> notes = m_service->list_notes();
     if (notes.empty()) {
@@ -313,6 +325,7 @@ void DashboardPage::delete_note(qint64 note_id)
 
 void DashboardPage::add_task()
 {
+    build_side_panels();
     const QString date = m_task_day->currentData().toString();
     if (!run_guarded(this, QStringLiteral("کار جدید"), [&] { m_service->add_task(m_task_input->text(), date); })) return;
     m_task_input->clear();
@@ -322,6 +335,7 @@ void DashboardPage::add_task()
 
 void DashboardPage::refresh_tasks()
 {
+    if (!m_tasks_list) return;
     clear_list_later(m_tasks_list);
     const QString date = m_task_day->currentData().toString();
     if (date.isEmpty()) return;

@@ -31,6 +31,7 @@ SalesBarChart::SalesBarChart(QWidget* parent) : QWidget(parent)
 
 void SalesBarChart::set_series(const QStringList& labels, const std::vector<qint64>& values)
 {
+    if (labels == m_labels && values == m_values) return;
     m_labels = labels;
     m_values = values;
     m_bars.clear();
@@ -115,6 +116,8 @@ CalendarWeekDayButton::CalendarWeekDayButton(QWidget* parent) : QPushButton(pare
 void CalendarWeekDayButton::set_day(const QString& day_name, const QString& day_number, bool has_event,
                                     const QString& holiday_title)
 {
+    if (day_name == m_day_name && day_number == m_day_number && has_event == m_has_event && holiday_title == m_holiday)
+        return;
     m_day_name = day_name;
     m_day_number = day_number;
     m_has_event = has_event;

@@ -325,3 +325,49 @@ TEST_F(DashboardPageTest, TheAddButtonOfAnHourIsMadeWhenThePointerFirstEntersAnE
     slot->set_has_events(true);
     EXPECT_FALSE(slot->add_button()->isVisible());
 }
+
+TEST_F(DashboardPageTest, ARefreshShowsWhatChangedAndLeavesRowsThatDidNotAsTheyWere)
+{
+    Connection c = db->connect();
+    const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+    const QString today = today_local_key_text();
+    insert_movement(c, bank, 250'000, add_days_local(today, -1));
+    DashboardPage page(service_for(db, QStringLiteral("ali")));
+    settle();
+    auto* moves = page.findChild<QTableWidget*>(QStringLiteral("dashboardTable"));
+    ASSERT_EQ(moves->rowCount(), 1);
+    const QTableWidgetItem* kept = moves->item(0, 1);
+    QTableWidget* due = nullptr;
+    for (QTableWidget* t : page.findChildren<QTableWidget*>(QStringLiteral("dashboardTable")))
+        if (t != moves) due = t;
+    ASSERT_TRUE(due);
+    EXPECT_EQ(due->rowCount(), 0);
+    auto* chart = page.findChild<SalesBarChart*>();
+    EXPECT_EQ(chart->values().back(), 0);
+
+    page.refresh();
+    settle();
+    EXPECT_EQ(moves->item(0, 1), kept);
+
+    insert_movement(c, bank, -90'000, today);
+    insert_sale(c, {.date = today, .cash = 1'000'000});
+    const qint64 invoice = insert_invoice(c, insert_company(c, QStringLiteral("پخش البرز")), QStringLiteral("F-1"), today,
+                                          5'000'000);
+    insert_legacy_check(c, invoice, bank, {.number = QStringLiteral("8"), .amount = 700'000, .due_date = add_days_local(today, 2)});
+    page.refresh();
+    settle();
+    ASSERT_EQ(moves->rowCount(), 2);
+    EXPECT_EQ(moves->item(0, 1)->text(), today);
+    EXPECT_EQ(moves->item(1, 1)->text(), add_days_local(today, -1));
+    EXPECT_EQ(chart->values().back(), 1'000'000);
+    ASSERT_EQ(due->rowCount(), 1);
+    EXPECT_EQ(due->item(0, 1)->text(), add_days_local(today, 2));
+
+    // The same number of rows with another amount is filled again.
+    const QString amount = moves->item(0, 2)->text();
+    c.execute(QStringLiteral("UPDATE account_transactions SET amount = -95000 WHERE amount = -90000"));
+    page.refresh();
+    settle();
+    ASSERT_EQ(moves->rowCount(), 2);
+    EXPECT_NE(moves->item(0, 2)->text(), amount);
+}

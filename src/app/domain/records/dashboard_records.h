@@ -31,6 +31,7 @@ struct DashboardDueRow {
     QString date;
     qint64 amount = 0;
     qint64 days = 0;
+    bool operator==(const DashboardDueRow&) const = default;
 };
 
 struct DashboardNote {
@@ -84,6 +85,7 @@ struct DashboardMovement {
     QString description;
     QString transaction_date;
     qint64 amount = 0;
+    bool operator==(const DashboardMovement&) const = default;
 };
 
 // The dated items of a span of days that the due table and the day calendar
@@ -102,7 +104,8 @@ struct DashboardSnapshot {
     qint64 today_sale = 0;
     qint64 purchase_debt = 0;
     qint64 total_balance = 0;
-    std::vector<DashboardSaleDay> sale_days;   // the dates the chart can show
+    std::vector<DashboardSaleDay> sale_days;    // the days of the daily chart
+    std::vector<DashboardSaleDay> sale_months;  // the months the chart can show, each under its first date
     std::vector<DashboardMovement> movements;  // newest first, at most ten
     DashboardWindow window;                    // this week through the due horizon
 };

@@ -364,6 +364,21 @@ std::vector<DashboardSaleDay> DashboardStore::sale_days(const QString& from, con
     });
 }
 
+std::vector<DashboardSaleDay> DashboardStore::sale_months(const QString& from, const QString& until) const
+{
+    return read([&](Connection& c) {
+        // Stored dates are canonical yyyy/mm/dd texts: the first seven
+        // characters are the month.
+        Connection::Kept st = c.kept_query(
+            QStringLiteral("SELECT MIN(sale_date), SUM(MAX(cash_sales + pos_sales + insurance_sales - discounts - returns_amount, 0))"
+                           " FROM daily_sales WHERE sale_date BETWEEN ? AND ? GROUP BY substr(sale_date, 1, 7)"),
+            from, until);
+        std::vector<DashboardSaleDay> months;
+        while (st->executeStep()) months.push_back({.sale_date = sql::text(*st, 0), .net_sale = sql::int64(*st, 1)});
+        return months;
+    });
+}
+
 std::vector<DashboardInvoice> DashboardStore::unsettled_invoices() const
 {
     return read([](Connection& c) {

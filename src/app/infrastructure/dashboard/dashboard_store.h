@@ -55,6 +55,9 @@ public:
     // Per stored date from `from` to `until` (date texts, both included), the
     // rows' net sales each floored at 0.
     std::vector<DashboardSaleDay> sale_days(const QString& from, const QString& until) const;
+    // The same sums per stored month from `from` to `until`, each under the
+    // month's first stored date.
+    std::vector<DashboardSaleDay> sale_months(const QString& from, const QString& until) const;
     // Invoices not settled, newest invoice date first, with their due fields.
     std::vector<DashboardInvoice> unsettled_invoices() const;
     // The same invoices whose due date falls from `from` to `until`.

@@ -15,12 +15,14 @@ DashboardSnapshot DashboardAgendaRepository::snapshot() const
     const DashboardStore& store = m_database->dashboard();
     const LocalDateKey today = today_local_key();
     const auto [chart_from, chart_until] = chart_date_span(today);
+    const auto [days_from, days_until] = chart_day_span(today);
     const QDate day = key_to_date(today);
     DashboardSnapshot shot;
     shot.today_sale = store.sale_of_day(local_key_text(today));
     shot.purchase_debt = store.purchase_debt();
     shot.total_balance = store.active_cash_and_bank_balance();
-    shot.sale_days = store.sale_days(chart_from, chart_until);
+    shot.sale_days = store.sale_days(days_from, days_until);
+    shot.sale_months = store.sale_months(chart_from, chart_until);
     shot.movements = store.latest_movements(10);
     shot.window = window(calendar_week_start(day), day.addDays(DUE_HORIZON_DAYS));
     return shot;

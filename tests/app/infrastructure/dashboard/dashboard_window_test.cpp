@@ -10,6 +10,8 @@
 #include "support/report_builders.h"
 #include "support/store_rows.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,5 +141,54 @@ TEST_F(DashboardWindowTest, TheChartReadsOnlyTheYearsItCanShowAndDrawsTheSameSer
         EXPECT_EQ(a.labels, b.labels) << name;
         EXPECT_EQ(a.values, b.values) << name;
         EXPECT_GT(series_total(a), 0) << name;
+    }
+}
+
+TEST_F(DashboardWindowTest, TheChartMonthsSummedInTheStoreDrawWhatTheirDaysDraw)
+{
+    struct Sale {
+        QString date;
+        qint64 cash;
+        qint64 returns;
+    };
+    const std::vector<Sale> sales = {
+        {day(0), 1'000'000, 0},          {day(0), 200'000, 900'000},  // a shift below zero adds nothing
+        {day(-13), 2'000'000, 0},        {day(-14), 4'000'000, 0},    // the daily chart's first day and the one before
+        {jdate(TODAY.year, 1, 1), 300'000, 0},      {jdate(TODAY.year, 1, 31), 500'000, 100'000},
+        {jdate(TODAY.year, 12, 29), 700'000, 0},    {jdate(TODAY.year - 2, 6, 31), 800'000, 0},
+        {jdate(TODAY.year - 2, 7, 1), 900'000, 0},  {jdate(TODAY.year - 4, 1, 1), 1'100'000, 0},
+        {jdate(TODAY.year - 5, 12, 29), 1'300'000, 0},  {jdate(TODAY.year + 1, 1, 1), 1'700'000, 0}};
+    for (const Sale& s : sales) insert_sale(*c, {.date = s.date, .cash = s.cash, .returns = s.returns});
+
+    const DashboardSnapshot shot = DashboardAgendaRepository(db).snapshot();
+    const auto every = db->dashboard().sale_days(QString(), QStringLiteral("۹۹۹۹"));
+    for (const char* name : {"daily", "monthly", "yearly"}) {
+        const QString mode = QString::fromLatin1(name);
+        const ChartSeries shown = sales_chart_series(shot.sale_days, shot.sale_months, mode, TODAY);
+        const ChartSeries whole = sales_chart_series(every, mode, TODAY);
+        EXPECT_EQ(shown.labels, whole.labels) << name;
+        EXPECT_EQ(shown.values, whole.values) << name;
+        EXPECT_GT(series_total(shown), 0) << name;
+    }
+
+    // Each month of the five years once, under its first stored date, with its days' sum.
+    const auto [from, until] = chart_date_span(TODAY);
+    QMap<QString, qint64> by_month;
+    QMap<QString, QString> first_day;
+    for (const DashboardSaleDay& d : db->dashboard().sale_days(from, until)) {
+        const QString month = d.sale_date.left(7);
+        by_month[month] += d.net_sale;
+        if (!first_day.contains(month) || d.sale_date < first_day[month]) first_day[month] = d.sale_date;
+    }
+    QMap<QString, qint64> read_months;
+    for (const DashboardSaleDay& m : shot.sale_months) {
+        EXPECT_FALSE(read_months.contains(m.sale_date.left(7))) << qPrintable(m.sale_date);
+        read_months[m.sale_date.left(7)] = m.net_sale;
+        EXPECT_EQ(m.sale_date, first_day.value(m.sale_date.left(7))) << qPrintable(m.sale_date);
+    }
+    EXPECT_EQ(read_months, by_month);
+    for (const DashboardSaleDay& d : shot.sale_days) {
+        const qint64 back = days_between_keys(local_date_key(d.sale_date), TODAY);
+        EXPECT_TRUE(back >= 0 && back <= 13) << qPrintable(d.sale_date);
     }
 }
