@@ -229,7 +229,7 @@ void Database::initialize()
     if (version > SCHEMA_VERSION) throw UserError(NEWER_FILE);
     c.enable_write_ahead_log();
     c.run(TxMode::Write, [this](Connection& c) {
-        // A file that has every table, trigger and index skips parsing what would create nothing.
+        // A file that has every table skips parsing a script that would create nothing.
         static const QStringList tables = upgrade::created_objects(QString::fromUtf8(schema::SCHEMA_SCRIPT));
         if (!upgrade::all_present(c, tables)) c.raw().exec(schema::SCHEMA_SCRIPT);
         const QString now = local_now_text();
