@@ -3,6 +3,7 @@
 #include "app/infrastructure/invoice_figures.h"
 
 #include "app/infrastructure/sqlite_database_schema.h"
+#include "app/infrastructure/sqlite_database_upgrade_steps.h"
 
 #include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/checks/check_store.h"
@@ -231,7 +232,9 @@ void Database::initialize()
     if (version > SCHEMA_VERSION) throw UserError(NEWER_FILE);
     c.enable_write_ahead_log();
     c.run(TxMode::Write, [this](Connection& c) {
-        c.raw().exec(schema::SCHEMA_SCRIPT);
+        // A file that has every table skips parsing a script that would create nothing.
+        static const QStringList tables = upgrade::created_objects(QString::fromUtf8(schema::SCHEMA_SCRIPT));
+        if (!upgrade::all_present(c, tables)) c.raw().exec(schema::SCHEMA_SCRIPT);
         const QString now = local_now_text();
         seed_due_alert_settings(c, now);
         upgrade_columns_group_a(c);
@@ -249,7 +252,8 @@ void Database::initialize()
         remove_untouched_purchase_demo(c, now);
         normalize_business_dates(c, now);
         convert_money_to_rial(c, now);
-        c.raw().exec(schema::ACCOUNT_BALANCES_SCRIPT);
+        static const QStringList balances = upgrade::created_objects(QString::fromUtf8(schema::ACCOUNT_BALANCES_SCRIPT));
+        if (!upgrade::all_present(c, balances)) c.raw().exec(schema::ACCOUNT_BALANCES_SCRIPT);
         c.raw().exec(schema::ACCOUNT_BALANCES_REFRESH);
         store::keep_invoice_figures(c);
         if (c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) != SCHEMA_VERSION)
@@ -266,7 +270,10 @@ void Database::seed_due_alert_settings(Connection& c, const QString& now) const
 
 void Database::create_audit_triggers(Connection& c) const
 {
-    for (const QString& statement : schema::audit_trigger_statements()) c.execute(statement);
+    static const std::vector<QString> statements = schema::audit_trigger_statements();
+    static const QStringList triggers = upgrade::created_objects(QStringList(statements.begin(), statements.end()).join(u' '));
+    if (upgrade::all_present(c, triggers)) return;
+    for (const QString& statement : statements) c.execute(statement);
 }
 
 // Only an empty table is seeded: a user's own groups, even all inactive, stay.

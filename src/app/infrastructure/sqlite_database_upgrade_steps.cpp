@@ -1,5 +1,7 @@
 #include "app/infrastructure/sqlite_database_upgrade_steps.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -20,6 +22,25 @@ QSet<QString> table_names(Connection& c)
     SQLite::Statement st = c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
     while (st.executeStep()) names.insert(sql::text(st, "name").toLower());
     return names;
+}
+
+QStringList created_objects(const QString& statements)
+{
+    static const QRegularExpression creation(
+        QStringLiteral("CREATE\\s+(TABLE|INDEX|TRIGGER)\\s+IF\\s+NOT\\s+EXISTS\\s+\"?(\\w+)\"?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList objects;
+    for (const QRegularExpressionMatch& m : creation.globalMatch(statements))
+        objects << (m.captured(1) + QLatin1Char(' ') + m.captured(2)).toLower();
+    return objects;
+}
+
+bool all_present(Connection& c, const QStringList& objects)
+{
+    QSet<QString> present;
+    SQLite::Statement st = c.query(QStringLiteral("SELECT type, name FROM sqlite_master"));
+    while (st.executeStep()) present.insert((sql::text(st, 0) + QLatin1Char(' ') + sql::text(st, 1)).toLower());
+    return std::all_of(objects.begin(), objects.end(), [&](const QString& o) { return present.contains(o); });
 }
 
 bool marker_present(Connection& c, const char* key)

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <vector>
@@ -15,6 +16,13 @@ namespace upgrade {
 // The table's column names in lower case (the engine compares them without ASCII case).
 QSet<QString> column_names(Connection& c, const QString& table);
 QSet<QString> table_names(Connection& c);
+
+// The tables, indexes and triggers that "CREATE ... IF NOT EXISTS" statements
+// make, as "type name" in lower case.
+QStringList created_objects(const QString& statements);
+// Whether the file holds every one of them already, so that a script made of
+// those statements alone would change nothing.
+bool all_present(Connection& c, const QStringList& objects);
 
 bool marker_present(Connection& c, const char* key);
 void write_marker(Connection& c, const char* key, const QString& value, const QString& now);

@@ -91,8 +91,20 @@ void Database::upgrade_recurring_expense_columns(Connection& c) const
 void Database::upgrade_columns_group_c(Connection& c) const { add_missing_columns(c, COLUMN_UPGRADES_GROUP_C); }
 
 // Every start: an expense without any history row gets its "created" row.
+// While the expenses' ids run without a gap, as they do unless one was
+// deleted, counting the distinct ids in that run that have history reads the
+// history's index alone; only a gap or a missing row brings the lookup of
+// every expense.
 void Database::repair_expense_history(Connection& c) const
 {
+    const bool every_one_has_history =
+        c.scalar_int(QStringLiteral(
+                         "SELECT n = 0 OR (highest - lowest + 1 = n AND (SELECT COUNT(DISTINCT expense_id) FROM expense_history"
+                         " WHERE expense_id BETWEEN lowest AND highest) = n)"
+                         " FROM (SELECT (SELECT MIN(id) FROM expenses) AS lowest, (SELECT MAX(id) FROM expenses) AS highest,"
+                         " (SELECT COUNT(*) FROM expenses) AS n)"))
+            .value_or(0) != 0;
+    if (every_one_has_history) return;
     c.execute(QStringLiteral(
         "INSERT INTO expense_history(expense_id, action, details, created_at) "
         "SELECT e.id, 'created', '{}', e.created_at FROM expenses e "
@@ -103,9 +115,13 @@ void Database::repair_expense_history(Connection& c) const
 // is left out instead of making the file fail to open.
 void Database::create_indexes(Connection& c) const
 {
-    // One look at each table's columns, not one per index.
+    // An index already made is passed over; one look at each table's columns, not one per index.
+    QSet<QString> made;
+    SQLite::Statement st = c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    while (st.executeStep()) made.insert(sql::text(st, 0).toLower());
     QHash<QString, QSet<QString>> columns_of;
     for (const schema::IndexDefinition& index : schema::INDEXES) {
+        if (made.contains(QString::fromLatin1(index.name).toLower())) continue;
         const QString table = QString::fromLatin1(index.table);
         auto known = columns_of.find(table);
         if (known == columns_of.end()) known = columns_of.insert(table, upgrade::column_names(c, table));

@@ -205,3 +205,28 @@ TEST(StoreSchema, OpeningRetiresNarrowIndexesTheWiderOnesServe)
             << plan.toStdString();
     }
 }
+
+TEST(StoreSchema, AFileMissingATableAnIndexOrATriggerGetsItBackAtItsNextStart)
+{
+    struct Case {
+        const char* type;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"table", "sales_invoice_receipts"},
+        {"index", "idx_expenses_date"},
+        {"trigger", "audit_loans_deleted"},
+        {"trigger", "balance_after_movement_delete"},
+    };
+    const QString path = fresh_store_path(QStringLiteral("lost-objects"));
+    for (const Case& k : cases) {
+        {
+            Database db(path);
+            db.write([&](Connection& c) {
+                c.raw().exec(QStringLiteral("DROP %1 %2").arg(QString::fromLatin1(k.type), QString::fromLatin1(k.name)).toStdString());
+            });
+            EXPECT_FALSE(names_of(db, k.type).contains(QString::fromLatin1(k.name))) << k.name;
+        }
+        EXPECT_TRUE(names_of(Database(path), k.type).contains(QString::fromLatin1(k.name))) << k.name;
+    }
+}

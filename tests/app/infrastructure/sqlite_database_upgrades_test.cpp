@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(StoreUpgrades, AnOlderTableGetsItsMissingColumnsAtTheEnd)
 {
     const QString path = fresh_store_path(QStringLiteral("old-file"));
@@ -58,6 +60,48 @@ TEST(StoreUpgrades, EachStartGivesAnExpenseWithoutHistoryExactlyOneCreatedRow)
                                                         sql::text(st, "details"), sql::text(st, "created_at"));
         EXPECT_EQ(rows, (QStringList{"1 updated {\"a\":1} h", "2 created {} 2024-01-02T08:00:00"}));
     });
+}
+
+TEST(StoreUpgrades, AnExpenseWithoutHistoryGetsItsRowWhateverGapsTheIdsHave)
+{
+    struct Case {
+        const char* what;
+        std::vector<qint64> ids;
+        std::vector<qint64> with_history;  // a row for an id no expense has stays as it is
+        QStringList created;               // the expenses that get a "created" row
+    };
+    const Case cases[] = {
+        {"no gap, all with history", {1, 2, 3}, {1, 2, 3}, {}},
+        {"no gap, one without", {1, 2, 3}, {1, 3}, {"2"}},
+        {"a gap, all with history", {1, 4, 5}, {1, 4, 5}, {}},
+        {"a gap, one without", {1, 4, 5}, {4, 5, 7}, {"1"}},
+        {"history for a removed expense counts for nothing", {1, 2}, {1, 3}, {"2"}},
+        {"none with history", {2, 3}, {}, {"2", "3"}},
+    };
+    for (const Case& k : cases) {
+        Database db = fresh_store(QStringLiteral("history-gaps"));
+        {
+            // Without the engine's reference checks, as an older program may have written them.
+            Connection c = db.connect();
+            c.raw().exec("PRAGMA foreign_keys = OFF");
+            const qint64 account = insert_account_row(c, QStringLiteral("صندوق"), QStringLiteral("cash"));
+            c.execute(QStringLiteral("INSERT INTO expense_categories(name, created_at, updated_at) VALUES ('اجاره', 'x', 'x')"));
+            const qint64 category = c.last_insert_id();
+            for (qint64 id : k.ids)
+                c.execute(QStringLiteral("INSERT INTO expenses(id, category_id, account_id, amount, expense_date, created_at, "
+                                         "updated_at) VALUES (?, ?, ?, 10, '1403-01-01', 'c', 'u')"),
+                          id, category, account);
+            for (qint64 id : k.with_history)
+                c.execute(QStringLiteral("INSERT INTO expense_history(expense_id, action, details, created_at) "
+                                         "VALUES (?, 'updated', '{}', 'h')"),
+                          id);
+        }
+        Database again(db.path());
+        EXPECT_EQ(query_rows(again, QStringLiteral("SELECT expense_id FROM expense_history WHERE action = 'created' "
+                                                   "ORDER BY expense_id")),
+                  k.created)
+            << k.what;
+    }
 }
 
 TEST(StoreUpgrades, AnOldFileGetsEveryLaterColumnWithItsDefault)

@@ -72,6 +72,22 @@ std::vector<JournalEntryLine> read_lines(Connection& c, qint64 entry_id)
     return lines;
 }
 
+// Each account's debit and credit. Without dates the kept totals are the sums,
+// unless the file lacks them or they miss the newest line; then the lines alone
+// hold them. Only bounds need the entries' dates.
+QString account_sums(Connection& c, bool dated)
+{
+    if (dated)
+        return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
+                              "FROM journal_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                              "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
+                              "GROUP BY l.ledger_account_id");
+    if (ledger::account_totals_objects(c) == ledger::ACCOUNT_TOTALS_OBJECTS && ledger::account_totals_hold_newest_line(c))
+        return QStringLiteral("SELECT ledger_account_id, debit, credit FROM ledger_account_totals");
+    return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
+                          "FROM journal_lines l GROUP BY l.ledger_account_id");
+}
+
 const QString ENTRY_TOTALS = QStringLiteral(
     "SELECT e.*, COALESCE(SUM(l.debit), 0) AS total_debit, COALESCE(SUM(l.credit), 0) AS total_credit "
     "FROM journal_entries e ");
@@ -288,14 +304,7 @@ std::vector<TrialBalanceRow> LedgerStore::trial_balance(const QString& date_from
     const QString from = bound(date_from);
     const QString to = bound(date_to);
     return read([&](Connection& c) {
-        // Without dates the lines alone hold the totals; only bounds need the entries' dates.
-        const QString sums = from.isEmpty() && to.isEmpty()
-                                 ? QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
-                                                  "FROM journal_lines l GROUP BY l.ledger_account_id")
-                                 : QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
-                                                  "FROM journal_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
-                                                  "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
-                                                  "GROUP BY l.ledger_account_id");
+        const QString sums = account_sums(c, !from.isEmpty() || !to.isEmpty());
         SQLite::Statement st = c.query(QStringLiteral("SELECT a.id, a.code, a.name, a.account_type, COALESCE(s.debit, 0) AS debit, "
                                                       "COALESCE(s.credit, 0) AS credit FROM ledger_accounts a LEFT JOIN (")
                                            + sums + QStringLiteral(") s ON s.ledger_account_id = a.id ORDER BY a.code"));

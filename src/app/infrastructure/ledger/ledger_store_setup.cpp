@@ -94,6 +94,16 @@ std::optional<qint64> settled_schema_version(Connection& c)
     return ok ? std::optional<qint64>(version) : std::nullopt;
 }
 
+// Worked out anew from the lines only when the table or one of its triggers
+// was missing (a new or older file, a table rebuilt without them) or the newest
+// line is not counted; a file in step costs two lookups and writes nothing.
+void keep_account_totals(Connection& c)
+{
+    const bool complete = ledger::account_totals_objects(c) == ledger::ACCOUNT_TOTALS_OBJECTS;
+    if (!complete) c.raw().exec(ledger::account_totals_script());
+    if (!complete || !ledger::account_totals_hold_newest_line(c)) c.raw().exec(ledger::account_totals_refresh());
+}
+
 }  // namespace
 
 void LedgerStore::initialize() const
@@ -127,6 +137,7 @@ void LedgerStore::create_schema(Connection& c) const
 {
     c.raw().exec(ledger::schema_script());
     install(c, QStringLiteral("index"), ledger::ACTIVE_SOURCE_INDEX, ledger::active_source_index_sql(), Install::Replace);
+    keep_account_totals(c);
 }
 
 // A system account that is already as the chart has it is left untouched, so

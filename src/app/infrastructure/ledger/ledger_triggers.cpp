@@ -249,6 +249,68 @@ CREATE INDEX IF NOT EXISTS idx_accounting_periods_dates ON accounting_periods(st
 )SQL";
 }
 
+// An account's totals are added to from the new line and taken from by the old
+// one; they read no other table, so the order in which triggers run is of no
+// account. A sum that outgrows 64 bits is refused rather than kept as a float.
+const char* account_totals_script()
+{
+    return R"SQL(
+CREATE TABLE IF NOT EXISTS ledger_account_totals (
+    ledger_account_id INTEGER PRIMARY KEY,
+    debit INTEGER NOT NULL CHECK (typeof(debit) = 'integer'),
+    credit INTEGER NOT NULL CHECK (typeof(credit) = 'integer'),
+    last_line_id INTEGER NOT NULL
+);
+CREATE TRIGGER IF NOT EXISTS kept_totals_line_insert AFTER INSERT ON journal_lines
+BEGIN
+INSERT INTO ledger_account_totals(ledger_account_id, debit, credit, last_line_id)
+    VALUES (NEW.ledger_account_id, NEW.debit, NEW.credit, NEW.id)
+    ON CONFLICT(ledger_account_id) DO UPDATE SET debit = debit + excluded.debit, credit = credit + excluded.credit,
+    last_line_id = MAX(last_line_id, excluded.last_line_id);
+END;
+CREATE TRIGGER IF NOT EXISTS kept_totals_line_update AFTER UPDATE OF ledger_account_id, debit, credit ON journal_lines
+BEGIN
+UPDATE ledger_account_totals SET debit = debit - OLD.debit, credit = credit - OLD.credit
+    WHERE ledger_account_id = OLD.ledger_account_id;
+INSERT INTO ledger_account_totals(ledger_account_id, debit, credit, last_line_id)
+    VALUES (NEW.ledger_account_id, NEW.debit, NEW.credit, NEW.id)
+    ON CONFLICT(ledger_account_id) DO UPDATE SET debit = debit + excluded.debit, credit = credit + excluded.credit,
+    last_line_id = MAX(last_line_id, excluded.last_line_id);
+END;
+CREATE TRIGGER IF NOT EXISTS kept_totals_line_delete AFTER DELETE ON journal_lines
+BEGIN
+UPDATE ledger_account_totals SET debit = debit - OLD.debit, credit = credit - OLD.credit
+    WHERE ledger_account_id = OLD.ledger_account_id;
+END;
+)SQL";
+}
+
+const char* account_totals_refresh()
+{
+    return R"SQL(
+DELETE FROM ledger_account_totals;
+INSERT INTO ledger_account_totals(ledger_account_id, debit, credit, last_line_id)
+    SELECT ledger_account_id, SUM(debit), SUM(credit), MAX(id) FROM journal_lines GROUP BY ledger_account_id;
+)SQL";
+}
+
+qint64 account_totals_objects(Connection& c)
+{
+    return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name = 'ledger_account_totals')"
+                                       " OR (type = 'trigger' AND name IN ('kept_totals_line_insert',"
+                                       " 'kept_totals_line_update', 'kept_totals_line_delete'))"))
+        .value_or(0);
+}
+
+// Two lookups: a line written while a trigger was away, or the newest line
+// deleted, leaves the newest line counted no longer.
+bool account_totals_hold_newest_line(Connection& c)
+{
+    return c.scalar_int(QStringLiteral("SELECT (SELECT MAX(id) FROM journal_lines)"
+                                       " IS (SELECT MAX(last_line_id) FROM ledger_account_totals)"))
+               .value_or(0) != 0;
+}
+
 QString active_source_condition()
 {
     QString types;

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class Connection;
+
 namespace ledger {
 
 struct TriggerDefinition {
@@ -37,6 +39,19 @@ inline const QString ACTIVE_SOURCE_INDEX = QStringLiteral("uq_active_journal_sou
 QString active_source_index_sql();
 // The index's condition, unqualified, for a query on journal_entries alone to be served by it.
 QString active_source_condition();
+
+// Each ledger account's sums of debits and credits over its journal lines and
+// its newest line, kept by triggers on every line inserted, deleted or changed,
+// so the trial balance of the whole file reads one row per account. The table
+// and its three triggers, each made only when missing.
+const char* account_totals_script();
+// Works every account's totals out anew from the lines.
+const char* account_totals_refresh();
+// How many of the table and its triggers the file holds; all of them when it equals this.
+qint64 account_totals_objects(Connection& c);
+inline constexpr qint64 ACCOUNT_TOTALS_OBJECTS = 4;
+// With the table and its triggers in place: whether the newest line is counted.
+bool account_totals_hold_newest_line(Connection& c);
 
 // The nine closed-period refusals on movements, purchase invoices and daily sales.
 std::vector<TriggerDefinition> period_guard_triggers();
