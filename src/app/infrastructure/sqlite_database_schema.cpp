@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 37> INDEXES = {{
+const std::array<IndexDefinition, 40> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -473,6 +473,10 @@ const std::array<IndexDefinition, 37> INDEXES = {{
     // ... and the cheques falling due in the days it shows from these.
     {"idx_planned_checks_due", "planned_checks", {"due_date", "status"}},
     {"idx_invoice_checks_due", "invoice_checks", {"due_date", "status"}},
+    // The position as of a day takes back the payments and clearings after it, found here by their dates.
+    {"idx_invoice_payments_date", "invoice_payments", {"payment_date"}},
+    {"idx_planned_checks_clearance", "planned_checks", {"clearance_date", "status"}},
+    {"idx_invoice_checks_clearance", "invoice_checks", {"clearance_date", "status"}},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

@@ -24,7 +24,7 @@ struct IndexDefinition {
     const char* table;
     std::array<const char*, 5> columns;  // unused places are null
 };
-extern const std::array<IndexDefinition, 37> INDEXES;
+extern const std::array<IndexDefinition, 40> INDEXES;
 
 // The tables whose rows the audit log follows, in the order their triggers are made.
 extern const std::array<const char*, 12> AUDITED_TABLES;
