@@ -191,6 +191,12 @@ Database::Lease::~Lease()
     if (pool.closed) pool.connections.erase(std::this_thread::get_id());
 }
 
+void Database::limit_page_cache(int kib) const
+{
+    Lease c(*this);
+    c->exec_script(("PRAGMA cache_size = -" + std::to_string(kib)).c_str());
+}
+
 void Database::checkpoint_log() const
 {
     std::lock_guard lock(m_pool->guard);

@@ -74,6 +74,8 @@ public:
     // the main file alone may be copied or replaced. Raises DatabaseError when
     // another connection keeps part of the log in use.
     void checkpoint_log() const;
+    // The calling thread's kept connection holds at most kib KiB of pages from now on.
+    void limit_page_cache(int kib) const;
     static QString today_local_key_text();
 
     // The calling thread's kept connection while an operation runs on it.

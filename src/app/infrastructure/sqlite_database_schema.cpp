@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 36> INDEXES = {{
+const std::array<IndexDefinition, 39> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -474,6 +474,10 @@ const std::array<IndexDefinition, 36> INDEXES = {{
     {"idx_purchase_invoices_open_amounts", "purchase_invoices", {"status", "company_id", "total_amount"}},
     // ... and the open insurance claims falling due in those days from this one.
     {"idx_insurance_receivables_due", "insurance_receivables", {"status", "due_date"}},
+    // The position as of a day takes back the payments and clearings after it, found here by their dates.
+    {"idx_invoice_payments_date", "invoice_payments", {"payment_date"}},
+    {"idx_planned_checks_clearance", "planned_checks", {"clearance_date", "status"}},
+    {"idx_invoice_checks_clearance", "invoice_checks", {"clearance_date", "status"}},
 }};
 
 const std::array<RetiredIndex, 3> RETIRED_INDEXES = {{

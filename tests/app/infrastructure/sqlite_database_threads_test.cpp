@@ -83,3 +83,24 @@ TEST(StoreThreads, AClosedStoreRefusesOperationsAndLeavesTheFileWhole)
     const Database again(db->path());
     EXPECT_EQ(again.accounts().list_accounts().size(), 1u);
 }
+
+TEST(StoreThreads, APageCacheLimitStaysWithTheCallingThreadsConnection)
+{
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("threads-cache"));
+    const auto cache_size = [&db] {
+        return db->read([](Connection& c) { return *c.scalar_int(QStringLiteral("PRAGMA cache_size")); });
+    };
+    const qint64 before = cache_size();
+    qint64 limited = 0, later = 0;
+    std::thread worker([&] {
+        db->limit_page_cache(2048);
+        limited = cache_size();
+        db->accounts().list_accounts();
+        later = cache_size();
+    });
+    worker.join();
+    EXPECT_EQ(limited, -2048);
+    EXPECT_EQ(later, -2048);  // kept for the thread's next operations
+    EXPECT_NE(before, -2048);
+    EXPECT_EQ(cache_size(), before);
+}

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -143,10 +144,14 @@ void supplier_changes(PeriodOverview& current, const PeriodOverview& previous)
 }
 
 // Reports computed on the service's workers; leaving the scope waits for all
-// of them, so no task outlives what it reads from.
+// of them, so no task outlives what it reads from. Each task first runs
+// prepare on its worker, failing as the task does.
 class TaskGroup {
 public:
-    explicit TaskGroup(QThreadPool& pool) : m_pool(pool), m_state(std::make_shared<State>()) {}
+    TaskGroup(QThreadPool& pool, std::function<void()> prepare)
+        : m_pool(pool), m_prepare(std::move(prepare)), m_state(std::make_shared<State>())
+    {
+    }
     TaskGroup(const TaskGroup&) = delete;
     TaskGroup& operator=(const TaskGroup&) = delete;
     ~TaskGroup()
@@ -158,7 +163,11 @@ public:
     template <class F>
     auto run(F body) -> std::future<decltype(body())>
     {
-        auto task = std::make_shared<std::packaged_task<decltype(body())()>>(std::move(body));
+        auto task = std::make_shared<std::packaged_task<decltype(body())()>>(
+            [prepare = m_prepare, body = std::move(body)]() mutable {
+                prepare();
+                return body();
+            });
         auto result = task->get_future();
         {
             std::lock_guard lock(m_state->guard);
@@ -180,6 +189,7 @@ private:
         int running = 0;
     };
     QThreadPool& m_pool;
+    std::function<void()> m_prepare;
     std::shared_ptr<State> m_state;
 };
 
@@ -273,7 +283,7 @@ ReportSet ReportService::report_set(const QString& date_from, const QString& dat
     const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
     const ReportPeriod before = reports::previous_period(period);
     const ReportRepository& repo = *m_repository;
-    TaskGroup tasks(*m_workers);
+    TaskGroup tasks(*m_workers, [&repo] { repo.use_report_page_cache(); });
     // Every read is its own task; the previous period's reports run beside the
     // current ones. The two reports with the most rows (the overview and the
     // cheques) start first and last, so that their working sets rarely overlap.

@@ -3,9 +3,11 @@
 
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
+#include "app/infrastructure/int_rows.h"
 #include "app/infrastructure/reports/report_reads.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -38,6 +40,18 @@ struct Upcoming {
     UpcomingRow row;
 };
 
+// The texts of a dated column, listed by query (its distinct texts up to ?1),
+// that compare on or before the end but are not a day on or before it: few or none.
+std::vector<QString> misplaced_dates(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
+                                     const QString& query)
+{
+    std::vector<QString> misplaced;
+    Connection::Kept dates = c.kept_query(query, end_text);
+    while (dates->executeStep())
+        if (!reports::on_or_before(memo.key(reports::raw_text(*dates, 0)), end)) misplaced.push_back(sql::text(*dates, 0));
+    return misplaced;
+}
+
 // The movements up to the end: the kept balance of each account less its
 // movements dated (by text) after the end and less those whose date text, read
 // once per distinct text, is not on or before the end (unreadable ones too).
@@ -54,11 +68,9 @@ QHash<qint64, qint64> balances_by_end(Connection& c, DateMemo& memo, const Local
                                                          " WHERE transaction_date > ? GROUP BY +account_id"),
                                           end_text);
     less(after);
-    std::vector<QString> misplaced;
-    Connection::Kept dates = c.kept_query(
-        QStringLiteral("SELECT DISTINCT transaction_date FROM account_transactions WHERE transaction_date <= ?"), end_text);
-    while (dates->executeStep())
-        if (!reports::on_or_before(memo.key(reports::raw_text(*dates, 0)), end)) misplaced.push_back(sql::text(*dates, 0));
+    const std::vector<QString> misplaced = misplaced_dates(
+        c, memo, end, end_text,
+        QStringLiteral("SELECT DISTINCT transaction_date FROM account_transactions WHERE transaction_date <= ?"));
     for (const QString& text : misplaced) {
         Connection::Kept st = c.kept_query(QStringLiteral("SELECT account_id, SUM(amount) FROM account_transactions"
                                                           " WHERE transaction_date = ? GROUP BY +account_id"),
@@ -107,38 +119,89 @@ void add_insurance(Connection& c, DateMemo& memo, const LocalDateKey& end, const
     for (const NamedAmount& row : r.insurance_rows) r.insurance_receivables_total += row.amount;
 }
 
+// Rows of (invoice id, amount) whose condition ends with their date column,
+// and the query of that column's distinct texts up to ?1 (a superset will do).
+struct DatedRows {
+    const char* rows;
+    const char* dates;
+};
+
+// The invoices themselves, and what settles them: payments with their
+// discounts, cleared single-invoice cheques and the cleared plan cheques'
+// shares. "+status" leaves the cheques to their clearance date index.
+const DatedRows INVOICES = {"SELECT id, 0 FROM purchase_invoices WHERE invoice_date",
+                            "SELECT DISTINCT invoice_date FROM purchase_invoices WHERE invoice_date <= ?"};
+const DatedRows SETTLEMENTS[] = {
+    {"SELECT invoice_id, amount + discount_amount FROM invoice_payments WHERE payment_date",
+     "SELECT DISTINCT payment_date FROM invoice_payments WHERE payment_date <= ?"},
+    {"SELECT invoice_id, amount FROM invoice_checks WHERE +status = 'cleared' AND clearance_date",
+     "SELECT DISTINCT clearance_date FROM invoice_checks WHERE clearance_date <= ?"},
+    {"SELECT al.invoice_id, al.amount FROM planned_checks pc JOIN planned_check_allocations al ON al.check_id = pc.id"
+     " WHERE +pc.status = 'cleared' AND pc.clearance_date",
+     "SELECT DISTINCT clearance_date FROM planned_checks WHERE clearance_date <= ?"}};
+
+// Each row whose date is not on or before the end: dated (by text) after it,
+// or a text that compares before it but does not read as such a day.
+template <class Each>
+void outside_end(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
+                 const DatedRows& source, Each each)
+{
+    const QString rows = QString::fromLatin1(source.rows);
+    auto take = [&](Connection::Kept& st) {
+        while (st->executeStep()) each(sql::int64(*st, 0), sql::int64(*st, 1));
+    };
+    Connection::Kept after = c.kept_query(rows + QStringLiteral(" > ?"), end_text);
+    take(after);
+    for (const QString& text : misplaced_dates(c, memo, end, end_text, QString::fromLatin1(source.dates))) {
+        Connection::Kept st = c.kept_query(rows + QStringLiteral(" = ?"), text);
+        take(st);
+    }
+}
+
+struct SupplierOwed {
+    qint64 count = 0;
+    qint64 amount = 0;
+};
+
+// What each invoice dated by the end still owes at the end: its total less
+// what settled it by then, never below nothing. The kept figures count every
+// payment and cleared cheque to this day; what falls after the end is given back.
 void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
                   FinancialPosition& r)
 {
-    QHash<qint64, qint64> paid = sums_by_date(
-        c, memo, end,
-        QStringLiteral("SELECT invoice_id, payment_date, amount + discount_amount FROM invoice_payments"
-                       " WHERE payment_date <= ?"),
-        end_text);
-    const QString cleared[] = {
-        QStringLiteral("SELECT invoice_id, clearance_date, amount FROM invoice_checks"
-                       " WHERE status = 'cleared' AND clearance_date <= ?"),
-        QStringLiteral("SELECT al.invoice_id, pc.clearance_date, al.amount FROM planned_checks pc"
-                       " JOIN planned_check_allocations al ON al.check_id = pc.id"
-                       " WHERE pc.status = 'cleared' AND pc.clearance_date <= ?")};
-    for (const QString& query : cleared) {
-        const QHash<qint64, qint64> part = sums_by_date(c, memo, end, query, end_text);
-        for (auto it = part.cbegin(); it != part.cend(); ++it) paid[it.key()] += it.value();
-    }
-    QHash<QString, SupplierLiabilityRow> suppliers;
-    Connection::Kept st = c.kept_query(
-        QStringLiteral("SELECT id, invoice_date, total_amount, company_id FROM purchase_invoices WHERE invoice_date <= ?"),
-        end_text);
-    const QHash<qint64, QString> companies = reports::company_names(c);
-    while (st->executeStep()) {
-        if (!reports::on_or_before(memo.key(reports::raw_text(*st, 1)), end)) continue;
-        const qint64 owes = std::max<qint64>(0, sql::int64(*st, 2) - paid.value(sql::int64(*st, 0)));
+    QSet<qint64> later;
+    outside_end(c, memo, end, end_text, INVOICES, [&](qint64 id, qint64) { later.insert(id); });
+    QHash<qint64, qint64> settled_after;
+    for (const DatedRows& source : SETTLEMENTS)
+        outside_end(c, memo, end, end_text, source, [&](qint64 id, qint64 amount) { settled_after[id] += amount; });
+
+    // In the company index's order, so each supplier's invoices come together.
+    QHash<qint64, SupplierOwed> owed;
+    IntRows kept(c, QStringLiteral("SELECT invoice_id, company_id, total_amount - direct_paid - plan_paid"
+                                   " FROM invoice_settlement_figures"));
+    SupplierOwed* supplier = nullptr;
+    qint64 company = 0;
+    while (kept.next()) {
+        const qint64 id = kept[0];
+        if (later.contains(id)) continue;
+        const qint64 owes = kept[2] + settled_after.value(id);
         if (owes <= 0) continue;
-        const QString name = companies.value(sql::int64(*st, 3));
+        if (!supplier || company != kept[1]) {
+            company = kept[1];
+            supplier = &owed[company];
+        }
+        supplier->count += 1;
+        supplier->amount += owes;
+    }
+
+    const QHash<qint64, QString> companies = reports::company_names(c);
+    QHash<QString, SupplierLiabilityRow> suppliers;
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
+        const QString name = companies.value(it.key());
         SupplierLiabilityRow& row = suppliers[name];
         row.name = name;
-        row.invoice_count += 1;
-        row.amount += owes;
+        row.invoice_count += it->count;
+        row.amount += it->amount;
     }
     for (const SupplierLiabilityRow& row : suppliers) r.supplier_liabilities.push_back(row);
     reports::rank_by_amount(r.supplier_liabilities);

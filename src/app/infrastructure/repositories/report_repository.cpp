@@ -51,3 +51,9 @@ PeriodOverview ReportRepository::overview(const QString& date_from, const QStrin
 {
     return m_database->reports().overview(date_from, date_to);
 }
+
+void ReportRepository::use_report_page_cache() const
+{
+    constexpr int REPORT_PAGE_CACHE_KIB = 8192;
+    m_database->limit_page_cache(REPORT_PAGE_CACHE_KIB);
+}

@@ -27,6 +27,11 @@ public:
     ProfitLossReport managerial_profit_loss(const QString& date_from, const QString& date_to) const;
     PeriodOverview overview(const QString& date_from, const QString& date_to) const;
 
+    // For a thread that only reads reports: a report passes through its rows
+    // once, so a small page cache serves it as well as a large one, and each
+    // worker's cache adds to the memory of the whole set.
+    void use_report_page_cache() const;
+
 private:
     std::shared_ptr<Database> m_database;
 };
