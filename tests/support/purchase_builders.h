@@ -6,6 +6,7 @@
 #include "support/account_builders.h"  // count_rows
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 qint64 add_account(const Database& db, const QString& name, const QString& type, qint64 balance, bool active = true);
@@ -18,3 +19,5 @@ qint64 add_legacy_check(const Database& db, qint64 invoice_id, qint64 account_id
                         const QString& status = QStringLiteral("waiting"),
                         const QString& due_date = QStringLiteral("۱۴۰۳/۰۳/۰۱"));
 QString invoice_status(const Database& db, qint64 invoice_id);
+// "id:paid:reserved:remaining:available:open" of every invoice through a figures table.
+QStringList figures_through(const Database& db, const QString& table);

@@ -497,15 +497,21 @@ void BackupPage::progress_changed(int percent)
 
 void BackupPage::set_transferring(bool on) { m_cancel->setVisible(on && m_client); }
 
-void BackupPage::cancel_transfer()
+// A half-written download is no backup: nothing of it stays.
+void BackupPage::stop_transfers()
 {
-    if (!m_client) return;
     m_client->close_downloads();
     m_client->abort_all();
     for (const auto& [part, download] : m_downloads) QFile::remove(part);
     m_downloads.clear();
     m_upload_running = false;
     set_transferring(false);
+}
+
+void BackupPage::cancel_transfer()
+{
+    if (!m_client) return;
+    stop_transfers();
     enable_create_by_settings();
     m_status->setText(QStringLiteral("انتقال لغو شد."));
 }
@@ -592,15 +598,7 @@ void BackupPage::check_schedule()
 bool BackupPage::prepare_for_shutdown(int timeout_ms)
 {
     m_timer->stop();
-    if (m_client) {
-        m_client->close_downloads();
-        m_client->abort_all();
-        // A half-written download is no backup: nothing of it stays.
-        for (const auto& [part, download] : m_downloads) QFile::remove(part);
-        m_downloads.clear();
-        m_upload_running = false;
-        set_transferring(false);
-    }
+    if (m_client) stop_transfers();
     if (!worker_running()) return true;
     m_worker->requestInterruption();
     return m_worker->wait(QDeadlineTimer(timeout_ms));

@@ -117,6 +117,7 @@ private:
     void start_download(const QJsonObject& entry, const QString& target, bool download_only);
     void forget_failed_downloads();
     void set_transferring(bool on);
+    void stop_transfers();
     void enable_create_by_settings();
     bool settings_enabled() const;
 

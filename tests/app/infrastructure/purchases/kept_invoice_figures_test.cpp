@@ -14,23 +14,6 @@
 
 namespace {
 
-// "id:paid:reserved:remaining:available:open" of every invoice through a figures table.
-QStringList figures_through(const Database& db, const QString& table)
-{
-    return db.read([&](Connection& c) {
-        QStringList rows;
-        SQLite::Statement st = c.query(QStringLiteral("SELECT id, paid_amount, reserved_check_amount, remaining_amount,"
-                                                      " available_payment_amount, open_check_count FROM ") +
-                                       table + QStringLiteral(" inv ORDER BY id"));
-        while (st.executeStep()) {
-            QStringList row;
-            for (int i = 0; i < 6; ++i) row << QString::fromStdString(st.getColumn(i).getString());
-            rows << row.join(QLatin1Char(':'));
-        }
-        return rows;
-    });
-}
-
 QStringList rows_of(const Database& db, const QString& query)
 {
     return db.read([&](Connection& c) {

@@ -243,20 +243,7 @@ TEST_F(PurchaseStoreTest, TheWholeListAndASingleInvoiceWorkOutTheSameFigures)
     });
     add_invoice(*db, company, "FREE", 1'234);
 
-    const auto figures = [&](const QString& table) {
-        return db->read([&](Connection& c) {
-            QStringList rows;
-            SQLite::Statement st = c.query(QStringLiteral("SELECT id, paid_amount, reserved_check_amount, remaining_amount,"
-                                                          " available_payment_amount, open_check_count FROM ") +
-                                           table + QStringLiteral(" inv ORDER BY id"));
-            while (st.executeStep()) {
-                QStringList row;
-                for (int i = 0; i < 6; ++i) row << QString::fromStdString(st.getColumn(i).getString());
-                rows << row.join(QLatin1Char(':'));
-            }
-            return rows;
-        });
-    };
+    const auto figures = [&](const QString& table) { return figures_through(*db, table); };
     const QStringList scanned = figures(store::invoice_figures_table());
     EXPECT_EQ(scanned, figures(store::invoice_figures_from_rows_table()));
     EXPECT_EQ(scanned.size(), 5);
