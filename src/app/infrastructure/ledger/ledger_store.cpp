@@ -15,7 +15,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <future>
+
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -325,27 +328,94 @@ std::vector<TrialBalanceRow> LedgerStore::trial_balance(const QString& date_from
     });
 }
 
-QStringList LedgerStore::file_problems(Connection& c) const
+namespace {
+
+// The ledger's tables the engine checks; the first three are large enough to
+// be checked on connections of their own, side by side with the report.
+constexpr const char* CHECKED_APART[] = {"journal_entries", "journal_lines", "account_transactions"};
+constexpr const char* CHECKED_HERE[] = {"ledger_accounts", "accounting_periods"};
+
+QStringList checked_lines(Connection& c, const char* table)
 {
+    QStringList problems;
+    SQLite::Statement check = c.query(QStringLiteral("PRAGMA quick_check(%1)").arg(sql::quote_identifier(QString::fromLatin1(table))));
+    while (check.executeStep())
+        if (const QString line = sql::text(check, 0); line != QLatin1String("ok")) problems << line;
+    return problems;
+}
+
+// One table's check on a read-only connection of its own; nothing when that
+// connection cannot be had or the check cannot finish, and the caller's
+// connection checks the table instead.
+std::optional<QStringList> checked_apart(const QByteArray& file, const char* table)
+{
+    sqlite3* db = nullptr;
+    std::optional<QStringList> out;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        const QByteArray text = "PRAGMA quick_check(\"" + QByteArray(table) + "\")";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            QStringList problems;
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                const QString read = line ? QString::fromUtf8(line) : QString();
+                if (read != QLatin1String("ok")) problems << read;
+            }
+            if (rc == SQLITE_DONE) out = problems;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
+
+}  // namespace
+
+struct LedgerStore::FileCheckRun {
+    FileCheck key;
+    std::optional<QStringList> kept;  // the verdict of an unchanged file
+    std::vector<std::future<std::optional<QStringList>>> apart;
+};
+
+std::shared_ptr<LedgerStore::FileCheckRun> LedgerStore::start_file_check(Connection& c) const
+{
+    auto run = std::make_shared<FileCheckRun>();
     const qint64 version = c.scalar_int(QStringLiteral("PRAGMA data_version")).value_or(0);
     const qint64 changes = sqlite3_total_changes64(c.raw().getHandle());
     const void* key = c.raw().getHandle();
+    const QByteArray file = QFile::encodeName(QFileInfo(database().path()).absoluteFilePath());
     struct stat st {};
-    const qint64 file_id = ::stat(QFile::encodeName(database().path()).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+    const bool on_disk = ::stat(file.constData(), &st) == 0;
+    const qint64 file_id = on_disk ? qint64(st.st_ino) : -1;
+    run->key = FileCheck{key, version, changes, file_id, {}};
     {
         std::lock_guard lock(m_checks_guard);
         const FileCheck& kept = m_file_check;
-        if (kept.connection == key && kept.data_version == version && kept.changes == changes && kept.file_id == file_id)
-            return kept.problems;
+        if (kept.connection == key && kept.data_version == version && kept.changes == changes && kept.file_id == file_id) {
+            run->kept = kept.problems;
+            return run;
+        }
     }
+    if (on_disk)
+        for (const char* table : CHECKED_APART)
+            run->apart.push_back(std::async(std::launch::async, [file, table] { return checked_apart(file, table); }));
+    return run;
+}
+
+QStringList LedgerStore::finish_file_check(Connection& c, FileCheckRun& run) const
+{
+    if (run.kept) return *run.kept;
     QStringList problems;
-    for (const char* table : {"journal_entries", "journal_lines", "ledger_accounts", "accounting_periods", "account_transactions"}) {
-        SQLite::Statement check = c.query(QStringLiteral("PRAGMA quick_check(%1)").arg(sql::quote_identifier(QString::fromLatin1(table))));
-        while (check.executeStep())
-            if (const QString line = sql::text(check, 0); line != QLatin1String("ok")) problems << line;
+    for (size_t i = 0; i < std::size(CHECKED_APART); ++i) {
+        const std::optional<QStringList> found = i < run.apart.size() ? run.apart[i].get() : std::nullopt;
+        problems << (found ? *found : checked_lines(c, CHECKED_APART[i]));
     }
+    for (const char* table : CHECKED_HERE) problems << checked_lines(c, table);
     std::lock_guard lock(m_checks_guard);
-    m_file_check = FileCheck{key, version, changes, file_id, problems};
+    m_file_check = run.key;
+    m_file_check.problems = problems;
     return problems;
 }
 
@@ -354,35 +424,49 @@ LedgerIntegrityReport LedgerStore::integrity_report(const QString& date_from, co
     const QString from = bound(date_from);
     const QString to = bound(date_to);
     return read([&](Connection& c) {
+        const std::shared_ptr<FileCheckRun> check = start_file_check(c);
+        if (check->kept && !check->kept->isEmpty()) return LedgerIntegrityReport{.ok = false, .file_problems = *check->kept};
         LedgerIntegrityReport report;
-        report.file_problems = file_problems(c);
-        if (!report.file_problems.isEmpty()) {
-            report.ok = false;
-            return report;
+        // A damaged table can make the report's own reads fail; the check's verdict then says why.
+        std::exception_ptr failed;
+        try {
+            report = integrity_figures(c, from, to);
+        } catch (...) {
+            failed = std::current_exception();
         }
-        report.unbalanced_entries = ledger::unbalanced_entries(c, from, to);
-        // A movement of 0 cannot carry a mirror, so it is not waiting for one. The
-        // unique index on active sources holds one posted mirror per movement at
-        // most; reading each side once and matching them here is cheaper than a
-        // lookup per mirror or per movement.
-        std::vector<qint64> moving;
-        for (IntRows st(c, QStringLiteral("SELECT id FROM account_transactions WHERE amount <> 0"));
-             st.next();)
-            moving.push_back(st[0]);
-        std::sort(moving.begin(), moving.end());
-        qint64 mirrored = 0;
-        for (IntRows st(c, QStringLiteral("SELECT source_id FROM journal_entries "
-                                                                 "WHERE source_type = 'account_transaction' AND ") +
-                                                  ledger::active_source_condition());
-             st.next();)
-            if (std::binary_search(moving.begin(), moving.end(), st[0])) ++mirrored;
-        report.unmigrated_transactions = qint64(moving.size()) - mirrored;
-        report.suspense_balance =
-            c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM journal_lines l "
-                                        "JOIN ledger_accounts a ON a.id = l.ledger_account_id WHERE a.code = ?"),
-                         ledger::SUSPENSE_CODE)
-                .value_or(0);
-        report.ok = report.unbalanced_entries.empty() && report.unmigrated_transactions == 0;
+        if (QStringList problems = finish_file_check(c, *check); !problems.isEmpty())
+            return LedgerIntegrityReport{.ok = false, .file_problems = problems};
+        if (failed) std::rethrow_exception(failed);
         return report;
     });
 }
+
+LedgerIntegrityReport LedgerStore::integrity_figures(Connection& c, const QString& from, const QString& to) const
+{
+    LedgerIntegrityReport report;
+    report.unbalanced_entries = ledger::unbalanced_entries(c, from, to);
+    // A movement of 0 cannot carry a mirror, so it is not waiting for one. The
+    // unique index on active sources holds one posted mirror per movement at
+    // most; reading each side once and matching them here is cheaper than a
+    // lookup per mirror or per movement.
+    std::vector<qint64> moving;
+    for (IntRows st(c, QStringLiteral("SELECT id FROM account_transactions WHERE amount <> 0"));
+         st.next();)
+        moving.push_back(st[0]);
+    std::sort(moving.begin(), moving.end());
+    qint64 mirrored = 0;
+    for (IntRows st(c, QStringLiteral("SELECT source_id FROM journal_entries "
+                                                             "WHERE source_type = 'account_transaction' AND ") +
+                                              ledger::active_source_condition());
+         st.next();)
+        if (std::binary_search(moving.begin(), moving.end(), st[0])) ++mirrored;
+    report.unmigrated_transactions = qint64(moving.size()) - mirrored;
+    report.suspense_balance =
+        c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM journal_lines l "
+                                    "JOIN ledger_accounts a ON a.id = l.ledger_account_id WHERE a.code = ?"),
+                     ledger::SUSPENSE_CODE)
+            .value_or(0);
+    report.ok = report.unbalanced_entries.empty() && report.unmigrated_transactions == 0;
+    return report;
+}
+

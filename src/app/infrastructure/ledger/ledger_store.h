@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -54,7 +55,11 @@ private:
         qint64 file_id = -1;  // a file renamed over the path is checked anew
         QStringList problems;
     };
-    QStringList file_problems(Connection& c) const;
+    struct FileCheckRun;
+    // The kept verdict, or the checks started (the large tables beside the caller).
+    std::shared_ptr<FileCheckRun> start_file_check(Connection& c) const;
+    QStringList finish_file_check(Connection& c, FileCheckRun& run) const;
+    LedgerIntegrityReport integrity_figures(Connection& c, const QString& from, const QString& to) const;
     mutable std::mutex m_checks_guard;
     mutable FileCheck m_file_check;
 
