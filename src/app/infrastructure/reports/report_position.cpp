@@ -68,9 +68,14 @@ QHash<qint64, qint64> balances_by_end(Connection& c, DateMemo& memo, const Local
                                                          " WHERE transaction_date > ? GROUP BY +account_id"),
                                           end_text);
     less(after);
+    // Many movements share a day: each next text is one seek in the date index
+    // rather than a step over every movement of the day before.
     const std::vector<QString> misplaced = misplaced_dates(
         c, memo, end, end_text,
-        QStringLiteral("SELECT DISTINCT transaction_date FROM account_transactions WHERE transaction_date <= ?"));
+        QStringLiteral("WITH RECURSIVE d(v) AS (SELECT MIN(transaction_date) FROM account_transactions"
+                       " WHERE transaction_date <= ?1 UNION ALL SELECT (SELECT MIN(transaction_date)"
+                       " FROM account_transactions WHERE transaction_date > d.v AND transaction_date <= ?1)"
+                       " FROM d WHERE d.v IS NOT NULL) SELECT v FROM d WHERE v IS NOT NULL"));
     for (const QString& text : misplaced) {
         Connection::Kept st = c.kept_query(QStringLiteral("SELECT account_id, SUM(amount) FROM account_transactions"
                                                           " WHERE transaction_date = ? GROUP BY +account_id"),
