@@ -9,6 +9,27 @@ const QString PERIOD_ORDER_MESSAGE = QStringLiteral("تاریخ شروع نمی�
 
 namespace reports {
 
+namespace {
+
+// A stored date as the store writes it, "yyyy/MM/dd" in Persian digits (two
+// bytes each in UTF-8), taken apart without making a string of it; none otherwise.
+std::optional<LocalDateKey> canonical_digits(std::string_view utf8)
+{
+    constexpr size_t DIGIT_AT[8] = {0, 2, 4, 6, 9, 11, 14, 16};
+    constexpr int PART_OF[8] = {0, 0, 0, 0, 1, 1, 2, 2};
+    if (utf8.size() != 18 || utf8[8] != '/' || utf8[13] != '/') return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    for (size_t d = 0; d < 8; ++d) {
+        const auto lead = static_cast<unsigned char>(utf8[DIGIT_AT[d]]);
+        const auto next = static_cast<unsigned char>(utf8[DIGIT_AT[d] + 1]);
+        if (lead != 0xDB || next < 0xB0 || next > 0xB9) return std::nullopt;  // U+06F0 to U+06F9
+        parts[PART_OF[d]] = parts[PART_OF[d]] * 10 + (next - 0xB0);
+    }
+    return LocalDateKey{parts[0], parts[1], parts[2]};
+}
+
+}  // namespace
+
 const LocalDateKey* DateMemo::key(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -20,8 +41,14 @@ const LocalDateKey* DateMemo::key(std::string_view utf8)
     auto it = m_keys.find(utf8);
     if (it == m_keys.end()) {
         std::optional<LocalDateKey> parsed;
-        const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        if (!text.trimmed().isEmpty()) {
+        if (const std::optional<LocalDateKey> k = canonical_digits(utf8)) {
+            try {
+                key_to_date(*k);  // the test a full reading of such a text comes down to
+                parsed = k;
+            } catch (const UserError&) {
+            }
+        } else if (const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+                   !text.trimmed().isEmpty()) {
             try {
                 const LocalDateKey k = local_date_key(text);
                 key_to_date(k);  // the day must exist in its calendar

@@ -422,7 +422,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 39> INDEXES = {{
+const std::array<IndexDefinition, 41> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -478,6 +478,9 @@ const std::array<IndexDefinition, 39> INDEXES = {{
     {"idx_invoice_payments_date", "invoice_payments", {"payment_date"}},
     {"idx_planned_checks_clearance", "planned_checks", {"clearance_date", "status"}},
     {"idx_invoice_checks_clearance", "invoice_checks", {"clearance_date", "status"}},
+    // The cheque report counts the cheques returned in its period from these, not from every cheque.
+    {"idx_planned_checks_return", "planned_checks", {"return_date"}},
+    {"idx_invoice_checks_return", "invoice_checks", {"return_date"}},
 }};
 
 const std::array<RetiredIndex, 3> RETIRED_INDEXES = {{

@@ -24,7 +24,7 @@ struct IndexDefinition {
     const char* table;
     std::array<const char*, 5> columns;  // unused places are null
 };
-extern const std::array<IndexDefinition, 39> INDEXES;
+extern const std::array<IndexDefinition, 41> INDEXES;
 
 // An index on the first column of a wider one: every read it served takes the
 // wider one, and every row written paid for both. Dropped once the wider one is there.

@@ -76,6 +76,34 @@ TEST(ReportRules, ADateThatDoesNotParseIsInNoPeriod)
     EXPECT_EQ(memo.key(jdate(1403, 5, 1)), memo.key(jdate(1403, 5, 1)));  // parsed once, kept
 }
 
+TEST(ReportRules, ADateReadsAsItsDayInEveryWrittenFormAndAnImpossibleDayAsNone)
+{
+    struct Case {
+        QString text;
+        std::optional<LocalDateKey> key;
+    };
+    const Case cases[] = {
+        {QStringLiteral("۱۴۰۳/۱۲/۳۰"), LocalDateKey{1403, 12, 30}},  // Esfand of a leap year
+        {QStringLiteral("۱۴۰۴/۱۲/۳۰"), std::nullopt},                 // ... and of a common one
+        {QStringLiteral("۱۴۰۳/۰۶/۳۱"), LocalDateKey{1403, 6, 31}},
+        {QStringLiteral("۱۴۰۳/۰۰/۱۰"), std::nullopt},
+        {QStringLiteral("۱۴۰۳/۰۵/۰۰"), std::nullopt},
+        {QStringLiteral("۲۰۲۴/۰۲/۲۹"), LocalDateKey{2024, 2, 29}},  // Gregorian
+        {QStringLiteral("۲۰۲۳/۰۲/۲۹"), std::nullopt},
+        {QStringLiteral("۱۴۰۳/۵/۱"), LocalDateKey{1403, 5, 1}},
+        {QStringLiteral("1403/05/01"), LocalDateKey{1403, 5, 1}},
+        {QStringLiteral("١٤٠٣/٠٥/٠١"), LocalDateKey{1403, 5, 1}},  // Arabic-Indic digits
+        {QStringLiteral("۱۴۰۳/۰۵-۰۱"), LocalDateKey{1403, 5, 1}},
+        {QStringLiteral("۰۱/۰۵/۱۴۰۳"), LocalDateKey{1403, 5, 1}},  // day first
+    };
+    reports::DateMemo memo;
+    for (const Case& c : cases) {
+        const LocalDateKey* key = memo.key(c.text);
+        ASSERT_EQ(key != nullptr, c.key.has_value()) << c.text.toStdString();
+        if (key) EXPECT_TRUE(*key == *c.key) << c.text.toStdString();
+    }
+}
+
 TEST(ReportRules, AStartAfterTheEndIsRefused)
 {
     EXPECT_EQ(refusal_of([] { reports::period_keys(jdate(1403, 2, 2), jdate(1403, 2, 1)); }), QStringLiteral("تاریخ شروع نمیتواند بعد از تاریخ پایان باشد."));

@@ -93,7 +93,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "idx_planned_checks_status", "idx_purchase_invoices_company_date", "idx_invoice_settlement_figures_company",
         "idx_purchase_invoices_open", "idx_planned_checks_due", "idx_invoice_checks_due",
         "idx_purchase_invoices_open_amounts", "idx_insurance_receivables_due",
-        "idx_invoice_payments_date", "idx_planned_checks_clearance", "idx_invoice_checks_clearance"};
+        "idx_invoice_payments_date", "idx_planned_checks_clearance", "idx_invoice_checks_clearance",
+        "idx_planned_checks_return", "idx_invoice_checks_return"};
     expected_indexes.sort();
     EXPECT_EQ(indexes, expected_indexes);
 

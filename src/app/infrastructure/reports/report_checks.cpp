@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 
 namespace {
@@ -34,11 +35,33 @@ bool is_open(const QString& status)
     return status == QLatin1String("waiting") || status == QLatin1String("delivered");
 }
 
-// Every cheque of both sources, with the few columns the counts need.
-const char* const ALL_CHECKS =
-    "SELECT pc.amount, pc.due_date, pc.status, pc.clearance_date, pc.return_date FROM planned_checks pc"
-    " WHERE EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
-    " UNION ALL SELECT amount, due_date, status, clearance_date, return_date FROM invoice_checks";
+// The due-date texts of both sources, each once, from their due-date indexes,
+// and whether a planned cheque that settles an invoice has a given one.
+const char* const PLANNED_DUE_TEXTS = "SELECT DISTINCT due_date FROM planned_checks";
+const char* const LEGACY_DUE_TEXTS = "SELECT DISTINCT due_date FROM invoice_checks";
+const char* const COUNTED_DUE_TEXT =
+    "SELECT EXISTS (SELECT 1 FROM planned_checks pc WHERE pc.due_date = ?"
+    " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id))";
+
+// The cheques the counts take, a planned one only while it settles an invoice:
+// the open ones whatever their due date (by the status indexes), and those
+// cleared and returned dated (by text) in the period (by the date indexes).
+const char* const OPEN_CHECKS =
+    "SELECT pc.amount, pc.due_date FROM planned_checks pc WHERE pc.status IN ('waiting', 'delivered')"
+    " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
+    " UNION ALL SELECT amount, due_date FROM invoice_checks WHERE status IN ('waiting', 'delivered')";
+const char* const CLEARED_CHECKS =
+    "SELECT pc.amount, pc.clearance_date FROM planned_checks pc WHERE pc.clearance_date BETWEEN ?1 AND ?2"
+    " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
+    " UNION ALL SELECT amount, clearance_date FROM invoice_checks WHERE clearance_date BETWEEN ?1 AND ?2";
+const char* const RETURNED_CHECKS =
+    "SELECT pc.amount, pc.return_date FROM planned_checks pc WHERE pc.return_date BETWEEN ?1 AND ?2"
+    " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
+    " UNION ALL SELECT amount, return_date FROM invoice_checks WHERE return_date BETWEEN ?1 AND ?2";
+
+const char* const PERIOD_CHECK_COUNT =
+    "SELECT (SELECT COUNT(*) FROM planned_checks WHERE due_date BETWEEN ?1 AND ?2)"
+    " + (SELECT COUNT(*) FROM invoice_checks WHERE due_date BETWEEN ?1 AND ?2)";
 
 // The cheques due in the period as the cheque list gives them.
 const char* const PERIOD_CHECKS =
@@ -101,151 +124,223 @@ Row& group_row(std::vector<Row>& rows, QHash<QString, size_t>& index, const QStr
     return rows[*it];
 }
 
+// Fails with the date message when a counted cheque's due date cannot be read:
+// each distinct text is read once, and only an unreadable one looks at its cheques.
+void refuse_unreadable_due_dates(Connection& c, DateMemo& memo)
+{
+    std::vector<QString> unreadable;
+    Connection::Kept planned = c.kept_query(QString::fromUtf8(PLANNED_DUE_TEXTS));
+    while (planned->executeStep())
+        if (!memo.key(reports::raw_text(*planned, 0))) unreadable.push_back(sql::text(*planned, 0));
+    for (const QString& text : unreadable)
+        if (c.scalar_int(QString::fromUtf8(COUNTED_DUE_TEXT), text).value_or(0) != 0)
+            throw UserError(INVALID_DATE_MESSAGE);
+    Connection::Kept legacy = c.kept_query(QString::fromUtf8(LEGACY_DUE_TEXTS));
+    while (legacy->executeStep())
+        if (!memo.key(reports::raw_text(*legacy, 0))) throw UserError(INVALID_DATE_MESSAGE);
+}
+
+// Overdue and due soon at the end, cleared and returned in the period.
+void add_counts(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
+                CheckReport& r)
+{
+    const LocalDateKey soon_end = add_days_key(period.end, 30);
+    Connection::Kept open = c.kept_query(QString::fromUtf8(OPEN_CHECKS));
+    while (open->executeStep()) {
+        const qint64 amount = sql::int64(*open, 0);
+        const LocalDateKey* due = memo.key(reports::raw_text(*open, 1));
+        if (!due) throw UserError(INVALID_DATE_MESSAGE);
+        if (*due < period.end) {
+            r.overdue_count += 1;
+            r.overdue_amount += amount;
+        } else if (*due <= soon_end) {
+            r.upcoming_30_count += 1;
+            r.upcoming_30_amount += amount;
+        }
+    }
+    auto dated_in_period = [&](const char* query, qint64& count, qint64& amount) {
+        Connection::Kept st = c.kept_query(QString::fromUtf8(query), texts.from, texts.to);
+        while (st->executeStep())
+            if (reports::in_period(memo.key(reports::raw_text(*st, 1)), period)) {
+                count += 1;
+                amount += sql::int64(*st, 0);
+            }
+    };
+    dated_in_period(CLEARED_CHECKS, r.cleared_count, r.cleared_amount);
+    dated_in_period(RETURNED_CHECKS, r.returned_count, r.returned_amount);
+}
+
+// The cheques due (by text) in the period, read straight into the report's
+// rows, and each one's due date as read (none when unreadable).
+std::vector<const LocalDateKey*> read_period_rows(Connection& c, DateMemo& memo, const reports::PeriodTexts& texts,
+                                                  std::vector<CheckReportRow>& rows)
+{
+    const qint64 count = c.scalar_int(QString::fromUtf8(PERIOD_CHECK_COUNT), texts.from, texts.to).value_or(0);
+    rows.reserve(size_t(count));
+    std::vector<const LocalDateKey*> due;
+    due.reserve(size_t(count));
+    const QHash<qint64, QString> companies = reports::company_names(c);
+    const QHash<qint64, QString> accounts = reports::account_names(c);
+    reports::TextMemo shared;
+    Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
+    while (st->executeStep()) {
+        ManagedCheck& check = rows.emplace_back(CheckReportRow{.check = read_check(*st, shared)}).check;
+        check.company_name = companies.value(check.company_id);
+        check.account_name = accounts.value(check.account_id);
+        due.push_back(memo.key(reports::raw_text(*st, 4)));
+    }
+    return due;
+}
+
+// Each planned cheque's invoice numbers, joined in invoice order.
+void add_invoice_numbers(Connection& c, std::vector<CheckReportRow>& rows)
+{
+    static const QString SEPARATOR = QStringLiteral("، ");
+    std::vector<std::pair<qint64, size_t>> planned;  // cheque id, row
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].check.source == QLatin1String("planned")) planned.push_back({rows[i].check.id, i});
+    auto add = [&](ManagedCheck& check, const SQLite::Statement& st) {
+        if (check.invoice_count++ > 0) check.invoice_numbers += SEPARATOR;
+        check.invoice_numbers += sql::text(st, 1);
+    };
+    if (qsizetype(planned.size()) <= ONE_READ_FROM) {
+        for (const auto& [id, i] : planned) {
+            Connection::Kept al = c.kept_query(QString::fromUtf8(CHECK_ALLOCATIONS), id);
+            while (al->executeStep()) add(rows[i].check, *al);
+        }
+        return;
+    }
+    // Both in cheque order: one pass over every allocation.
+    std::sort(planned.begin(), planned.end());
+    auto next = planned.begin();
+    Connection::Kept al = c.kept_query(QString::fromUtf8(ALL_ALLOCATIONS));
+    while (next != planned.end() && al->executeStep()) {
+        const qint64 id = sql::int64(*al, 0);
+        while (next != planned.end() && next->first < id) ++next;
+        if (next != planned.end() && next->first == id) add(rows[next->second].check, *al);
+    }
+}
+
+// Keeps the rows listed (not a planned cheque settling no invoice, nor one due
+// outside the period) in due date, company and number order. The rows are
+// large: each moves about once, through the cycles of the order, in place.
+void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckReportRow>& rows,
+                          std::vector<const LocalDateKey*>& due)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ManagedCheck& check = rows[i].check;
+        if (check.source == QLatin1String("planned") && check.invoice_count == 0) continue;
+        if (!reports::in_period(due[i], period)) continue;
+        if (kept != i) {
+            rows[kept] = std::move(rows[i]);
+            due[kept] = due[i];
+        }
+        ++kept;
+    }
+    rows.erase(rows.begin() + std::ptrdiff_t(kept), rows.end());
+    due.resize(kept);
+
+    std::vector<size_t> order(kept);  // the row that belongs at each place
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        if (*due[x] != *due[y]) return *due[x] < *due[y];
+        const ManagedCheck& a = rows[x].check;
+        const ManagedCheck& b = rows[y].check;
+        if (a.company_name != b.company_name) return a.company_name < b.company_name;
+        return a.check_number < b.check_number;
+    });
+    std::vector<const LocalDateKey*> sorted_due(kept);
+    for (size_t k = 0; k < kept; ++k) sorted_due[k] = due[order[k]];
+    due = std::move(sorted_due);
+    for (size_t start = 0; start < kept; ++start) {
+        if (order[start] == start) continue;
+        CheckReportRow spare = std::move(rows[start]);
+        size_t hole = start;
+        while (order[hole] != start) {
+            const size_t from = order[hole];
+            rows[hole] = std::move(rows[from]);
+            order[hole] = hole;
+            hole = from;
+        }
+        rows[hole] = std::move(spare);
+        order[hole] = hole;
+    }
+}
+
+// Each listed row's urgency at the end, and the figures and groups of the period's rows.
+void add_period_figures(const reports::PeriodKeys& period, const std::vector<const LocalDateKey*>& due_keys,
+                        CheckReport& r)
+{
+    QHash<QString, size_t> company_index, account_index;
+    std::map<std::pair<int, int>, CheckMonthRow> months;
+    std::unordered_map<qint64, QString> overdue_texts;  // by days overdue, shared by the rows
+    for (size_t i = 0; i < r.period_rows.size(); ++i) {
+        CheckReportRow& row = r.period_rows[i];
+        const ManagedCheck& check = row.check;
+        const LocalDateKey& due = *due_keys[i];
+        const qint64 days = days_between_keys(period.end, due);
+        row.days_from_end = days;
+        row.status_label = status_label(check.status);
+        if (check.status == QLatin1String("cleared") || check.status == QLatin1String("returned")) {
+            row.urgency = CLOSED;
+        } else if (days < 0) {
+            QString& text = overdue_texts[days];
+            if (text.isEmpty()) text = QString::number(-days) + DAYS_OVERDUE;
+            row.urgency = text;
+        } else {
+            row.urgency = DUE_TODAY;
+        }
+        const bool open = is_open(check.status);
+        const bool cleared = check.status == QLatin1String("cleared");
+        r.period_count += 1;
+        r.period_amount += check.amount;
+        if (check.status == QLatin1String("waiting")) {
+            r.waiting_count += 1;
+            r.waiting_amount += check.amount;
+        } else if (check.status == QLatin1String("delivered")) {
+            r.delivered_count += 1;
+            r.delivered_amount += check.amount;
+        }
+        CheckCompanyRow& company = group_row(r.company_rows, company_index, check.company_name);
+        company.count += 1;
+        company.amount += check.amount;
+        if (open) company.open_amount += check.amount;
+        if (cleared) company.cleared_amount += check.amount;
+        if (check.status == QLatin1String("returned")) company.returned_amount += check.amount;
+        CheckAccountRow& account = group_row(r.account_rows, account_index, check.account_name);
+        account.count += 1;
+        account.amount += check.amount;
+        if (open) account.open_amount += check.amount;
+        CheckMonthRow& month = months[{due.year, due.month}];
+        month.count += 1;
+        month.amount += check.amount;
+        if (open) month.open_amount += check.amount;
+        if (cleared) month.cleared_amount += check.amount;
+    }
+    reports::rank_by_amount(r.company_rows);
+    reports::rank_by_amount(r.account_rows);
+    for (auto& [ym, row] : months) {
+        row.month = reports::month_label(ym.first, ym.second);
+        r.month_rows.push_back(row);
+    }
+}
+
 }  // namespace
 
 CheckReport ReportStore::check_report(const QString& date_from, const QString& date_to) const
 {
     const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
     const reports::PeriodTexts texts = reports::period_texts(period);
-    const LocalDateKey soon_end = add_days_key(period.end, 30);
     return read([&](Connection& c) {
         DateMemo memo;
         CheckReport r{.date_from = date_from, .date_to = date_to};
-        Connection::Kept all = c.kept_query(QString::fromUtf8(ALL_CHECKS));
-        while (all->executeStep()) {
-            const qint64 amount = sql::int64(*all, 0);
-            const LocalDateKey* due = memo.key(reports::raw_text(*all, 1));
-            if (!due) throw UserError(INVALID_DATE_MESSAGE);
-            const std::string_view status = reports::raw_text(*all, 2);
-            if (status == std::string_view("waiting") || status == std::string_view("delivered")) {
-                if (*due < period.end) {
-                    r.overdue_count += 1;
-                    r.overdue_amount += amount;
-                } else if (*due <= soon_end) {
-                    r.upcoming_30_count += 1;
-                    r.upcoming_30_amount += amount;
-                }
-            }
-            if (reports::in_period(memo.key(reports::raw_text(*all, 3)), period)) {
-                r.cleared_count += 1;
-                r.cleared_amount += amount;
-            }
-            if (reports::in_period(memo.key(reports::raw_text(*all, 4)), period)) {
-                r.returned_count += 1;
-                r.returned_amount += amount;
-            }
-        }
-
-        std::vector<ManagedCheck> due_checks;
-        std::vector<const LocalDateKey*> due_keys;
-        qsizetype planned = 0;
-        const QHash<qint64, QString> companies = reports::company_names(c);
-        const QHash<qint64, QString> accounts = reports::account_names(c);
-        reports::TextMemo shared;
-        Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
-        while (st->executeStep()) {
-            due_checks.push_back(read_check(*st, shared));
-            due_keys.push_back(memo.key(reports::raw_text(*st, 4)));
-            due_checks.back().company_name = companies.value(due_checks.back().company_id);
-            due_checks.back().account_name = accounts.value(due_checks.back().account_id);
-            planned += due_checks.back().source == QLatin1String("planned");
-        }
-        // Each planned cheque's invoice numbers, joined as they are read.
-        QHash<qint64, std::pair<qint64, QString>> invoices_of;
-        auto read_allocations = [&](Connection::Kept& al) {
-            while (al->executeStep()) {
-                auto& [count, numbers] = invoices_of[sql::int64(*al, 0)];
-                if (count++ > 0) numbers += QStringLiteral("، ");
-                numbers += sql::text(*al, 1);
-            }
-        };
-        if (planned > ONE_READ_FROM) {
-            Connection::Kept al = c.kept_query(QString::fromUtf8(ALL_ALLOCATIONS));
-            read_allocations(al);
-        } else {
-            for (const ManagedCheck& check : due_checks)
-                if (check.source == QLatin1String("planned")) {
-                    Connection::Kept al = c.kept_query(QString::fromUtf8(CHECK_ALLOCATIONS), check.id);
-                    read_allocations(al);
-                }
-        }
-        // The listed cheques by position; the rows are large and move only once, into the report.
-        std::vector<size_t> listed;
-        std::vector<qint64> days_of(due_checks.size());
-        std::unordered_map<qint64, QString> overdue_texts;  // by days overdue, shared by the rows
-        for (size_t i = 0; i < due_checks.size(); ++i) {
-            ManagedCheck& check = due_checks[i];
-            if (check.source == QLatin1String("planned")) {
-                auto found = invoices_of.find(check.id);
-                if (found == invoices_of.end()) continue;  // a plan's cheque settling no invoice is not listed
-                check.invoice_count = found->first;
-                check.invoice_numbers = std::move(found->second);
-            }
-            if (!reports::in_period(due_keys[i], period)) continue;
-            days_of[i] = days_between_keys(period.end, *due_keys[i]);
-            listed.push_back(i);
-        }
-        std::stable_sort(listed.begin(), listed.end(), [&](size_t x, size_t y) {
-            if (*due_keys[x] != *due_keys[y]) return *due_keys[x] < *due_keys[y];
-            const ManagedCheck& a = due_checks[x];
-            const ManagedCheck& b = due_checks[y];
-            if (a.company_name != b.company_name) return a.company_name < b.company_name;
-            return a.check_number < b.check_number;
-        });
-
-        QHash<QString, size_t> company_index, account_index;
-        std::map<std::pair<int, int>, CheckMonthRow> months;
-        r.period_rows.reserve(listed.size());
-        for (size_t i : listed) {
-            const qint64 days = days_of[i];
-            QString urgency;
-            const QString& status = due_checks[i].status;
-            if (status == QLatin1String("cleared") || status == QLatin1String("returned")) {
-                urgency = CLOSED;
-            } else if (days < 0) {
-                QString& text = overdue_texts[days];
-                if (text.isEmpty()) text = QString::number(-days) + DAYS_OVERDUE;
-                urgency = text;
-            } else {
-                urgency = DUE_TODAY;
-            }
-            const QString label = status_label(status);
-            r.period_rows.push_back({std::move(due_checks[i]), days, label, urgency});
-            const ManagedCheck& check = r.period_rows.back().check;
-            const LocalDateKey& due = *due_keys[i];
-            const bool open = is_open(check.status);
-            const bool cleared = check.status == QLatin1String("cleared");
-            r.period_count += 1;
-            r.period_amount += check.amount;
-            if (check.status == QLatin1String("waiting")) {
-                r.waiting_count += 1;
-                r.waiting_amount += check.amount;
-            } else if (check.status == QLatin1String("delivered")) {
-                r.delivered_count += 1;
-                r.delivered_amount += check.amount;
-            }
-            CheckCompanyRow& company = group_row(r.company_rows, company_index, check.company_name);
-            company.count += 1;
-            company.amount += check.amount;
-            if (open) company.open_amount += check.amount;
-            if (cleared) company.cleared_amount += check.amount;
-            if (check.status == QLatin1String("returned")) company.returned_amount += check.amount;
-            CheckAccountRow& account = group_row(r.account_rows, account_index, check.account_name);
-            account.count += 1;
-            account.amount += check.amount;
-            if (open) account.open_amount += check.amount;
-            CheckMonthRow& month = months[{due.year, due.month}];
-            month.count += 1;
-            month.amount += check.amount;
-            if (open) month.open_amount += check.amount;
-            if (cleared) month.cleared_amount += check.amount;
-        }
-        reports::rank_by_amount(r.company_rows);
-        reports::rank_by_amount(r.account_rows);
-        for (auto& [ym, row] : months) {
-            row.month = reports::month_label(ym.first, ym.second);
-            r.month_rows.push_back(row);
-        }
+        refuse_unreadable_due_dates(c, memo);
+        add_counts(c, memo, period, texts, r);
+        std::vector<const LocalDateKey*> due_keys = read_period_rows(c, memo, texts, r.period_rows);
+        add_invoice_numbers(c, r.period_rows);
+        keep_listed_in_order(period, r.period_rows, due_keys);
+        add_period_figures(period, due_keys, r);
         return r;
     });
 }

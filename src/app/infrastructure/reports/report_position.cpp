@@ -68,9 +68,14 @@ QHash<qint64, qint64> balances_by_end(Connection& c, DateMemo& memo, const Local
                                                          " WHERE transaction_date > ? GROUP BY +account_id"),
                                           end_text);
     less(after);
+    // Many movements share a day: each next text is one seek in the date index
+    // rather than a step over every movement of the day before.
     const std::vector<QString> misplaced = misplaced_dates(
         c, memo, end, end_text,
-        QStringLiteral("SELECT DISTINCT transaction_date FROM account_transactions WHERE transaction_date <= ?"));
+        QStringLiteral("WITH RECURSIVE d(v) AS (SELECT MIN(transaction_date) FROM account_transactions"
+                       " WHERE transaction_date <= ?1 UNION ALL SELECT (SELECT MIN(transaction_date)"
+                       " FROM account_transactions WHERE transaction_date > d.v AND transaction_date <= ?1)"
+                       " FROM d WHERE d.v IS NOT NULL) SELECT v FROM d WHERE v IS NOT NULL"));
     for (const QString& text : misplaced) {
         Connection::Kept st = c.kept_query(QStringLiteral("SELECT account_id, SUM(amount) FROM account_transactions"
                                                           " WHERE transaction_date = ? GROUP BY +account_id"),
@@ -175,10 +180,16 @@ void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const 
     for (const DatedRows& source : SETTLEMENTS)
         outside_end(c, memo, end, end_text, source, [&](qint64 id, qint64 amount) { settled_after[id] += amount; });
 
-    // In the company index's order, so each supplier's invoices come together.
+    // What owes by the kept figures, in the company index's order so that each
+    // supplier's invoices come together; most invoices are settled and the
+    // engine passes them over. Then those settled only after the end.
     QHash<qint64, SupplierOwed> owed;
-    IntRows kept(c, QStringLiteral("SELECT invoice_id, company_id, total_amount - direct_paid - plan_paid"
-                                   " FROM invoice_settlement_figures"));
+    auto add = [&](SupplierOwed& supplier, qint64 owes) {
+        supplier.count += 1;
+        supplier.amount += owes;
+    };
+    IntRows kept(c, QStringLiteral("SELECT invoice_id, company_id, total_amount - direct_paid - plan_paid AS owes"
+                                   " FROM invoice_settlement_figures WHERE owes > 0"));
     SupplierOwed* supplier = nullptr;
     qint64 company = 0;
     while (kept.next()) {
@@ -190,8 +201,16 @@ void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const 
             company = kept[1];
             supplier = &owed[company];
         }
-        supplier->count += 1;
-        supplier->amount += owes;
+        add(*supplier, owes);
+    }
+    for (auto it = settled_after.cbegin(); it != settled_after.cend(); ++it) {
+        if (later.contains(it.key())) continue;
+        Connection::Kept one = c.kept_query(QStringLiteral("SELECT company_id, total_amount - direct_paid - plan_paid"
+                                                           " FROM invoice_settlement_figures WHERE invoice_id = ?"),
+                                            it.key());
+        if (!one->executeStep() || sql::int64(*one, 1) > 0) continue;  // none, or counted above
+        const qint64 owes = sql::int64(*one, 1) + it.value();
+        if (owes > 0) add(owed[sql::int64(*one, 0)], owes);
     }
 
     const QHash<qint64, QString> companies = reports::company_names(c);

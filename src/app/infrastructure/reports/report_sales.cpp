@@ -47,15 +47,17 @@ std::optional<qint64> opt_id(const SQLite::Statement& st, int column)
     return sql::int64(st, column);
 }
 
-DailySale read_sale(const SQLite::Statement& st)
+// A sale of the period; the texts many sales repeat (shifts, operators, times,
+// states) are shared rather than made again for each.
+DailySale read_sale(const SQLite::Statement& st, reports::TextMemo& texts)
 {
     return {.id = sql::int64(st, 0),
             .sale_date = sql::text(st, 1),
             .is_shift = sql::int64(st, 2) != 0,
-            .shift_name = sql::text(st, 3),
-            .operator_name = sql::text(st, 4),
-            .start_time = sql::text(st, 5),
-            .end_time = sql::text(st, 6),
+            .shift_name = texts.text(st, 3),
+            .operator_name = texts.text(st, 4),
+            .start_time = texts.text(st, 5),
+            .end_time = texts.text(st, 6),
             .opening_cash = sql::int64(st, 7),
             .cash_sales = sql::int64(st, 8),
             .pos_sales = sql::int64(st, 9),
@@ -66,11 +68,11 @@ DailySale read_sale(const SQLite::Statement& st)
             .cash_account_id = opt_id(st, 14),
             .pos_account_id = opt_id(st, 15),
             .return_account_id = opt_id(st, 16),
-            .insurance_name = sql::text(st, 17),
+            .insurance_name = texts.text(st, 17),
             .insurance_due_date = sql::text(st, 18),
-            .notes = sql::text(st, 19),
-            .attachment_path = sql::text(st, 20),
-            .status = sql::text(st, 21),
+            .notes = texts.text(st, 19),
+            .attachment_path = texts.text(st, 20),
+            .status = texts.text(st, 21),
             .created_at = sql::text(st, 22),
             .updated_at = sql::text(st, 23)};
 }
@@ -122,10 +124,11 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
         };
         std::vector<Dated> sales;
         QHash<qint64, size_t> sale_index;
+        reports::TextMemo shared;
         Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_SALES), texts.from, texts.to);
         while (st->executeStep()) {
-            DailySale sale = read_sale(*st);
-            const LocalDateKey* day = memo.key(sale.sale_date);
+            DailySale sale = read_sale(*st, shared);
+            const LocalDateKey* day = memo.key(reports::raw_text(*st, 1));
             if (!reports::in_period(day, period)) continue;
             sale_index.insert(sale.id, sales.size());
             sales.push_back({*day, {.sale = std::move(sale)}});
@@ -139,9 +142,9 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
                                         .account_id = sql::int64(*lines, 2),
                                         .destination_account_id = opt_id(*lines, 3),
                                         .amount = sql::int64(*lines, 4),
-                                        .notes = sql::text(*lines, 5)},
-                               .account_name = sql::text(*lines, 6)};
-            if (!lines->getColumn(7).isNull()) row.destination_account_name = sql::text(*lines, 7);
+                                        .notes = shared.text(*lines, 5)},
+                               .account_name = shared.text(*lines, 6)};
+            if (!lines->getColumn(7).isNull()) row.destination_account_name = shared.text(*lines, 7);
             sales[*it].record.pos_lines.push_back(std::move(row));
         }
         Connection::Kept claims = c.kept_query(QString::fromUtf8(PERIOD_CLAIMS), texts.from, texts.to);
@@ -150,12 +153,12 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
             if (it == sale_index.end()) continue;
             sales[*it].record.insurance_lines.push_back({.id = sql::int64(*claims, 0),
                                                          .daily_sale_id = sql::int64(*claims, 1),
-                                                         .insurer_name = sql::text(*claims, 2),
+                                                         .insurer_name = shared.text(*claims, 2),
                                                          .amount = sql::int64(*claims, 3),
                                                          .due_date = sql::text(*claims, 4),
-                                                         .status = sql::text(*claims, 5),
+                                                         .status = shared.text(*claims, 5),
                                                          .received_amount = sql::int64(*claims, 6),
-                                                         .notes = sql::text(*claims, 7),
+                                                         .notes = shared.text(*claims, 7),
                                                          .created_at = sql::text(*claims, 8),
                                                          .updated_at = sql::text(*claims, 9)});
         }

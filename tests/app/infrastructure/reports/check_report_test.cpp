@@ -116,6 +116,71 @@ TEST_F(ChequeBooks, AnUnreadableDueDateOrAStartAfterTheEndIsRefused)
     EXPECT_EQ(refusal_of([&] { report(); }), QStringLiteral("تاریخ معتبر نیست."));
 }
 
+// Each cheque counts in a set by its date against the period's first and last
+// days (and the thirty days after it); a plan's cheque settling no invoice in none.
+TEST(CheckReport, CountsTakeTheChequesDatedOnThePeriodsEdgesAndNoneBeyond)
+{
+    enum Set { Cleared, Returned, Overdue, Upcoming, None };
+    struct Case {
+        const char* what;
+        bool planned;
+        CheckRow row;
+        Set set;
+    };
+    const QString due = jdate(1403, 5, 1);
+    const QString cleared = QStringLiteral("cleared"), returned = QStringLiteral("returned");
+    const Case cases[] = {
+        {"cleared on the first day", true, {.due_date = due, .status = cleared, .clearance_date = jdate(1403, 6, 1)}, Cleared},
+        {"cleared on the last day", false, {.due_date = due, .status = cleared, .clearance_date = jdate(1403, 6, 15)}, Cleared},
+        {"cleared the day before", true, {.due_date = due, .status = cleared, .clearance_date = jdate(1403, 5, 31)}, None},
+        {"cleared the day after", false, {.due_date = due, .status = cleared, .clearance_date = jdate(1403, 6, 16)}, None},
+        {"cleared, unreadable", true, {.due_date = due, .status = cleared, .clearance_date = QStringLiteral("۱۴۰۳/۰۶/۰۵x")}, None},
+        {"returned on the first day", false, {.due_date = due, .status = returned, .return_date = jdate(1403, 6, 1)}, Returned},
+        {"returned on the last day", true, {.due_date = due, .status = returned, .return_date = jdate(1403, 6, 15)}, Returned},
+        {"returned the day after", true, {.due_date = due, .status = returned, .return_date = jdate(1403, 6, 16)}, None},
+        {"open, due the day before the end", true, {.due_date = jdate(1403, 6, 14)}, Overdue},
+        {"open, due long before", false, {.due_date = jdate(1402, 1, 1), .status = QStringLiteral("delivered")}, Overdue},
+        {"open, due on the end", true, {.due_date = jdate(1403, 6, 15)}, Upcoming},
+        {"open, due thirty days after", false, {.due_date = jdate(1403, 7, 14)}, Upcoming},
+        {"open, due thirty-one days after", true, {.due_date = jdate(1403, 7, 15)}, None},
+    };
+    auto db = shared_store(QStringLiteral("check-report-edges"));
+    qint64 expected_count[None] = {}, expected_amount[None] = {};
+    {
+        Connection c = db->connect();
+        const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+        const qint64 company = insert_company(c, QStringLiteral("الف"));
+        const qint64 invoice = insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
+        qint64 amount = 1'000;
+        for (const Case& k : cases) {
+            CheckRow row = k.row;
+            row.number = QString::fromLatin1(k.what);
+            row.amount = amount;
+            if (k.planned) insert_planned_check(c, company, bank, row, {{invoice, amount}});
+            else insert_legacy_check(c, invoice, bank, row);
+            if (k.set != None) {
+                expected_count[k.set] += 1;
+                expected_amount[k.set] += amount;
+            }
+            amount *= 2;  // each cheque's part of a sum is its own bit
+        }
+        insert_planned_check(c, company, bank,
+                             {.number = QStringLiteral("no invoice"), .amount = 1, .due_date = due, .status = cleared,
+                              .clearance_date = jdate(1403, 6, 5)},
+                             {});
+        insert_planned_check(c, company, bank, {.number = QStringLiteral("no invoice, open"), .amount = 1, .due_date = due}, {});
+    }
+    const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
+    const std::pair<qint64, qint64> figures[None] = {{r.cleared_count, r.cleared_amount},
+                                                     {r.returned_count, r.returned_amount},
+                                                     {r.overdue_count, r.overdue_amount},
+                                                     {r.upcoming_30_count, r.upcoming_30_amount}};
+    for (int set = Cleared; set < None; ++set) {
+        EXPECT_EQ(figures[set].first, expected_count[set]) << set;
+        EXPECT_EQ(figures[set].second, expected_amount[set]) << set;
+    }
+}
+
 TEST(CheckReport, NoChequesGiveZerosAndEmptyLists)
 {
     auto db = shared_store(QStringLiteral("check-report-empty"));

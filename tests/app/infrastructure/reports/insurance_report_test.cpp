@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class InsuranceBooks : public ::testing::Test {
@@ -98,6 +101,49 @@ TEST_F(InsuranceBooks, ClaimStatesInsurersReceiptsAndMonths)
     EXPECT_EQ(r.month_rows[0].claims, 4'200'000);
     EXPECT_EQ(r.month_rows[0].receipts, 2'700'000);
     EXPECT_EQ(r.month_rows[0].net_receivable_change, 1'500'000);
+}
+
+// A claim is the period's by its sale's day as read, on either edge and in
+// any written form; one sold before it still counts at the end, one after it nowhere.
+TEST(InsuranceReport, ClaimsOfThePeriodAreThoseSoldOnItsDaysWhateverTheirDatesText)
+{
+    struct Case {
+        QString sale_date;
+        bool of_period, known_by_end;
+    };
+    const Case cases[] = {
+        {jdate(1403, 6, 1), true, true},
+        {jdate(1403, 6, 30), true, true},
+        {QStringLiteral("1403/06/05"), true, true},
+        {jdate(1403, 5, 31), false, true},
+        {jdate(1403, 7, 1), false, false},
+        {QStringLiteral("۱۴۰۳/۰۶/۱۰x"), false, false},
+    };
+    auto db = shared_store(QStringLiteral("insurance-report-edges"));
+    qint64 registered = 0, outstanding = 0;
+    std::vector<qint64> listed;
+    {
+        Connection c = db->connect();
+        qint64 amount = 1'000;
+        for (const Case& k : cases) {
+            const qint64 id = insert_claim(c, insert_sale(c, {.date = k.sale_date, .insurance = amount}),
+                                           QStringLiteral("بیمه"), amount, jdate(1403, 9, 1));
+            if (k.of_period) {
+                registered += amount;
+                listed.push_back(id);
+            }
+            if (k.known_by_end) outstanding += amount;
+            amount *= 2;
+        }
+    }
+    const InsuranceReport r = db->reports().insurance_report(jdate(1403, 6, 1), jdate(1403, 6, 30));
+    EXPECT_EQ(r.registered_count, qint64(listed.size()));
+    EXPECT_EQ(r.registered_amount, registered);
+    EXPECT_EQ(r.outstanding_amount, outstanding);
+    std::vector<qint64> details;
+    for (const ClaimState& s : r.detail_rows) details.push_back(s.claim.id);
+    std::sort(details.begin(), details.end());
+    EXPECT_EQ(details, listed);
 }
 
 TEST(InsuranceReport, NoClaimsGiveZerosAndNoAverage)
