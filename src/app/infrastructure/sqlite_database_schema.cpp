@@ -449,8 +449,9 @@ const std::array<IndexDefinition, 41> INDEXES = {{
     // A cheque number is checked against the account's other cheques at every write.
     {"idx_invoice_checks_account_number", "invoice_checks", {"account_id", "check_number"}},
     {"idx_planned_checks_number", "planned_checks", {"check_number"}},
-    // The whole invoice list is read newest first in this order, with no sort.
-    {"idx_purchase_invoices_date", "purchase_invoices", {"invoice_date", "id"}},
+    // The whole invoice list is read newest first in this order, with no sort; the
+    // profit and loss sums a period's purchases from it alone, never the wide rows.
+    {"idx_purchase_invoices_date_amount", "purchase_invoices", {"invoice_date", "id", "total_amount"}},
     // A daily sale's posting removes, and its delete cascades to, its lines and receivables.
     {"idx_daily_sale_pos_lines_sale", "daily_sale_pos_lines", {"daily_sale_id"}},
     {"idx_insurance_receivables_sale", "insurance_receivables", {"daily_sale_id"}},
@@ -475,7 +476,8 @@ const std::array<IndexDefinition, 41> INDEXES = {{
     // ... and the open insurance claims falling due in those days from this one.
     {"idx_insurance_receivables_due", "insurance_receivables", {"status", "due_date"}},
     // The position as of a day takes back the payments and clearings after it, found here by their dates.
-    {"idx_invoice_payments_date", "invoice_payments", {"payment_date"}},
+    // The profit and loss also sums a period's discounts from it alone.
+    {"idx_invoice_payments_date_discount", "invoice_payments", {"payment_date", "discount_amount"}},
     {"idx_planned_checks_clearance", "planned_checks", {"clearance_date", "status"}},
     {"idx_invoice_checks_clearance", "invoice_checks", {"clearance_date", "status"}},
     // The cheque report counts the cheques returned in its period from these, not from every cheque.
@@ -483,10 +485,12 @@ const std::array<IndexDefinition, 41> INDEXES = {{
     {"idx_invoice_checks_return", "invoice_checks", {"return_date"}},
 }};
 
-const std::array<RetiredIndex, 3> RETIRED_INDEXES = {{
+const std::array<RetiredIndex, 5> RETIRED_INDEXES = {{
     {"idx_purchase_invoices_company", "idx_purchase_invoices_company_date"},
     {"idx_invoice_payments_invoice", "idx_invoice_payments_report"},
     {"idx_planned_allocations_invoice", "idx_planned_allocations_invoice_amounts"},
+    {"idx_purchase_invoices_date", "idx_purchase_invoices_date_amount"},
+    {"idx_invoice_payments_date", "idx_invoice_payments_date_discount"},
 }};
 
 const std::array<const char*, 12> AUDITED_TABLES = {

@@ -26,13 +26,13 @@ struct IndexDefinition {
 };
 extern const std::array<IndexDefinition, 41> INDEXES;
 
-// An index on the first column of a wider one: every read it served takes the
+// An index on the first columns of a wider one: every read it served takes the
 // wider one, and every row written paid for both. Dropped once the wider one is there.
 struct RetiredIndex {
     const char* name;
     const char* replaced_by;
 };
-extern const std::array<RetiredIndex, 3> RETIRED_INDEXES;
+extern const std::array<RetiredIndex, 5> RETIRED_INDEXES;
 
 // The tables whose rows the audit log follows, in the order their triggers are made.
 extern const std::array<const char*, 12> AUDITED_TABLES;

@@ -87,13 +87,13 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "idx_daily_sales_date", "idx_sales_invoices_date", "idx_sales_invoices_customer",
         "idx_sales_invoice_items_invoice", "idx_sales_invoice_receipts_invoice", "idx_account_transactions_balance",
         "idx_planned_allocations_invoice_amounts", "idx_account_transactions_reference",
-        "idx_invoice_checks_account_number", "idx_planned_checks_number", "idx_purchase_invoices_date",
+        "idx_invoice_checks_account_number", "idx_planned_checks_number", "idx_purchase_invoices_date_amount",
         "idx_daily_sale_pos_lines_sale", "idx_insurance_receivables_sale", "idx_insurance_receipts_receivable",
         "idx_account_transactions_report", "idx_invoice_payments_report", "idx_account_transactions_search",
         "idx_planned_checks_status", "idx_purchase_invoices_company_date", "idx_invoice_settlement_figures_company",
         "idx_purchase_invoices_open", "idx_planned_checks_due", "idx_invoice_checks_due",
         "idx_purchase_invoices_open_amounts", "idx_insurance_receivables_due",
-        "idx_invoice_payments_date", "idx_planned_checks_clearance", "idx_invoice_checks_clearance",
+        "idx_invoice_payments_date_discount", "idx_planned_checks_clearance", "idx_invoice_checks_clearance",
         "idx_planned_checks_return", "idx_invoice_checks_return"};
     expected_indexes.sort();
     EXPECT_EQ(indexes, expected_indexes);
@@ -179,6 +179,8 @@ TEST(StoreSchema, OpeningRetiresNarrowIndexesTheWiderOnesServe)
         {"idx_invoice_payments_invoice", "invoice_payments", "invoice_id", "idx_invoice_payments_report"},
         {"idx_planned_allocations_invoice", "planned_check_allocations", "invoice_id",
          "idx_planned_allocations_invoice_amounts"},
+        {"idx_purchase_invoices_date", "purchase_invoices", "invoice_date", "idx_purchase_invoices_date_amount"},
+        {"idx_invoice_payments_date", "invoice_payments", "payment_date", "idx_invoice_payments_date_discount"},
     };
     const QString path = fresh_store_path(QStringLiteral("retired-indexes"));
     {

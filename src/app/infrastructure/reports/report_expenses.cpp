@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -18,12 +19,13 @@ using reports::DateMemo;
 const QString OWNER_LIMITATION = QStringLiteral(
     "در نسخه فعلی فقط برداشت ثبت میشود؛ برای محاسبه مانده جاری هر شریک باید ثبت آورده و واریز شریک نیز اضافه شود.");
 
+// Newest first, the order the detail rows keep; the index on the date gives it without a sort.
 const char* const PERIOD_EXPENSES =
     "SELECT e.id, e.category_id, e.account_id, e.amount, e.expense_date, e.description, e.notes, e.attachment_path,"
     " e.accounting_type, e.accounting_details, e.status, e.voided_at, e.void_reason, e.created_at, e.updated_at,"
     " COALESCE(c.name, ''), COALESCE(a.name, '') FROM expenses e"
     " LEFT JOIN expense_categories c ON c.id = e.category_id LEFT JOIN accounts a ON a.id = e.account_id"
-    " WHERE e.expense_date BETWEEN ?1 AND ?2 ORDER BY e.expense_date, e.id";
+    " WHERE e.expense_date BETWEEN ?1 AND ?2 ORDER BY e.expense_date DESC, e.id DESC";
 
 const char* const DUE_RECURRING =
     "SELECT r.id, r.category_id, r.account_id, r.amount, r.description, r.notes, r.accounting_type,"
@@ -38,26 +40,55 @@ const char* const PERIOD_WITHDRAWALS =
     " LEFT JOIN accounts a ON a.id = w.account_id"
     " WHERE w.withdrawal_date BETWEEN ?1 AND ?2 ORDER BY w.withdrawal_date, w.id";
 
-// The texts most rows repeat (dates, types, states, names) are shared.
-Expense read_expense(const SQLite::Statement& st, reports::TextMemo& texts)
+// The last text read from a column, kept so that a row repeating it (time
+// stamps of rows entered together, an update time equal to the creation time)
+// shares it instead of allocating its own.
+class RepeatedText {
+public:
+    const QString& text(const SQLite::Statement& st, int column)
+    {
+        const std::string_view raw = reports::raw_text(st, column);
+        if (!m_read || raw != m_raw) {
+            m_raw.assign(raw);
+            m_text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+            m_read = true;
+        }
+        return m_text;
+    }
+
+private:
+    bool m_read = false;
+    std::string m_raw;
+    QString m_text;
+};
+
+struct ExpenseTexts {
+    reports::TextMemo shared;  // dates, types, states, names: few distinct values
+    RepeatedText created, updated;
+};
+
+Expense read_expense(const SQLite::Statement& st, ExpenseTexts& texts)
 {
+    const QString& created = texts.created.text(st, 13);
+    const QString& updated =
+        reports::raw_text(st, 14) == reports::raw_text(st, 13) ? created : texts.updated.text(st, 14);
     return {.id = sql::int64(st, 0),
             .category_id = sql::int64(st, 1),
             .account_id = sql::int64(st, 2),
             .amount = sql::int64(st, 3),
-            .expense_date = texts.text(st, 4),
+            .expense_date = texts.shared.text(st, 4),
             .description = sql::text(st, 5),
             .notes = sql::text(st, 6),
             .attachment_path = sql::text(st, 7),
-            .accounting_type = texts.text(st, 8),
+            .accounting_type = texts.shared.text(st, 8),
             .accounting_details = sql::text(st, 9),
-            .status = texts.text(st, 10),
+            .status = texts.shared.text(st, 10),
             .voided_at = sql::text(st, 11),
             .void_reason = sql::text(st, 12),
-            .created_at = sql::text(st, 13),
-            .updated_at = sql::text(st, 14),
-            .category_name = texts.text(st, 15),
-            .account_name = texts.text(st, 16)};
+            .created_at = created,
+            .updated_at = updated,
+            .category_name = texts.shared.text(st, 15),
+            .account_name = texts.shared.text(st, 16)};
 }
 
 template <class Row>
@@ -72,8 +103,28 @@ Row& named(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString&
     return rows[*it];
 }
 
-struct DatedExpense {
+// Newer first by day, then by id; each row has its own pair.
+struct DayId {
     LocalDateKey day;
+    qint64 id = 0;
+    bool operator>(const DayId& other) const { return day != other.day ? day > other.day : id > other.id; }
+};
+
+// Rows put in the order of their first places, for ranks that keep ties in that order.
+template <class Row>
+void in_first_row_order(std::vector<Row>& rows, const std::vector<qint64>& first)
+{
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return first[a] < first[b]; });
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (const size_t i : order) sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
+}
+
+struct DatedFee {
+    DayId place;
     ExpenseReportRow row;
 };
 
@@ -89,28 +140,20 @@ ExpenseReport ReportStore::expense_report(const QString& date_from, const QStrin
         ExpenseReport r;
         r.date_from = date_from;
         r.date_to = date_to;
-        std::vector<DatedExpense> rows;
-        reports::TextMemo shared;
-        Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_EXPENSES), texts.from, texts.to);
-        while (st->executeStep())
-            if (const LocalDateKey* day = memo.key(reports::raw_text(*st, 4)); reports::in_period(day, period))
-                rows.push_back({*day, {.expense = read_expense(*st, shared)}});
+        // The fees are few: read first, newest first, and merged into the
+        // expenses as those come newest first, so each detail row is built
+        // once in its place.
+        std::vector<DatedFee> fees;
         for (ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
             if (const LocalDateKey* day = memo.key(fee.expense.expense_date); reports::in_period(day, period))
-                rows.push_back({*day, std::move(fee)});
-
+                fees.push_back({{*day, fee.expense.id}, std::move(fee)});
+        // A type's rows keep the place of its first row in date order (the
+        // expenses, then the fees), whatever order the rows are read in.
+        std::vector<qint64> type_first;
         QHash<QString, size_t> category_index, account_index, type_index;
         std::map<std::pair<int, int>, ExpenseMonthRow> months;
-        std::vector<DatedExpense*> active;
-        for (DatedExpense& d : rows) {
-            ExpenseReportRow& row = d.row;
+        auto count_active = [&](ExpenseReportRow& row, const LocalDateKey& day, qint64 place) {
             const Expense& e = row.expense;
-            if (e.status == QLatin1String("voided")) {
-                r.voided_count += 1;
-                r.voided_total += e.amount;
-                continue;
-            }
-            if (e.status != QLatin1String("active")) continue;
             const QString type = reports::expense_type_key(e.accounting_type);
             row.accounting_type_label = expense_type_label(type);
             row.affects_profit = reports::affects_profit(type);
@@ -135,32 +178,74 @@ ExpenseReport ReportStore::expense_report(const QString& date_from, const QStrin
             if (t == type_index.end()) {
                 t = type_index.insert(type, r.type_rows.size());
                 r.type_rows.push_back({.key = type, .name = row.accounting_type_label, .affects_profit = row.affects_profit});
+                type_first.push_back(place);
             }
             r.type_rows[*t].count += 1;
             r.type_rows[*t].amount += e.amount;
-            ExpenseMonthRow& month = months[{d.day.year, d.day.month}];
+            type_first[*t] = std::min(type_first[*t], place);
+            ExpenseMonthRow& month = months[{day.year, day.month}];
             month.count += 1;
             month.amount += e.amount;
             (row.affects_profit ? month.pnl_amount : month.non_pnl_amount) += e.amount;
-            active.push_back(&d);
+        };
+        for (size_t j = 0; j < fees.size(); ++j)
+            count_active(fees[j].row, fees[j].place.day, qint64(j) + 1);
+        std::sort(fees.begin(), fees.end(), [](const DatedFee& a, const DatedFee& b) { return a.place > b.place; });
+
+        const qint64 in_range = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE expense_date BETWEEN ?1 AND ?2"),
+                                             texts.from, texts.to)
+                                    .value_or(0);
+        r.detail_rows.reserve(size_t(in_range) + fees.size());
+        bool newest_first = true;  // texts that sort apart from their dates need a sort at the end
+        std::optional<DayId> last;
+        size_t next_fee = 0;
+        auto place = [&](ExpenseReportRow&& row, const DayId& at) {
+            if (last && !(*last > at)) newest_first = false;
+            last = at;
+            r.detail_rows.push_back(std::move(row));
+        };
+        ExpenseTexts shared;
+        qint64 read_back = 0;  // the rows read so far, counted back from the oldest
+        Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_EXPENSES), texts.from, texts.to);
+        while (st->executeStep()) {
+            read_back -= 1;
+            const LocalDateKey* day = memo.key(reports::raw_text(*st, 4));
+            if (!reports::in_period(day, period)) continue;
+            const std::string_view status = reports::raw_text(*st, 10);
+            if (status == "voided") {
+                r.voided_count += 1;
+                r.voided_total += sql::int64(*st, 3);
+                continue;
+            }
+            if (status != "active") continue;
+            const DayId at{*day, sql::int64(*st, 0)};
+            while (next_fee < fees.size() && fees[next_fee].place > at) {
+                place(std::move(fees[next_fee].row), fees[next_fee].place);
+                ++next_fee;
+            }
+            ExpenseReportRow row{.expense = read_expense(*st, shared)};
+            count_active(row, *day, read_back);
+            place(std::move(row), at);
         }
+        for (; next_fee < fees.size(); ++next_fee) place(std::move(fees[next_fee].row), fees[next_fee].place);
+        if (!newest_first)
+            std::sort(r.detail_rows.begin(), r.detail_rows.end(), [&](const ExpenseReportRow& a, const ExpenseReportRow& b) {
+                return DayId{*memo.key(a.expense.expense_date), a.expense.id} >
+                       DayId{*memo.key(b.expense.expense_date), b.expense.id};
+            });
+
         r.non_pnl_total = r.total - r.pnl_total;
         for (ExpenseCategoryRow& row : r.category_rows) row.share = reports::share(row.amount, r.total);
         for (ShareRow& row : r.account_rows) row.share = reports::share(row.amount, r.total);
         reports::rank_by_amount(r.category_rows);
         reports::rank_by_amount(r.account_rows);
+        in_first_row_order(r.type_rows, type_first);
         reports::rank_by_amount(r.type_rows);
         for (auto& [ym, month] : months) {
             month.month = reports::month_label(ym.first, ym.second);
             r.month_rows.push_back(month);
         }
         if (!r.category_rows.empty()) r.top_category = r.category_rows.front();
-        std::stable_sort(active.begin(), active.end(), [](const DatedExpense* a, const DatedExpense* b) {
-            if (a->day != b->day) return a->day > b->day;
-            return a->row.expense.id > b->row.expense.id;
-        });
-        r.detail_rows.reserve(active.size());
-        for (DatedExpense* d : active) r.detail_rows.push_back(std::move(d->row));
 
         Connection::Kept rec = c.kept_query(QString::fromUtf8(DUE_RECURRING), local_key_text(recurring_end));
         while (rec->executeStep()) {

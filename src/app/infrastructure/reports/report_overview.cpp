@@ -22,7 +22,6 @@ using reports::DateMemo;
 struct Invoice {
     LocalDateKey day;
     qint64 company_id = 0;
-    QString company_name;
     qint64 due_days = 0;
     OverviewInvoiceRow row;
     std::optional<LocalDateKey> last_event;
@@ -53,9 +52,24 @@ private:
     LocalDateKey m_last_day;
 };
 
-// A period holding more than this share of all invoices reads them, and what
-// settles them, in a plain pass over each table instead of through the date index.
-constexpr qint64 WIDE_PERIOD_DIVISOR = 2;
+// Whether more than half of all invoices lie in the period: such a period reads
+// them, and what settles them, in a plain pass over each table instead of
+// through the date index. Those outside are counted only as far as needed, so
+// that a short period never counts the whole history.
+bool wide_period(Connection& c, const reports::PeriodTexts& texts, qint64 in_range)
+{
+    if (in_range == 0) return false;
+    const qint64 before = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM purchase_invoices"
+                                                      " WHERE invoice_date < ?1 LIMIT ?2)"),
+                                       texts.from, in_range)
+                              .value_or(0);
+    if (before >= in_range) return false;
+    const qint64 after = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM purchase_invoices"
+                                                     " WHERE invoice_date > ?1 LIMIT ?2)"),
+                                      texts.to, in_range - before)
+                             .value_or(0);
+    return before + after < in_range;
+}
 
 // Newest first by date text and id, as the date index gives them. Rows share
 // their date texts, so each distinct one is ranked once and rows compare as numbers.
@@ -170,8 +184,7 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
                                                         " WHERE invoice_date BETWEEN ?1 AND ?2"),
                                          texts.from, texts.to)
                                 .value_or(0);
-    const qint64 all = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM purchase_invoices")).value_or(0);
-    const bool wide = in_range * WIDE_PERIOD_DIVISOR > all;
+    const bool wide = wide_period(c, texts, in_range);
     invoices.reserve(size_t(in_range));
     Connection::Kept st = c.kept_query(
         wide ? QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount, due_days, status"
@@ -180,7 +193,6 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
                               " FROM purchase_invoices WHERE invoice_date BETWEEN ?1 AND ?2"
                               " ORDER BY invoice_date DESC, id DESC"),
         texts.from, texts.to);
-    const QHash<qint64, QString> companies = reports::company_names(c);
     reports::TextMemo shared;  // dates and states, a few values shared by many rows
     while (st->executeStep()) {
         const LocalDateKey* day = memo.key(reports::raw_text(*st, 3));
@@ -188,7 +200,6 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
         const qint64 company = sql::int64(*st, 1);
         invoices.push_back({.day = *day,
                             .company_id = company,
-                            .company_name = companies.value(company),
                             .due_days = sql::int64(*st, 5),
                             .row = {.id = sql::int64(*st, 0),
                                     .invoice_number = sql::text(*st, 2),
@@ -235,7 +246,7 @@ private:
 
 // The suppliers' rows from the period's invoices, ranked, and the purchases by month and day.
 void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std::vector<size_t>& order,
-                   const LocalDateKey& period_end, DayRows& days)
+                   const QHash<qint64, QString>& companies, const LocalDateKey& period_end, DayRows& days)
 {
     // Suppliers in order of their newest invoice, each with room for all its rows.
     std::vector<Supplier> suppliers;
@@ -246,7 +257,7 @@ void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std:
         if (it == supplier_index.end()) {
             it = supplier_index.insert(invoices[i].company_id, suppliers.size());
             suppliers.push_back({.summary = {.company_id = invoices[i].company_id,
-                                             .company_name = invoices[i].company_name}});
+                                             .company_name = companies.value(invoices[i].company_id)}});
         }
         supplier_of[i] = *it;
         suppliers[*it].summary.invoice_count += 1;
@@ -481,7 +492,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
         std::vector<Invoice> invoices;
         std::vector<size_t> order;  // newest first
         read_invoices(c, memo, period, texts, invoices, order);
-        add_purchases(r, invoices, order, period.end, days);
+        add_purchases(r, invoices, order, reports::company_names(c), period.end, days);
         for (auto& [key, row] : days.all()) {
             row.date = local_key_text(key);
             row.cash_net = row.cash_inflow - row.cash_outflow;

@@ -9,6 +9,8 @@
 #include <QHash>
 
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -77,42 +79,59 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
         r.net_sales = r.gross_sales - r.sales_returns;
 
         QHash<QString, size_t> type_index, excluded_index, category_index;
-        auto add_expense = [&](const QString& stored_type, const QString& category, qint64 count, qint64 amount,
-                               const LocalDateKey& day) {
+        // Where an expense of a type and category counts: few of them, each worked out once.
+        struct ExpenseClass {
+            std::vector<KeyedAmountRow>* rows;  // null for the unclassified
+            size_t row = 0;
+            std::optional<size_t> category;  // those that count in profit and loss
+        };
+        auto expense_class = [&](const QString& stored_type, const QString& category) {
             const QString type = reports::expense_type_key(stored_type);
             if (reports::affects_profit(type)) {
-                KeyedAmountRow& row = keyed(r.expense_type_rows, type_index, type);
-                row.count += count;
-                row.amount += amount;
+                keyed(r.expense_type_rows, type_index, type);
                 auto it = category_index.find(category);
                 if (it == category_index.end()) {
                     it = category_index.insert(category, r.category_rows.size());
                     r.category_rows.push_back({.name = category});
                 }
-                r.category_rows[*it].count += count;
-                r.category_rows[*it].amount += amount;
-                months[{day.year, day.month}].pnl_expenses += amount;
-            } else if (type == UNCLASSIFIED_EXPENSE_TYPE) {
+                return ExpenseClass{&r.expense_type_rows, type_index.value(type), *it};
+            }
+            if (type == UNCLASSIFIED_EXPENSE_TYPE) return ExpenseClass{nullptr};
+            keyed(r.excluded_rows, excluded_index, type);
+            return ExpenseClass{&r.excluded_rows, excluded_index.value(type)};
+        };
+        auto add_expense = [&](const ExpenseClass& kind, qint64 count, qint64 amount, const LocalDateKey& day) {
+            if (!kind.rows) {
                 r.unclassified_count += count;
                 r.unclassified_amount += amount;
-            } else {
-                KeyedAmountRow& row = keyed(r.excluded_rows, excluded_index, type);
-                row.count += count;
-                row.amount += amount;
+                return;
             }
+            KeyedAmountRow& row = (*kind.rows)[kind.row];
+            row.count += count;
+            row.amount += amount;
+            if (!kind.category) return;
+            r.category_rows[*kind.category].count += count;
+            r.category_rows[*kind.category].amount += amount;
+            months[{day.year, day.month}].pnl_expenses += amount;
         };
         Connection::Kept expenses = c.kept_query(
             QStringLiteral("SELECT e.expense_date, e.accounting_type, COALESCE(c.name, ''), 1, e.amount"
                            " FROM expenses e LEFT JOIN expense_categories c ON c.id = e.category_id"
                            " WHERE e.status = 'active' AND e.expense_date BETWEEN ?1 AND ?2"),
             texts.from, texts.to);
+        reports::TextMemo types, categories;
+        std::map<std::pair<const QString*, const QString*>, ExpenseClass> classes;
         while (expenses->executeStep())
-            if (const LocalDateKey* day = in_period(reports::raw_text(*expenses, 0)))
-                add_expense(sql::text(*expenses, 1), sql::text(*expenses, 2), sql::int64(*expenses, 3),
-                            sql::int64(*expenses, 4), *day);
+            if (const LocalDateKey* day = in_period(reports::raw_text(*expenses, 0))) {
+                const QString& type = types.text(*expenses, 1);
+                const QString& category = categories.text(*expenses, 2);
+                auto it = classes.find({&type, &category});
+                if (it == classes.end()) it = classes.emplace(std::pair{&type, &category}, expense_class(type, category)).first;
+                add_expense(it->second, sql::int64(*expenses, 3), sql::int64(*expenses, 4), *day);
+            }
         for (const ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
             if (const LocalDateKey* day = in_period(fee.expense.expense_date.toUtf8().toStdString()))
-                add_expense(fee.expense.accounting_type, fee.expense.category_name, 1, fee.expense.amount, *day);
+                add_expense(expense_class(fee.expense.accounting_type, fee.expense.category_name), 1, fee.expense.amount, *day);
 
         qint64 interest = 0, interest_count = 0, principal = 0, principal_count = 0;
         Connection::Kept loans = c.kept_query(
