@@ -9,6 +9,7 @@
 
 #include "app/application/services/backup_service.h"
 #include "app/application/services/pharmacy_service.h"
+#include "app/core/memory_tuning.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,7 @@ void print_steps(const char* what, const Steps& steps, double total)
 
 int main(int argc, char** argv)
 {
+    keep_large_blocks_in_heap();  // as the program does
     QCoreApplication app(argc, argv);
     bool smoke = false, reuse = false;
     QString file;

@@ -9,6 +9,7 @@
 #include "page_bench.h"
 
 #include "app/application/app_container.h"
+#include "app/core/memory_tuning.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/app_startup.h"
 #include "ui/guarded_application.h"
@@ -111,6 +112,7 @@ void PageBenchRecorder::repeat(const std::string& page, const std::string& what,
 
 int main(int argc, char** argv)
 {
+    keep_large_blocks_in_heap();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QString file;
     bool smoke = false;

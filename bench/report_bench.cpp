@@ -12,6 +12,7 @@
 
 #include "app/application/services/report_service.h"
 #include "app/core/local_dates.h"
+#include "app/core/memory_tuning.h"
 #include "app/domain/records/report_records.h"
 #include "app/infrastructure/repositories/report_repository.h"
 #include "app/infrastructure/sqlite_database.h"
@@ -118,6 +119,7 @@ Settings read_flags(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    keep_large_blocks_in_heap();  // as the program does
     QTemporaryDir data_root;
     qputenv("KALVENTORA_DATA_ROOT", data_root.path().toUtf8());
     QCoreApplication app(argc, argv);

@@ -10,6 +10,7 @@
 
 #include "app/application/services/accounting_service.h"
 #include "app/core/local_dates.h"
+#include "app/core/memory_tuning.h"
 #include "app/domain/records/sales_records.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sales/sales_store.h"
@@ -156,6 +157,7 @@ Settings read_flags(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    keep_large_blocks_in_heap();  // as the program does
     QTemporaryDir data_root;
     qputenv("KALVENTORA_DATA_ROOT", data_root.path().toUtf8());
     QCoreApplication app(argc, argv);

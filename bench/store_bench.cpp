@@ -14,13 +14,14 @@
 #include "pharmacy_generator.h"
 
 #include "app/application/services/accounting_service.h"
-#include "app/infrastructure/purchases/purchase_store.h"
-#include "app/infrastructure/checks/check_store.h"
-#include "app/infrastructure/accounts/account_store.h"
 #include "app/core/local_dates.h"
+#include "app/core/memory_tuning.h"
 #include "app/domain/records/account_records.h"
 #include "app/domain/records/check_records.h"
 #include "app/domain/records/purchase_records.h"
+#include "app/infrastructure/accounts/account_store.h"
+#include "app/infrastructure/checks/check_store.h"
+#include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -370,6 +371,7 @@ bool same_books_twice()
 
 int main(int argc, char** argv)
 {
+    keep_large_blocks_in_heap();  // as the program does
     QTemporaryDir data_root;
     qputenv("KALVENTORA_DATA_ROOT", data_root.path().toUtf8());
     QCoreApplication app(argc, argv);

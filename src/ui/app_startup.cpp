@@ -3,6 +3,7 @@
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/application/pharmacy_opener.h"
+#include "app/core/memory_tuning.h"
 #include "app/core/paths.h"
 #include "app/infrastructure/diagnostics.h"
 #include "ui/change_password_dialog.h"
@@ -219,6 +220,7 @@ void SignInLoop::logged_out()
 
 int run_application(int argc, char** argv)
 {
+    keep_large_blocks_in_heap();
     std::shared_ptr<DiagnosticStore> diagnostics;
     try {
         diagnostics = install_exception_reporting(QFileInfo(DEFAULT_DB_PATH()).absolutePath());
