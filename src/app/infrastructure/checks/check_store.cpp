@@ -42,30 +42,50 @@ public:
     explicit InvoiceNumbers(Connection& c)
     {
         m_spans.reserve(std::size_t(c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM purchase_invoices")).value_or(0)));
+        qint64 last = 0;
         for (IntRows st(c, QStringLiteral("SELECT id, invoice_number FROM purchase_invoices")); st.next();) {
             const QByteArray number = st.bytes(1);
-            m_spans.push_back({st[0], quint32(m_text.size()), quint32(number.size())});
+            const qint64 id = st[0];
+            if (m_spans.empty() || id < m_first) m_first = id;
+            last = std::max(last, id);
+            m_spans.push_back({id, quint32(m_text.size()), quint32(number.size())});
             m_text.append(number);
         }
-        std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) { return a.id < b.id; });
+        // Ids are nearly dense: each is then found at its own place, not searched for.
+        m_dense = !m_spans.empty() && last - m_first < qint64(2 * m_spans.size() + 64);
+        if (!m_dense) {
+            std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) { return a.id < b.id; });
+            return;
+        }
+        std::vector<Span> by_id(std::size_t(last - m_first + 1), Span{.id = -1});
+        for (const Span& span : m_spans) by_id[std::size_t(span.id - m_first)] = span;
+        m_spans = std::move(by_id);
     }
     // Appends the number of invoice `id` to `into`; false when there is no such invoice.
     bool append(qint64 id, QByteArray& into) const
     {
-        const auto it = std::lower_bound(m_spans.cbegin(), m_spans.cend(), id,
-                                         [](const Span& span, qint64 wanted) { return span.id < wanted; });
-        if (it == m_spans.cend() || it->id != id) return false;
-        into.append(m_text.constData() + it->at, qsizetype(it->size));
+        const Span* span = nullptr;
+        if (m_dense) {
+            if (id >= m_first && id - m_first < qint64(m_spans.size())) span = &m_spans[std::size_t(id - m_first)];
+        } else {
+            const auto it = std::lower_bound(m_spans.cbegin(), m_spans.cend(), id,
+                                             [](const Span& s, qint64 wanted) { return s.id < wanted; });
+            if (it != m_spans.cend()) span = &*it;
+        }
+        if (span == nullptr || span->id != id) return false;
+        into.append(m_text.constData() + span->at, qsizetype(span->size));
         return true;
     }
 
 private:
     struct Span {
-        qint64 id;
-        quint32 at, size;
+        qint64 id = 0;
+        quint32 at = 0, size = 0;
     };
-    std::vector<Span> m_spans;
+    std::vector<Span> m_spans;  // by id; when dense, at id - m_first
     QByteArray m_text;
+    qint64 m_first = 0;
+    bool m_dense = false;
 };
 
 const char* const LEGACY_SELECT =
