@@ -1,5 +1,7 @@
 #include "app/infrastructure/check_rows.h"
 
+#include <cstring>
+
 
 namespace checks {
 
@@ -80,27 +82,55 @@ QString text_at(const SQLite::Statement& st, int column)
 qint64 int_at(const SQLite::Statement& st, int column) { return st.getColumn(column).getInt64(); }
 }  // namespace
 
-ManagedCheck read_managed_check(const SQLite::Statement& st)
+namespace {
+// One row of the managed-cheque layout; `shared` reads the texts that repeat over many cheques.
+template <class Shared>
+ManagedCheck managed_check_row(const SQLite::Statement& st, Shared&& shared)
 {
     return ManagedCheck{.id = int_at(st, 0),
-                        .source = text_at(st, 1),
+                        .source = shared(1),
                         .check_number = text_at(st, 2),
                         .amount = int_at(st, 3),
-                        .due_date = text_at(st, 4),
-                        .status = text_at(st, 5),
-                        .delivery_date = text_at(st, 6),
-                        .recipient_name = text_at(st, 7),
+                        .due_date = shared(4),
+                        .status = shared(5),
+                        .delivery_date = shared(6),
+                        .recipient_name = shared(7),
                         .delivery_notes = text_at(st, 8),
-                        .return_date = text_at(st, 9),
+                        .return_date = shared(9),
                         .return_notes = text_at(st, 10),
-                        .clearance_date = text_at(st, 11),
+                        .clearance_date = shared(11),
                         .clearance_notes = text_at(st, 12),
-                        .bank_name = text_at(st, 13),
+                        .bank_name = shared(13),
                         .account_id = int_at(st, 14),
                         .company_id = int_at(st, 15),
                         .plan_notes = text_at(st, 16),
-                        .company_name = text_at(st, 17),
-                        .account_name = text_at(st, 18),
+                        .company_name = shared(17),
+                        .account_name = shared(18),
                         .invoice_count = int_at(st, 19),
                         .invoice_numbers = text_at(st, 20)};
+}
+}  // namespace
+
+ManagedCheck read_managed_check(const SQLite::Statement& st)
+{
+    return managed_check_row(st, [&st](int column) { return text_at(st, column); });
+}
+
+ManagedCheck ManagedCheckListReader::read(const SQLite::Statement& st)
+{
+    return managed_check_row(st, [&](int column) -> const QString& {
+        const SQLite::Column value = st.getColumn(column);
+        static const QString none;
+        const char* raw = value.getText(nullptr);
+        if (raw == nullptr) return none;
+        const int size = value.getBytes();
+        Last& last = m_last[std::size_t(column)];
+        if (last.known && last.bytes.size() == size && std::memcmp(last.bytes.constData(), raw, std::size_t(size)) == 0)
+            return last.text;
+        QHash<QByteArray, QString>& known = m_texts[std::size_t(column)];
+        auto it = known.constFind(QByteArray::fromRawData(raw, size));
+        if (it == known.cend()) it = known.insert(QByteArray(raw, size), QString::fromUtf8(raw, size));
+        last = {.bytes = it.key(), .text = *it, .known = true};
+        return last.text;
+    });
 }

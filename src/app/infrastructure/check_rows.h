@@ -4,6 +4,11 @@
 #include "app/domain/records/check_records.h"
 #include "app/infrastructure/sqlite_connection.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -56,3 +61,21 @@ bool number_taken_on_account(Connection& c, qint64 account_id, const QString& nu
 // date, status, the status fields, bank, account, supplier, plan notes, names,
 // invoice count and numbers), as both the cheque list and the cheque report read it.
 ManagedCheck read_managed_check(const SQLite::Statement& st);
+
+// Reads many rows as read_managed_check does; texts that repeat over the
+// cheques of a book (the source, states, dates, names, banks) share one
+// string each instead of one allocation per row.
+class ManagedCheckListReader {
+public:
+    ManagedCheck read(const SQLite::Statement& st);
+
+private:
+    // The text met last in each column: rows in id order repeat it often.
+    struct Last {
+        QByteArray bytes;
+        QString text;
+        bool known = false;
+    };
+    std::array<QHash<QByteArray, QString>, 21> m_texts;  // by column, of the shared ones
+    std::array<Last, 21> m_last;
+};

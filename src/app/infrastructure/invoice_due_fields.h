@@ -29,10 +29,18 @@ template <class Row>
 std::vector<Row>& attach_invoice_due_fields(std::vector<Row>& rows)
 {
     const LocalDateKey today = today_local_key();
+    // A list in date order repeats each date and term over many rows in a row.
+    const Row* previous = nullptr;
     for (Row& row : rows) {
-        const InvoiceDueFields fields = remembered_due_fields(row.invoice_date, row.due_days, today);
-        row.due_date = fields.due_date;
-        row.days_until_due = fields.days_until_due;
+        if (previous != nullptr && row.due_days == previous->due_days && row.invoice_date == previous->invoice_date) {
+            row.due_date = previous->due_date;
+            row.days_until_due = previous->days_until_due;
+        } else {
+            const InvoiceDueFields fields = remembered_due_fields(row.invoice_date, row.due_days, today);
+            row.due_date = fields.due_date;
+            row.days_until_due = fields.days_until_due;
+        }
+        previous = &row;
     }
     return rows;
 }

@@ -4,7 +4,9 @@
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/check_rows.h"
+#include "app/infrastructure/int_rows.h"
 #include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/long_list.h"
 #include "app/domain/records/check_records.h"
 
 #include <QHash>
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <tuple>
 
 namespace {
 
@@ -23,29 +24,91 @@ const QString INVOICE_NOT_FOUND = QStringLiteral("فاکتور پیدا نشد."
 
 // Both selects give the same columns in the same order, read by position:
 // the list covers every cheque of the file. A planned cheque's invoice count
-// and numbers come from SHARES_SELECT, merged by id in the same order: joining
-// the grouped shares in SQL made the engine build an index over them on every read.
+// and numbers come from its shares, merged by id in the same order: joining
+// the grouped shares in SQL made the engine build an index over them on every
+// read, and joining each share to its invoice costs a look-up in the wide
+// invoice rows, which outgrow the page cache in a large book. The names come
+// from the two small name tables, read once.
 const char* const PLANNED_SELECT =
     "SELECT pc.id, 'planned' AS source, pc.check_number, pc.amount, pc.due_date, pc.status, pc.delivery_date,"
     " pc.recipient_name, pc.delivery_notes, pc.return_date, pc.return_notes, pc.clearance_date, pc.clearance_notes,"
-    " cp.bank_name, cp.account_id, cp.company_id, cp.notes AS plan_notes, COALESCE(co.name, '') AS company_name,"
-    " COALESCE(a.name, '') AS account_name, 0 AS invoice_count, '' AS invoice_numbers"
-    " FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
-    " LEFT JOIN companies co ON co.id = cp.company_id LEFT JOIN accounts a ON a.id = cp.account_id"
-    " ORDER BY pc.id";
+    " cp.bank_name, cp.account_id, cp.company_id, cp.notes AS plan_notes, '' AS company_name,"
+    " '' AS account_name, 0 AS invoice_count, '' AS invoice_numbers"
+    " FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id ORDER BY pc.id";
 
-const char* const SHARES_SELECT =
-    "SELECT al.check_id, COUNT(*), group_concat(pi.invoice_number, '، ') FROM planned_check_allocations al"
-    " JOIN purchase_invoices pi ON pi.id = al.invoice_id GROUP BY al.check_id ORDER BY al.check_id";
+// Every invoice's number as UTF-8, from the narrow (supplier, number) index, found by id.
+class InvoiceNumbers {
+public:
+    explicit InvoiceNumbers(Connection& c)
+    {
+        m_spans.reserve(std::size_t(c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM purchase_invoices")).value_or(0)));
+        qint64 last = 0;
+        for (IntRows st(c, QStringLiteral("SELECT id, invoice_number FROM purchase_invoices")); st.next();) {
+            const QByteArray number = st.bytes(1);
+            const qint64 id = st[0];
+            if (m_spans.empty() || id < m_first) m_first = id;
+            last = std::max(last, id);
+            m_spans.push_back({id, quint32(m_text.size()), quint32(number.size())});
+            m_text.append(number);
+        }
+        // Ids are nearly dense: each is then found at its own place, not searched for.
+        m_dense = !m_spans.empty() && last - m_first < qint64(2 * m_spans.size() + 64);
+        if (!m_dense) {
+            std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) { return a.id < b.id; });
+            return;
+        }
+        std::vector<Span> by_id(std::size_t(last - m_first + 1), Span{.id = -1});
+        for (const Span& span : m_spans) by_id[std::size_t(span.id - m_first)] = span;
+        m_spans = std::move(by_id);
+    }
+    // Appends the number of invoice `id` to `into`; false when there is no such invoice.
+    bool append(qint64 id, QByteArray& into) const
+    {
+        const Span* span = nullptr;
+        if (m_dense) {
+            if (id >= m_first && id - m_first < qint64(m_spans.size())) span = &m_spans[std::size_t(id - m_first)];
+        } else {
+            const auto it = std::lower_bound(m_spans.cbegin(), m_spans.cend(), id,
+                                             [](const Span& s, qint64 wanted) { return s.id < wanted; });
+            if (it != m_spans.cend()) span = &*it;
+        }
+        if (span == nullptr || span->id != id) return false;
+        into.append(m_text.constData() + span->at, qsizetype(span->size));
+        return true;
+    }
+
+private:
+    struct Span {
+        qint64 id = 0;
+        quint32 at = 0, size = 0;
+    };
+    std::vector<Span> m_spans;  // by id; when dense, at id - m_first
+    QByteArray m_text;
+    qint64 m_first = 0;
+    bool m_dense = false;
+};
 
 const char* const LEGACY_SELECT =
     "SELECT ic.id, 'legacy' AS source, ic.check_number, ic.amount, ic.due_date, ic.status, ic.delivery_date,"
     " ic.recipient_name, ic.delivery_notes, ic.return_date, ic.return_notes, ic.clearance_date, ic.clearance_notes,"
-    " ic.bank_name, ic.account_id, pi.company_id, '' AS plan_notes, COALESCE(co.name, '') AS company_name,"
-    " COALESCE(a.name, '') AS account_name, 1 AS invoice_count, pi.invoice_number AS invoice_numbers"
-    " FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
-    " LEFT JOIN companies co ON co.id = pi.company_id LEFT JOIN accounts a ON a.id = ic.account_id"
-    " ORDER BY ic.id";
+    " ic.bank_name, ic.account_id, pi.company_id, '' AS plan_notes, '' AS company_name,"
+    " '' AS account_name, 1 AS invoice_count, pi.invoice_number AS invoice_numbers"
+    " FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id ORDER BY ic.id";
+
+// Supplier and account names by id (empty for none): a name look-up per cheque
+// in the engine costs more than reading both small tables once.
+QHash<qint64, QString> names_by_id(Connection& c, const QString& query)
+{
+    QHash<qint64, QString> names;
+    for (IntRows st(c, query); st.next();) names.insert(st[0], QString::fromUtf8(st.bytes(1)));
+    return names;
+}
+
+void name_row(ManagedCheck& row, const QHash<qint64, QString>& companies, const QHash<qint64, QString>& accounts)
+{
+    row.company_name = companies.value(row.company_id);
+    row.account_name = accounts.value(row.account_id);
+}
 
 int status_rank(const QString& status)
 {
@@ -66,26 +129,73 @@ LocalDateKey due_key(const QString& due_date)
     }
 }
 
-std::vector<ManagedCheck> all_managed_checks(Connection& c)
+// A row's place in the list's order, worked out while the row is at hand.
+struct ListKey {
+    int rank;
+    LocalDateKey due;
+    qint64 id;
+    std::size_t at;  // planned rows come first, so this keeps them ahead of equal legacy rows
+    auto operator<=>(const ListKey&) const = default;
+};
+
+// The list's sort keys; a file holds a few thousand distinct due dates, each parsed once.
+class ListKeys {
+public:
+    void add(const ManagedCheck& row, std::size_t at)
+    {
+        auto due = m_dues.constFind(row.due_date);
+        if (due == m_dues.cend()) due = m_dues.insert(row.due_date, due_key(row.due_date));
+        m_keys.push_back({status_rank(row.status), *due, row.id, at});
+    }
+    void reserve(std::size_t count) { m_keys.reserve(count); }
+    std::vector<ListKey>& keys() { return m_keys; }
+
+private:
+    QHash<QString, LocalDateKey> m_dues;
+    std::vector<ListKey> m_keys;
+};
+
+std::vector<ManagedCheck> all_managed_checks(Connection& c, ListKeys& keys)
 {
     std::vector<ManagedCheck> rows;
-    rows.reserve(std::size_t(c.scalar_int(QStringLiteral("SELECT (SELECT COUNT(*) FROM planned_checks)"
-                                                         " + (SELECT COUNT(*) FROM invoice_checks)"))
-                                 .value_or(0)));
-    SQLite::Statement shares = c.prepare(QString::fromUtf8(SHARES_SELECT));
-    bool more = shares.executeStep();
-    SQLite::Statement planned = c.prepare(QString::fromUtf8(PLANNED_SELECT));
-    while (planned.executeStep()) {
-        ManagedCheck row = read_managed_check(planned);
-        while (more && shares.getColumn(0).getInt64() < row.id) more = shares.executeStep();
-        if (more && shares.getColumn(0).getInt64() == row.id) {
-            row.invoice_count = shares.getColumn(1).getInt64();
-            row.invoice_numbers = sql::text(shares, 2);
+    reserve_rows(rows, std::size_t(c.scalar_int(QStringLiteral("SELECT (SELECT COUNT(*) FROM planned_checks)"
+                                                               " + (SELECT COUNT(*) FROM invoice_checks)"))
+                                       .value_or(0)));
+    keys.reserve(rows.capacity());
+    ManagedCheckListReader reader;
+    const QHash<qint64, QString> companies = names_by_id(c, QStringLiteral("SELECT id, name FROM companies"));
+    const QHash<qint64, QString> accounts = names_by_id(c, QStringLiteral("SELECT id, name FROM accounts"));
+    {
+        // A cheque's shares by invoice id, as its own row joins them.
+        IntRows shares(c, QStringLiteral("SELECT check_id, invoice_id FROM planned_check_allocations"
+                                         " ORDER BY check_id, invoice_id"));
+        bool more = shares.next();
+        std::optional<InvoiceNumbers> numbers;
+        if (more) numbers.emplace(c);
+        const QByteArray separator = QStringLiteral("، ").toUtf8();
+        QByteArray joined;
+        SQLite::Statement planned = c.prepare(QString::fromUtf8(PLANNED_SELECT));
+        while (planned.executeStep()) {
+            ManagedCheck row = reader.read(planned);
+            while (more && shares[0] < row.id) more = shares.next();
+            joined.clear();
+            for (; more && shares[0] == row.id; more = shares.next()) {
+                if (row.invoice_count > 0) joined.append(separator);
+                if (numbers->append(shares[1], joined)) ++row.invoice_count;
+                else if (row.invoice_count > 0) joined.chop(separator.size());
+            }
+            if (row.invoice_count > 0) row.invoice_numbers = QString::fromUtf8(joined);
+            name_row(row, companies, accounts);
+            keys.add(row, rows.size());
+            rows.push_back(std::move(row));
         }
-        rows.push_back(std::move(row));
     }
     SQLite::Statement legacy = c.prepare(QString::fromUtf8(LEGACY_SELECT));
-    while (legacy.executeStep()) rows.push_back(read_managed_check(legacy));
+    while (legacy.executeStep()) {
+        rows.push_back(reader.read(legacy));
+        name_row(rows.back(), companies, accounts);
+        keys.add(rows.back(), rows.size() - 1);
+    }
     return rows;
 }
 
@@ -113,38 +223,35 @@ InvoiceCheckEntry read_invoice_check_entry(const SQLite::Statement& st)
 
 std::vector<ManagedCheck> CheckStore::list_managed_checks(const QString& search, const QString& status) const
 {
-    std::vector<ManagedCheck> rows = read([](Connection& c) { return all_managed_checks(c); });
+    ListKeys keys;
+    std::vector<ManagedCheck> rows = read([&](Connection& c) { return all_managed_checks(c, keys); });
     const QString needle = search.trimmed().toLower();
-    // The rows stay where they are while small keys are sorted; a file holds a
-    // few thousand distinct due dates, each parsed once.
-    struct Keyed {
-        int rank;
-        LocalDateKey due;
-        qint64 id;
-        std::size_t at;  // planned rows come first, so this keeps them ahead of equal legacy rows
-    };
-    QHash<QString, LocalDateKey> due_keys;
-    std::vector<Keyed> kept;
-    kept.reserve(rows.size());
-    for (std::size_t at = 0; at < rows.size(); ++at) {
-        const ManagedCheck& row = rows[at];
-        if (!status.isEmpty() && row.status != status) continue;
-        if (!needle.isEmpty()) {
+    // Small keys are sorted and the rows then moved once each.
+    std::vector<ListKey>& kept = keys.keys();
+    if (!status.isEmpty() || !needle.isEmpty()) {
+        std::erase_if(kept, [&](const ListKey& key) {
+            const ManagedCheck& row = rows[key.at];
+            if (!status.isEmpty() && row.status != status) return true;
+            if (needle.isEmpty()) return false;
             const QString text =
                 QStringList{row.check_number, row.company_name, row.invoice_numbers, row.account_name}.join(' ');
-            if (!text.toLower().contains(needle)) continue;
-        }
-        auto due = due_keys.constFind(row.due_date);
-        if (due == due_keys.cend()) due = due_keys.insert(row.due_date, due_key(row.due_date));
-        kept.push_back({status_rank(row.status), *due, row.id, at});
+            return !text.toLower().contains(needle);
+        });
     }
-    std::sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) {
-        return std::tie(a.rank, a.due, a.id, a.at) < std::tie(b.rank, b.due, b.id, b.at);
-    });
-    std::vector<ManagedCheck> sorted;
-    sorted.reserve(kept.size());
-    for (const Keyed& k : kept) sorted.push_back(std::move(rows[k.at]));
-    return sorted;
+    std::sort(kept.begin(), kept.end());
+    // The kept rows in order, then the others, which are dropped.
+    std::vector<std::size_t> order;
+    order.reserve(rows.size());
+    for (const ListKey& k : kept) order.push_back(k.at);
+    if (kept.size() < rows.size()) {
+        std::vector<bool> listed(rows.size(), false);
+        for (const ListKey& k : kept) listed[k.at] = true;
+        for (std::size_t at = 0; at < rows.size(); ++at)
+            if (!listed[at]) order.push_back(at);
+    }
+    reorder_in_place(rows, order);
+    rows.resize(kept.size());
+    return rows;
 }
 
 std::optional<ManagedCheck> CheckStore::get_managed_check(qint64 check_id, const QString& source) const

@@ -8,12 +8,15 @@
 #include "app/domain/purchase_rules.h"
 #include "app/infrastructure/invoice_due_fields.h"
 #include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/long_list.h"
 #include "app/infrastructure/purchases/invoice_rows.h"
 #include "app/domain/records/purchase_records.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
 
 using purchase_rows::InvoiceColumns;
 using purchase_rows::invoice_select;
@@ -51,6 +54,70 @@ bool text_before(const QString& a, const QString& b)
     return a.size() < b.size();
 }
 
+// The list's order, newest date first and then the higher id, as places of
+// the rows. Dates repeat over many invoices (and the rows share their text):
+// each distinct date is ranked once and the rows are sorted by small keys.
+std::vector<std::size_t> newest_first(const std::vector<PurchaseInvoice>& rows)
+{
+    QHash<QString, qint32> seen;
+    std::vector<const QString*> dates;
+    std::vector<qint32> date_of(rows.size());
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const QString& date = rows[at].invoice_date;
+        if (at > 0 && date == rows[at - 1].invoice_date) {
+            date_of[at] = date_of[at - 1];
+            continue;
+        }
+        auto it = seen.constFind(date);
+        if (it == seen.cend()) {
+            it = seen.insert(date, qint32(dates.size()));
+            dates.push_back(&date);
+        }
+        date_of[at] = *it;
+    }
+    std::vector<qint32> by_text(dates.size());
+    std::iota(by_text.begin(), by_text.end(), 0);
+    std::sort(by_text.begin(), by_text.end(), [&](qint32 a, qint32 b) { return text_before(*dates[a], *dates[b]); });
+    std::vector<qint32> rank(dates.size());
+    for (std::size_t place = 0; place < by_text.size(); ++place) rank[std::size_t(by_text[place])] = qint32(place);
+    struct Key {
+        qint64 id;
+        qint32 date;
+        quint32 at;
+    };
+    std::vector<Key> keys(rows.size());
+    for (std::size_t at = 0; at < rows.size(); ++at)
+        keys[at] = {.id = rows[at].id, .date = rank[std::size_t(date_of[at])], .at = quint32(at)};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.date != b.date) return a.date > b.date;
+        return a.id > b.id;
+    });
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t place = 0; place < keys.size(); ++place) order[place] = keys[place].at;
+    return order;
+}
+
+// Whether the rows run oldest first, by date and then id.
+bool oldest_first(const std::vector<PurchaseInvoice>& rows)
+{
+    for (std::size_t at = 1; at < rows.size(); ++at) {
+        const PurchaseInvoice& before = rows[at - 1];
+        const PurchaseInvoice& row = rows[at];
+        const bool same_date = before.invoice_date.constData() == row.invoice_date.constData() ||
+                               before.invoice_date == row.invoice_date;
+        if (same_date ? before.id >= row.id : !text_before(before.invoice_date, row.invoice_date)) return false;
+    }
+    return true;
+}
+
+// Books are mostly entered day by day, so the rows read in stored order
+// usually run oldest first and the list is their reverse.
+void put_newest_first(std::vector<PurchaseInvoice>& rows)
+{
+    if (oldest_first(rows)) std::reverse(rows.begin(), rows.end());
+    else reorder_in_place(rows, newest_first(rows));
+}
+
 }  // namespace
 
 std::vector<PurchaseInvoice> PurchaseStore::list_purchase_invoices(std::optional<qint64> company_id, const QString& search,
@@ -58,21 +125,23 @@ std::vector<PurchaseInvoice> PurchaseStore::list_purchase_invoices(std::optional
 {
     std::vector<PurchaseInvoice> rows = read([&](Connection& c) {
         // "partial" also lists consignment invoices. The rows are read in their
-        // stored order and sorted here: the date index's order costs a lookup per row.
-        const QString query = invoice_select() +
-                              QStringLiteral(" WHERE (?1 IS NULL OR inv.company_id = ?1)"
-                                             " AND (?2 = '' OR inv.status = ?2"
-                                             "  OR (?2 = 'partial' AND inv.status = 'consignment'))");
+        // stored order and put in order here: the date index's order costs a lookup per row.
+        const QString condition = QStringLiteral(" WHERE (?1 IS NULL OR inv.company_id = ?1)"
+                                                 " AND (?2 = '' OR inv.status = ?2"
+                                                 "  OR (?2 = 'partial' AND inv.status = 'consignment'))");
         std::vector<PurchaseInvoice> found;
-        SQLite::Statement st = c.query(query, company_id, status);
+        // The narrow kept figures count the rows, so the list is laid out once.
+        reserve_rows(found, std::size_t(
+            c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM ") + store::kept_invoice_sums_table() +
+                             QStringLiteral(" inv") + condition,
+                         company_id, status)
+                .value_or(0)));
+        SQLite::Statement st = c.query(invoice_select() + condition, company_id, status);
         purchase_rows::InvoiceListReader reader(st);
         while (st.executeStep()) found.push_back(reader.read(st));
         return found;
     });
-    std::sort(rows.begin(), rows.end(), [](const PurchaseInvoice& a, const PurchaseInvoice& b) {
-        if (a.invoice_date != b.invoice_date) return text_before(b.invoice_date, a.invoice_date);
-        return a.id > b.id;
-    });
+    put_newest_first(rows);
     attach_invoice_due_fields(rows);
     if (search.trimmed().isEmpty()) return rows;
     const QString needle = normalise_invoice_search(search);

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class PurchaseStoreTest : public ::testing::Test {
@@ -301,3 +306,29 @@ TEST_F(PurchaseStoreTest, SearchNormalisesDigitsSeparatorsAndUsesTheStoresWords)
 }
 
 }  // namespace
+
+// The list runs newest date first, then the higher id, whether the book was
+// entered day by day or some invoices were entered late.
+TEST(PurchaseListOrderTest, NewestDateFirstThenTheLaterInvoiceWhateverTheOrderOfEntry)
+{
+    const std::vector<std::vector<const char*>> entries = {
+        {"۱۴۰۳/۰۱/۱۰", "۱۴۰۳/۰۱/۱۰", "۱۴۰۳/۰۲/۰۱", "۱۴۰۳/۰۲/۰۳", "۱۴۰۳/۰۲/۰۳"},
+        {"۱۴۰۳/۰۲/۰۳", "۱۴۰۳/۰۱/۱۰", "۱۴۰۳/۰۲/۰۱", "۱۴۰۳/۰۱/۱۰", "۱۴۰۳/۰۲/۰۳"},
+        {"۱۴۰۳/۰۱/۱۰", "۱۴۰۳/۰۲/۰۱", "۱۴۰۲/۱۲/۲۹", "۱۴۰۳/۰۲/۰۳"},
+        {"۱۴۰۳/۰۱/۱۰"},
+    };
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const std::shared_ptr<Database> db = shared_store(QStringLiteral("purchase-order-%1").arg(at));
+        const qint64 company = add_company(*db, QStringLiteral("پخش البرز"));
+        std::vector<std::pair<QString, qint64>> entered;  // date, id
+        for (const char* date : entries[at]) {
+            const QString text = QString::fromUtf8(date);
+            entered.emplace_back(text, add_invoice(*db, company, QStringLiteral("INV-%1").arg(entered.size()), 1'000, text));
+        }
+        std::sort(entered.begin(), entered.end(), std::greater<>());
+        std::vector<qint64> expected, listed;
+        for (const auto& [date, id] : entered) expected.push_back(id);
+        for (const PurchaseInvoice& row : db->purchases().list_purchase_invoices()) listed.push_back(row.id);
+        EXPECT_EQ(listed, expected) << "entries " << at;
+    }
+}
