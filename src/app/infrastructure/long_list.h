@@ -1,8 +1,7 @@
 #pragma once
-// Whole-book lists of wide rows. A list of a large book outgrows what the C
-// library keeps for reuse, so each read maps it afresh and touches every page
-// of it; the kernel is asked for large pages there, one fault for hundreds of
-// small ones. Putting such a list in order moves each row once, in place:
+// Whole-book lists of wide rows. A list of a large book spans tens of
+// megabytes, every page of which is faulted in when it is first written; the
+// kernel is asked for large pages there, one fault for hundreds of small ones. Putting such a list in order moves each row once, in place:
 // sorting the rows moves each many times, and a second vector of them doubles
 // the list's memory and touches as many fresh pages.
 
