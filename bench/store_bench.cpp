@@ -266,6 +266,8 @@ double peak_memory_mb()
 std::string file_label()
 {
     if (g_settings.smoke) return "smoke";
+    // A reused file was made by another run, of whatever size it was given.
+    if (g_settings.reuse && g_settings.scale == 1 && g_settings.years == 0) return "reused";
     if (g_settings.years > 0) return std::to_string(g_settings.years) + "-year";
     return g_settings.scale == 1 ? "ten-year" : std::to_string(g_settings.scale) + "x ten-year";
 }
