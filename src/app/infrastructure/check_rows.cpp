@@ -1,7 +1,5 @@
 #include "app/infrastructure/check_rows.h"
 
-#include <cstring>
-
 
 namespace checks {
 
@@ -119,18 +117,7 @@ ManagedCheck read_managed_check(const SQLite::Statement& st)
 ManagedCheck ManagedCheckListReader::read(const SQLite::Statement& st)
 {
     return managed_check_row(st, [&](int column) -> const QString& {
-        const SQLite::Column value = st.getColumn(column);
         static const QString none;
-        const char* raw = value.getText(nullptr);
-        if (raw == nullptr) return none;
-        const int size = value.getBytes();
-        Last& last = m_last[std::size_t(column)];
-        if (last.known && last.bytes.size() == size && std::memcmp(last.bytes.constData(), raw, std::size_t(size)) == 0)
-            return last.text;
-        QHash<QByteArray, QString>& known = m_texts[std::size_t(column)];
-        auto it = known.constFind(QByteArray::fromRawData(raw, size));
-        if (it == known.cend()) it = known.insert(QByteArray(raw, size), QString::fromUtf8(raw, size));
-        last = {.bytes = it.key(), .text = *it, .known = true};
-        return last.text;
+        return st.getColumn(column).isNull() ? none : m_texts.text(st, column);
     });
 }

@@ -2,13 +2,9 @@
 // Reads shared by the cheque operations of the store, on the caller's connection.
 
 #include "app/domain/records/check_records.h"
+#include "app/infrastructure/shared_texts.h"
 #include "app/infrastructure/sqlite_connection.h"
 
-#include <QByteArray>
-#include <QHash>
-#include <QString>
-
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -70,12 +66,5 @@ public:
     ManagedCheck read(const SQLite::Statement& st);
 
 private:
-    // The text met last in each column: rows in id order repeat it often.
-    struct Last {
-        QByteArray bytes;
-        QString text;
-        bool known = false;
-    };
-    std::array<QHash<QByteArray, QString>, 21> m_texts;  // by column, of the shared ones
-    std::array<Last, 21> m_last;
+    TextMemo m_texts;
 };

@@ -3,6 +3,7 @@
 
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
+#include "app/infrastructure/check_rows.h"
 #include "app/infrastructure/reports/report_reads.h"
 
 #include <QHash>
@@ -87,32 +88,6 @@ const char* const CHECK_ALLOCATIONS =
 // Above this many planned cheques in the period one read of all allocations is cheaper.
 constexpr qsizetype ONE_READ_FROM = 2000;
 
-// A cheque row of the period; the texts most rows repeat are shared.
-ManagedCheck read_check(const SQLite::Statement& st, reports::TextMemo& texts)
-{
-    return ManagedCheck{.id = sql::int64(st, 0),
-                        .source = texts.text(st, 1),
-                        .check_number = sql::text(st, 2),
-                        .amount = sql::int64(st, 3),
-                        .due_date = texts.text(st, 4),
-                        .status = texts.text(st, 5),
-                        .delivery_date = texts.text(st, 6),
-                        .recipient_name = texts.text(st, 7),
-                        .delivery_notes = sql::text(st, 8),
-                        .return_date = texts.text(st, 9),
-                        .return_notes = sql::text(st, 10),
-                        .clearance_date = texts.text(st, 11),
-                        .clearance_notes = sql::text(st, 12),
-                        .bank_name = texts.text(st, 13),
-                        .account_id = sql::int64(st, 14),
-                        .company_id = sql::int64(st, 15),
-                        .plan_notes = texts.text(st, 16),
-                        .company_name = sql::text(st, 17),
-                        .account_name = sql::text(st, 18),
-                        .invoice_count = sql::int64(st, 19),
-                        .invoice_numbers = sql::text(st, 20)};
-}
-
 template <class Row>
 Row& group_row(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString& name)
 {
@@ -181,10 +156,10 @@ std::vector<const LocalDateKey*> read_period_rows(Connection& c, DateMemo& memo,
     due.reserve(size_t(count));
     const QHash<qint64, QString> companies = reports::company_names(c);
     const QHash<qint64, QString> accounts = reports::account_names(c);
-    reports::TextMemo shared;
+    ManagedCheckListReader reader;  // the texts most rows repeat are shared
     Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
     while (st->executeStep()) {
-        ManagedCheck& check = rows.emplace_back(CheckReportRow{.check = read_check(*st, shared)}).check;
+        ManagedCheck& check = rows.emplace_back(CheckReportRow{.check = reader.read(*st)}).check;
         check.company_name = companies.value(check.company_id);
         check.account_name = accounts.value(check.account_id);
         due.push_back(memo.key(reports::raw_text(*st, 4)));

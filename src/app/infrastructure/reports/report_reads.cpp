@@ -18,15 +18,6 @@ std::string_view raw_text(const SQLite::Statement& st, int column)
     return std::string_view(bytes, size_t(col.getBytes()));
 }
 
-const QString& TextMemo::text(const SQLite::Statement& st, int column)
-{
-    const std::string_view raw = raw_text(st, column);
-    auto it = m_texts.find(raw);
-    if (it == m_texts.end())
-        it = m_texts.emplace(std::string(raw), QString::fromUtf8(raw.data(), qsizetype(raw.size()))).first;
-    return it->second;
-}
-
 QHash<qint64, QString> account_names(Connection& c)
 {
     QHash<qint64, QString> names;

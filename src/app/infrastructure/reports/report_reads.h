@@ -3,6 +3,7 @@
 
 #include "app/core/local_dates.h"
 #include "app/domain/report_rules.h"
+#include "app/infrastructure/shared_texts.h"
 #include "app/infrastructure/sqlite_connection.h"
 
 #include <QHash>
@@ -29,20 +30,7 @@ PeriodTexts period_texts(const PeriodKeys& period);
 // A text column's UTF-8 bytes, valid until the statement steps on.
 std::string_view raw_text(const SQLite::Statement& st, int column);
 
-// One string per distinct text, shared by every row that holds it: for the
-// columns with few distinct values (dates, states, banks), so that thousands
-// of rows neither convert nor allocate the same text again.
-class TextMemo {
-public:
-    const QString& text(const SQLite::Statement& st, int column);
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
-};
+using ::TextMemo;
 
 // Account and company names by id, read once so that many rows share them.
 QHash<qint64, QString> account_names(Connection& c);
