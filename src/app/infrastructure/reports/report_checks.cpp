@@ -4,6 +4,7 @@
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
 #include "app/infrastructure/check_rows.h"
+#include "app/infrastructure/long_list.h"
 #include "app/infrastructure/reports/report_reads.h"
 
 #include <QHash>
@@ -228,19 +229,7 @@ void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckRe
     std::vector<const LocalDateKey*> sorted_due(kept);
     for (size_t k = 0; k < kept; ++k) sorted_due[k] = due[order[k]];
     due = std::move(sorted_due);
-    for (size_t start = 0; start < kept; ++start) {
-        if (order[start] == start) continue;
-        CheckReportRow spare = std::move(rows[start]);
-        size_t hole = start;
-        while (order[hole] != start) {
-            const size_t from = order[hole];
-            rows[hole] = std::move(rows[from]);
-            order[hole] = hole;
-            hole = from;
-        }
-        rows[hole] = std::move(spare);
-        order[hole] = hole;
-    }
+    reorder_in_place(rows, order);
 }
 
 // Each listed row's urgency at the end, and the figures and groups of the period's rows.

@@ -4,6 +4,7 @@
 #include "app/domain/expense_types.h"
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
+#include "app/infrastructure/long_list.h"
 #include "app/infrastructure/reports/report_reads.h"
 
 #include <QHash>
@@ -117,10 +118,7 @@ void in_first_row_order(std::vector<Row>& rows, const std::vector<qint64>& first
     std::vector<size_t> order(rows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return first[a] < first[b]; });
-    std::vector<Row> sorted;
-    sorted.reserve(rows.size());
-    for (const size_t i : order) sorted.push_back(std::move(rows[i]));
-    rows = std::move(sorted);
+    reorder_in_place(rows, order);
 }
 
 struct DatedFee {
