@@ -7,7 +7,7 @@
 #include "app/application/services/check_service.h"
 #include "ui/checks/check_calendar_dialog.h"
 #include "ui/checks/checks_page.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/page_registry.h"
 #include "ui/shell_page.h"
 

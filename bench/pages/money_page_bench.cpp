@@ -4,7 +4,7 @@
 
 #include "app/application/app_container.h"
 #include "app/application/services/loan_service.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/account_lists.h"
 #include "ui/money/accounting_page.h"
 #include "ui/money/loan_dialogs.h"

@@ -3,8 +3,8 @@
 
 #include "../page_bench.h"
 
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/page_registry.h"
 #include "ui/purchase_page.h"
 

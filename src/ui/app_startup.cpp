@@ -8,15 +8,15 @@
 #include "app/infrastructure/diagnostics.h"
 #include "ui/change_password_dialog.h"
 #include "ui/first_admin_dialog.h"
-#include "ui/form_alignment.h"
+#include "ui/widgets/form_alignment.h"
 #include "ui/guarded_application.h"
 #include "app/application/health_reporter.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
-#include "ui/screen_fit.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/update_gate.h"
 #include "ui/styles/styles.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QApplication>
 #include <QDir>

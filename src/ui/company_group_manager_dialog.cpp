@@ -2,8 +2,8 @@
 
 #include "app/application/services/company_service.h"
 #include "app/core/formatting.h"
-#include "ui/dialog_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

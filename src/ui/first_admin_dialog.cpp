@@ -1,8 +1,8 @@
 #include "ui/first_admin_dialog.h"
 
 #include "app/application/services/auth_service.h"
-#include "ui/dialog_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QLabel>
 #include <QFormLayout>

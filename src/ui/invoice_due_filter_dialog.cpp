@@ -2,8 +2,8 @@
 
 #include "app/core/errors.h"
 #include "app/core/local_dates.h"
-#include "ui/date_inputs.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>

@@ -7,12 +7,12 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
 #include "ui/backup/backup_page.h"
-#include "ui/icon_factory.h"
+#include "ui/widgets/icon_factory.h"
 #include "ui/maintenance_page.h"
-#include "ui/screen_fit.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/shell_page.h"
 #include "ui/support_page.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -16,7 +16,7 @@
 #include "ui/pharmacies_dialog.h"
 #include "ui/shell_page.h"
 #include "ui/support_page.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 #include "ui/users_dialog.h"
 
 #include <QAbstractButton>

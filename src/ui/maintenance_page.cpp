@@ -2,7 +2,7 @@
 
 #include "app/core/formatting.h"
 #include "app/core/version.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/update_dialog.h"
 
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "ui/notifications_dialog.h"
 
 #include "app/core/formatting.h"
-#include "ui/dialog_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/formatting.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/pharmacy_form_dialog.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QLabel>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/pharmacy_form_dialog.h"
 
-#include "ui/dialog_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 #include "app/application/services/invoice_service.h"
 #include "app/core/errors.h"
 #include "ui/invoice_dialog.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 namespace {
 const QString kDuplicateTitle = QStringLiteral("فاکتور تکراری");

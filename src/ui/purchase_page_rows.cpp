@@ -8,10 +8,10 @@
 #include "app/core/paths.h"
 #include "app/domain/records/purchase_invoice_page.h"
 #include "app/domain/purchase_labels.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/sortable_table_widget_item.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/sortable_table_widget_item.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "ui/report_exports.h"
 
 #include "app/application/report_export.h"
-#include "ui/pdf_output.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/pdf_output.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "app/application/services/sales_invoice_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/sales_invoice_rules.h"
-#include "ui/pdf_output.h"
+#include "ui/widgets/pdf_output.h"
 #include "ui/sales_invoice_dialogs.h"
 #include "ui/sales_invoice_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -5,11 +5,11 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/sales_invoice_rules.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/money_inputs.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/money_inputs.h"
 #include "ui/sales_invoice_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/sales_invoice_rules.h"
-#include "ui/date_inputs.h"
-#include "ui/money_inputs.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/money_inputs.h"
 
 #include <QCalendar>
 #include <QComboBox>

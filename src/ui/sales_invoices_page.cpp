@@ -3,12 +3,12 @@
 #include "app/application/services/sales_invoice_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/sales_invoice_rules.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/sales_invoice_detail_dialog.h"
 #include "ui/sales_invoice_dialogs.h"
 #include "ui/sales_invoice_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QBrush>
 #include <QColor>

@@ -3,7 +3,7 @@
 #include "app/core/formatting.h"
 #include "app/domain/records/settings_records.h"
 #include "app/application/services/settings_service.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QFrame>

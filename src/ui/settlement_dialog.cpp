@@ -7,10 +7,10 @@
 #include "app/domain/purchase_labels.h"
 #include "app/domain/records/check_records.h"
 #include "ui/check_screens.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/payment_dialog.h"
 #include "ui/purchase_invoice_commands.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -6,8 +6,8 @@
 #include "app/core/local_dates.h"
 #include "app/core/network.h"
 #include "app/infrastructure/support_api_client.h"
-#include "ui/dialog_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
 #include <QFrame>

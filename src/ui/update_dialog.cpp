@@ -3,8 +3,8 @@
 #include "app/core/device_identity.h"
 #include "app/core/formatting.h"
 #include "app/core/network.h"
-#include "ui/dialog_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCloseEvent>
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 #include "ui/user_form_dialog.h"
 
 #include "app/domain/auth.h"
-#include "ui/dialog_parts.h"
-#include "ui/screen_fit.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/screen_fit.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QLabel>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "app/application/services/auth_service.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "ui/dialog_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 #include "ui/user_form_dialog.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "support/test_environment.h"
 #include "ui/pharmacies_dialog.h"
 #include "ui/pharmacy_form_dialog.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 #include "ui/user_form_dialog.h"
 
 #include <QCheckBox>

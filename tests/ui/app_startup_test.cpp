@@ -14,7 +14,7 @@
 #include "support/test_environment.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QApplication>
 #include <QDir>

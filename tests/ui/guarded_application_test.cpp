@@ -4,7 +4,7 @@
 #include "app/infrastructure/diagnostics.h"
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFile>
 #include <QTimer>

@@ -13,7 +13,7 @@
 #include "ui/page_registry.h"
 #include "ui/settings_page.h"
 #include "ui/shell_page.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "support/tls_test_server.h"
 #include "ui/update_gate.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QApplication>
 #include <QDialog>

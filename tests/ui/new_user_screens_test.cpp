@@ -13,8 +13,8 @@
 #include "ui/main_window.h"
 #include "ui/pharmacies_dialog.h"
 #include "ui/pharmacy_form_dialog.h"
-#include "ui/screen_fit.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/screen_fit.h"
+#include "ui/widgets/ui_seams.h"
 #include "ui/user_form_dialog.h"
 #include "ui/users_dialog.h"
 

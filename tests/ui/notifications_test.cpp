@@ -9,7 +9,7 @@
 #include "support/tls_test_server.h"
 #include "ui/main_window.h"
 #include "ui/notification_bell.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 #include "ui/app_startup.h"
 #include "support/test_environment.h"
 

@@ -9,7 +9,7 @@
 #include "support/store_rows.h"
 #include "support/test_environment.h"
 #include "ui/report_exports.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDir>
 #include <QFile>

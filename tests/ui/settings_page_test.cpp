@@ -3,7 +3,7 @@
 #include "app/application/services/settings_service.h"
 
 #include "app/infrastructure/sqlite_database.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 #include "support/store_rows.h"
 
 #include <QCheckBox>

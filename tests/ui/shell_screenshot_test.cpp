@@ -9,7 +9,7 @@
 #include "support/test_environment.h"
 #include "ui/app_startup.h"
 #include "ui/first_admin_dialog.h"
-#include "ui/form_alignment.h"
+#include "ui/widgets/form_alignment.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
 #include "ui/pharmacies_dialog.h"

@@ -6,7 +6,7 @@
 #include "ui/change_password_dialog.h"
 #include "ui/first_admin_dialog.h"
 #include "ui/login_dialog.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

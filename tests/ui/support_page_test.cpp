@@ -4,7 +4,7 @@
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
 #include "ui/new_ticket_dialog.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "support/test_environment.h"
-#include "ui/screen_fit.h"
+#include "ui/widgets/screen_fit.h"
 
 #include "ui/guarded_application.h"
 

@@ -3,7 +3,7 @@
 #include "app/core/device_identity.h"
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -8,10 +8,10 @@
 #include "app/infrastructure/backup_api_client.h"
 #include "app/infrastructure/backup_crypto.h"
 #include "ui/backup/backup_worker.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/page_registry.h"
 #include "app/application/app_container.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>

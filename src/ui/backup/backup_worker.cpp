@@ -2,7 +2,7 @@
 
 #include "app/application/services/backup_service.h"
 #include "app/core/errors.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 BackupWorker::BackupWorker(std::shared_ptr<const BackupService> service, QString operation, QString restore_path,
                            QString password, QObject* parent)

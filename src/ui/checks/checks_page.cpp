@@ -14,11 +14,11 @@
 #include "ui/checks/check_edit_dialog.h"
 #include "ui/checks/check_status_dialog.h"
 #include "ui/checks/check_widgets.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/sortable_table_widget_item.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/sortable_table_widget_item.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QAbstractItemView>
 #include <QFrame>

@@ -10,8 +10,8 @@
 #include "app/core/local_dates.h"
 #include "app/domain/dashboard_rules.h"
 #include "ui/dashboard/dashboard_widgets.h"
-#include "ui/date_inputs.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

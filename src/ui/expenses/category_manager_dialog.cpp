@@ -1,9 +1,9 @@
 #include "ui/expenses/category_manager_dialog.h"
 
 #include "app/application/services/expense_service.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/expenses/expense_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/expense_types.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/expenses/attachment_preview_dialog.h"
 #include "ui/expenses/category_manager_dialog.h"
 #include "ui/expenses/expense_dialog.h"
@@ -13,10 +13,10 @@
 #include "ui/expenses/expense_history_dialog.h"
 #include "ui/expenses/expense_report_dialog.h"
 #include "ui/expenses/recurring_expenses_dialog.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/sortable_table_widget_item.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/sortable_table_widget_item.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

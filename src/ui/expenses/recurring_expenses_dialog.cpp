@@ -3,10 +3,10 @@
 #include "app/application/services/expense_service.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/expenses/expense_form_parts.h"
 #include "ui/expenses/recurring_expense_dialog.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

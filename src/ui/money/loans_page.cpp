@@ -5,11 +5,11 @@
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/domain/loan_figures.h"
-#include "ui/dialog_parts.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/loan_dialogs.h"
 #include "ui/money/money_view.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "ui/date_inputs.h"
-#include "ui/dialog_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
 #include <QDateEdit>

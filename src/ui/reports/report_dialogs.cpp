@@ -4,7 +4,7 @@
 #include "app/domain/purchase_labels.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

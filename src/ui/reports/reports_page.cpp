@@ -5,11 +5,11 @@
 #include "app/application/services/report_service.h"
 #include "app/core/local_dates.h"
 #include "app/domain/report_presets.h"
-#include "ui/date_inputs.h"
+#include "ui/widgets/date_inputs.h"
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,11 +4,11 @@
 #include "app/application/services/sales_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/daily_sales_listing.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/money_inputs.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/money_inputs.h"
 #include "ui/sales/sales_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -5,9 +5,9 @@
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 #include "app/domain/daily_sales_listing.h"
-#include "ui/money_inputs.h"
+#include "ui/widgets/money_inputs.h"
 #include "ui/sales/sales_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -6,9 +6,9 @@
 #include "app/core/formatting.h"
 #include "app/domain/daily_sale_rules.h"
 #include "app/domain/daily_sales_listing.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/sales/sales_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
 #include <QDateEdit>

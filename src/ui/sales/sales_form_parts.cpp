@@ -2,8 +2,8 @@
 
 #include "app/domain/daily_sale_rules.h"
 #include "app/domain/records/account_records.h"
-#include "ui/date_inputs.h"
-#include "ui/form_widgets.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/form_widgets.h"
 
 #include <QComboBox>
 #include <QCompleter>

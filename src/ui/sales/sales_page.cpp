@@ -5,14 +5,14 @@
 #include "app/core/formatting.h"
 #include "app/core/paths.h"
 #include "app/domain/daily_sales_listing.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/sales/insurance_dialogs.h"
 #include "ui/sales/sales_dialog.h"
 #include "ui/sales/sales_form_parts.h"
-#include "ui/sortable_table_widget_item.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/sortable_table_widget_item.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

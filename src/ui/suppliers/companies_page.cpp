@@ -3,13 +3,13 @@
 #include "app/application/services/company_service.h"
 #include "app/core/formatting.h"
 #include "ui/company_group_manager_dialog.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/sortable_table_widget_item.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/sortable_table_widget_item.h"
 #include "ui/suppliers/company_details_dialog.h"
 #include "ui/suppliers/company_dialog.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

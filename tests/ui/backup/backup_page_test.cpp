@@ -15,7 +15,7 @@
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
 #include "ui/backup/backup_worker.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -16,7 +16,7 @@
 #include "support/tls_test_server.h"
 #include "ui/app_startup.h"
 #include "ui/support/screen_shots.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "support/tls_test_server.h"
 #include "ui/backup/backup_worker.h"
 #include "ui/main_window.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/app_startup.h"
 #include "ui/check_screens.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/qstring_printing.h"

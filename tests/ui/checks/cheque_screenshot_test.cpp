@@ -16,7 +16,7 @@
 #include "support/test_environment.h"
 #include "ui/app_startup.h"
 #include "ui/checks/cheque_screen_fixture.h"
-#include "ui/form_alignment.h"
+#include "ui/widgets/form_alignment.h"
 
 #include <QApplication>
 #include <QDir>

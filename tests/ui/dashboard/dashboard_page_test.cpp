@@ -11,7 +11,7 @@
 #include "support/test_environment.h"
 #include "ui/app_startup.h"
 #include "ui/dashboard/dashboard_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "app/infrastructure/repositories/account_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/expenses/expense_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/expense_builders.h"

@@ -15,7 +15,7 @@
 #include "ui/expenses/expenses_page.h"
 #include "ui/expenses/recurring_expense_dialog.h"
 #include "ui/expenses/recurring_expenses_dialog.h"
-#include "ui/form_alignment.h"
+#include "ui/widgets/form_alignment.h"
 #include "ui/main_window.h"
 
 #include "ui/expenses/expense_screens.h"
@@ -23,7 +23,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>

@@ -7,7 +7,7 @@
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/repositories/loan_repository.h"
 #include "app/infrastructure/repositories/withdrawal_repository.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/store_rows.h"

@@ -7,7 +7,7 @@
 #include "support/account_builders.h"
 #include "support/purchase_builders.h"
 #include "support/qstring_printing.h"
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 #include "ui/purchases/purchase_books.h"
 
 #include <QDateEdit>

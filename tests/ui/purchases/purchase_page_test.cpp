@@ -4,11 +4,11 @@
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "support/purchase_builders.h"
 #include "support/qstring_printing.h"
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 #include "ui/invoice_dialog.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/purchases/purchase_books.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -10,7 +10,7 @@
 #include "support/test_environment.h"
 #include "ui/app_startup.h"
 #include "ui/company_group_manager_dialog.h"
-#include "ui/form_alignment.h"
+#include "ui/widgets/form_alignment.h"
 #include "ui/invoice_dialog.h"
 #include "ui/invoice_due_filter_dialog.h"
 #include "ui/main_window.h"

@@ -5,9 +5,9 @@
 #include "support/purchase_builders.h"
 #include "support/qstring_printing.h"
 #include "support/sales_builders.h"
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 #include "ui/purchases/purchase_books.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -12,7 +12,7 @@
 #include "support/catalog_builders.h"
 #include "support/sales_builders.h"
 #include "ui/sales/sales_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -14,8 +14,8 @@
 #include "ui/sales_invoice_dialogs.h"
 #include "ui/sales_invoice_widgets.h"
 #include "ui/sales_invoices_page.h"
-#include "ui/list_tools.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QApplication>
 #include <QComboBox>

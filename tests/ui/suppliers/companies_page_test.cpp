@@ -7,8 +7,8 @@
 #include "app/infrastructure/repositories/company_repository.h"
 #include "app/infrastructure/purchases/supplier_store.h"
 #include "app/infrastructure/sqlite_database.h"
-#include "ui/form_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/purchase_builders.h"

@@ -13,8 +13,8 @@
 #include "app/infrastructure/repositories/company_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/app_startup.h"
-#include "ui/form_alignment.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/form_alignment.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/purchase_builders.h"

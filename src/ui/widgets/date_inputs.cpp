@@ -1,4 +1,4 @@
-#include "ui/date_inputs.h"
+#include "ui/widgets/date_inputs.h"
 
 #include "app/core/iran_holidays.h"
 #include "app/core/local_dates.h"

@@ -1,4 +1,4 @@
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

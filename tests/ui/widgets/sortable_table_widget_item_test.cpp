@@ -1,4 +1,4 @@
-#include "ui/sortable_table_widget_item.h"
+#include "ui/widgets/sortable_table_widget_item.h"
 
 #include <QTableWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "app/core/errors.h"
 #include "support/test_environment.h"

@@ -1,4 +1,4 @@
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "app/infrastructure/diagnostics.h"
 

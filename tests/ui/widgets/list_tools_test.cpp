@@ -1,4 +1,4 @@
-#include "ui/list_tools.h"
+#include "ui/widgets/list_tools.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

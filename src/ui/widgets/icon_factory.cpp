@@ -1,4 +1,4 @@
-#include "ui/icon_factory.h"
+#include "ui/widgets/icon_factory.h"
 
 #include <QColor>
 #include <QHash>

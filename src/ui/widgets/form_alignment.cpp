@@ -1,6 +1,6 @@
-#include "ui/form_alignment.h"
+#include "ui/widgets/form_alignment.h"
 
-#include "ui/date_inputs.h"
+#include "ui/widgets/date_inputs.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "ui/screen_fit.h"
+#include "ui/widgets/screen_fit.h"
 
 #include <QApplication>
 #include <QEvent>

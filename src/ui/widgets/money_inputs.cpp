@@ -1,4 +1,4 @@
-#include "ui/money_inputs.h"
+#include "ui/widgets/money_inputs.h"
 
 #include "app/core/formatting.h"
 

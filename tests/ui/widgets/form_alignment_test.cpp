@@ -1,4 +1,4 @@
-#include "ui/form_alignment.h"
+#include "ui/widgets/form_alignment.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

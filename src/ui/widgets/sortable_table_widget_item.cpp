@@ -1,4 +1,4 @@
-#include "ui/sortable_table_widget_item.h"
+#include "ui/widgets/sortable_table_widget_item.h"
 
 SortableTableWidgetItem::SortableTableWidgetItem(const QString& text, SortValue sort_value)
     : QTableWidgetItem(text), m_sort_value(std::move(sort_value))

@@ -1,4 +1,4 @@
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QLabel>
 #include <QLineEdit>

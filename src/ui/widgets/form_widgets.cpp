@@ -1,6 +1,6 @@
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 
-#include "ui/form_alignment.h"
+#include "ui/widgets/form_alignment.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/pdf_output.h"
+#include "ui/widgets/pdf_output.h"
 
 #include <QFile>
 #include <QFileInfo>

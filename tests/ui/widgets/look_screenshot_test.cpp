@@ -2,12 +2,12 @@
 // typeface and under the application sheet, and saves it as a PNG for review.
 // Set KALVENTORA_LOOK_SHOT to choose the file.
 
-#include "ui/date_inputs.h"
-#include "ui/form_alignment.h"
-#include "ui/icon_factory.h"
-#include "ui/list_tools.h"
-#include "ui/money_inputs.h"
-#include "ui/form_widgets.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/form_alignment.h"
+#include "ui/widgets/icon_factory.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/money_inputs.h"
+#include "ui/widgets/form_widgets.h"
 #include "ui/styles/styles.h"
 
 #include "app/core/local_dates.h"
