@@ -6,7 +6,7 @@
 #include "ui/expenses/expenses_page.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
-#include "ui/page_registry.h"
+#include "ui/shell/page_registry.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -9,8 +9,8 @@
 #include "ui/money/accounting_page.h"
 #include "ui/money/loan_dialogs.h"
 #include "ui/money/loans_page.h"
-#include "ui/page_registry.h"
-#include "ui/shell_page.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/shell_page.h"
 
 #include <QLineEdit>
 #include <QPushButton>

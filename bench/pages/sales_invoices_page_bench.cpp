@@ -6,7 +6,7 @@
 #include "app/application/app_container.h"
 #include "app/application/services/sales_invoice_service.h"
 #include "ui/widgets/list_tools.h"
-#include "ui/page_registry.h"
+#include "ui/shell/page_registry.h"
 #include "ui/sales_invoices_page.h"
 
 #include <QComboBox>

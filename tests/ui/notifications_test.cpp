@@ -7,10 +7,10 @@
 #include "app/infrastructure/notification_api_client.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "support/tls_test_server.h"
-#include "ui/main_window.h"
-#include "ui/notification_bell.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/notification_bell.h"
 #include "ui/widgets/ui_seams.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 #include "support/test_environment.h"
 
 #include <QDir>

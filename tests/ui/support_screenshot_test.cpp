@@ -5,7 +5,7 @@
 #include "ui/support/screen_shots.h"
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 #include "ui/new_ticket_dialog.h"
 #include "ui/support_page.h"
 

@@ -4,7 +4,7 @@
 
 #include "ui/support/screen_shots.h"
 #include "support/test_environment.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 #include "ui/maintenance_page.h"
 #include "ui/update_dialog.h"
 

@@ -9,7 +9,7 @@
 #include "app/infrastructure/backup_crypto.h"
 #include "ui/backup/backup_worker.h"
 #include "ui/widgets/dialog_parts.h"
-#include "ui/page_registry.h"
+#include "ui/shell/page_registry.h"
 #include "app/application/app_container.h"
 #include "ui/widgets/ui_seams.h"
 

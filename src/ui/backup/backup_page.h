@@ -6,7 +6,7 @@
 
 #include "app/application/cloud_context.h"
 #include "app/domain/records/backup_records.h"
-#include "ui/shell_page.h"
+#include "ui/shell/shell_page.h"
 
 #include <QDateTime>
 #include <QJsonArray>

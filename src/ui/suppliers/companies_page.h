@@ -5,7 +5,7 @@
 
 #include "app/domain/records/supplier_records.h"
 #include "ui/purchase_dialog_runner.h"
-#include "ui/shell_page.h"
+#include "ui/shell/shell_page.h"
 
 #include <QtGlobal>
 

@@ -9,7 +9,7 @@
 #include "app/infrastructure/repositories/user_repository.h"
 #include "support/tls_test_server.h"
 #include "ui/backup/backup_worker.h"
-#include "ui/main_window.h"
+#include "ui/shell/main_window.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QDir>

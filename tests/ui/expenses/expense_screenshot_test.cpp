@@ -6,7 +6,7 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/repositories/user_repository.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 #include "ui/expenses/attachment_preview_dialog.h"
 #include "ui/expenses/category_manager_dialog.h"
 #include "ui/expenses/expense_dialog.h"
@@ -16,7 +16,7 @@
 #include "ui/expenses/recurring_expense_dialog.h"
 #include "ui/expenses/recurring_expenses_dialog.h"
 #include "ui/widgets/form_alignment.h"
-#include "ui/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include "ui/expenses/expense_screens.h"
 

@@ -1,6 +1,6 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "support/catalog_builders.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "app/application/services/company_service.h"
 #include "app/infrastructure/repositories/company_repository.h"
 #include "app/infrastructure/sqlite_database.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 #include "ui/widgets/form_alignment.h"
 #include "ui/widgets/ui_seams.h"
 

@@ -1,4 +1,4 @@
-#include "ui/page_registry.h"
+#include "ui/shell/page_registry.h"
 
 #include "app/application/app_container.h"
 #include "app/domain/records/catalog_records.h"
@@ -7,7 +7,7 @@
 #include "ui/checks/checks_page.h"
 #include "ui/dashboard/dashboard_page.h"
 #include "ui/expenses/expenses_page.h"
-#include "ui/help_page.h"
+#include "ui/shell/help_page.h"
 #include "ui/maintenance_page.h"
 #include "ui/money/accounting_page.h"
 #include "ui/money/accounts_page.h"
@@ -17,7 +17,7 @@
 #include "ui/reports/reports_page.h"
 #include "ui/sales/sales_page.h"
 #include "ui/sales_invoices_page.h"
-#include "ui/settings_page.h"
+#include "ui/shell/settings_page.h"
 #include "ui/support_page.h"
 #include "ui/suppliers/companies_page.h"
 

@@ -1,4 +1,4 @@
-#include "ui/settings_page.h"
+#include "ui/shell/settings_page.h"
 
 #include "app/core/formatting.h"
 #include "app/domain/records/settings_records.h"

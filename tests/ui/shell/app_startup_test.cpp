@@ -1,7 +1,7 @@
 // The start-up's self-test switch and the sign-in loop, driven through their
 // real modal dialogs.
 
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
@@ -12,8 +12,8 @@
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "support/catalog_builders.h"
 #include "support/test_environment.h"
-#include "ui/login_dialog.h"
-#include "ui/main_window.h"
+#include "ui/shell/login_dialog.h"
+#include "ui/shell/main_window.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QApplication>

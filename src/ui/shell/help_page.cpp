@@ -1,4 +1,4 @@
-#include "ui/help_page.h"
+#include "ui/shell/help_page.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,20 +1,20 @@
 // The main window over time: the page stack of a pharmacy, switching,
 // badges, logout and the ordered shut-down.
 
-#include "ui/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include "app/application/app_container.h"
 #include "app/application/pharmacy_opener.h"
 #include "app/application/health_reporter.h"
-#include "ui/notification_bell.h"
+#include "ui/shell/notification_bell.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/formatting.h"
 #include "ui/backup/backup_page.h"
-#include "ui/change_password_dialog.h"
+#include "ui/shell/change_password_dialog.h"
 #include "ui/maintenance_page.h"
 #include "ui/pharmacies_dialog.h"
-#include "ui/shell_page.h"
+#include "ui/shell/shell_page.h"
 #include "ui/support_page.h"
 #include "ui/widgets/ui_seams.h"
 #include "ui/users_dialog.h"

@@ -1,4 +1,4 @@
-#include "ui/settings_page.h"
+#include "ui/shell/settings_page.h"
 
 #include "app/application/services/settings_service.h"
 

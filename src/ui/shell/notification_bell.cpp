@@ -1,4 +1,4 @@
-#include "ui/notification_bell.h"
+#include "ui/shell/notification_bell.h"
 
 #include "app/core/network.h"
 #include "app/infrastructure/notification_api_client.h"

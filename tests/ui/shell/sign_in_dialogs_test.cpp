@@ -3,9 +3,9 @@
 #include "app/infrastructure/repositories/user_repository.h"
 #include "support/catalog_builders.h"
 #include "support/test_environment.h"
-#include "ui/change_password_dialog.h"
-#include "ui/first_admin_dialog.h"
-#include "ui/login_dialog.h"
+#include "ui/shell/change_password_dialog.h"
+#include "ui/shell/first_admin_dialog.h"
+#include "ui/shell/login_dialog.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
-#include "ui/main_window.h"
+#include "ui/shell/main_window.h"
 
-#include "ui/notification_bell.h"
+#include "ui/shell/notification_bell.h"
 
 #include "app/application/app_container.h"
 #include "app/application/pharmacy_opener.h"
@@ -10,7 +10,7 @@
 #include "ui/widgets/icon_factory.h"
 #include "ui/maintenance_page.h"
 #include "ui/widgets/screen_fit.h"
-#include "ui/shell_page.h"
+#include "ui/shell/shell_page.h"
 #include "ui/support_page.h"
 #include "ui/widgets/ui_seams.h"
 

@@ -1,4 +1,4 @@
-#include "ui/first_admin_dialog.h"
+#include "ui/shell/first_admin_dialog.h"
 
 #include "app/application/services/auth_service.h"
 #include "ui/widgets/dialog_parts.h"

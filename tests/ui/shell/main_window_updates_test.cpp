@@ -1,5 +1,5 @@
 #include "app/application/pharmacy_opener.h"
-#include "ui/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"

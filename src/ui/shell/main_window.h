@@ -7,7 +7,7 @@
 #include "app/application/cloud_context.h"
 #include "app/domain/auth.h"
 #include "app/domain/records/catalog_records.h"
-#include "ui/page_registry.h"
+#include "ui/shell/page_registry.h"
 #include "app/updates/update_manager.h"
 
 #include <QMainWindow>

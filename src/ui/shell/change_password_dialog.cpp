@@ -1,4 +1,4 @@
-#include "ui/change_password_dialog.h"
+#include "ui/shell/change_password_dialog.h"
 
 #include "app/application/services/auth_service.h"
 #include "ui/widgets/dialog_parts.h"

@@ -1,4 +1,4 @@
-#include "ui/login_dialog.h"
+#include "ui/shell/login_dialog.h"
 
 #include "app/application/services/auth_service.h"
 #include "ui/widgets/dialog_parts.h"

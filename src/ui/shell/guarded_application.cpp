@@ -1,4 +1,4 @@
-#include "ui/guarded_application.h"
+#include "ui/shell/guarded_application.h"
 
 #include "app/infrastructure/diagnostics.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include "app/application/app_container.h"
 #include "app/application/services/account_service.h"
@@ -10,9 +10,9 @@
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/sqlite_database.h"
-#include "ui/page_registry.h"
-#include "ui/settings_page.h"
-#include "ui/shell_page.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/settings_page.h"
+#include "ui/shell/shell_page.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QAbstractButton>
