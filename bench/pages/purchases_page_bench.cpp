@@ -6,7 +6,7 @@
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/shell/page_registry.h"
-#include "ui/purchase_page.h"
+#include "ui/purchases/purchase_page.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -13,7 +13,7 @@
 #include "ui/money/accounts_page.h"
 #include "ui/money/loans_page.h"
 #include "ui/money/withdrawals_page.h"
-#include "ui/purchase_page.h"
+#include "ui/purchases/purchase_page.h"
 #include "ui/reports/reports_page.h"
 #include "ui/sales/sales_page.h"
 #include "ui/sales_invoices_page.h"

@@ -2,7 +2,7 @@
 
 #include "app/application/services/company_service.h"
 #include "app/core/formatting.h"
-#include "ui/company_group_manager_dialog.h"
+#include "ui/purchases/company_group_manager_dialog.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"

@@ -4,7 +4,7 @@
 // form, the active toggle and the profile with its jump to the purchases.
 
 #include "app/domain/records/supplier_records.h"
-#include "ui/purchase_dialog_runner.h"
+#include "ui/purchases/purchase_dialog_runner.h"
 #include "ui/shell/shell_page.h"
 
 #include <QtGlobal>

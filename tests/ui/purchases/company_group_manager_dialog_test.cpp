@@ -1,4 +1,4 @@
-#include "ui/company_group_manager_dialog.h"
+#include "ui/purchases/company_group_manager_dialog.h"
 
 #include "support/qstring_printing.h"
 #include "ui/purchases/purchase_books.h"

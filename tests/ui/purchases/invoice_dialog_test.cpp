@@ -1,5 +1,5 @@
-#include "ui/invoice_dialog.h"
-#include "ui/invoice_due_filter_dialog.h"
+#include "ui/purchases/invoice_dialog.h"
+#include "ui/purchases/invoice_due_filter_dialog.h"
 
 #include "app/application/services/company_service.h"
 #include "app/core/errors.h"

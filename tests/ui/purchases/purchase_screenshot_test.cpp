@@ -9,15 +9,15 @@
 #include "support/purchase_builders.h"
 #include "support/test_environment.h"
 #include "ui/shell/app_startup.h"
-#include "ui/company_group_manager_dialog.h"
+#include "ui/purchases/company_group_manager_dialog.h"
 #include "ui/widgets/form_alignment.h"
-#include "ui/invoice_dialog.h"
-#include "ui/invoice_due_filter_dialog.h"
+#include "ui/purchases/invoice_dialog.h"
+#include "ui/purchases/invoice_due_filter_dialog.h"
 #include "ui/shell/main_window.h"
-#include "ui/payment_dialog.h"
-#include "ui/purchase_page.h"
+#include "ui/purchases/payment_dialog.h"
+#include "ui/purchases/purchase_page.h"
 #include "ui/purchases/purchase_books.h"
-#include "ui/settlement_dialog.h"
+#include "ui/purchases/settlement_dialog.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "ui/settlement_dialog.h"
-#include "ui/payment_dialog.h"
+#include "ui/purchases/settlement_dialog.h"
+#include "ui/purchases/payment_dialog.h"
 
 #include "support/account_builders.h"
 #include "support/purchase_builders.h"

@@ -1,7 +1,7 @@
 #include "ui/suppliers/companies_page.h"
 #include "ui/suppliers/company_details_dialog.h"
 #include "ui/suppliers/company_dialog.h"
-#include "ui/company_group_manager_dialog.h"
+#include "ui/purchases/company_group_manager_dialog.h"
 
 #include "app/application/services/company_service.h"
 #include "app/infrastructure/repositories/company_repository.h"

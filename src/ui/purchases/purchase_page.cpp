@@ -1,14 +1,14 @@
-#include "ui/purchase_page.h"
+#include "ui/purchases/purchase_page.h"
 
 #include "app/application/app_container.h"
 #include "app/application/services/invoice_service.h"
 #include "app/domain/purchase_labels.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
-#include "ui/invoice_due_filter_dialog.h"
+#include "ui/purchases/invoice_due_filter_dialog.h"
 #include "ui/widgets/list_tools.h"
-#include "ui/purchase_invoice_commands.h"
-#include "ui/settlement_dialog.h"
+#include "ui/purchases/purchase_invoice_commands.h"
+#include "ui/purchases/settlement_dialog.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "app/domain/purchase_due_filter.h"
 #include "app/domain/records/purchase_records.h"
-#include "ui/purchase_dialog_runner.h"
+#include "ui/purchases/purchase_dialog_runner.h"
 #include "ui/shell/shell_page.h"
 
 #include <optional>

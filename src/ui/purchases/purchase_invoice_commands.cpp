@@ -1,9 +1,9 @@
-#include "ui/purchase_invoice_commands.h"
+#include "ui/purchases/purchase_invoice_commands.h"
 
 #include "app/application/app_container.h"
 #include "app/application/services/invoice_service.h"
 #include "app/core/errors.h"
-#include "ui/invoice_dialog.h"
+#include "ui/purchases/invoice_dialog.h"
 #include "ui/widgets/ui_seams.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/company_group_manager_dialog.h"
+#include "ui/purchases/company_group_manager_dialog.h"
 
 #include "app/application/services/company_service.h"
 #include "app/core/formatting.h"

@@ -1,4 +1,4 @@
-#include "ui/invoice_dialog.h"
+#include "ui/purchases/invoice_dialog.h"
 
 #include "app/application/services/company_service.h"
 #include "app/core/errors.h"

@@ -1,4 +1,4 @@
-#include "ui/payment_dialog.h"
+#include "ui/purchases/payment_dialog.h"
 
 #include "app/application/services/account_service.h"
 #include "app/core/errors.h"

@@ -1,6 +1,6 @@
 // The purchase table's rows: the store reads one page and the totals over
 // everything filtered; widgets only for the current page.
-#include "ui/purchase_page.h"
+#include "ui/purchases/purchase_page.h"
 
 #include "app/application/app_container.h"
 #include "app/application/services/invoice_service.h"

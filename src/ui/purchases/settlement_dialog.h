@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/domain/records/purchase_records.h"
-#include "ui/purchase_dialog_runner.h"
+#include "ui/purchases/purchase_dialog_runner.h"
 
 #include <QDialog>
 #include <QString>

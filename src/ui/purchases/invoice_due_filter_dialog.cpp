@@ -1,4 +1,4 @@
-#include "ui/invoice_due_filter_dialog.h"
+#include "ui/purchases/invoice_due_filter_dialog.h"
 
 #include "app/core/errors.h"
 #include "app/core/local_dates.h"

@@ -1,4 +1,4 @@
-#include "ui/settlement_dialog.h"
+#include "ui/purchases/settlement_dialog.h"
 
 #include "app/application/app_container.h"
 #include "app/application/services/check_service.h"
@@ -8,8 +8,8 @@
 #include "app/domain/records/check_records.h"
 #include "ui/check_screens.h"
 #include "ui/widgets/dialog_parts.h"
-#include "ui/payment_dialog.h"
-#include "ui/purchase_invoice_commands.h"
+#include "ui/purchases/payment_dialog.h"
+#include "ui/purchases/purchase_invoice_commands.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QFrame>

@@ -3,7 +3,7 @@
 // the settlement dialog.
 
 #include "app/domain/records/purchase_records.h"
-#include "ui/purchase_dialog_runner.h"
+#include "ui/purchases/purchase_dialog_runner.h"
 
 #include <optional>
 
