@@ -7,7 +7,7 @@
 #include "app/application/services/sales_invoice_service.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/shell/page_registry.h"
-#include "ui/sales_invoices_page.h"
+#include "ui/sales_invoices/sales_invoices_page.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -16,7 +16,7 @@
 #include "ui/purchases/purchase_page.h"
 #include "ui/reports/reports_page.h"
 #include "ui/sales/sales_page.h"
-#include "ui/sales_invoices_page.h"
+#include "ui/sales_invoices/sales_invoices_page.h"
 #include "ui/shell/settings_page.h"
 #include "ui/support_page.h"
 #include "ui/suppliers/companies_page.h"

@@ -1,12 +1,12 @@
-#include "ui/sales_invoice_detail_dialog.h"
+#include "ui/sales_invoices/sales_invoice_detail_dialog.h"
 
 #include "app/application/sales_invoice_document.h"
 #include "app/application/services/sales_invoice_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/sales_invoice_rules.h"
 #include "ui/widgets/pdf_output.h"
-#include "ui/sales_invoice_dialogs.h"
-#include "ui/sales_invoice_widgets.h"
+#include "ui/sales_invoices/sales_invoice_dialogs.h"
+#include "ui/sales_invoices/sales_invoice_widgets.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "ui/sales_invoice_dialogs.h"
+#include "ui/sales_invoices/sales_invoice_dialogs.h"
 
 #include "app/application/services/sales_invoice_service.h"
 #include "app/core/errors.h"
@@ -8,7 +8,7 @@
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/widgets/money_inputs.h"
-#include "ui/sales_invoice_widgets.h"
+#include "ui/sales_invoices/sales_invoice_widgets.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>

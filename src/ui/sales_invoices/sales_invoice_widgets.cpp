@@ -1,4 +1,4 @@
-#include "ui/sales_invoice_widgets.h"
+#include "ui/sales_invoices/sales_invoice_widgets.h"
 
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"

@@ -1,13 +1,13 @@
-#include "ui/sales_invoices_page.h"
+#include "ui/sales_invoices/sales_invoices_page.h"
 
 #include "app/application/services/sales_invoice_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/sales_invoice_rules.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
-#include "ui/sales_invoice_detail_dialog.h"
-#include "ui/sales_invoice_dialogs.h"
-#include "ui/sales_invoice_widgets.h"
+#include "ui/sales_invoices/sales_invoice_detail_dialog.h"
+#include "ui/sales_invoices/sales_invoice_dialogs.h"
+#include "ui/sales_invoices/sales_invoice_widgets.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QBrush>
