@@ -13,11 +13,11 @@
 #include "ui/backup/backup_page.h"
 #include "ui/shell/change_password_dialog.h"
 #include "ui/maintenance_page.h"
-#include "ui/pharmacies_dialog.h"
+#include "ui/users/pharmacies_dialog.h"
 #include "ui/shell/shell_page.h"
 #include "ui/support_page.h"
 #include "ui/widgets/ui_seams.h"
-#include "ui/users_dialog.h"
+#include "ui/users/users_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

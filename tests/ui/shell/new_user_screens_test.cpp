@@ -11,12 +11,12 @@
 #include "ui/shell/first_admin_dialog.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/main_window.h"
-#include "ui/pharmacies_dialog.h"
-#include "ui/pharmacy_form_dialog.h"
+#include "ui/users/pharmacies_dialog.h"
+#include "ui/users/pharmacy_form_dialog.h"
 #include "ui/widgets/screen_fit.h"
 #include "ui/widgets/ui_seams.h"
-#include "ui/user_form_dialog.h"
-#include "ui/users_dialog.h"
+#include "ui/users/user_form_dialog.h"
+#include "ui/users/users_dialog.h"
 
 #include <QApplication>
 #include <QLineEdit>

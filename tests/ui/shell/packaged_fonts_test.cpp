@@ -12,10 +12,10 @@
 #include "ui/shell/first_admin_dialog.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/main_window.h"
-#include "ui/pharmacies_dialog.h"
-#include "ui/pharmacy_form_dialog.h"
-#include "ui/user_form_dialog.h"
-#include "ui/users_dialog.h"
+#include "ui/users/pharmacies_dialog.h"
+#include "ui/users/pharmacy_form_dialog.h"
+#include "ui/users/user_form_dialog.h"
+#include "ui/users/users_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/pharmacy_form_dialog.h"
+#include "ui/users/pharmacy_form_dialog.h"
 
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/ui_seams.h"

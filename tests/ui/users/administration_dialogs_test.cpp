@@ -1,9 +1,9 @@
 #include "app/application/services/pharmacy_service.h"
 #include "support/test_environment.h"
-#include "ui/pharmacies_dialog.h"
-#include "ui/pharmacy_form_dialog.h"
+#include "ui/users/pharmacies_dialog.h"
+#include "ui/users/pharmacy_form_dialog.h"
 #include "ui/widgets/ui_seams.h"
-#include "ui/user_form_dialog.h"
+#include "ui/users/user_form_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "ui/pharmacies_dialog.h"
+#include "ui/users/pharmacies_dialog.h"
 
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/formatting.h"
 #include "ui/widgets/dialog_parts.h"
-#include "ui/pharmacy_form_dialog.h"
+#include "ui/users/pharmacy_form_dialog.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QLabel>

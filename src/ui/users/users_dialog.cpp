@@ -1,11 +1,11 @@
-#include "ui/users_dialog.h"
+#include "ui/users/users_dialog.h"
 
 #include "app/application/services/auth_service.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/ui_seams.h"
-#include "ui/user_form_dialog.h"
+#include "ui/users/user_form_dialog.h"
 
 #include <QLabel>
 #include <QHBoxLayout>

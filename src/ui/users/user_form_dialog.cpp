@@ -1,4 +1,4 @@
-#include "ui/user_form_dialog.h"
+#include "ui/users/user_form_dialog.h"
 
 #include "app/domain/auth.h"
 #include "ui/widgets/dialog_parts.h"
