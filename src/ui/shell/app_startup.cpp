@@ -14,7 +14,7 @@
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/screen_fit.h"
-#include "ui/update_gate.h"
+#include "ui/cloud/update_gate.h"
 #include "ui/styles/styles.h"
 #include "ui/widgets/ui_seams.h"
 

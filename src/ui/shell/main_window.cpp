@@ -6,12 +6,12 @@
 #include "app/application/pharmacy_opener.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
-#include "ui/backup/backup_page.h"
+#include "ui/cloud/backup_page.h"
 #include "ui/widgets/icon_factory.h"
-#include "ui/maintenance_page.h"
+#include "ui/cloud/maintenance_page.h"
 #include "ui/widgets/screen_fit.h"
 #include "ui/shell/shell_page.h"
-#include "ui/support_page.h"
+#include "ui/cloud/support_page.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 
 #include "app/core/network.h"
 #include "app/infrastructure/notification_api_client.h"
-#include "ui/notifications_dialog.h"
+#include "ui/cloud/notifications_dialog.h"
 
 #include <QPushButton>
 #include <QTextDocument>

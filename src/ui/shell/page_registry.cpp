@@ -3,12 +3,12 @@
 #include "app/application/app_container.h"
 #include "app/domain/records/catalog_records.h"
 #include "app/updates/update_manager.h"
-#include "ui/backup/backup_page.h"
+#include "ui/cloud/backup_page.h"
 #include "ui/checks/checks_page.h"
 #include "ui/dashboard/dashboard_page.h"
 #include "ui/expenses/expenses_page.h"
 #include "ui/shell/help_page.h"
-#include "ui/maintenance_page.h"
+#include "ui/cloud/maintenance_page.h"
 #include "ui/money/accounting_page.h"
 #include "ui/money/accounts_page.h"
 #include "ui/money/loans_page.h"
@@ -18,7 +18,7 @@
 #include "ui/sales/sales_page.h"
 #include "ui/sales_invoices/sales_invoices_page.h"
 #include "ui/shell/settings_page.h"
-#include "ui/support_page.h"
+#include "ui/cloud/support_page.h"
 #include "ui/suppliers/companies_page.h"
 
 #include <algorithm>

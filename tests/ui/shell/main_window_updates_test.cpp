@@ -4,7 +4,7 @@
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/infrastructure/repositories/user_repository.h"
-#include "ui/maintenance_page.h"
+#include "ui/cloud/maintenance_page.h"
 
 #include <QLabel>
 #include <QStackedWidget>

@@ -1,9 +1,9 @@
-#include "ui/maintenance_page.h"
+#include "ui/cloud/maintenance_page.h"
 
 #include "app/core/formatting.h"
 #include "app/core/version.h"
 #include "ui/widgets/dialog_parts.h"
-#include "ui/update_dialog.h"
+#include "ui/cloud/update_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/backup/backup_worker.h"
+#include "ui/cloud/backup_worker.h"
 
 #include "app/application/services/backup_service.h"
 #include "app/core/errors.h"

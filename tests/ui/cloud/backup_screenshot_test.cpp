@@ -2,7 +2,7 @@
 // real look. The pictures go to KALVENTORA_BACKUP_SHOTS when set (for a person
 // to look at), else to a temp folder.
 
-#include "ui/backup/backup_page.h"
+#include "ui/cloud/backup_page.h"
 
 #include "app/application/backup_opener.h"
 #include "app/application/services/auth_service.h"

@@ -1,6 +1,6 @@
-#include "ui/update_gate.h"
+#include "ui/cloud/update_gate.h"
 
-#include "ui/update_dialog.h"
+#include "ui/cloud/update_dialog.h"
 
 UpdateGate run_update_gate(const CloudContext& cloud, double timeout)
 {

@@ -1,4 +1,4 @@
-#include "ui/notifications_dialog.h"
+#include "ui/cloud/notifications_dialog.h"
 
 #include "app/core/formatting.h"
 #include "ui/widgets/dialog_parts.h"

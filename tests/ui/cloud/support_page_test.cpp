@@ -1,9 +1,9 @@
-#include "ui/support_page.h"
+#include "ui/cloud/support_page.h"
 
 #include "app/infrastructure/support_api_client.h"
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
-#include "ui/new_ticket_dialog.h"
+#include "ui/cloud/new_ticket_dialog.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QApplication>

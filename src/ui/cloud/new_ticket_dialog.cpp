@@ -1,4 +1,4 @@
-#include "ui/new_ticket_dialog.h"
+#include "ui/cloud/new_ticket_dialog.h"
 
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/ui_seams.h"

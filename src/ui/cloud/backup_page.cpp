@@ -1,4 +1,4 @@
-#include "ui/backup/backup_page.h"
+#include "ui/cloud/backup_page.h"
 
 #include "app/application/backup_opener.h"
 #include "app/application/services/backup_service.h"
@@ -7,7 +7,7 @@
 #include "app/core/local_dates.h"
 #include "app/infrastructure/backup_api_client.h"
 #include "app/infrastructure/backup_crypto.h"
-#include "ui/backup/backup_worker.h"
+#include "ui/cloud/backup_worker.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/shell/page_registry.h"
 #include "app/application/app_container.h"

@@ -6,8 +6,8 @@
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
 #include "ui/shell/app_startup.h"
-#include "ui/new_ticket_dialog.h"
-#include "ui/support_page.h"
+#include "ui/cloud/new_ticket_dialog.h"
+#include "ui/cloud/support_page.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "ui/support/screen_shots.h"
 #include "support/test_environment.h"
 #include "ui/shell/app_startup.h"
-#include "ui/maintenance_page.h"
-#include "ui/update_dialog.h"
+#include "ui/cloud/maintenance_page.h"
+#include "ui/cloud/update_dialog.h"
 
 #include <QApplication>
 #include <QDir>

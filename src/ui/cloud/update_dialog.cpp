@@ -1,4 +1,4 @@
-#include "ui/update_dialog.h"
+#include "ui/cloud/update_dialog.h"
 
 #include "app/core/device_identity.h"
 #include "app/core/formatting.h"

@@ -1,6 +1,6 @@
 // The shell and the backup page: a restore ends the session, and the window
 // does not close under a running backup job.
-#include "ui/backup/backup_page.h"
+#include "ui/cloud/backup_page.h"
 
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
@@ -8,7 +8,7 @@
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "support/tls_test_server.h"
-#include "ui/backup/backup_worker.h"
+#include "ui/cloud/backup_worker.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/ui_seams.h"
 

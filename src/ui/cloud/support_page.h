@@ -6,7 +6,7 @@
 
 #include "ui/shell/shell_page.h"
 #include "app/application/cloud_context.h"
-#include "ui/new_ticket_dialog.h"
+#include "ui/cloud/new_ticket_dialog.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

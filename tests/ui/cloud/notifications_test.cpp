@@ -1,5 +1,5 @@
 #include "app/application/pharmacy_opener.h"
-#include "ui/notifications_dialog.h"
+#include "ui/cloud/notifications_dialog.h"
 
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"

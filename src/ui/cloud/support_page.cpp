@@ -1,4 +1,4 @@
-#include "ui/support_page.h"
+#include "ui/cloud/support_page.h"
 
 #include "app/domain/records/catalog_records.h"
 

@@ -1,7 +1,7 @@
-#include "ui/maintenance_page.h"
+#include "ui/cloud/maintenance_page.h"
 
 #include "support/tls_test_server.h"
-#include "ui/update_gate.h"
+#include "ui/cloud/update_gate.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the cards and the table, create then upload, download then digest check then
 // restore, delete, refusals, the schedule under a pinned clock and shut-down.
 
-#include "ui/backup/backup_page.h"
+#include "ui/cloud/backup_page.h"
 
 #include "app/application/backup_opener.h"
 #include "app/application/services/backup_service.h"
@@ -14,7 +14,7 @@
 #include "support/catalog_builders.h"
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
-#include "ui/backup/backup_worker.h"
+#include "ui/cloud/backup_worker.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
