@@ -1,4 +1,4 @@
-#include "ui/check_screens.h"
+#include "ui/checks/check_screens.h"
 
 #include "app/application/app_container.h"
 #include "ui/check_printing/check_print_dialog.h"

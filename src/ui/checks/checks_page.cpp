@@ -8,7 +8,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/purchase_labels.h"
-#include "ui/check_screens.h"
+#include "ui/checks/check_screens.h"
 #include "ui/checks/check_calendar_dialog.h"
 #include "ui/checks/check_details_dialog.h"
 #include "ui/checks/check_edit_dialog.h"

@@ -6,7 +6,7 @@
 #include "app/core/formatting.h"
 #include "app/domain/purchase_labels.h"
 #include "app/domain/records/check_records.h"
-#include "ui/check_screens.h"
+#include "ui/checks/check_screens.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/purchases/payment_dialog.h"
 #include "ui/purchases/purchase_invoice_commands.h"

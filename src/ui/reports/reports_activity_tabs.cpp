@@ -4,7 +4,7 @@
 
 #include "app/core/formatting.h"
 #include "app/domain/report_rules.h"
-#include "ui/check_screens.h"
+#include "ui/checks/check_screens.h"
 #include "ui/reports/report_dialogs.h"
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"

@@ -3,7 +3,7 @@
 #include "app/application/services/check_print_service.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/shell/app_startup.h"
-#include "ui/check_screens.h"
+#include "ui/checks/check_screens.h"
 #include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"

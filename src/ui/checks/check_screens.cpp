@@ -1,4 +1,4 @@
-#include "ui/check_screens.h"
+#include "ui/checks/check_screens.h"
 
 #include "app/application/app_container.h"
 #include "ui/checks/check_details_dialog.h"
