@@ -1,4 +1,4 @@
-#include "ui/report_exports.h"
+#include "ui/reports/report_exports.h"
 #include "ui/reports/reports_page.h"
 
 #include "app/application/app_container.h"

@@ -8,7 +8,7 @@
 #include "support/report_builders.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
-#include "ui/report_exports.h"
+#include "ui/reports/report_exports.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QDir>

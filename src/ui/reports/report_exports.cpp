@@ -1,4 +1,4 @@
-#include "ui/report_exports.h"
+#include "ui/reports/report_exports.h"
 
 #include "app/application/report_export.h"
 #include "ui/widgets/pdf_output.h"
