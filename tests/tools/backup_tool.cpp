@@ -15,7 +15,7 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
 #include "app/infrastructure/backup_replacement.h"
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/maintenance_lock.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/catalog_builders.h"

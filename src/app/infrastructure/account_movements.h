@@ -2,7 +2,7 @@
 // Writing and removing account movements inside the caller's transaction.
 // Every money document owns its movements through (reference_type, reference_id).
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -2,8 +2,8 @@
 // Reads shared by the cheque operations of the store, on the caller's connection.
 
 #include "app/domain/records/check_records.h"
-#include "app/infrastructure/shared_texts.h"
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/shared_texts.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <optional>
 #include <vector>

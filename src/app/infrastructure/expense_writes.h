@@ -2,7 +2,7 @@
 // The expense insert on the caller's connection, shared by create_expense and
 // the confirmation of a recurring template so both run the same rules.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 struct ExpenseValues;
 

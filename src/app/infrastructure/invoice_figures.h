@@ -4,7 +4,7 @@
 // them from this table, so the list, the single read, the payment checks, the
 // cheque capacity and the supplier debt can never disagree.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 #include <QtGlobal>

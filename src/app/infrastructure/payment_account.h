@@ -2,7 +2,7 @@
 // Which accounts money may be paid from (or a loan paid into): an existing,
 // active cash box or bank account.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 namespace store {
 

@@ -7,7 +7,7 @@
 // restored backup's snapshot and the end of its restore may be lost.
 #include "app/infrastructure/backup_archive.h"
 #include "app/infrastructure/backup_replacement.h"
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/catalog_builders.h"

@@ -8,7 +8,7 @@
 #include "app/core/paths.h"
 #include "app/domain/records/catalog_records.h"
 #include "app/infrastructure/repositories/user_repository.h"
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "support/catalog_builders.h"
 #include "support/test_environment.h"

@@ -5,7 +5,7 @@
 #include "app/application/pharmacy_opener.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/store/catalog_file.h"
 #include "support/catalog_builders.h"
 #include "ui/shell/change_password_dialog.h"
 #include "ui/shell/first_admin_dialog.h"

@@ -11,7 +11,7 @@
 #include "app/infrastructure/account_movements.h"
 #include "app/domain/records/account_records.h"
 #include "app/domain/records/settings_records.h"
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/store/store_rules.h"
 
 #include <sqlite3.h>
 

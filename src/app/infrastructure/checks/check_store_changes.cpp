@@ -4,7 +4,7 @@
 // removes it first and only clearing writes it again.
 #include "app/infrastructure/checks/check_store.h"
 #include "app/infrastructure/purchases/purchase_store.h"
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/store/store_rules.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"

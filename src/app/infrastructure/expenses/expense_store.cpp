@@ -14,7 +14,7 @@
 #include "app/infrastructure/expense_writes.h"
 #include "app/infrastructure/payment_account.h"
 #include "app/domain/records/expense_records.h"
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/store/store_rules.h"
 
 #include <nlohmann/json.hpp>
 

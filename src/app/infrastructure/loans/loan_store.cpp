@@ -10,7 +10,7 @@
 #include "app/core/local_dates.h"
 #include "app/infrastructure/payment_account.h"
 #include "app/domain/records/loan_records.h"
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/store/store_rules.h"
 
 #include <algorithm>
 #include <map>

@@ -4,7 +4,7 @@
 // inside the data folder; a stored file name is resolved and checked before use.
 
 #include "app/domain/records/catalog_records.h"
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 #include <QtGlobal>

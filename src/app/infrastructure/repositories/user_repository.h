@@ -6,7 +6,7 @@
 
 #include "app/domain/auth.h"
 #include "app/domain/records/catalog_records.h"
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QSet>
 #include <QString>

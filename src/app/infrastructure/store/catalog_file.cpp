@@ -1,4 +1,4 @@
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/store/catalog_file.h"
 
 #include "app/core/paths.h"
 

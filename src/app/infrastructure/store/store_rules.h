@@ -2,7 +2,7 @@
 // Rules every money area of the store applies on the caller's own connection,
 // so the test and the write that follows it are one transaction.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 

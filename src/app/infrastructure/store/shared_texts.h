@@ -1,7 +1,7 @@
 #pragma once
 // Texts read from many rows of a list or report.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The store's connections gather the write-ahead log's writes; what they write
 // must be in the file exactly when it was without gathering.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include "support/test_environment.h"
 

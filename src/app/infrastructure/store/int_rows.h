@@ -4,7 +4,7 @@
 // engine's exceptions, which the operation's transaction turns into the
 // program's own.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/store/store_rules.h"
 
 namespace store {
 

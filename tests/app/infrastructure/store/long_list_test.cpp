@@ -1,4 +1,4 @@
-#include "app/infrastructure/long_list.h"
+#include "app/infrastructure/store/long_list.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The balances a money-out check reads are kept by triggers; they must always
 // equal the sum of the account's movements, and a start-up mends any that do not.
 
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/store/store_rules.h"
 
 #include "app/infrastructure/sqlite_database.h"
 #include "support/purchase_builders.h"

@@ -1,4 +1,4 @@
-#include "app/infrastructure/shared_texts.h"
+#include "app/infrastructure/store/shared_texts.h"
 
 const QString& TextMemo::text(const SQLite::Statement& st, int column)
 {

@@ -1,7 +1,7 @@
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include "app/core/money_limits.h"
-#include "app/infrastructure/sqlite_log_writes.h"
+#include "app/infrastructure/store/sqlite_log_writes.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "app/infrastructure/sqlite_log_writes.h"
+#include "app/infrastructure/store/sqlite_log_writes.h"
 
 #include <sqlite3.h>
 

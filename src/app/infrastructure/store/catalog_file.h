@@ -4,7 +4,7 @@
 // busy time-out, one transaction per operation) but register no
 // current_actor(): catalog audit rows name the actor the caller passes.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 
