@@ -6,7 +6,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/backup_api_client.h"
-#include "app/infrastructure/backup_crypto.h"
+#include "app/infrastructure/backup/backup_crypto.h"
 #include "ui/cloud/backup_worker.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/shell/page_registry.h"

@@ -1,7 +1,7 @@
-#include "app/infrastructure/backup_replacement.h"
+#include "app/infrastructure/backup/backup_replacement.h"
 
-#include "app/infrastructure/backup_archive.h"
-#include "app/infrastructure/maintenance_lock.h"
+#include "app/infrastructure/backup/backup_archive.h"
+#include "app/infrastructure/backup/maintenance_lock.h"
 
 #include <QFile>
 #include <QJsonArray>

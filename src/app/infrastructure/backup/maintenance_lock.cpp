@@ -1,4 +1,4 @@
-#include "app/infrastructure/maintenance_lock.h"
+#include "app/infrastructure/backup/maintenance_lock.h"
 
 #include <QDir>
 #include <QFile>

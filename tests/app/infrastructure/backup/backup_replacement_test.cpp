@@ -1,7 +1,7 @@
 // The start after a crashed restore: a journal that had not committed brings
 // every old file (and its log) back; one that had committed keeps the new
 // files and removes what was set aside.
-#include "app/infrastructure/backup_replacement.h"
+#include "app/infrastructure/backup/backup_replacement.h"
 
 #include "support/backup_installation.h"
 #include "support/test_environment.h"

@@ -1,4 +1,4 @@
-#include "app/infrastructure/backup_crypto.h"
+#include "app/infrastructure/backup/backup_crypto.h"
 
 #include <QFile>
 #include <QSettings>

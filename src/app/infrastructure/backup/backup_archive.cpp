@@ -1,4 +1,4 @@
-#include "app/infrastructure/backup_archive.h"
+#include "app/infrastructure/backup/backup_archive.h"
 
 #include "app/core/errors.h"
 

@@ -1,6 +1,6 @@
 // Member names of a backup archive, its safe extraction, and snapshots that
 // never create what they copy.
-#include "app/infrastructure/backup_archive.h"
+#include "app/infrastructure/backup/backup_archive.h"
 
 #include "app/core/errors.h"
 #include "support/backup_installation.h"

@@ -5,8 +5,8 @@
 // folder must then be wholly as before the restore or wholly as the archive,
 // every database sound, and no operation committed outside the span between a
 // restored backup's snapshot and the end of its restore may be lost.
-#include "app/infrastructure/backup_archive.h"
-#include "app/infrastructure/backup_replacement.h"
+#include "app/infrastructure/backup/backup_archive.h"
+#include "app/infrastructure/backup/backup_replacement.h"
 #include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"

@@ -1,6 +1,6 @@
 // The ".svb" file: its layout read and written by an independent script, each
 // refusal in its order with no target left behind, and the password verifier.
-#include "app/infrastructure/backup_crypto.h"
+#include "app/infrastructure/backup/backup_crypto.h"
 
 #include "support/test_environment.h"
 #include "support/refusal.h"
@@ -47,7 +47,7 @@ int reference(const QString& mode, const QString& from, const QString& to, const
 {
     QProcess p;
     p.start(QStringLiteral("python3"),
-            {QStringLiteral(KALVENTORA_TESTS_SOURCE_DIR "/app/infrastructure/svb_reference.py"), mode, from, to});
+            {QStringLiteral(KALVENTORA_TESTS_SOURCE_DIR "/app/infrastructure/backup/svb_reference.py"), mode, from, to});
     p.write(password.toUtf8());
     p.closeWriteChannel();
     if (!p.waitForFinished(60000)) return -1;
