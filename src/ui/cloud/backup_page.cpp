@@ -5,7 +5,7 @@
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/backup_api_client.h"
+#include "app/infrastructure/cloud/backup_api_client.h"
 #include "app/infrastructure/backup/backup_crypto.h"
 #include "ui/cloud/backup_worker.h"
 #include "ui/widgets/dialog_parts.h"

@@ -5,7 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/core/network.h"
-#include "app/infrastructure/support_api_client.h"
+#include "app/infrastructure/cloud/support_api_client.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/ui_seams.h"
 

@@ -5,7 +5,7 @@
 #include "app/application/pharmacy_opener.h"
 #include "app/core/memory_tuning.h"
 #include "app/core/paths.h"
-#include "app/infrastructure/diagnostics.h"
+#include "app/infrastructure/cloud/diagnostics.h"
 #include "ui/shell/change_password_dialog.h"
 #include "ui/shell/first_admin_dialog.h"
 #include "ui/widgets/form_alignment.h"

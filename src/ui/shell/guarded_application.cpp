@@ -1,6 +1,6 @@
 #include "ui/shell/guarded_application.h"
 
-#include "app/infrastructure/diagnostics.h"
+#include "app/infrastructure/cloud/diagnostics.h"
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {

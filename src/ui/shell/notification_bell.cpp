@@ -1,7 +1,7 @@
 #include "ui/shell/notification_bell.h"
 
 #include "app/core/network.h"
-#include "app/infrastructure/notification_api_client.h"
+#include "app/infrastructure/cloud/notification_api_client.h"
 #include "ui/cloud/notifications_dialog.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "ui/widgets/ui_seams.h"
 
-#include "app/infrastructure/diagnostics.h"
+#include "app/infrastructure/cloud/diagnostics.h"
 
 #include "app/core/errors.h"
 

@@ -7,7 +7,7 @@
 #include "app/application/backup_opener.h"
 #include "app/application/services/backup_service.h"
 #include "app/core/clock.h"
-#include "app/infrastructure/backup_api_client.h"
+#include "app/infrastructure/cloud/backup_api_client.h"
 #include "app/infrastructure/backup/backup_crypto.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/backup_installation.h"

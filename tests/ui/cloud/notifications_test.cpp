@@ -4,7 +4,7 @@
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/device_identity.h"
-#include "app/infrastructure/notification_api_client.h"
+#include "app/infrastructure/cloud/notification_api_client.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "support/tls_test_server.h"
 #include "ui/shell/main_window.h"

@@ -1,6 +1,6 @@
 #include "ui/cloud/support_page.h"
 
-#include "app/infrastructure/support_api_client.h"
+#include "app/infrastructure/cloud/support_api_client.h"
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
 #include "ui/cloud/new_ticket_dialog.h"

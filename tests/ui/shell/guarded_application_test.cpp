@@ -1,7 +1,7 @@
 #include "ui/shell/guarded_application.h"
 
 #include "app/core/errors.h"
-#include "app/infrastructure/diagnostics.h"
+#include "app/infrastructure/cloud/diagnostics.h"
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
 #include "ui/widgets/ui_seams.h"

@@ -2,7 +2,7 @@
 // The health endpoints of the cloud service: the heartbeat and the upload of
 // queued error reports, both JSON posts.
 
-#include "app/infrastructure/cloud_api_client.h"
+#include "app/infrastructure/cloud/cloud_api_client.h"
 
 #include <vector>
 

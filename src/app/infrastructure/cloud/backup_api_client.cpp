@@ -1,4 +1,4 @@
-#include "app/infrastructure/backup_api_client.h"
+#include "app/infrastructure/cloud/backup_api_client.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "app/infrastructure/support_api_client.h"
+#include "app/infrastructure/cloud/support_api_client.h"
 
 #include "app/core/device_identity.h"
 #include "app/core/network.h"
-#include "app/infrastructure/cloud_api_client.h"
+#include "app/infrastructure/cloud/cloud_api_client.h"
 
 #include <QFile>
 #include <QFileInfo>

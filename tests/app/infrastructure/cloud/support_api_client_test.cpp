@@ -1,4 +1,4 @@
-#include "app/infrastructure/support_api_client.h"
+#include "app/infrastructure/cloud/support_api_client.h"
 
 #include "app/core/device_identity.h"
 #include "support/test_environment.h"

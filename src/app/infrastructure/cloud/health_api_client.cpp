@@ -1,4 +1,4 @@
-#include "app/infrastructure/health_api_client.h"
+#include "app/infrastructure/cloud/health_api_client.h"
 
 HealthApiClient::HealthApiClient(const QString& base_url, const QString& token, QObject* parent)
     : CloudApiClient(base_url, token, QStringLiteral("ارسال گزارش سلامت ناموفق بود."), parent)

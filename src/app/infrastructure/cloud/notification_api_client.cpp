@@ -1,7 +1,7 @@
-#include "app/infrastructure/notification_api_client.h"
+#include "app/infrastructure/cloud/notification_api_client.h"
 
 #include "app/core/device_identity.h"
-#include "app/infrastructure/cloud_api_client.h"
+#include "app/infrastructure/cloud/cloud_api_client.h"
 
 namespace {
 const QString kList = QStringLiteral("list");

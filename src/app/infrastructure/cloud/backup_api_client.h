@@ -3,7 +3,7 @@
 // the settings, a streamed upload of an encrypted backup, a streamed download
 // into a local file, and deletion. Upload and downloads share `progress`.
 
-#include "app/infrastructure/cloud_api_client.h"
+#include "app/infrastructure/cloud/cloud_api_client.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "app/infrastructure/backup_api_client.h"
+#include "app/infrastructure/cloud/backup_api_client.h"
 
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"

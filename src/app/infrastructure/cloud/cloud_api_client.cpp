@@ -1,4 +1,4 @@
-#include "app/infrastructure/cloud_api_client.h"
+#include "app/infrastructure/cloud/cloud_api_client.h"
 
 #include "app/core/device_identity.h"
 #include "app/core/network.h"

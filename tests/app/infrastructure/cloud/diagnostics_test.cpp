@@ -1,4 +1,4 @@
-#include "app/infrastructure/diagnostics.h"
+#include "app/infrastructure/cloud/diagnostics.h"
 
 #include "app/core/errors.h"
 #include "support/child_process.h"
