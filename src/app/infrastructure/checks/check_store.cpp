@@ -3,7 +3,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/check_rows.h"
+#include "app/infrastructure/checks/check_rows.h"
 #include "app/infrastructure/store/int_rows.h"
 #include "app/infrastructure/invoice_figures.h"
 #include "app/infrastructure/store/long_list.h"

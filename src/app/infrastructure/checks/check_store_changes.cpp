@@ -10,7 +10,7 @@
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/domain/purchase_rules.h"
-#include "app/infrastructure/check_rows.h"
+#include "app/infrastructure/checks/check_rows.h"
 #include "app/domain/records/check_records.h"
 
 #include <QSet>

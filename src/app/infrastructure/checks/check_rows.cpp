@@ -1,4 +1,4 @@
-#include "app/infrastructure/check_rows.h"
+#include "app/infrastructure/checks/check_rows.h"
 
 
 namespace checks {
