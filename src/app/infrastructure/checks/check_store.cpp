@@ -5,7 +5,7 @@
 #include "app/core/local_dates.h"
 #include "app/infrastructure/checks/check_rows.h"
 #include "app/infrastructure/store/int_rows.h"
-#include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
 #include "app/infrastructure/store/long_list.h"
 #include "app/domain/records/check_records.h"
 

@@ -4,8 +4,8 @@
 #include "app/core/local_dates.h"
 #include "app/domain/records/dashboard_records.h"
 #include "app/domain/sales_invoice_rules.h"
-#include "app/infrastructure/invoice_due_fields.h"
-#include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_due_fields.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
 
 #include <QPair>
 

@@ -1,4 +1,4 @@
-#include "app/infrastructure/invoice_due_fields.h"
+#include "app/infrastructure/purchases/invoice_due_fields.h"
 
 #include "app/core/errors.h"
 #include "app/core/local_dates.h"

@@ -1,4 +1,4 @@
-#include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
 
 #include <string>
 #include <tuple>
