@@ -10,7 +10,7 @@
 #include "app/core/local_dates.h"
 #include "app/domain/expense_types.h"
 #include "app/infrastructure/expense_writes.h"
-#include "app/infrastructure/payment_account.h"
+#include "app/infrastructure/accounts/payment_account.h"
 #include "app/domain/records/expense_records.h"
 
 namespace {

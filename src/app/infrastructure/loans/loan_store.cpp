@@ -8,7 +8,7 @@
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/payment_account.h"
+#include "app/infrastructure/accounts/payment_account.h"
 #include "app/domain/records/loan_records.h"
 #include "app/infrastructure/store/store_rules.h"
 

@@ -1,4 +1,4 @@
-#include "app/infrastructure/payment_account.h"
+#include "app/infrastructure/accounts/payment_account.h"
 
 namespace store {
 

@@ -1,4 +1,4 @@
-#include "app/infrastructure/account_movements.h"
+#include "app/infrastructure/accounts/account_movements.h"
 
 namespace store {
 
