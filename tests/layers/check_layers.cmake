@@ -4,7 +4,7 @@
 # The interface may use the cloud clients and diagnostics of the
 # infrastructure, never the store: its connections, area stores and repositories.
 set(store_parts sqlite_ store/ repositories/ accounts/ checks/ expenses/ ledger/ loans/
-  purchases/ sales/ withdrawals/ expense_writes
+  purchases/ sales/ withdrawals/
   password_hashing)
 list(TRANSFORM store_parts PREPEND "app/infrastructure/")
 list(JOIN store_parts "," store)

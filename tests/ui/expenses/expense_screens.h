@@ -3,7 +3,7 @@
 // seeded categories and an attachments folder, with the seams recording what
 // the screens show. ModalDriver answers the modal dialogs they open.
 
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/application/services/account_service.h"
 #include "app/application/services/expense_service.h"
 #include "app/infrastructure/expenses/expense_store.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/infrastructure/repositories/account_repository.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/repositories/loan_repository.h"

@@ -3,7 +3,7 @@
 // account services over it, and a runner that answers the dialogs the sales
 // screens open.
 
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/application/services/account_service.h"
 #include "app/application/services/sales_service.h"
 #include "app/infrastructure/repositories/account_repository.h"

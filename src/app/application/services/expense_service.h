@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/application/services/access_guard.h"
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/infrastructure/repositories/expense_repository.h"
 
 #include <QString>

@@ -11,7 +11,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/expense_types.h"
-#include "app/infrastructure/expense_writes.h"
+#include "app/infrastructure/expenses/expense_writes.h"
 #include "app/infrastructure/accounts/payment_account.h"
 #include "app/domain/records/expense_records.h"
 #include "app/infrastructure/store/store_rules.h"

@@ -1,4 +1,4 @@
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 
 #include "app/core/errors.h"
 #include "app/core/paths.h"
