@@ -5,7 +5,7 @@
 # infrastructure, never the store: its connections, area stores and repositories.
 set(store_parts sqlite_ store/ repositories/ accounts/ checks/ expenses/ ledger/ loans/
   purchases/ sales/ withdrawals/
-  password_hashing)
+)
 list(TRANSFORM store_parts PREPEND "app/infrastructure/")
 list(JOIN store_parts "," store)
 set(rules

@@ -1,4 +1,4 @@
-#include "app/infrastructure/password_hashing.h"
+#include "app/infrastructure/repositories/password_hashing.h"
 
 #include <QRegularExpression>
 
