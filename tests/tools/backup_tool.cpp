@@ -15,6 +15,7 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
 #include "app/infrastructure/backup/backup_replacement.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/backup/maintenance_lock.h"
 #include "app/infrastructure/sqlite_database.h"

@@ -5,6 +5,7 @@
 #include "app/core/version.h"
 #include "app/infrastructure/cloud/diagnostics.h"
 #include "app/infrastructure/cloud/health_api_client.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include <QDir>
 #include <QFileInfo>

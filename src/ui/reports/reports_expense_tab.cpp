@@ -155,6 +155,6 @@ void ReportsPage::open_expense_detail(qint64 index)
     if (!m_current_report) return;
     const std::vector<ExpenseReportRow>& rows = m_current_report->expense_report.detail_rows;
     if (index < 0 || std::size_t(index) >= rows.size()) return;
-    reports::ExpenseReportDialog dialog(rows[std::size_t(index)], m_container.expense_service->storage()->root(), this);
+    reports::ExpenseReportDialog dialog(rows[std::size_t(index)], m_container.expense_service->attachments_root(), this);
     dialog.exec();
 }

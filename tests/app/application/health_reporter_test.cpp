@@ -3,6 +3,7 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/infrastructure/cloud/diagnostics.h"
 #include "app/infrastructure/cloud/health_api_client.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "support/catalog_builders.h"
 #include "support/tls_test_server.h"
 

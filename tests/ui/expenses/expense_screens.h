@@ -8,6 +8,7 @@
 #include "app/application/services/expense_service.h"
 #include "app/infrastructure/expenses/expense_store.h"
 #include "app/infrastructure/repositories/account_repository.h"
+#include "app/infrastructure/repositories/expense_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/expenses/expense_form_parts.h"
 #include "ui/widgets/ui_seams.h"

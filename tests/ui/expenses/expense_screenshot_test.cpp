@@ -5,6 +5,7 @@
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/local_dates.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "ui/shell/app_startup.h"
 #include "ui/expenses/attachment_preview_dialog.h"

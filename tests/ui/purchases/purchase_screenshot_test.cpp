@@ -5,6 +5,7 @@
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/local_dates.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "support/purchase_builders.h"
 #include "support/test_environment.h"

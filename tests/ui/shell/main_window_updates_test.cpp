@@ -1,4 +1,5 @@
 #include "app/application/pharmacy_opener.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "ui/shell/main_window.h"
 
 #include "app/application/services/auth_service.h"

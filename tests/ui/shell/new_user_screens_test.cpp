@@ -5,6 +5,7 @@
 #include "app/application/pharmacy_opener.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/store/catalog_file.h"
 #include "support/catalog_builders.h"
 #include "ui/shell/change_password_dialog.h"

@@ -7,6 +7,7 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
 #include "support/catalog_builders.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "ui/shell/app_startup.h"
 #include "ui/shell/change_password_dialog.h"
 #include "ui/shell/first_admin_dialog.h"

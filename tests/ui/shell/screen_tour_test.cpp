@@ -7,6 +7,7 @@
 #include "app/application/pharmacy_opener.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "ui/shell/app_startup.h"
 #include "ui/shell/first_admin_dialog.h"
 #include "ui/widgets/form_alignment.h"

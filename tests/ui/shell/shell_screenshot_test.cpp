@@ -2,6 +2,7 @@
 // to KALVENTORA_SHELL_SHOTS when set (for a person to look at), else to a temp
 // folder; the test itself pins the right-to-left arrangement.
 
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "ui/support/screen_shots.h"
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"

@@ -1,5 +1,6 @@
 #include "app/application/services/pharmacy_service.h"
 #include "support/test_environment.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "ui/users/pharmacies_dialog.h"
 #include "ui/users/pharmacy_form_dialog.h"
 #include "ui/widgets/ui_seams.h"

@@ -7,6 +7,7 @@
 #include "app/infrastructure/backup/backup_archive.h"
 #include "app/infrastructure/backup/backup_crypto.h"
 #include "app/infrastructure/backup/backup_replacement.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include <QDir>
 #include <QDirIterator>

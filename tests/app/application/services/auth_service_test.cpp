@@ -1,6 +1,7 @@
 #include "app/application/services/auth_service.h"
 
 #include "app/core/errors.h"
+#include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/repositories/password_hashing.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"

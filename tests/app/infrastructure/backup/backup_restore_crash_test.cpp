@@ -7,6 +7,7 @@
 // restored backup's snapshot and the end of its restore may be lost.
 #include "app/infrastructure/backup/backup_archive.h"
 #include "app/infrastructure/backup/backup_replacement.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/sqlite_database.h"
