@@ -6,6 +6,7 @@
 
 #include "app/application/cloud_context.h"
 #include "app/domain/auth.h"
+#include "app/domain/shell_pages.h"
 
 #include <QSize>
 #include <QString>
@@ -21,17 +22,7 @@ struct ReleaseInfo;
 class ShellPage;
 struct Pharmacy;
 
-// Stack indexes the shell itself refers to.
 namespace shell_pages {
-inline constexpr int kDashboard = 0;
-inline constexpr int kPurchases = 1;
-inline constexpr int kChecks = 3;
-inline constexpr int kSuppliers = 10;
-inline constexpr int kSupport = 11;
-inline constexpr int kSettings = 12;
-inline constexpr int kMaintenance = 13;
-inline constexpr int kBackup = 14;
-inline constexpr int kHelp = 15;
 inline const QString kWindowTitle = QStringLiteral("حسابداری داروخانه");
 inline const QString kDefaultColor = QStringLiteral("#3474E5");
 }  // namespace shell_pages
