@@ -3,8 +3,6 @@
 #include "app/application/app_container.h"
 #include "ui/check_printing/check_print_dialog.h"
 
-bool check_printing_available() { return true; }
-
 void open_check_printing(QWidget* parent, AppContainer& container, const ManagedCheck& row)
 {
     CheckPrintDialog dialog(container.check_print_service, row, parent);

@@ -4,15 +4,11 @@
 #include "ui/checks/check_details_dialog.h"
 #include "ui/checks/check_plan_dialog.h"
 
-bool check_plan_wizard_available() { return true; }
-
 bool open_check_plan_wizard(QWidget* parent, AppContainer& container, std::optional<qint64> initial_invoice_id)
 {
     CheckPlanDialog dialog(container, initial_invoice_id, parent);
     return dialog.exec() == QDialog::Accepted;
 }
-
-bool check_details_available() { return true; }
 
 void open_check_details(QWidget* parent, AppContainer& container, const ManagedCheck& row)
 {

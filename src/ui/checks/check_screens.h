@@ -1,7 +1,7 @@
 #pragma once
 // The cheque screens as other pages open them: the purchase page's settlement
 // opens the plan wizard, the reports page a cheque's details, the cheques page
-// the printing dialog. Each entry says whether its screen is part of this build.
+// the printing dialog.
 
 #include <QtGlobal>
 
@@ -12,13 +12,10 @@ class QWidget;
 struct ManagedCheck;
 
 // The cheque plan wizard; true when a plan was saved.
-bool check_plan_wizard_available();
 bool open_check_plan_wizard(QWidget* parent, AppContainer& container, std::optional<qint64> initial_invoice_id);
 
 // The read-only details of one cheque.
-bool check_details_available();
 void open_check_details(QWidget* parent, AppContainer& container, const ManagedCheck& row);
 
 // Printing one cheque on its bank's leaf.
-bool check_printing_available();
 void open_check_printing(QWidget* parent, AppContainer& container, const ManagedCheck& row);

@@ -111,10 +111,9 @@ void SettlementDialog::build()
         connect(m_methods[i], &QPushButton::clicked, this, [this, mode] { open_method(mode); });
         methods->addWidget(m_methods[i], 1);
     }
-    // Paying needs the purchase right; a cheque plan also the cheque right and the wizard itself.
+    // Paying needs the purchase right; a cheque plan also the cheque right.
     for (QPushButton* button : m_methods) button->setVisible(m_can_manage);
-    m_methods[1]->setVisible(m_can_manage && check_plan_wizard_available() &&
-                             m_container.check_service->can_manage());
+    m_methods[1]->setVisible(m_can_manage && m_container.check_service->can_manage());
     layout->addLayout(methods);
 
     auto* content = new QHBoxLayout;
@@ -267,7 +266,6 @@ void SettlementDialog::open_method(const QString& mode)
     const std::optional<PurchaseInvoice> invoice = m_container.invoice_service->get_invoice(m_invoice_id);
     if (!invoice || invoice->available_payment_amount <= 0) return;
     if (mode == QLatin1String("check")) {
-        if (!check_plan_wizard_available()) return;
         bool saved = false;
         run_guarded(this, QStringLiteral("ثبت برنامه چکی"),
                     [&] { saved = open_check_plan_wizard(this, m_container, m_invoice_id); });

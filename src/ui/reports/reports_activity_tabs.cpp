@@ -122,7 +122,7 @@ void ReportsPage::fill_check_report(const CheckReport& r)
 
 void ReportsPage::open_check_row(qint64 index)
 {
-    if (!m_current_report || !check_details_available()) return;
+    if (!m_current_report) return;
     const std::vector<CheckReportRow>& rows = m_current_report->check_report.period_rows;
     if (index < 0 || std::size_t(index) >= rows.size()) return;
     open_check_details(this, m_container, rows[std::size_t(index)].check);

@@ -111,7 +111,6 @@ struct Printing : ::testing::Test {
 TEST_F(Printing, WithoutTemplateOnePageOfTheDefaultLeafHoldsTheTexts)
 {
     if (!poppler_present()) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext, pdftoppm) are not installed";
-    EXPECT_TRUE(check_printing_available());
     apply_application_look(*qApp);  // the packaged typeface, as the program prints
     CheckPrintDialog dialog(service, cheque(3));
     EXPECT_EQ(dialog.current_template(), DEFAULT_TEMPLATE());
