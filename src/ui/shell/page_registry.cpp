@@ -28,12 +28,6 @@ using namespace shell_pages;
 
 namespace {
 
-QString view_to_manage(const QString& key)
-{
-    if (!key.endsWith(QStringLiteral(".view"))) return key;
-    return key.left(key.size() - 5) + QStringLiteral(".manage");
-}
-
 std::vector<PageEntry> build_registry()
 {
     return {
@@ -127,7 +121,7 @@ bool page_visible(const UserSession* session, const PageInfo& page)
 {
     if (!session || page.permission.isEmpty()) return true;
     if (session->can(page.permission)) return true;
-    return page.group == 1 && session->can(view_to_manage(page.permission));
+    return page.group == 1 && session->can(manage_key(page.permission));
 }
 
 int first_page_for(const UserSession* session)

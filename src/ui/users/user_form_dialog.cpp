@@ -26,15 +26,12 @@ QSet<QString> UserFormDialog::role_default_keys(const QString& role)
 {
     const QSet<QString>& defaults = ROLE_PERMISSIONS(role);
     QSet<QString> keys;
-    for (const auto& [key, label] : PERMISSION_LABELS()) {
-        if (defaults.contains(QStringLiteral("*")) || defaults.contains(key)) {
-            keys.insert(key);
-            continue;
-        }
-        if (key.endsWith(QStringLiteral(".manage"))) {
-            const QString view = key.left(key.size() - 7) + QStringLiteral(".view");
-            if (defaults.contains(view)) keys.insert(key);
-        }
+    for (const auto& [key, label] : PERMISSION_LABELS())
+        if (defaults.contains(QStringLiteral("*")) || defaults.contains(key)) keys.insert(key);
+    // A view key of the role ticks the manage key of its area.
+    for (const QString& granted : defaults) {
+        const QString manage = manage_key(granted);
+        if (manage != granted && is_grantable_permission(manage)) keys.insert(manage);
     }
     return keys;
 }
