@@ -21,7 +21,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -58,10 +57,7 @@ const std::vector<std::pair<QString, QString>>& intervals()
 
 std::optional<QString> hidden_input(QWidget* parent, const QString& title, const QString& label)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    return ui_seams().text_input(parent, {.title = title, .label = label, .hidden = true});
 }
 
 qint64 entry_id(const QJsonObject& entry) { return entry.value(QStringLiteral("id")).toVariant().toLongLong(); }

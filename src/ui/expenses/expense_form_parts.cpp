@@ -1,19 +1,16 @@
 #include "ui/expenses/expense_form_parts.h"
 
 #include "app/domain/expense_types.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
-#include <QInputDialog>
 #include <QPushButton>
 
 namespace {
 TextPrompt default_prompt()
 {
     return [](QWidget* parent, const QString& title, const QString& label, const QString& text) -> std::optional<QString> {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
-        if (!ok) return std::nullopt;
-        return answer;
+        return ui_seams().text_input(parent, {.title = title, .label = label, .initial = text});
     };
 }
 }  // namespace

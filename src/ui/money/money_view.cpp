@@ -102,7 +102,7 @@ void repolish(QWidget* widget)
 
 std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label, bool multi_line)
 {
-    return ui_seams().text_input(parent, title, label, multi_line);
+    return ui_seams().text_input(parent, {.title = title, .label = label, .multi_line = multi_line});
 }
 
 bool ask(QWidget* parent, const QString& title, const QString& text) { return ui_seams().question(parent, title, text); }

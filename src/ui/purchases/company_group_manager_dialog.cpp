@@ -7,7 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -30,10 +29,7 @@ void restyle(QPushButton* button, const QString& name)
 std::optional<QString> ask_with_input_box(QWidget* parent, const QString& title, const QString& prompt,
                                           const QString& initial)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    return ui_seams().text_input(parent, {.title = title, .label = prompt, .initial = initial});
 }
 }  // namespace
 

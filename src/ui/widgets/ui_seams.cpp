@@ -32,10 +32,11 @@ UiSeams default_seams()
         return QFileDialog::getSaveFileName(p, c, d, f);
     };
     s.open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    s.text_input = [](QWidget* p, const QString& t, const QString& l, bool multi_line) -> std::optional<QString> {
+    s.text_input = [](QWidget* p, const TextQuestion& q) -> std::optional<QString> {
         bool ok = false;
-        const QString text = multi_line ? QInputDialog::getMultiLineText(p, t, l, QString(), &ok)
-                                        : QInputDialog::getText(p, t, l, QLineEdit::Normal, QString(), &ok);
+        const QLineEdit::EchoMode echo = q.hidden ? QLineEdit::Password : QLineEdit::Normal;
+        const QString text = q.multi_line ? QInputDialog::getMultiLineText(p, q.title, q.label, q.initial, &ok)
+                                          : QInputDialog::getText(p, q.title, q.label, echo, q.initial, &ok);
         if (!ok) return std::nullopt;
         return text;
     };

@@ -14,6 +14,16 @@
 class QDialog;
 class QWidget;
 
+// What a text prompt asks: its title and label, the text it starts from, and
+// whether the answer is several lines or hidden as it is typed.
+struct TextQuestion {
+    QString title;
+    QString label;
+    QString initial;
+    bool multi_line = false;
+    bool hidden = false;
+};
+
 struct UiSeams {
     std::function<void(QWidget*, const QString& title, const QString& text)> warning;
     std::function<void(QWidget*, const QString& title, const QString& text)> information;
@@ -22,9 +32,8 @@ struct UiSeams {
     std::function<QString(QWidget*, const QString& caption, const QString& dir, const QString& filter)> open_file;
     std::function<QString(QWidget*, const QString& caption, const QString& dir, const QString& filter)> save_file;
     std::function<bool(const QUrl&)> open_url;
-    // A line (or, when multi_line, a text) the user types; none when cancelled.
-    std::function<std::optional<QString>(QWidget*, const QString& title, const QString& label, bool multi_line)>
-        text_input;
+    // What the user types in answer to a question; none when cancelled.
+    std::function<std::optional<QString>(QWidget*, const TextQuestion&)> text_input;
     // Runs a modal dialog and gives its result (QDialog::Accepted or Rejected).
     std::function<int(QDialog*)> run_dialog;
 };

@@ -28,8 +28,8 @@ void MoneyUiTest::SetUp()
         questions << t + QLatin1Char('|') + m;
         return answer_yes;
     };
-    s.text_input = [this](QWidget*, const QString& t, const QString& l, bool) -> std::optional<QString> {
-        prompts << t + QLatin1Char('|') + l;
+    s.text_input = [this](QWidget*, const TextQuestion& q) -> std::optional<QString> {
+        prompts << q.title + QLatin1Char('|') + q.label;
         if (typed.empty()) return std::nullopt;
         std::optional<QString> answer = typed.front();
         typed.pop_front();
