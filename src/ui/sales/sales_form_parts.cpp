@@ -3,6 +3,7 @@
 #include "app/domain/daily_sale_rules.h"
 #include "app/domain/records/account_records.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 
 #include <QComboBox>
@@ -22,7 +23,7 @@ QVBoxLayout* field(const QString& caption, QWidget* editor)
 {
     auto* layout = new QVBoxLayout;
     layout->setSpacing(5);
-    auto* label = sales_label(caption, "fieldLabel", nullptr);
+    auto* label = make_label(caption, "fieldLabel", nullptr);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(label);
     layout->addWidget(editor);
@@ -90,21 +91,6 @@ void choose_account(QComboBox* combo, std::optional<qint64> account_id)
 {
     const int index = account_id ? combo->findData(QVariant::fromValue<qint64>(*account_id)) : -1;
     combo->setCurrentIndex(index > 0 ? index : 0);
-}
-
-QLabel* sales_label(const QString& text, const char* object_name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(object_name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QPushButton* sales_button(const QString& text, const char* object_name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(object_name));
-    return button;
 }
 
 void set_look(QWidget* widget, const char* object_name)

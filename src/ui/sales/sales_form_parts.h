@@ -38,11 +38,6 @@ std::optional<qint64> chosen_account(const QComboBox* combo);
 // Chooses the account, or the placeholder when it is not listed.
 void choose_account(QComboBox* combo, std::optional<qint64> account_id);
 
-// Plain-text label with an object name.
-class QLabel;
-QLabel* sales_label(const QString& text, const char* object_name, QWidget* parent);
-class QPushButton;
-QPushButton* sales_button(const QString& text, const char* object_name, QWidget* parent);
 // Gives a widget another look of the style sheet.
 void set_look(QWidget* widget, const char* object_name);
 

@@ -44,7 +44,7 @@ QIcon asset_icon(const QString& name) { return QIcon(resource_path({QStringLiter
 
 QPushButton* row_button(const QString& text, const char* name, const QString& tip, QWidget* parent)
 {
-    QPushButton* b = sales_button(text, name, parent);
+    QPushButton* b = make_button(text, name, parent);
     b->setFixedSize(30, 30);
     b->setToolTip(tip);
     return b;
@@ -64,12 +64,12 @@ SalesPage::SalesPage(std::shared_ptr<SalesService> service, std::shared_ptr<Acco
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(sales_label(PAGE_TITLE, "pageHeading", this));
-    titles->addWidget(sales_label(QStringLiteral("ثبت دریافتی نقدی، کارتخوان، فروش بیمهای و کنترل شیفت"), "pageSubtitle", this));
+    titles->addWidget(make_label(PAGE_TITLE, "pageHeading", this));
+    titles->addWidget(make_label(QStringLiteral("ثبت دریافتی نقدی، کارتخوان، فروش بیمهای و کنترل شیفت"), "pageSubtitle", this));
     header->addLayout(titles);
     header->addStretch(1);
-    m_receivables = sales_button(QStringLiteral("مطالبات بیمه"), "secondaryButton", this);
-    m_new = sales_button(QStringLiteral("＋ ثبت فروش روزانه"), "primaryButton", this);
+    m_receivables = make_button(QStringLiteral("مطالبات بیمه"), "secondaryButton", this);
+    m_new = make_button(QStringLiteral("＋ ثبت فروش روزانه"), "primaryButton", this);
     m_new->setVisible(m_can_manage);
     header->addWidget(m_receivables);
     header->addWidget(m_new);
@@ -108,7 +108,7 @@ SalesPage::SalesPage(std::shared_ptr<SalesService> service, std::shared_ptr<Acco
 
     m_pager = new PaginationBar(20);
     layout->addWidget(m_pager);
-    m_totals = sales_label(QString(), "checkSummaryBar", this);
+    m_totals = make_label(QString(), "checkSummaryBar", this);
     layout->addWidget(m_totals);
 
     connect(m_new, &QPushButton::clicked, this, &SalesPage::new_sale);

@@ -4,6 +4,7 @@
 #include "app/application/services/sales_invoice_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/sales_invoice_rules.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/pdf_output.h"
 #include "ui/sales_invoices/sales_invoice_dialogs.h"
 #include "ui/sales_invoices/sales_invoice_widgets.h"
@@ -27,21 +28,6 @@
 namespace {
 
 const QString PDF_TITLE = QStringLiteral("خروجی فاکتور");
-
-QLabel* plain_label(const QString& text, const char* name)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QPushButton* button(const QString& text, const char* name)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 QTableWidget* read_only_table(const QStringList& headers)
 {
@@ -112,14 +98,15 @@ void SalesInvoiceDetailDialog::build()
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(plain_label(QStringLiteral("فاکتور فروش ") + fa(inv.invoice_number), "dialogTitle"));
-    titles->addWidget(plain_label(inv.customer_name + QStringLiteral("  •  تاریخ ") + fa(inv.invoice_date), "dialogHint"));
+    titles->addWidget(make_label(QStringLiteral("فاکتور فروش ") + fa(inv.invoice_number), "dialogTitle"));
+    titles->addWidget(make_label(inv.customer_name + QStringLiteral("  •  تاریخ ") + fa(inv.invoice_date), "dialogHint"));
     header->addLayout(titles, 1);
-    auto* close = button(QStringLiteral("بستن"), "secondaryButton");
-    auto* pdf = button(QStringLiteral("ذخیره PDF"), "secondaryButton");
-    auto* preview = button(QStringLiteral("پیشنمایش چاپ"), "secondaryButton");
-    m_edit = button(QStringLiteral("ویرایش فاکتور"), "secondaryButton");
-    m_receive = button(QStringLiteral("＋ ثبت دریافت"), "primaryButton");
+    auto* close = make_button(QStringLiteral("بستن"), "secondaryButton");
+    close->setDefault(true);
+    auto* pdf = make_button(QStringLiteral("ذخیره PDF"), "secondaryButton");
+    auto* preview = make_button(QStringLiteral("پیشنمایش چاپ"), "secondaryButton");
+    m_edit = make_button(QStringLiteral("ویرایش فاکتور"), "secondaryButton");
+    m_receive = make_button(QStringLiteral("＋ ثبت دریافت"), "primaryButton");
     m_receive->setEnabled(inv.document_status != QLatin1String("cancelled") && inv.remaining_amount > 0);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(pdf, &QPushButton::clicked, this, &SalesInvoiceDetailDialog::export_pdf);
@@ -142,8 +129,8 @@ void SalesInvoiceDetailDialog::build()
     };
     for (int i = 0; i < 6; ++i) {
         auto* box = new QVBoxLayout;
-        box->addWidget(plain_label(boxes[i].first, "metricTitle"));
-        box->addWidget(plain_label(boxes[i].second, "detailMetricValue"));
+        box->addWidget(make_label(boxes[i].first, "metricTitle"));
+        box->addWidget(make_label(boxes[i].second, "detailMetricValue"));
         grid->addLayout(box, i / 3, i % 3);
     }
     root->addWidget(summary);
@@ -176,7 +163,7 @@ void SalesInvoiceDetailDialog::build()
         put(receipts, r, 3, receipt.reference.isEmpty() ? QStringLiteral("—") : receipt.reference);
         put(receipts, r, 4, receipt.description.isEmpty() ? QStringLiteral("—") : receipt.description);
         put(receipts, r, 5, QString(receipt.created_at).replace(QLatin1Char('T'), QLatin1Char(' ')));
-        auto* remove = button(QStringLiteral("حذف"), "accountDeleteButton");
+        auto* remove = make_button(QStringLiteral("حذف"), "accountDeleteButton");
         const qint64 receipt_id = receipt.id;
         connect(remove, &QPushButton::clicked, this, [this, receipt_id] { remove_receipt(receipt_id); });
         receipts->setCellWidget(r, 6, remove);
@@ -184,7 +171,7 @@ void SalesInvoiceDetailDialog::build()
     m_tabs->addTab(receipts, QStringLiteral("سوابق دریافت (") + fa(qint64(inv.receipts.size())) + QLatin1Char(')'));
     root->addWidget(m_tabs, 1);
 
-    auto* notes = plain_label(QStringLiteral("توضیحات: ") + (inv.notes.isEmpty() ? QStringLiteral("—") : fa(inv.notes)),
+    auto* notes = make_label(QStringLiteral("توضیحات: ") + (inv.notes.isEmpty() ? QStringLiteral("—") : fa(inv.notes)),
                               "detailNotes");
     notes->setWordWrap(true);
     root->addWidget(notes);

@@ -5,6 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/sales_invoice_rules.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/widgets/money_inputs.h"
@@ -29,21 +30,6 @@
 #include <exception>
 
 namespace {
-
-QLabel* label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 qint64 typed_amount(const QLineEdit* field)
 {
@@ -72,8 +58,8 @@ SalesInvoiceEditorDialog::SalesInvoiceEditorDialog(std::shared_ptr<SalesInvoiceS
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(24, 20, 24, 20);
     root->setSpacing(14);
-    root->addWidget(label(title, "dialogTitle", this));
-    auto* hint = label(QStringLiteral("این سند مستقل است و در فروش روزانه، حسابها و گزارش سود و زیان ثبت نمیشود."),
+    root->addWidget(make_label(title, "dialogTitle", this));
+    auto* hint = make_label(QStringLiteral("این سند مستقل است و در فروش روزانه، حسابها و گزارش سود و زیان ثبت نمیشود."),
                        "standaloneHint", this);
     hint->setWordWrap(true);
     root->addWidget(hint);
@@ -120,9 +106,9 @@ SalesInvoiceEditorDialog::SalesInvoiceEditorDialog(std::shared_ptr<SalesInvoiceS
     root->addLayout(grid);
 
     auto* items_head = new QHBoxLayout;
-    items_head->addWidget(label(QStringLiteral("اقلام فاکتور"), "sectionTitle", this));
+    items_head->addWidget(make_label(QStringLiteral("اقلام فاکتور"), "sectionTitle", this));
     items_head->addStretch();
-    auto* add = button(QStringLiteral("＋ افزودن ردیف"), "secondaryButton", this);
+    auto* add = make_button(QStringLiteral("＋ افزودن ردیف"), "secondaryButton", this);
     connect(add, &QPushButton::clicked, this, [this] { add_row(); });
     items_head->addWidget(add);
     root->addLayout(items_head);
@@ -153,8 +139,8 @@ SalesInvoiceEditorDialog::SalesInvoiceEditorDialog(std::shared_ptr<SalesInvoiceS
     enable_money_input(m_discount);
     connect(m_discount, &QLineEdit::textChanged, this, [this] { recalculate(); });
     sums->addLayout(labeled(QStringLiteral("تخفیف کلی فاکتور (ریال)"), m_discount));
-    m_subtotal = label(QString(), "invoiceSubtotal", this);
-    m_total = label(QString(), "invoiceGrandTotal", this);
+    m_subtotal = make_label(QString(), "invoiceSubtotal", this);
+    m_total = make_label(QString(), "invoiceGrandTotal", this);
     sums->addWidget(m_subtotal);
     sums->addWidget(m_total);
     bottom->addLayout(sums);
@@ -162,8 +148,8 @@ SalesInvoiceEditorDialog::SalesInvoiceEditorDialog(std::shared_ptr<SalesInvoiceS
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = button(QStringLiteral("انصراف"), "secondaryButton", this);
-    auto* save = button(QStringLiteral("ذخیره فاکتور"), "primaryButton", this);
+    auto* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
+    auto* save = make_button(QStringLiteral("ذخیره فاکتور"), "primaryButton", this);
     save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &SalesInvoiceEditorDialog::accept);
@@ -308,8 +294,8 @@ ReceiptDialog::ReceiptDialog(qint64 remaining, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(24, 20, 24, 20);
     root->setSpacing(12);
-    root->addWidget(label(QStringLiteral("ثبت دریافت وجه از خریدار"), "dialogTitle", this));
-    auto* hint = label(QStringLiteral("مانده قابل دریافت: ") + money(remaining) +
+    root->addWidget(make_label(QStringLiteral("ثبت دریافت وجه از خریدار"), "dialogTitle", this));
+    auto* hint = make_label(QStringLiteral("مانده قابل دریافت: ") + money(remaining) +
                            QStringLiteral(" ریال — این ثبت فقط اطلاعرسانی است و وارد حسابها نمیشود."),
                        "standaloneHint", this);
     hint->setWordWrap(true);
@@ -341,8 +327,8 @@ ReceiptDialog::ReceiptDialog(qint64 remaining, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = button(QStringLiteral("انصراف"), "secondaryButton", this);
-    auto* save = button(QStringLiteral("ثبت دریافت"), "primaryButton", this);
+    auto* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
+    auto* save = make_button(QStringLiteral("ثبت دریافت"), "primaryButton", this);
     save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &ReceiptDialog::accept);

@@ -1,5 +1,7 @@
 #include "ui/shell/help_page.h"
 
+#include "ui/widgets/dialog_parts.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -18,13 +20,6 @@ const std::array<std::pair<const char16_t*, const char16_t*>, 6> kTopics = {{
     {u"کنترل نهایی", u"گزارشها، دفتر کل و مغایرتگیری بانکی را در پایان هر دوره بررسی و سپس بکاپ تهیه کنید."},
 }};
 
-QLabel* plain_label(const QString& text, const char* object_name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(object_name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 }  // namespace
 
 HelpPage::HelpPage(QWidget* parent) : ShellPage(parent)
@@ -32,8 +27,8 @@ HelpPage::HelpPage(QWidget* parent) : ShellPage(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(16);
-    layout->addWidget(plain_label(QStringLiteral("راهنمای کالونتورا"), "pageHeading", this));
-    layout->addWidget(plain_label(QStringLiteral("مسیرهای اصلی کار با نرمافزار و نکات مهم ثبت اطلاعات"), "pageSubtitle", this));
+    layout->addWidget(make_label(QStringLiteral("راهنمای کالونتورا"), "pageHeading", this));
+    layout->addWidget(make_label(QStringLiteral("مسیرهای اصلی کار با نرمافزار و نکات مهم ثبت اطلاعات"), "pageSubtitle", this));
 
     auto* grid = new QGridLayout;
     grid->setSpacing(12);
@@ -42,8 +37,8 @@ HelpPage::HelpPage(QWidget* parent) : ShellPage(parent)
         card->setObjectName(QStringLiteral("accountSummaryCard"));
         auto* card_layout = new QVBoxLayout(card);
         card_layout->setContentsMargins(18, 16, 18, 16);
-        card_layout->addWidget(plain_label(QString::fromUtf16(kTopics[i].first), "actionsTitle", card));
-        QLabel* body = plain_label(QString::fromUtf16(kTopics[i].second), "pageSubtitle", card);
+        card_layout->addWidget(make_label(QString::fromUtf16(kTopics[i].first), "actionsTitle", card));
+        QLabel* body = make_label(QString::fromUtf16(kTopics[i].second), "pageSubtitle", card);
         body->setWordWrap(true);
         body->setAlignment(Qt::AlignRight | Qt::AlignTop);
         card_layout->addWidget(body);

@@ -3,6 +3,7 @@
 #include "app/core/formatting.h"
 #include "app/domain/records/settings_records.h"
 #include "app/application/services/settings_service.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
@@ -18,13 +19,6 @@
 namespace {
 const QString kTitle = QStringLiteral("تنظیمات");
 
-QLabel* named_label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 }  // namespace
 
 SettingsPage::SettingsPage(std::shared_ptr<SettingsService> service, QWidget* parent)
@@ -38,8 +32,8 @@ SettingsPage::SettingsPage(std::shared_ptr<SettingsService> service, QWidget* pa
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(named_label(kTitle, "pageHeading", this));
-    titles->addWidget(named_label(QStringLiteral("تنظیم هشدارها و رفتار عمومی نرمافزار"), "pageSubtitle", this));
+    titles->addWidget(make_label(kTitle, "pageHeading", this));
+    titles->addWidget(make_label(QStringLiteral("تنظیم هشدارها و رفتار عمومی نرمافزار"), "pageSubtitle", this));
     header->addLayout(titles);
     header->addStretch(1);
     auto* save_button = new QPushButton(QStringLiteral("ذخیره تنظیمات"), this);
@@ -52,8 +46,8 @@ SettingsPage::SettingsPage(std::shared_ptr<SettingsService> service, QWidget* pa
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(22, 20, 22, 20);
     card_layout->setSpacing(14);
-    card_layout->addWidget(named_label(QStringLiteral("هشدار سررسید فاکتورهای خرید"), "dashboardPanelTitle", card));
-    QLabel* hint = named_label(
+    card_layout->addWidget(make_label(QStringLiteral("هشدار سررسید فاکتورهای خرید"), "dashboardPanelTitle", card));
+    QLabel* hint = make_label(
         QStringLiteral("فاکتورهای تسویهنشده از این تعداد روز قبل در داشبورد و لیست فاکتورها مشخص میشوند. "
                        "فاکتورهای عقبافتاده نیز تا زمان تسویه نمایش داده میشوند."),
         "dialogHint", card);
@@ -62,14 +56,14 @@ SettingsPage::SettingsPage(std::shared_ptr<SettingsService> service, QWidget* pa
     m_enabled = new QCheckBox(QStringLiteral("هشدار سررسید فاکتورها فعال باشد"), card);
     card_layout->addWidget(m_enabled);
     auto* days_row = new QHBoxLayout;
-    days_row->addWidget(named_label(QStringLiteral("چند روز قبل از سررسید هشدار بدهد؟"), "fieldLabel", card));
+    days_row->addWidget(make_label(QStringLiteral("چند روز قبل از سررسید هشدار بدهد؟"), "fieldLabel", card));
     days_row->addStretch(1);
     m_days = new QSpinBox(card);
     m_days->setRange(1, 90);
     m_days->setSuffix(QStringLiteral(" روز"));
     days_row->addWidget(m_days);
     card_layout->addLayout(days_row);
-    m_preview = named_label(QString(), "loanAlert", card);
+    m_preview = make_label(QString(), "loanAlert", card);
     m_preview->setWordWrap(true);
     card_layout->addWidget(m_preview);
     layout->addWidget(card);

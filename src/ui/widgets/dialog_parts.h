@@ -12,8 +12,9 @@ class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
 
-QLabel* make_label(const QString& text, const char* object_name, QWidget* parent, bool wrap = false);
-QPushButton* make_button(const QString& text, const char* object_name, QWidget* parent);
+QLabel* make_label(const QString& text, const char* object_name, QWidget* parent = nullptr, bool wrap = false);
+// A button that leaves Enter to the dialog's default button.
+QPushButton* make_button(const QString& text, const char* object_name, QWidget* parent = nullptr);
 QLineEdit* make_password_field(const QString& placeholder, QWidget* parent);
 QLineEdit* make_ltr_field(QWidget* parent);
 
