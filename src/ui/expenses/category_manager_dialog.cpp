@@ -60,7 +60,7 @@ void CategoryManagerDialog::refresh()
             cell_layout->setContentsMargins(2, 2, 2, 2);
             cell_layout->setSpacing(6);
             cell_layout->setAlignment(Qt::AlignCenter);
-            QPushButton* rename = expense_row_button(QStringLiteral("✎"), "accountEditButton", QString(), cell);
+            QPushButton* rename = make_row_button(QStringLiteral("✎"), "accountEditButton", QString(), cell, 27);
             auto* toggle = new QPushButton(c.is_active ? QStringLiteral("●") : QStringLiteral("○"), cell);
             toggle->setObjectName(c.is_active ? QStringLiteral("categoryActiveButton") : QStringLiteral("categoryInactiveButton"));
             toggle->setToolTip(c.is_active ? QStringLiteral("غیرفعالکردن دسته") : QStringLiteral("فعالکردن دسته"));

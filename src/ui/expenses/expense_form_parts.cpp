@@ -43,12 +43,3 @@ QString accounting_type_text(const QString& type)
     return QStringLiteral("—");
 }
 
-QPushButton* expense_row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(object_name));
-    button->setToolTip(tooltip);
-    button->setFixedSize(27, 27);
-    button->setAutoDefault(false);
-    return button;
-}

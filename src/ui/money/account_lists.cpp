@@ -145,8 +145,8 @@ void TransferHistoryDialog::reload()
         m_table->setItem(r, 6, receipt);
         m_table->setItem(r, 7, cell(active ? QStringLiteral("فعال") : QStringLiteral("باطلشده")));
         if (!manage) continue;
-        QPushButton* edit = row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش انتقال"), m_table);
-        QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال انتقال"), m_table);
+        QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش انتقال"), m_table);
+        QPushButton* drop = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال انتقال"), m_table);
         edit->setEnabled(active);
         drop->setEnabled(active);
         const qint64 id = t.id;

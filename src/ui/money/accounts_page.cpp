@@ -150,8 +150,8 @@ void AccountsPage::reload()
     for (int r = 0; r < int(rows.size()); ++r) {
         const Account& a = rows[std::size_t(r)];
         if (manage) {
-            QPushButton* edit = row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش"), m_table);
-            QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف"), m_table);
+            QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش"), m_table);
+            QPushButton* drop = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف"), m_table);
             const qint64 id = a.id;
             connect(edit, &QPushButton::clicked, this, [this, id] { edit_account(id); });
             connect(drop, &QPushButton::clicked, this, [this, id] { delete_account(id); });

@@ -385,8 +385,8 @@ void LoanPaymentHistoryDialog::refresh()
         m_table->setItem(r, 4, cell(money(payment_total(p))));
         m_table->setItem(r, 5, cell(p.notes.trimmed().isEmpty() ? QStringLiteral("—") : p.notes));
         if (!manage) continue;
-        QPushButton* edit = row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش پرداخت"), m_table);
-        QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف پرداخت"), m_table);
+        QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش پرداخت"), m_table);
+        QPushButton* drop = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف پرداخت"), m_table);
         edit->setFixedSize(30, 30);
         drop->setFixedSize(30, 30);
         connect(edit, &QPushButton::clicked, this, [this, p] { edit_payment(p); });

@@ -50,13 +50,6 @@ QTableWidget* money_table(const QStringList& headers, const QString& object_name
 
 QTableWidgetItem* cell(const QString& text) { return centred_item(text); }
 
-QPushButton* row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent)
-{
-    QPushButton* button = make_button(text, object_name, parent);
-    if (!tooltip.isEmpty()) button->setToolTip(tooltip);
-    return button;
-}
-
 QWidget* buttons_cell(std::initializer_list<QPushButton*> buttons, QWidget* parent)
 {
     auto* holder = new QWidget(parent);

@@ -222,8 +222,8 @@ void WithdrawalsPage::refresh()
         const OwnerWithdrawal& w = rows[std::size_t(r)];
         const bool active = w.status == QStringLiteral("active");
         if (active && manage) {
-            QPushButton* edit_button = row_button(QStringLiteral("✎"), "accountEditButton", QString(), m_table);
-            QPushButton* void_button = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال"), m_table);
+            QPushButton* edit_button = make_row_button(QStringLiteral("✎"), "accountEditButton", QString(), m_table);
+            QPushButton* void_button = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال"), m_table);
             connect(edit_button, &QPushButton::clicked, this, [this, w] { edit(w); });
             connect(void_button, &QPushButton::clicked, this, [this, w] { void_row(w); });
             m_table->setCellWidget(r, 0, buttons_cell({edit_button, void_button}, m_table));

@@ -26,6 +26,15 @@ QPushButton* make_button(const QString& text, const char* object_name, QWidget* 
     return button;
 }
 
+QPushButton* make_row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent,
+                             int side)
+{
+    QPushButton* button = make_button(text, object_name, parent);
+    if (!tooltip.isEmpty()) button->setToolTip(tooltip);
+    if (side > 0) button->setFixedSize(side, side);
+    return button;
+}
+
 QLineEdit* make_password_field(const QString& placeholder, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);

@@ -15,6 +15,9 @@ class QWidget;
 QLabel* make_label(const QString& text, const char* object_name, QWidget* parent = nullptr, bool wrap = false);
 // A button that leaves Enter to the dialog's default button.
 QPushButton* make_button(const QString& text, const char* object_name, QWidget* parent = nullptr);
+// A table row's button: its tooltip, and a square of `side` pixels when side > 0.
+QPushButton* make_row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent,
+                             int side = 0);
 QLineEdit* make_password_field(const QString& placeholder, QWidget* parent);
 QLineEdit* make_ltr_field(QWidget* parent);
 
