@@ -74,7 +74,7 @@ ChecksPage::ChecksPage(AppContainer& container, QWidget* parent)
     : ShellPage(parent),
       m_container(container),
       m_service(container.check_service),
-      m_run_dialog([](QDialog& d) { return d.exec() == QDialog::Accepted; })
+      m_run_dialog([](QDialog& d) { return ui_seams().run_dialog(&d) == QDialog::Accepted; })
 {
     setObjectName(QStringLiteral("checksPage"));
     setLayoutDirection(Qt::RightToLeft);

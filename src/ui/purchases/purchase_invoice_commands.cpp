@@ -6,6 +6,8 @@
 #include "ui/purchases/invoice_dialog.h"
 #include "ui/widgets/ui_seams.h"
 
+#include <QDialog>
+
 namespace {
 const QString kDuplicateTitle = QStringLiteral("فاکتور تکراری");
 

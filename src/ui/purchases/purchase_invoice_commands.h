@@ -3,7 +3,7 @@
 // the settlement dialog.
 
 #include "app/domain/records/purchase_records.h"
-#include "ui/purchases/purchase_dialog_runner.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <optional>
 

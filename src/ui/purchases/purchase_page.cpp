@@ -12,6 +12,7 @@
 #include "ui/widgets/ui_seams.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 
 #include "app/domain/purchase_due_filter.h"
 #include "app/domain/records/purchase_records.h"
-#include "ui/purchases/purchase_dialog_runner.h"
 #include "ui/shell/shell_page.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <optional>
 #include <vector>
@@ -78,7 +78,7 @@ private:
 
     AppContainer& m_container;
     bool m_can_manage = false;
-    DialogRunner m_run = exec_dialog_runner();
+    DialogRunner m_run = seam_dialog_runner();
     std::optional<qint64> m_company_id;
     QString m_company_name;
     std::optional<qint64> m_starred_invoice_id;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/domain/records/purchase_records.h"
-#include "ui/purchases/purchase_dialog_runner.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDialog>
 #include <QString>
@@ -53,7 +53,7 @@ private:
     qint64 m_invoice_id;
     std::optional<PurchaseInvoice> m_invoice;
     bool m_can_manage = false;
-    DialogRunner m_run = exec_dialog_runner();
+    DialogRunner m_run = seam_dialog_runner();
     QLabel* m_subtitle = nullptr;
     QLabel* m_cards[5] = {};
     QPushButton* m_methods[3] = {};

@@ -109,5 +109,5 @@ DialogRunner& sales_dialog_runner()
 int run_sales_dialog(QDialog& dialog)
 {
     if (sales_dialog_runner()) return sales_dialog_runner()(dialog);
-    return dialog.exec();
+    return ui_seams().run_dialog(&dialog);
 }

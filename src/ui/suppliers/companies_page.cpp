@@ -11,6 +11,7 @@
 #include "ui/suppliers/company_dialog.h"
 #include "ui/widgets/ui_seams.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -51,6 +51,11 @@ UiSeams& ui_seams()
     return seams;
 }
 
+DialogRunner seam_dialog_runner()
+{
+    return [](QDialog& dialog) { return ui_seams().run_dialog(&dialog); };
+}
+
 void reset_ui_seams() { ui_seams() = default_seams(); }
 
 bool run_guarded(QWidget* parent, const QString& title, const std::function<void()>& action)

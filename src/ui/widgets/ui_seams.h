@@ -41,6 +41,11 @@ struct UiSeams {
 UiSeams& ui_seams();
 void reset_ui_seams();
 
+// How a screen runs its modal forms. A screen may take a test's own runner;
+// by default every form runs through the seam's run_dialog.
+using DialogRunner = std::function<int(QDialog&)>;
+DialogRunner seam_dialog_runner();
+
 extern const QString UNEXPECTED_FAILURE_MESSAGE;
 
 // Runs an action; a UserError, PermissionError or constraint error is shown in

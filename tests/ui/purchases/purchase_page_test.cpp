@@ -11,6 +11,7 @@
 #include "ui/widgets/ui_seams.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

@@ -16,6 +16,7 @@
 #include "support/store_rows.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
