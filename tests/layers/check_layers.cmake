@@ -17,7 +17,7 @@ set(rules
   "app/application|ui/"
   "ui|${store},<SQLiteCpp/,<sqlite3.h")
 
-# The includes of one file: quoted ones as paths under SRC_ROOT, angled ones as "<name".
+# The includes of one file: quoted ones as paths under SRC_ROOT, angled ones as "<name>".
 function(direct_includes source out)
   get_property(known GLOBAL PROPERTY "layers_direct_${source}" SET)
   if(known)
@@ -30,7 +30,7 @@ function(direct_includes source out)
         if(line MATCHES "include[ \t]*\"([^\"]+)\"")
           list(APPEND result "${CMAKE_MATCH_1}")
         elseif(line MATCHES "include[ \t]*<([^>]+)>")
-          list(APPEND result "<${CMAKE_MATCH_1}")
+          list(APPEND result "<${CMAKE_MATCH_1}>")
         endif()
       endforeach()
     endif()
