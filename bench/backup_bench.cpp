@@ -10,6 +10,7 @@
 #include "app/application/services/backup_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/memory_tuning.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <QCoreApplication>

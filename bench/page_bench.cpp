@@ -11,10 +11,10 @@
 #include "app/application/app_container.h"
 #include "app/core/memory_tuning.h"
 #include "app/infrastructure/sqlite_database.h"
-#include "ui/app_startup.h"
-#include "ui/guarded_application.h"
-#include "ui/page_registry.h"
-#include "ui/shell_page.h"
+#include "ui/shell/app_startup.h"
+#include "ui/shell/guarded_application.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/shell_page.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,3 +1,3 @@
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 
 int main(int argc, char** argv) { return run_application(argc, argv); }

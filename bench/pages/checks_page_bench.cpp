@@ -7,9 +7,9 @@
 #include "app/application/services/check_service.h"
 #include "ui/checks/check_calendar_dialog.h"
 #include "ui/checks/checks_page.h"
-#include "ui/list_tools.h"
-#include "ui/page_registry.h"
-#include "ui/shell_page.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/shell_page.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

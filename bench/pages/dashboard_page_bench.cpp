@@ -5,7 +5,7 @@
 #include "../page_bench.h"
 
 #include "ui/dashboard/dashboard_page.h"
-#include "ui/page_registry.h"
+#include "ui/shell/page_registry.h"
 
 PAGE_BENCH(dashboard)
 {

@@ -4,9 +4,9 @@
 #include "../page_bench.h"
 
 #include "ui/expenses/expenses_page.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/page_registry.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/shell/page_registry.h"
 
 #include <QLineEdit>
 #include <QPushButton>

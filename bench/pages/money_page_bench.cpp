@@ -4,13 +4,13 @@
 
 #include "app/application/app_container.h"
 #include "app/application/services/loan_service.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/account_lists.h"
 #include "ui/money/accounting_page.h"
 #include "ui/money/loan_dialogs.h"
 #include "ui/money/loans_page.h"
-#include "ui/page_registry.h"
-#include "ui/shell_page.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/shell_page.h"
 
 #include <QLineEdit>
 #include <QPushButton>

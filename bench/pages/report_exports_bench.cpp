@@ -6,8 +6,8 @@
 #include "app/application/app_container.h"
 #include "app/application/report_export.h"
 #include "app/application/services/report_service.h"
-#include "ui/pdf_output.h"
-#include "ui/report_exports.h"
+#include "ui/widgets/pdf_output.h"
+#include "ui/reports/report_exports.h"
 
 #include <QDir>
 #include <QFile>

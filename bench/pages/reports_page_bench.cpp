@@ -8,7 +8,7 @@
 
 #include "../page_bench.h"
 
-#include "ui/page_registry.h"
+#include "ui/shell/page_registry.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/reports_page.h"
 

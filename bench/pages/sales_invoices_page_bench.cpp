@@ -5,9 +5,9 @@
 
 #include "app/application/app_container.h"
 #include "app/application/services/sales_invoice_service.h"
-#include "ui/list_tools.h"
-#include "ui/page_registry.h"
-#include "ui/sales_invoices_page.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/shell/page_registry.h"
+#include "ui/sales_invoices/sales_invoices_page.h"
 
 #include <QComboBox>
 #include <QPushButton>

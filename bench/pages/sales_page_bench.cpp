@@ -2,8 +2,8 @@
 
 #include "../page_bench.h"
 
-#include "ui/list_tools.h"
-#include "ui/page_registry.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/shell/page_registry.h"
 #include "ui/sales/sales_page.h"
 
 #include <QComboBox>

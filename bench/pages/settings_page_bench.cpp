@@ -2,8 +2,8 @@
 
 #include "../page_bench.h"
 
-#include "ui/page_registry.h"
-#include "ui/shell_page.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/shell_page.h"
 
 PAGE_BENCH(settings)
 {

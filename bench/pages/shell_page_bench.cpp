@@ -10,8 +10,8 @@
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/sqlite_database.h"
-#include "ui/main_window.h"
-#include "ui/page_registry.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/page_registry.h"
 
 #include <QFile>
 #include <QStackedWidget>

@@ -3,9 +3,9 @@
 
 #include "../page_bench.h"
 
-#include "ui/form_widgets.h"
-#include "ui/page_registry.h"
-#include "ui/shell_page.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/shell_page.h"
 #include "ui/suppliers/companies_page.h"
 
 #include <QLineEdit>

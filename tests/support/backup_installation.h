@@ -4,6 +4,7 @@
 // a whole folder, to show that a refused restore changed nothing.
 
 #include "app/application/services/pharmacy_service.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "support/catalog_builders.h"
 
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/test_environment.h"
 

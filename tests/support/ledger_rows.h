@@ -3,7 +3,7 @@
 // (so the triggers, not any area's operations, are what is exercised) and
 // compact views of what the journal made of them.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 #include "support/qstring_printing.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // Rows the report tests read, written with plain inserts so that each fixture
 // states its dates and amounts exactly. Dates are canonical local date texts.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 #include <QtGlobal>

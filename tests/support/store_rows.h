@@ -2,7 +2,7 @@
 // Raw rows for store tests that pin the schema itself (its triggers, checks and
 // delete rules) without going through any area's operations.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "support/store_workers.h"
 
 #include "app/core/errors.h"
-#include "app/infrastructure/diagnostics.h"
+#include "app/infrastructure/cloud/diagnostics.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/sqlite_database.h"

@@ -1,7 +1,7 @@
 #include "support/test_environment.h"
-#include "ui/screen_fit.h"
+#include "ui/widgets/screen_fit.h"
 
-#include "ui/guarded_application.h"
+#include "ui/shell/guarded_application.h"
 
 #include <QFile>
 

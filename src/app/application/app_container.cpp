@@ -1,6 +1,6 @@
 #include "app/application/app_container.h"
 
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 
 #include "app/application/services/access_guard.h"
 #include "app/application/services/account_service.h"

@@ -3,8 +3,9 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/network.h"
 #include "app/core/version.h"
-#include "app/infrastructure/diagnostics.h"
-#include "app/infrastructure/health_api_client.h"
+#include "app/infrastructure/cloud/diagnostics.h"
+#include "app/infrastructure/cloud/health_api_client.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
 #include "app/domain/records/catalog_records.h"
-#include "app/infrastructure/backup_replacement.h"
+#include "app/infrastructure/backup/backup_replacement.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/sqlite_database.h"

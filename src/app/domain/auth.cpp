@@ -88,6 +88,12 @@ bool is_grantable_permission(const QString& key)
     return false;
 }
 
+QString manage_key(const QString& key)
+{
+    if (!key.endsWith(QStringLiteral(".view"))) return key;
+    return key.left(key.size() - 5) + QStringLiteral(".manage");
+}
+
 QString UserSession::role_label() const { return role_label_of(role); }
 
 bool UserSession::can(const QString& permission) const
@@ -95,11 +101,8 @@ bool UserSession::can(const QString& permission) const
     if (role == QStringLiteral("owner")) return true;
     if (custom_permissions) {
         if (custom_permissions->contains(permission)) return true;
-        if (permission.endsWith(QStringLiteral(".view"))) {
-            const QString manage = permission.left(permission.size() - 5) + QStringLiteral(".manage");
-            return custom_permissions->contains(manage);
-        }
-        return false;
+        const QString manage = manage_key(permission);
+        return manage != permission && custom_permissions->contains(manage);
     }
     const QSet<QString>& defaults = ROLE_PERMISSIONS(role);
     return defaults.contains(QStringLiteral("*")) || defaults.contains(permission);

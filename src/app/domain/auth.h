@@ -21,6 +21,9 @@ const QSet<QString>& ROLE_PERMISSIONS(const QString& role);
 QString role_label_of(const QString& role);
 bool is_known_role(const QString& role);
 bool is_grantable_permission(const QString& key);
+// The key that manages what a ".view" key shows ("checks.view" -> "checks.manage");
+// the manage right includes the view. Any other key comes back unchanged.
+QString manage_key(const QString& key);
 
 struct UserSession {
     qint64 user_id = 0;

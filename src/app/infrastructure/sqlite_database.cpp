@@ -1,6 +1,6 @@
 #include "app/infrastructure/sqlite_database.h"
 
-#include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
 
 #include "app/infrastructure/sqlite_database_schema.h"
 #include "app/infrastructure/sqlite_database_upgrade_steps.h"

@@ -8,7 +8,7 @@
 // calling thread's connection (see sqlite_connection.h): write() begins
 // IMMEDIATE, read() a deferred BEGIN.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #pragma once
 // The file format of a pharmacy store, as constants that initialize() applies.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 

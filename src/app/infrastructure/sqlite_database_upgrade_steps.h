@@ -2,7 +2,7 @@
 // Pieces shared by the start-up upgrades: table and column lookups, the
 // one-time markers, and the dropping and re-creating of triggers by name.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QSet>
 #include <QString>

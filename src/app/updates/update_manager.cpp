@@ -3,7 +3,7 @@
 #include "app/core/device_identity.h"
 #include "app/core/network.h"
 #include "app/core/version.h"
-#include "app/infrastructure/cloud_api_client.h"
+#include "app/infrastructure/cloud/cloud_api_client.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

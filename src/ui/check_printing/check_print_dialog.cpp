@@ -4,9 +4,9 @@
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 #include "app/core/persian_numbers.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -4,7 +4,7 @@
 #include "ui/check_printing/check_print_dialog.h"
 
 #include "app/application/services/check_print_service.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

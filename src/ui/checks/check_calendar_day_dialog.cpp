@@ -4,7 +4,7 @@
 #include "app/domain/check_rules.h"
 #include "ui/checks/check_details_dialog.h"
 #include "ui/checks/check_widgets.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "ui/checks/check_calendar_day_dialog.h"
 #include "ui/checks/check_widgets.h"
 #include "ui/checks/check_year_calendar_dialog.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

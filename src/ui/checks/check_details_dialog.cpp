@@ -5,8 +5,8 @@
 #include "app/core/local_dates.h"
 #include "app/domain/check_rules.h"
 #include "ui/checks/check_widgets.h"
-#include "ui/dialog_parts.h"
-#include "ui/screen_fit.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/screen_fit.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -3,10 +3,10 @@
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "ui/checks/check_status_dialog.h"
-#include "ui/date_inputs.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

@@ -11,12 +11,12 @@
 #include "app/domain/check_rules.h"
 #include "app/domain/purchase_labels.h"
 #include "ui/checks/check_widgets.h"
-#include "ui/date_inputs.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/money_inputs.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/money_inputs.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

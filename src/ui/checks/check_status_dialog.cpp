@@ -4,11 +4,11 @@
 #include "app/core/local_dates.h"
 #include "app/domain/check_rules.h"
 #include "ui/checks/check_widgets.h"
-#include "ui/date_inputs.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "app/core/local_dates.h"
 #include "app/domain/check_rules.h"
 #include "ui/checks/check_calendar_dialog.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

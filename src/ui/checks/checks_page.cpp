@@ -8,17 +8,17 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/purchase_labels.h"
-#include "ui/check_screens.h"
+#include "ui/checks/check_screens.h"
 #include "ui/checks/check_calendar_dialog.h"
 #include "ui/checks/check_details_dialog.h"
 #include "ui/checks/check_edit_dialog.h"
 #include "ui/checks/check_status_dialog.h"
 #include "ui/checks/check_widgets.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/sortable_table_widget_item.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/sortable_table_widget_item.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QAbstractItemView>
 #include <QFrame>
@@ -74,7 +74,7 @@ ChecksPage::ChecksPage(AppContainer& container, QWidget* parent)
     : ShellPage(parent),
       m_container(container),
       m_service(container.check_service),
-      m_run_dialog([](QDialog& d) { return d.exec() == QDialog::Accepted; })
+      m_run_dialog([](QDialog& d) { return ui_seams().run_dialog(&d) == QDialog::Accepted; })
 {
     setObjectName(QStringLiteral("checksPage"));
     setLayoutDirection(Qt::RightToLeft);
@@ -89,7 +89,7 @@ ChecksPage::ChecksPage(AppContainer& container, QWidget* parent)
     header->addLayout(titles, 1);
     QPushButton* calendar = make_button(QStringLiteral("▦  تقویم شمسی"), "secondaryButton", this);
     m_new_plan = make_button(QStringLiteral("＋  برنامه چکی جدید"), "primaryButton", this);
-    m_new_plan->setVisible(m_service->can_manage() && check_plan_wizard_available());
+    m_new_plan->setVisible(m_service->can_manage());
     header->addWidget(calendar);
     header->addWidget(m_new_plan);
     layout->addLayout(header);
@@ -365,11 +365,9 @@ QMenu* ChecksPage::build_row_menu(int row)
     });
     const bool open = is_open_check(c.status);
     const bool cleared = c.status == QLatin1String("cleared");
-    if (check_printing_available()) {
-        QAction* print = menu->addAction(QStringLiteral("چاپ روی چک"));
-        print->setEnabled(open);
-        connect(print, &QAction::triggered, this, [this, row] { print_check(row); });
-    }
+    QAction* print = menu->addAction(QStringLiteral("چاپ روی چک"));
+    print->setEnabled(open);
+    connect(print, &QAction::triggered, this, [this, row] { print_check(row); });
     if (!m_service->can_manage()) return menu;
     QAction* edit = menu->addAction(QStringLiteral("ویرایش مشخصات"));
     edit->setEnabled(!cleared);
@@ -396,7 +394,6 @@ void ChecksPage::open_menu(int row, QPushButton* button)
 
 void ChecksPage::print_check(int row)
 {
-    if (!check_printing_available()) return;
     open_check_printing(this, m_container, m_page_rows.at(std::size_t(row)).check);
     refresh();
 }

@@ -10,8 +10,9 @@
 #include "app/core/local_dates.h"
 #include "app/domain/dashboard_rules.h"
 #include "ui/dashboard/dashboard_widgets.h"
-#include "ui/date_inputs.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -50,9 +51,7 @@ struct TimelineEntry {
 
 QLabel* plain_label(const QString& text, const char* name)
 {
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = make_label(text, name);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

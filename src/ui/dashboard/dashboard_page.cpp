@@ -6,6 +6,7 @@
 #include "app/core/local_dates.h"
 #include "app/domain/dashboard_rules.h"
 #include "ui/dashboard/dashboard_widgets.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -14,7 +15,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,10 +32,7 @@ namespace {
 
 std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    return ui_seams().text_input(parent, {.title = title, .label = label});
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "ui/dashboard/dashboard_page.h"
 
 #include "app/application/services/dashboard_service.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "ui/expenses/attachment_preview_dialog.h"
 
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>

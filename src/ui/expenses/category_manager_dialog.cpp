@@ -1,9 +1,9 @@
 #include "ui/expenses/category_manager_dialog.h"
 
 #include "app/application/services/expense_service.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/expenses/expense_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -60,7 +60,7 @@ void CategoryManagerDialog::refresh()
             cell_layout->setContentsMargins(2, 2, 2, 2);
             cell_layout->setSpacing(6);
             cell_layout->setAlignment(Qt::AlignCenter);
-            QPushButton* rename = expense_row_button(QStringLiteral("✎"), "accountEditButton", QString(), cell);
+            QPushButton* rename = make_row_button(QStringLiteral("✎"), "accountEditButton", QString(), cell, 27);
             auto* toggle = new QPushButton(c.is_active ? QStringLiteral("●") : QStringLiteral("○"), cell);
             toggle->setObjectName(c.is_active ? QStringLiteral("categoryActiveButton") : QStringLiteral("categoryInactiveButton"));
             toggle->setToolTip(c.is_active ? QStringLiteral("غیرفعالکردن دسته") : QStringLiteral("فعالکردن دسته"));

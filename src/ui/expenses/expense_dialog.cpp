@@ -4,12 +4,12 @@
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "ui/date_inputs.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/expenses/expense_form_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/money_inputs.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/money_inputs.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -1,19 +1,16 @@
 #include "ui/expenses/expense_form_parts.h"
 
 #include "app/domain/expense_types.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
-#include <QInputDialog>
 #include <QPushButton>
 
 namespace {
 TextPrompt default_prompt()
 {
     return [](QWidget* parent, const QString& title, const QString& label, const QString& text) -> std::optional<QString> {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
-        if (!ok) return std::nullopt;
-        return answer;
+        return ui_seams().text_input(parent, {.title = title, .label = label, .initial = text});
     };
 }
 }  // namespace
@@ -46,12 +43,3 @@ QString accounting_type_text(const QString& type)
     return QStringLiteral("—");
 }
 
-QPushButton* expense_row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(object_name));
-    button->setToolTip(tooltip);
-    button->setFixedSize(27, 27);
-    button->setAutoDefault(false);
-    return button;
-}

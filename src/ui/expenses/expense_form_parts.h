@@ -25,5 +25,3 @@ QString accounting_details_hint(const QString& type);
 // A type's label, "—" for a key without one.
 QString accounting_type_text(const QString& type);
 
-// A 27 × 27 table button with its object name and tooltip.
-QPushButton* expense_row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent);

@@ -1,7 +1,7 @@
 #include "ui/expenses/expense_report_dialog.h"
 
 #include "app/core/formatting.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

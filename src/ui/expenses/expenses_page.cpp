@@ -5,7 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/expense_types.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/expenses/attachment_preview_dialog.h"
 #include "ui/expenses/category_manager_dialog.h"
 #include "ui/expenses/expense_dialog.h"
@@ -13,10 +13,10 @@
 #include "ui/expenses/expense_history_dialog.h"
 #include "ui/expenses/expense_report_dialog.h"
 #include "ui/expenses/recurring_expenses_dialog.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/sortable_table_widget_item.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/sortable_table_widget_item.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -261,24 +261,24 @@ QWidget* ExpensesPage::actions_cell(const Expense& expense)
     layout->setSpacing(4);
     layout->setAlignment(Qt::AlignCenter);
     const bool manage = m_service->can_manage();
-    QPushButton* history = expense_row_button(QStringLiteral("☷"), "attachmentViewButton", QStringLiteral("تاریخچه"), cell);
+    QPushButton* history = make_row_button(QStringLiteral("☷"), "attachmentViewButton", QStringLiteral("تاریخچه"), cell, 27);
     layout->addWidget(history);
     connect(history, &QPushButton::clicked, this, [this, expense] { show_history(expense); });
     if (manage && expense.status != QStringLiteral("voided")) {
-        QPushButton* edit = expense_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش هزینه"), cell);
-        QPushButton* remove = expense_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال هزینه"), cell);
+        QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش هزینه"), cell, 27);
+        QPushButton* remove = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال هزینه"), cell, 27);
         layout->addWidget(edit);
         layout->addWidget(remove);
         connect(edit, &QPushButton::clicked, this, [this, expense] { edit_expense(expense); });
         connect(remove, &QPushButton::clicked, this, [this, expense] { delete_expense(expense); });
     } else if (manage) {
         QPushButton* restore =
-            expense_row_button(QStringLiteral("↶"), "accountEditButton", QStringLiteral("بازگردانی هزینه"), cell);
+            make_row_button(QStringLiteral("↶"), "accountEditButton", QStringLiteral("بازگردانی هزینه"), cell, 27);
         layout->addWidget(restore);
         connect(restore, &QPushButton::clicked, this, [this, expense] { restore_expense(expense); });
     }
     if (!expense.attachment_path.isEmpty()) {
-        QPushButton* view = expense_row_button(QStringLiteral("▣"), "attachmentViewButton", QStringLiteral("مشاهده پیوست"), cell);
+        QPushButton* view = make_row_button(QStringLiteral("▣"), "attachmentViewButton", QStringLiteral("مشاهده پیوست"), cell, 27);
         layout->addWidget(view);
         connect(view, &QPushButton::clicked, this, [this, path = expense.attachment_path] { open_attachment(path); });
     }

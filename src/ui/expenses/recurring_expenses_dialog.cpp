@@ -3,10 +3,10 @@
 #include "app/application/services/expense_service.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/expenses/expense_form_parts.h"
 #include "ui/expenses/recurring_expense_dialog.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -77,7 +77,7 @@ void RecurringExpensesDialog::refresh()
                 auto* cell_layout = new QHBoxLayout(cell);
                 cell_layout->setContentsMargins(2, 2, 2, 2);
                 cell_layout->setSpacing(5);
-                QPushButton* edit = expense_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش"), cell);
+                QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش"), cell, 27);
                 QPushButton* flip = make_button(t.is_active ? QStringLiteral("توقف") : QStringLiteral("فعال"),
                                                 "secondaryButton", cell);
                 cell_layout->addWidget(edit);

@@ -3,12 +3,12 @@
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/money_view.h"
-#include "ui/money_inputs.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/money_inputs.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

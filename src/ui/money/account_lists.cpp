@@ -3,12 +3,12 @@
 #include "app/application/services/account_service.h"
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/account_dialogs.h"
 #include "ui/money/money_view.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -145,8 +145,8 @@ void TransferHistoryDialog::reload()
         m_table->setItem(r, 6, receipt);
         m_table->setItem(r, 7, cell(active ? QStringLiteral("فعال") : QStringLiteral("باطلشده")));
         if (!manage) continue;
-        QPushButton* edit = row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش انتقال"), m_table);
-        QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال انتقال"), m_table);
+        QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش انتقال"), m_table);
+        QPushButton* drop = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال انتقال"), m_table);
         edit->setEnabled(active);
         drop->setEnabled(active);
         const qint64 id = t.id;

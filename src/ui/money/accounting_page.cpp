@@ -4,10 +4,10 @@
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "ui/dialog_parts.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/money_view.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

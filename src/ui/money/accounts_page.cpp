@@ -3,13 +3,13 @@
 #include "app/application/services/account_service.h"
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/account_dialogs.h"
 #include "ui/money/account_lists.h"
 #include "ui/money/money_view.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -150,8 +150,8 @@ void AccountsPage::reload()
     for (int r = 0; r < int(rows.size()); ++r) {
         const Account& a = rows[std::size_t(r)];
         if (manage) {
-            QPushButton* edit = row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش"), m_table);
-            QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف"), m_table);
+            QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش"), m_table);
+            QPushButton* drop = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف"), m_table);
             const qint64 id = a.id;
             connect(edit, &QPushButton::clicked, this, [this, id] { edit_account(id); });
             connect(drop, &QPushButton::clicked, this, [this, id] { delete_account(id); });

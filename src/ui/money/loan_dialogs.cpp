@@ -6,12 +6,12 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/loan_figures.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/money_view.h"
-#include "ui/money_inputs.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/money_inputs.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -385,8 +385,8 @@ void LoanPaymentHistoryDialog::refresh()
         m_table->setItem(r, 4, cell(money(payment_total(p))));
         m_table->setItem(r, 5, cell(p.notes.trimmed().isEmpty() ? QStringLiteral("—") : p.notes));
         if (!manage) continue;
-        QPushButton* edit = row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش پرداخت"), m_table);
-        QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف پرداخت"), m_table);
+        QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش پرداخت"), m_table);
+        QPushButton* drop = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف پرداخت"), m_table);
         edit->setFixedSize(30, 30);
         drop->setFixedSize(30, 30);
         connect(edit, &QPushButton::clicked, this, [this, p] { edit_payment(p); });

@@ -5,11 +5,11 @@
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/domain/loan_figures.h"
-#include "ui/dialog_parts.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/loan_dialogs.h"
 #include "ui/money/money_view.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -195,7 +195,7 @@ QWidget* LoansPage::row_actions(int row)
     connect(installments, &QPushButton::clicked, this, [this, row] {
         if (row < int(m_shown.size())) open_installments(Loan(m_shown[std::size_t(row)]));
     });
-    QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف وام"), m_table);
+    QPushButton* drop = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف وام"), m_table);
     drop->setFixedSize(30, 30);
     connect(drop, &QPushButton::clicked, this, [this, row] {
         if (row < int(m_shown.size())) delete_loan(Loan(m_shown[std::size_t(row)]));

@@ -2,9 +2,9 @@
 
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "ui/date_inputs.h"
-#include "ui/dialog_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -49,13 +49,6 @@ QTableWidget* money_table(const QStringList& headers, const QString& object_name
 }
 
 QTableWidgetItem* cell(const QString& text) { return centred_item(text); }
-
-QPushButton* row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent)
-{
-    QPushButton* button = make_button(text, object_name, parent);
-    if (!tooltip.isEmpty()) button->setToolTip(tooltip);
-    return button;
-}
 
 QWidget* buttons_cell(std::initializer_list<QPushButton*> buttons, QWidget* parent)
 {
@@ -102,7 +95,7 @@ void repolish(QWidget* widget)
 
 std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label, bool multi_line)
 {
-    return ui_seams().text_input(parent, title, label, multi_line);
+    return ui_seams().text_input(parent, {.title = title, .label = label, .multi_line = multi_line});
 }
 
 bool ask(QWidget* parent, const QString& title, const QString& text) { return ui_seams().question(parent, title, text); }

@@ -29,7 +29,6 @@ QVBoxLayout* field(const QString& title, QWidget* editor, int spacing = 5);
 // A read-only table: no row header, whole-row single selection, stretched columns, centred cells.
 QTableWidget* money_table(const QStringList& headers, const QString& object_name, QWidget* parent);
 QTableWidgetItem* cell(const QString& text);
-QPushButton* row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent);
 // Several row buttons side by side in one cell.
 QWidget* buttons_cell(std::initializer_list<QPushButton*> buttons, QWidget* parent);
 // A Jalali date field showing `date`.

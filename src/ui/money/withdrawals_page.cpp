@@ -5,12 +5,12 @@
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/money_view.h"
-#include "ui/money_inputs.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/money_inputs.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -222,8 +222,8 @@ void WithdrawalsPage::refresh()
         const OwnerWithdrawal& w = rows[std::size_t(r)];
         const bool active = w.status == QStringLiteral("active");
         if (active && manage) {
-            QPushButton* edit_button = row_button(QStringLiteral("✎"), "accountEditButton", QString(), m_table);
-            QPushButton* void_button = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال"), m_table);
+            QPushButton* edit_button = make_row_button(QStringLiteral("✎"), "accountEditButton", QString(), m_table);
+            QPushButton* void_button = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال"), m_table);
             connect(edit_button, &QPushButton::clicked, this, [this, w] { edit(w); });
             connect(void_button, &QPushButton::clicked, this, [this, w] { void_row(w); });
             m_table->setCellWidget(r, 0, buttons_cell({edit_button, void_button}, m_table));

@@ -4,7 +4,8 @@
 #include "app/domain/purchase_labels.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -46,8 +47,8 @@ QVBoxLayout* dialog_frame(QDialog* dialog, const char* name, const QString& wind
     layout->setSpacing(12);
     auto* head = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(report_label(title, "dialogTitle", dialog));
-    subtitle = report_label(subtitle_text, "dialogHint", dialog);
+    titles->addWidget(make_label(title, "dialogTitle", dialog));
+    subtitle = make_label(subtitle_text, "dialogHint", dialog);
     titles->addWidget(subtitle);
     head->addLayout(titles);
     head->addStretch(1);
@@ -139,7 +140,7 @@ InsuranceClaimDialog::InsuranceClaimDialog(const ClaimState& claim, QWidget* par
                                        QStringLiteral("فروش ") + claim.sale_date + QStringLiteral(" • سررسید ") + due +
                                            QStringLiteral(" • وضعیت ") + claim.status_label,
                                        true);
-    m_info = report_label(QStringLiteral("مبلغ مطالبه: ") + rials(claim.claim.amount) + QStringLiteral("   •   وصولشده: ") +
+    m_info = make_label(QStringLiteral("مبلغ مطالبه: ") + rials(claim.claim.amount) + QStringLiteral("   •   وصولشده: ") +
                               rials(claim.received_as_of) + QStringLiteral("   •   مانده: ") + rials(claim.remaining_as_of),
                           "insuranceClaimInfo", this);
     layout->addWidget(m_info);
@@ -164,7 +165,7 @@ LoanReportDetailDialog::LoanReportDetailDialog(const LoanReportRow& row, QWidget
                                            QStringLiteral(" • مانده ") + rials(row.remaining) + QStringLiteral(" • ") +
                                            row.status_label,
                                        true);
-    m_summary = report_label(QStringLiteral("اصل وام: ") + rials(loan.principal_amount) +
+    m_summary = make_label(QStringLiteral("اصل وام: ") + rials(loan.principal_amount) +
                                  QStringLiteral("   •   سود و کارمزد: ") + rials(loan.interest_amount) +
                                  QStringLiteral("   •   پرداخت تا پایان گزارش: ") + rials(row.paid_total_as_of) +
                                  QStringLiteral("   •   پیشرفت: ") + percent_text(row.progress),
@@ -196,7 +197,7 @@ LoanReportDetailDialog::LoanReportDetailDialog(const LoanReportRow& row, QWidget
         ++r;
     }
     layout->addWidget(m_table, 1);
-    layout->addWidget(report_label(
+    layout->addWidget(make_label(
         QStringLiteral("بازپرداخت اصل وام هزینه محسوب نمیشود؛ فقط سود و کارمزد پرداختشده روی سود و زیان اثر دارد."),
         "loanAccountingNote", this, true));
 }
@@ -219,11 +220,11 @@ OwnerWithdrawalDetailDialog::OwnerWithdrawalDetailDialog(const OwnerWithdrawal& 
     grid->setSpacing(8);
     int n = 0;
     for (const auto& [caption, value] : values) {
-        grid->addWidget(report_label(caption + QStringLiteral(":  ") + value, "ownerDetailValue", this, true), n / 2, n % 2);
+        grid->addWidget(make_label(caption + QStringLiteral(":  ") + value, "ownerDetailValue", this, true), n / 2, n % 2);
         ++n;
     }
     layout->addLayout(grid);
-    layout->addWidget(report_label(
+    layout->addWidget(make_label(
         QStringLiteral("این برداشت، هزینه عملیاتی نیست و در محاسبه سود و زیان دوره منظور نمیشود."), "ownerAccountingNote",
         this, true));
     layout->addStretch(1);
@@ -254,7 +255,7 @@ ExpenseReportDialog::ExpenseReportDialog(const ExpenseReportRow& expense, QStrin
     grid->setSpacing(8);
     int n = 0;
     for (const auto& [caption, value] : values) {
-        grid->addWidget(report_label(caption + QStringLiteral(":  ") + value, "expenseReportDetailValue", this, true), n / 2,
+        grid->addWidget(make_label(caption + QStringLiteral(":  ") + value, "expenseReportDetailValue", this, true), n / 2,
                         n % 2);
         ++n;
     }

@@ -3,6 +3,7 @@
 #include "app/core/formatting.h"
 #include "app/domain/records/report_records.h"
 #include "ui/reports/report_table.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QLabel>
 #include <QCoreApplication>
@@ -23,11 +24,11 @@ SummaryCard::SummaryCard(const char* prefix, const QString& title, const QString
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, vertical_margin, 16, vertical_margin);
     layout->setSpacing(5);
-    layout->addWidget(report_label(title, (base + QStringLiteral("Title")).toLatin1().constData(), this));
-    value = report_label(QStringLiteral("۰ ریال"), (base + QStringLiteral("Value")).toLatin1().constData(), this);
+    layout->addWidget(make_label(title, (base + QStringLiteral("Title")).toLatin1().constData(), this));
+    value = make_label(QStringLiteral("۰ ریال"), (base + QStringLiteral("Value")).toLatin1().constData(), this);
     value->setProperty("tone", tone);
     layout->addWidget(value);
-    hint = report_label(QString(), (base + QStringLiteral("Hint")).toLatin1().constData(), this, true);
+    hint = make_label(QString(), (base + QStringLiteral("Hint")).toLatin1().constData(), this, true);
     layout->addWidget(hint);
 }
 
@@ -99,17 +100,8 @@ QFrame* report_panel(const QString& title, QVBoxLayout*& layout, QWidget* parent
     layout = new QVBoxLayout(panel);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(8);
-    layout->addWidget(report_label(title, "reportSectionTitle", panel));
+    layout->addWidget(make_label(title, "reportSectionTitle", panel));
     return panel;
-}
-
-QLabel* report_label(const QString& text, const char* object_name, QWidget* parent, bool wrap)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(object_name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
 }
 
 void set_style_state(QWidget* widget, const char* property, const QString& value)

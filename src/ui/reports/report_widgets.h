@@ -72,7 +72,6 @@ QString change_text(double percent);
 
 // A frame "reportPanel" whose layout already holds the title.
 QFrame* report_panel(const QString& title, QVBoxLayout*& layout, QWidget* parent);
-QLabel* report_label(const QString& text, const char* object_name, QWidget* parent, bool wrap = false);
 // Sets a dynamic property and re-polishes the widget so the sheet follows it.
 void set_style_state(QWidget* widget, const char* property, const QString& value);
 

@@ -4,11 +4,12 @@
 
 #include "app/core/formatting.h"
 #include "app/domain/report_rules.h"
-#include "ui/check_screens.h"
+#include "ui/checks/check_screens.h"
 #include "ui/reports/report_dialogs.h"
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,8 +29,8 @@ QString comparison_hint(const ReportComparison& report, const QString& key)
 void add_heading(QVBoxLayout* layout, QWidget* page, const QString& title, const QString& hint)
 {
     auto* heading = new QHBoxLayout;
-    heading->addWidget(report_label(title, "reportSectionTitle", page));
-    heading->addWidget(report_label(hint, "reportsSubtitle", page));
+    heading->addWidget(make_label(title, "reportSectionTitle", page));
+    heading->addWidget(make_label(hint, "reportsSubtitle", page));
     heading->addStretch(1);
     layout->addLayout(heading);
 }
@@ -40,7 +41,7 @@ QFrame* table_panel(const QString& title, ReportTable*& table, const QStringList
 {
     QVBoxLayout* layout = nullptr;
     QFrame* panel = report_panel(title, layout, page);
-    if (!hint.isEmpty()) layout->addWidget(report_label(hint, "reportsSubtitle", panel, true));
+    if (!hint.isEmpty()) layout->addWidget(make_label(hint, "reportsSubtitle", panel, true));
     table = new ReportTable(headers, height, panel);
     layout->addWidget(table);
     return panel;
@@ -59,7 +60,7 @@ void ReportsPage::build_checks_tab(QVBoxLayout* layout, QWidget* page)
         {"overdue_amount", QStringLiteral("معوق تا پایان بازه"), "red"},
     };
     add_card_grid(layout, page, cards, m_check_cards);
-    m_check_upcoming_note = report_label(QString(), "checkReportUpcomingNote", page, true);
+    m_check_upcoming_note = make_label(QString(), "checkReportUpcomingNote", page, true);
     layout->addWidget(m_check_upcoming_note);
     add_heading(layout, page, QStringLiteral("چکهای سررسید در بازه انتخابی"),
                 QStringLiteral("برای مشاهده تخصیص فاکتورها و تاریخچه وضعیت، روی سطر دوبار کلیک کنید"));
@@ -122,7 +123,7 @@ void ReportsPage::fill_check_report(const CheckReport& r)
 
 void ReportsPage::open_check_row(qint64 index)
 {
-    if (!m_current_report || !check_details_available()) return;
+    if (!m_current_report) return;
     const std::vector<CheckReportRow>& rows = m_current_report->check_report.period_rows;
     if (index < 0 || std::size_t(index) >= rows.size()) return;
     open_check_details(this, m_container, rows[std::size_t(index)].check);
@@ -136,9 +137,9 @@ void ReportsPage::build_sales_tab(QVBoxLayout* layout, QWidget* page)
         {"discounts", QStringLiteral("تخفیف فروش"), "orange"},    {"returns", QStringLiteral("مرجوعی فروش"), "red"},
     };
     add_card_grid(layout, page, cards, m_sales_cards);
-    m_sales_insight_note = report_label(QString(), "salesReportInsight", page, true);
+    m_sales_insight_note = make_label(QString(), "salesReportInsight", page, true);
     layout->addWidget(m_sales_insight_note);
-    m_sales_cash_note = report_label(QString(), "salesCashNote", page, true);
+    m_sales_cash_note = make_label(QString(), "salesCashNote", page, true);
     layout->addWidget(m_sales_cash_note);
     add_heading(layout, page, QStringLiteral("فروش به تفکیک روز"),
                 QStringLiteral("برای مشاهده شیفتها و جزئیات صندوق روی سطر دوبار کلیک کنید"));

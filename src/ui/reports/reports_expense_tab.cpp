@@ -9,6 +9,7 @@
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,9 +40,9 @@ void ReportsPage::build_expense_tab(QVBoxLayout* layout, QWidget* page)
         {"recurring_due_total", QStringLiteral("تکرارشونده تا ۳۰ روز"), "cyan"},
     };
     add_card_grid(layout, page, cards, m_expense_cards);
-    m_expense_insight_note = report_label(QString(), "expenseInsightNote", page);
+    m_expense_insight_note = make_label(QString(), "expenseInsightNote", page);
     layout->addWidget(m_expense_insight_note);
-    m_expense_warning_note = report_label(QString(), "expenseWarningNote", page);
+    m_expense_warning_note = make_label(QString(), "expenseWarningNote", page);
     layout->addWidget(m_expense_warning_note);
 
     const auto table = [&](const QString& name, QStringList headers, int height) {
@@ -73,8 +74,8 @@ void ReportsPage::build_expense_tab(QVBoxLayout* layout, QWidget* page)
                                      230),
                                page));
     auto* heading = new QHBoxLayout;
-    heading->addWidget(report_label(QStringLiteral("ریز هزینههای فعال دوره"), "reportSectionTitle", page));
-    heading->addWidget(report_label(QStringLiteral("برای مشاهده جزئیات و پیوست روی سطر دوبار کلیک کنید"), "reportsSubtitle", page));
+    heading->addWidget(make_label(QStringLiteral("ریز هزینههای فعال دوره"), "reportSectionTitle", page));
+    heading->addWidget(make_label(QStringLiteral("برای مشاهده جزئیات و پیوست روی سطر دوبار کلیک کنید"), "reportsSubtitle", page));
     heading->addStretch(1);
     layout->addLayout(heading);
     ReportTable* detail = table(QStringLiteral("detail"),
@@ -155,6 +156,6 @@ void ReportsPage::open_expense_detail(qint64 index)
     if (!m_current_report) return;
     const std::vector<ExpenseReportRow>& rows = m_current_report->expense_report.detail_rows;
     if (index < 0 || std::size_t(index) >= rows.size()) return;
-    reports::ExpenseReportDialog dialog(rows[std::size_t(index)], m_container.expense_service->storage()->root(), this);
+    reports::ExpenseReportDialog dialog(rows[std::size_t(index)], m_container.expense_service->attachments_root(), this);
     dialog.exec();
 }

@@ -7,6 +7,7 @@
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ void ReportsPage::build_insurance_tab(QVBoxLayout* layout, QWidget* page)
         {"collection_rate", QStringLiteral("نرخ وصول دوره"), "cyan"},
     };
     add_card_grid(layout, page, cards, m_insurance_cards);
-    m_insurance_insight_note = report_label(QString(), "insuranceInsightNote", page);
+    m_insurance_insight_note = make_label(QString(), "insuranceInsightNote", page);
     layout->addWidget(m_insurance_insight_note);
 
     auto* insurers = new ReportTable({QStringLiteral("بیمه"), QStringLiteral("تعداد مطالبه"), QStringLiteral("فروش"),
@@ -48,8 +49,8 @@ void ReportsPage::build_insurance_tab(QVBoxLayout* layout, QWidget* page)
                                      320, page);
     layout->addWidget(table_panel_of(QStringLiteral("عملکرد بیمهها برای فروشهای ثبتشده در بازه"), insurers, page));
     auto* heading = new QHBoxLayout;
-    heading->addWidget(report_label(QStringLiteral("مطالبات بیمه ثبتشده در بازه"), "reportSectionTitle", page));
-    heading->addWidget(report_label(QStringLiteral("برای مشاهده تاریخچه دریافت روی سطر دوبار کلیک کنید"), "reportsSubtitle", page));
+    heading->addWidget(make_label(QStringLiteral("مطالبات بیمه ثبتشده در بازه"), "reportSectionTitle", page));
+    heading->addWidget(make_label(QStringLiteral("برای مشاهده تاریخچه دریافت روی سطر دوبار کلیک کنید"), "reportsSubtitle", page));
     heading->addStretch(1);
     layout->addLayout(heading);
     auto* claims = new ReportTable({QStringLiteral("تاریخ فروش"), QStringLiteral("بیمه"), QStringLiteral("سررسید"),

@@ -6,6 +6,7 @@
 #include "ui/reports/report_dialogs.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,8 +34,8 @@ QString days_text(qint64 days) { return fa(days) + QStringLiteral(" روز"); }
 void add_heading(const QString& title, const QString& hint, QVBoxLayout* layout, QWidget* page)
 {
     auto* heading = new QHBoxLayout;
-    heading->addWidget(report_label(title, "reportSectionTitle", page));
-    heading->addWidget(report_label(hint, "reportsSubtitle", page));
+    heading->addWidget(make_label(title, "reportSectionTitle", page));
+    heading->addWidget(make_label(hint, "reportsSubtitle", page));
     heading->addStretch(1);
     layout->addLayout(heading);
 }
@@ -52,9 +53,9 @@ void ReportsPage::build_loan_tab(QVBoxLayout* layout, QWidget* page)
         {"upcoming_amount", QStringLiteral("سررسید ۳۰ روز آینده"), "cyan"},
     };
     add_card_grid(layout, page, cards, m_loan_cards);
-    m_loan_insight_note = report_label(QString(), "loanInsightNote", page, true);
+    m_loan_insight_note = make_label(QString(), "loanInsightNote", page, true);
     layout->addWidget(m_loan_insight_note);
-    m_loan_accounting_note = report_label(QString(), "loanAccountingNote", page, true);
+    m_loan_accounting_note = make_label(QString(), "loanAccountingNote", page, true);
     layout->addWidget(m_loan_accounting_note);
 
     const auto table = [&](const char* name, QStringList headers, int height) {
@@ -215,9 +216,9 @@ void ReportsPage::build_owner_tab(QVBoxLayout* layout, QWidget* page)
         {"voided_total", QStringLiteral("برداشتهای ابطالشده"), "red"},
     };
     add_card_grid(layout, page, cards, m_owner_cards);
-    m_owner_insight_note = report_label(QString(), "ownerInsightNote", page, true);
+    m_owner_insight_note = make_label(QString(), "ownerInsightNote", page, true);
     layout->addWidget(m_owner_insight_note);
-    m_owner_limitation_note = report_label(QString(), "ownerLimitationNote", page, true);
+    m_owner_limitation_note = make_label(QString(), "ownerLimitationNote", page, true);
     layout->addWidget(m_owner_limitation_note);
 
     const auto table = [&](const char* name, QStringList headers, int height) {

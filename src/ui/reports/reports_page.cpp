@@ -1,15 +1,16 @@
-#include "ui/report_exports.h"
+#include "ui/reports/report_exports.h"
 #include "ui/reports/reports_page.h"
 
 #include "app/application/app_container.h"
 #include "app/application/services/report_service.h"
 #include "app/core/local_dates.h"
 #include "app/domain/report_presets.h"
-#include "ui/date_inputs.h"
+#include "ui/widgets/date_inputs.h"
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,8 +118,8 @@ void ReportsPage::build_header(QVBoxLayout* layout, QWidget* content)
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     auto* titles = new QVBoxLayout;
-    titles->addWidget(report_label(QStringLiteral("گزارشهای مدیریتی"), "reportsHeading", content));
-    titles->addWidget(report_label(QStringLiteral("تحلیل یکپارچه فروش، هزینه، خرید، مطالبات و جریان نقدی"),
+    titles->addWidget(make_label(QStringLiteral("گزارشهای مدیریتی"), "reportsHeading", content));
+    titles->addWidget(make_label(QStringLiteral("تحلیل یکپارچه فروش، هزینه، خرید، مطالبات و جریان نقدی"),
                                    "reportsSubtitle", content));
     header->addLayout(titles);
     header->addStretch(1);
@@ -140,15 +141,15 @@ void ReportsPage::build_filter(QVBoxLayout* layout, QWidget* content)
     auto* row = new QHBoxLayout(m_filter_card);
     row->setContentsMargins(14, 11, 14, 11);
     row->setSpacing(10);
-    row->addWidget(report_label(QStringLiteral("بازه گزارش"), "fieldLabel", m_filter_card));
+    row->addWidget(make_label(QStringLiteral("بازه گزارش"), "fieldLabel", m_filter_card));
     m_preset = new QComboBox(m_filter_card);
     m_preset->setMinimumWidth(145);
     for (const ReportPreset& preset : REPORT_PRESETS()) m_preset->addItem(preset.label, preset.key);
     row->addWidget(m_preset);
-    row->addWidget(report_label(QStringLiteral("از تاریخ"), "fieldLabel", m_filter_card));
+    row->addWidget(make_label(QStringLiteral("از تاریخ"), "fieldLabel", m_filter_card));
     m_from_date = date_edit(m_filter_card);
     row->addWidget(m_from_date);
-    row->addWidget(report_label(QStringLiteral("تا تاریخ"), "fieldLabel", m_filter_card));
+    row->addWidget(make_label(QStringLiteral("تا تاریخ"), "fieldLabel", m_filter_card));
     m_to_date = date_edit(m_filter_card);
     row->addWidget(m_to_date);
     m_compare = new QCheckBox(QStringLiteral("مقایسه با دوره قبل"), m_filter_card);

@@ -8,6 +8,7 @@
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,9 +32,9 @@ QString account_type_label(const QString& type)
 void ReportsPage::build_financial_tab(QVBoxLayout* layout, QWidget* page)
 {
     auto* heading = new QHBoxLayout;
-    heading->addWidget(report_label(QStringLiteral("تصویر وضعیت مالی"), "reportSectionTitle", page));
+    heading->addWidget(make_label(QStringLiteral("تصویر وضعیت مالی"), "reportSectionTitle", page));
     heading->addStretch(1);
-    m_financial_as_of = report_label(QString(), "financialAsOf", page);
+    m_financial_as_of = make_label(QString(), "financialAsOf", page);
     heading->addWidget(m_financial_as_of);
     layout->addLayout(heading);
 
@@ -57,10 +58,10 @@ void ReportsPage::build_financial_tab(QVBoxLayout* layout, QWidget* page)
         ++i;
     }
     layout->addLayout(grid);
-    layout->addWidget(report_label(QStringLiteral("قاعده محاسبه: چک صادرشده برای فاکتور، تعهد زمانبندیشده همان بدهی است و "
+    layout->addWidget(make_label(QStringLiteral("قاعده محاسبه: چک صادرشده برای فاکتور، تعهد زمانبندیشده همان بدهی است و "
                                                   "دوباره به کل بدهی اضافه نمیشود."),
                                    "financialRuleNote", page, true));
-    m_financial_limitations = report_label(QString(), "reportWarningNote", page, true);
+    m_financial_limitations = make_label(QString(), "reportWarningNote", page, true);
     layout->addWidget(m_financial_limitations);
 
     auto* horizons = new QFrame(page);
@@ -68,7 +69,7 @@ void ReportsPage::build_financial_tab(QVBoxLayout* layout, QWidget* page)
     auto* horizon_row = new QHBoxLayout(horizons);
     horizon_row->setContentsMargins(16, 12, 16, 12);
     horizon_row->setSpacing(12);
-    horizon_row->addWidget(report_label(QStringLiteral("تعهدات نقدی سررسیدشونده"), "reportSectionTitle", horizons));
+    horizon_row->addWidget(make_label(QStringLiteral("تعهدات نقدی سررسیدشونده"), "reportSectionTitle", horizons));
     horizon_row->addStretch(1);
     for (const auto& [days, caption] : {std::pair{7, QStringLiteral("تا ۷ روز")}, std::pair{30, QStringLiteral("تا ۳۰ روز")},
                                          std::pair{90, QStringLiteral("تا ۹۰ روز")}}) {
@@ -77,8 +78,8 @@ void ReportsPage::build_financial_tab(QVBoxLayout* layout, QWidget* page)
         auto* box_layout = new QVBoxLayout(box);
         box_layout->setContentsMargins(13, 8, 13, 8);
         box_layout->setSpacing(2);
-        box_layout->addWidget(report_label(caption, "financialHorizonTitle", box));
-        m_horizon_labels[days] = report_label(QStringLiteral("۰ ریال"), "financialHorizonValue", box);
+        box_layout->addWidget(make_label(caption, "financialHorizonTitle", box));
+        m_horizon_labels[days] = make_label(QStringLiteral("۰ ریال"), "financialHorizonValue", box);
         box_layout->addWidget(m_horizon_labels[days]);
         horizon_row->addWidget(box);
     }
@@ -173,12 +174,12 @@ void ReportsPage::build_suppliers_tab(QVBoxLayout* layout, QWidget* page)
         row->addWidget(card);
     }
     layout->addLayout(row);
-    m_purchase_overdue_note = report_label(QString(), "purchaseOverdueNote", page, true);
+    m_purchase_overdue_note = make_label(QString(), "purchaseOverdueNote", page, true);
     layout->addWidget(m_purchase_overdue_note);
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(report_label(QStringLiteral("رتبهبندی شرکتهای پخش"), "reportSectionTitle", page));
-    heading->addWidget(report_label(QStringLiteral("برای مشاهده فاکتورها روی سطر شرکت دوبار کلیک کنید"), "reportsSubtitle", page));
+    heading->addWidget(make_label(QStringLiteral("رتبهبندی شرکتهای پخش"), "reportSectionTitle", page));
+    heading->addWidget(make_label(QStringLiteral("برای مشاهده فاکتورها روی سطر شرکت دوبار کلیک کنید"), "reportsSubtitle", page));
     heading->addStretch(1);
     layout->addLayout(heading);
     m_suppliers_table = new ReportTable({QStringLiteral("رتبه"), QStringLiteral("شرکت پخش"), QStringLiteral("فاکتور"),

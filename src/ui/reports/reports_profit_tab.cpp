@@ -5,6 +5,7 @@
 #include "app/core/formatting.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,11 +32,11 @@ void ReportsPage::build_profit_loss_tab(QVBoxLayout* layout, QWidget* page)
         {"purchase_discount", QStringLiteral("تخفیف نقدی خرید"), "cyan"},
     };
     add_card_grid(layout, page, cards, m_profit_cards);
-    m_profit_equation = report_label(QString(), "profitLossEquation", page, true);
+    m_profit_equation = make_label(QString(), "profitLossEquation", page, true);
     layout->addWidget(m_profit_equation);
-    m_profit_limitation = report_label(QString(), "profitLossLimitation", page, true);
+    m_profit_limitation = make_label(QString(), "profitLossLimitation", page, true);
     layout->addWidget(m_profit_limitation);
-    m_profit_warning = report_label(QString(), "profitLossWarning", page, true);
+    m_profit_warning = make_label(QString(), "profitLossWarning", page, true);
     m_profit_warning->setVisible(false);
     layout->addWidget(m_profit_warning);
 
@@ -67,7 +68,7 @@ void ReportsPage::build_profit_loss_tab(QVBoxLayout* layout, QWidget* page)
                                page));
     QVBoxLayout* excluded_layout = nullptr;
     QFrame* excluded = report_panel(QStringLiteral("خروج وجههای خارج از سود و زیان"), excluded_layout, page);
-    excluded_layout->addWidget(report_label(
+    excluded_layout->addWidget(make_label(
         QStringLiteral("این مبالغ از حساب کم شدهاند اما هزینه دوره نیستند و از نتیجه مدیریتی کسر نمیشوند."),
         "reportsSubtitle", excluded));
     ReportTable* excluded_table = table("excluded",

@@ -4,11 +4,11 @@
 #include "app/application/services/sales_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/daily_sales_listing.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/money_inputs.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/money_inputs.h"
 #include "ui/sales/sales_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -76,9 +76,10 @@ InsuranceReceivablesDialog::InsuranceReceivablesDialog(std::shared_ptr<SalesServ
     layout->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(sales_label(QStringLiteral("مطالبات و وصول بیمهها"), "dialogTitle", this));
+    header->addWidget(make_label(QStringLiteral("مطالبات و وصول بیمهها"), "dialogTitle", this));
     header->addStretch(1);
-    QPushButton* close = sales_button(QStringLiteral("بستن"), "secondaryButton", this);
+    QPushButton* close = make_button(QStringLiteral("بستن"), "secondaryButton", this);
+    close->setDefault(true);
     header->addWidget(close);
     layout->addLayout(header);
 
@@ -102,7 +103,7 @@ InsuranceReceivablesDialog::InsuranceReceivablesDialog(std::shared_ptr<SalesServ
     m_table->setAlternatingRowColors(true);
     m_table->horizontalHeader()->setSectionResizeMode(6, QHeaderView::ResizeToContents);
     layout->addWidget(m_table, 1);
-    m_summary = sales_label(QString(), "checkSummaryBar", this);
+    m_summary = make_label(QString(), "checkSummaryBar", this);
     layout->addWidget(m_summary);
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -135,15 +136,15 @@ void InsuranceReceivablesDialog::refresh()
 
 QWidget* InsuranceReceivablesDialog::action_cell(const InsuranceReceivable& receivable)
 {
-    QPushButton* records = sales_button(QStringLiteral("سوابق"), "secondaryButton", nullptr);
+    QPushButton* records = make_button(QStringLiteral("سوابق"), "secondaryButton", nullptr);
     connect(records, &QPushButton::clicked, this, [this, receivable] { history(receivable); });
     if (receivable.remaining_amount == 0) {
-        QPushButton* settled = sales_button(QStringLiteral("تسویه شد"), "secondaryButton", nullptr);
+        QPushButton* settled = make_button(QStringLiteral("تسویه شد"), "secondaryButton", nullptr);
         settled->setEnabled(false);
         return button_cell(m_table, {records, settled});
     }
     if (!m_service->can_manage()) return button_cell(m_table, {records});
-    QPushButton* take = sales_button(QStringLiteral("ثبت وصول"), "primaryButton", nullptr);
+    QPushButton* take = make_button(QStringLiteral("ثبت وصول"), "primaryButton", nullptr);
     connect(take, &QPushButton::clicked, this, [this, receivable] { receive(receivable); });
     return button_cell(m_table, {records, take});
 }
@@ -176,8 +177,8 @@ InsuranceReceiptDialog::InsuranceReceiptDialog(const InsuranceReceivable& receiv
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(13);
-    layout->addWidget(sales_label(QStringLiteral("وصول بیمه ") + receivable.insurer_name, "dialogTitle", this));
-    layout->addWidget(sales_label(QStringLiteral("مانده قابل وصول: ") + money_cell(receivable.remaining_amount),
+    layout->addWidget(make_label(QStringLiteral("وصول بیمه ") + receivable.insurer_name, "dialogTitle", this));
+    layout->addWidget(make_label(QStringLiteral("مانده قابل وصول: ") + money_cell(receivable.remaining_amount),
                                   "insuranceReceiptInfo", this));
 
     m_amount = new QLineEdit(this);
@@ -205,8 +206,9 @@ InsuranceReceiptDialog::InsuranceReceiptDialog(const InsuranceReceivable& receiv
     layout->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* save = sales_button(QStringLiteral("ثبت وصول"), "primaryButton", this);
-    QPushButton* cancel = sales_button(QStringLiteral("انصراف"), "secondaryButton", this);
+    QPushButton* save = make_button(QStringLiteral("ثبت وصول"), "primaryButton", this);
+    save->setDefault(true);
+    QPushButton* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     buttons->addWidget(save);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -246,7 +248,7 @@ InsuranceReceiptHistoryDialog::InsuranceReceiptHistoryDialog(const InsuranceRece
     setMinimumSize(760, 460);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 18);
-    layout->addWidget(sales_label(QStringLiteral("سوابق وصول بیمه ") + receivable.insurer_name, "dialogTitle", this));
+    layout->addWidget(make_label(QStringLiteral("سوابق وصول بیمه ") + receivable.insurer_name, "dialogTitle", this));
     m_table = list_table("insuranceReceiptsHistoryTable",
                          {QStringLiteral("تاریخ"), QStringLiteral("مبلغ"), QStringLiteral("حساب مقصد"),
                           QStringLiteral("توضیحات"), QStringLiteral("عملیات")},
@@ -255,7 +257,8 @@ InsuranceReceiptHistoryDialog::InsuranceReceiptHistoryDialog(const InsuranceRece
     layout->addWidget(m_table, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    QPushButton* close = sales_button(QStringLiteral("بستن"), "secondaryButton", this);
+    QPushButton* close = make_button(QStringLiteral("بستن"), "secondaryButton", this);
+    close->setDefault(true);
     bottom->addWidget(close);
     layout->addLayout(bottom);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -275,7 +278,7 @@ void InsuranceReceiptHistoryDialog::refresh()
                                      r.notes.isEmpty() ? QStringLiteral("—") : r.notes};
             for (int c = 0; c < 4; ++c) m_table->setItem(row, c, centred(cells[c]));
             if (!can_delete) continue;
-            QPushButton* drop = sales_button(QStringLiteral("⌫"), "accountDeleteButton", nullptr);
+            QPushButton* drop = make_button(QStringLiteral("⌫"), "accountDeleteButton", nullptr);
             drop->setToolTip(QStringLiteral("حذف وصول اشتباه"));
             connect(drop, &QPushButton::clicked, this, [this, r] { delete_receipt(r); });
             m_table->setCellWidget(row, 4, button_cell(m_table, {drop}));

@@ -5,9 +5,10 @@
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 #include "app/domain/daily_sales_listing.h"
-#include "ui/money_inputs.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/money_inputs.h"
 #include "ui/sales/sales_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -94,9 +95,9 @@ void SalesDialog::build_layout()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
-    m_heading = sales_label(title, "dialogTitle", this);
+    m_heading = make_label(title, "dialogTitle", this);
     layout->addWidget(m_heading);
-    QLabel* hint = sales_label(QStringLiteral("مبالغ نقدی و کارتخوان، دریافتی واقعی هستند؛ تخفیف فقط اطلاعاتی است و "
+    QLabel* hint = make_label(QStringLiteral("مبالغ نقدی و کارتخوان، دریافتی واقعی هستند؛ تخفیف فقط اطلاعاتی است و "
                                               "فروش بیمه در مطالبات ثبت میشود."),
                                "dialogHint", this);
     hint->setWordWrap(true);
@@ -119,8 +120,8 @@ void SalesDialog::build_layout()
     layout->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;
-    m_save = sales_button(QString(), "primaryButton", this);
-    auto* cancel = sales_button(QStringLiteral("انصراف"), "secondaryButton", this);
+    m_save = make_button(QString(), "primaryButton", this);
+    auto* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     buttons->addWidget(m_save);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -134,15 +135,15 @@ QWidget* SalesDialog::build_mode_box()
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("salesShiftBox"));
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(sales_label(QStringLiteral("روش ثبت فروش را انتخاب کنید"), "salesSectionTitle", box));
+    layout->addWidget(make_label(QStringLiteral("روش ثبت فروش را انتخاب کنید"), "salesSectionTitle", box));
     auto* row = new QHBoxLayout;
-    m_whole_day_button = sales_button(QStringLiteral("فروش کل روز"), "primaryButton", box);
-    m_shift_button = sales_button(QStringLiteral("فروش به تفکیک شیفت"), "secondaryButton", box);
+    m_whole_day_button = make_button(QStringLiteral("فروش کل روز"), "primaryButton", box);
+    m_shift_button = make_button(QStringLiteral("فروش به تفکیک شیفت"), "secondaryButton", box);
     row->addWidget(m_whole_day_button);
     row->addWidget(m_shift_button);
     row->addStretch(1);
     layout->addLayout(row);
-    m_mode_hint = sales_label(QString(), "salesSectionHint", box);
+    m_mode_hint = make_label(QString(), "salesSectionHint", box);
     m_mode_hint->setWordWrap(true);
     layout->addWidget(m_mode_hint);
     connect(m_whole_day_button, &QPushButton::clicked, this, [this] { select_entry_mode(false); });
@@ -157,10 +158,10 @@ QFrame* SalesDialog::line_column(const QString& step, QVBoxLayout*& entries, QPu
     auto* layout = new QVBoxLayout(column);
     layout->setAlignment(Qt::AlignTop);
     auto* header = new QHBoxLayout;
-    header->addWidget(sales_label(step, "salesQuickStep", column));
+    header->addWidget(make_label(step, "salesQuickStep", column));
     header->addStretch(1);
     if (add_button) {
-        *add_button = sales_button(QStringLiteral("＋"), "salesQuickAdd", column);
+        *add_button = make_button(QStringLiteral("＋"), "salesQuickAdd", column);
         (*add_button)->setFixedSize(26, 26);
         header->addWidget(*add_button);
     }
@@ -179,10 +180,10 @@ QWidget* SalesDialog::build_quick_box()
     layout->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    m_quick_title = sales_label(QString(), "salesQuickTitle", box);
+    m_quick_title = make_label(QString(), "salesQuickTitle", box);
     header->addWidget(m_quick_title);
     header->addStretch(1);
-    header->addWidget(sales_label(QStringLiteral("تاریخ فروش"), "fieldLabel", box));
+    header->addWidget(make_label(QStringLiteral("تاریخ فروش"), "fieldLabel", box));
     m_date = date_editor(0, box);
     m_date->hide();
     m_quick_date = date_editor(0, box);
@@ -218,11 +219,11 @@ QWidget* SalesDialog::build_quick_box()
     body->addWidget(m_cash_box);
 
     QFrame* pos_column = line_column(QStringLiteral("۴  کارتخوان"), m_pos_layout, &m_add_pos);
-    m_pos_total = sales_label(QString(), "salesSectionHint", pos_column);
+    m_pos_total = make_label(QString(), "salesSectionHint", pos_column);
     pos_column->layout()->addWidget(m_pos_total);
 
     QFrame* insurance_column = line_column(QStringLiteral("۵  بیمه"), m_insurance_layout, &m_add_insurance);
-    m_insurance_total = sales_label(QString(), "salesSectionHint", insurance_column);
+    m_insurance_total = make_label(QString(), "salesSectionHint", insurance_column);
     insurance_column->layout()->addWidget(m_insurance_total);
 
     for (QFrame* column : {name_column, operator_column, cash_column, pos_column, insurance_column})
@@ -255,12 +256,12 @@ QWidget* SalesDialog::build_shift_list(QWidget* parent)
     m_shift_list = new QWidget(parent);
     auto* layout = new QVBoxLayout(m_shift_list);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_add_shift = sales_button(QStringLiteral("ذخیره شیفت و ثبت شیفت بعدی"), "primaryButton", m_shift_list);
+    m_add_shift = make_button(QStringLiteral("ذخیره شیفت و ثبت شیفت بعدی"), "primaryButton", m_shift_list);
     layout->addWidget(m_add_shift, 0, Qt::AlignHCenter);
-    layout->addWidget(sales_label(QStringLiteral("شیفتهای ثبتشده امروز"), "salesQuickTitle", m_shift_list));
+    layout->addWidget(make_label(QStringLiteral("شیفتهای ثبتشده امروز"), "salesQuickTitle", m_shift_list));
     auto* summary_row = new QHBoxLayout;
-    m_shift_summary = sales_label(QString(), "salesSectionHint", m_shift_list);
-    m_new_shift = sales_button(QStringLiteral("＋ ثبت شیفت جدید"), "secondaryButton", m_shift_list);
+    m_shift_summary = make_label(QString(), "salesSectionHint", m_shift_list);
+    m_new_shift = make_button(QStringLiteral("＋ ثبت شیفت جدید"), "secondaryButton", m_shift_list);
     summary_row->addWidget(m_shift_summary, 1);
     summary_row->addWidget(m_new_shift);
     layout->addLayout(summary_row);
@@ -290,7 +291,7 @@ void SalesDialog::add_pos_entry(const PosLineValues& line)
     layout->setContentsMargins(8, 8, 8, 8);
     PosEntry entry{.frame = frame};
     if (!m_pos_entries.empty()) {
-        entry.remove = sales_button(QStringLiteral("×"), "accountDeleteButton", frame);
+        entry.remove = make_button(QStringLiteral("×"), "accountDeleteButton", frame);
         layout->addWidget(entry.remove, 0, Qt::AlignLeft);
         connect(entry.remove, &QPushButton::clicked, this, [this, frame] { remove_pos_entry(frame); });
     }
@@ -334,7 +335,7 @@ void SalesDialog::add_insurance_entry(const std::optional<InsuranceLineValues>& 
     layout->setContentsMargins(8, 8, 8, 8);
     InsuranceEntry entry{.frame = frame};
     if (!m_insurance_entries.empty()) {
-        entry.remove = sales_button(QStringLiteral("×"), "accountDeleteButton", frame);
+        entry.remove = make_button(QStringLiteral("×"), "accountDeleteButton", frame);
         layout->addWidget(entry.remove, 0, Qt::AlignLeft);
         connect(entry.remove, &QPushButton::clicked, this, [this, frame] { remove_insurance_entry(frame); });
     }

@@ -6,9 +6,9 @@
 #include "app/core/formatting.h"
 #include "app/domain/daily_sale_rules.h"
 #include "app/domain/daily_sales_listing.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 #include "ui/sales/sales_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -183,9 +183,9 @@ void SalesDialog::refresh_shift_table()
         auto* cell = new QWidget(m_shift_table);
         auto* layout = new QHBoxLayout(cell);
         layout->setContentsMargins(2, 2, 2, 2);
-        auto* edit = sales_button(QStringLiteral("✎"), "accountEditButton", cell);
+        auto* edit = make_button(QStringLiteral("✎"), "accountEditButton", cell);
         edit->setToolTip(QStringLiteral("برگرداندن به فرم برای ویرایش"));
-        auto* drop = sales_button(QStringLiteral("⌫"), "accountDeleteButton", cell);
+        auto* drop = make_button(QStringLiteral("⌫"), "accountDeleteButton", cell);
         drop->setToolTip(QStringLiteral("حذف شیفت"));
         for (QPushButton* b : {edit, drop}) layout->addWidget(b);  // sized by the sheet
         connect(edit, &QPushButton::clicked, this, [this, row] { edit_pending_shift(row); });

@@ -2,8 +2,9 @@
 
 #include "app/domain/daily_sale_rules.h"
 #include "app/domain/records/account_records.h"
-#include "ui/date_inputs.h"
-#include "ui/form_widgets.h"
+#include "ui/widgets/date_inputs.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -22,7 +23,7 @@ QVBoxLayout* field(const QString& caption, QWidget* editor)
 {
     auto* layout = new QVBoxLayout;
     layout->setSpacing(5);
-    auto* label = sales_label(caption, "fieldLabel", nullptr);
+    auto* label = make_label(caption, "fieldLabel", nullptr);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(label);
     layout->addWidget(editor);
@@ -92,21 +93,6 @@ void choose_account(QComboBox* combo, std::optional<qint64> account_id)
     combo->setCurrentIndex(index > 0 ? index : 0);
 }
 
-QLabel* sales_label(const QString& text, const char* object_name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(object_name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QPushButton* sales_button(const QString& text, const char* object_name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(object_name));
-    return button;
-}
-
 void set_look(QWidget* widget, const char* object_name)
 {
     widget->setObjectName(QString::fromLatin1(object_name));
@@ -123,5 +109,5 @@ DialogRunner& sales_dialog_runner()
 int run_sales_dialog(QDialog& dialog)
 {
     if (sales_dialog_runner()) return sales_dialog_runner()(dialog);
-    return dialog.exec();
+    return ui_seams().run_dialog(&dialog);
 }

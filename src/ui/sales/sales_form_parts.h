@@ -3,6 +3,7 @@
 // through which they run the dialogs they open, so offscreen tests can answer them.
 
 #include "app/core/local_dates.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,15 +39,9 @@ std::optional<qint64> chosen_account(const QComboBox* combo);
 // Chooses the account, or the placeholder when it is not listed.
 void choose_account(QComboBox* combo, std::optional<qint64> account_id);
 
-// Plain-text label with an object name.
-class QLabel;
-QLabel* sales_label(const QString& text, const char* object_name, QWidget* parent);
-class QPushButton;
-QPushButton* sales_button(const QString& text, const char* object_name, QWidget* parent);
 // Gives a widget another look of the style sheet.
 void set_look(QWidget* widget, const char* object_name);
 
-using DialogRunner = std::function<int(QDialog&)>;
-// Runs a dialog modally (QDialog::exec) unless a test has put its own runner in.
+// Runs a dialog through the seam unless a test has put its own runner in.
 DialogRunner& sales_dialog_runner();
 int run_sales_dialog(QDialog& dialog);

@@ -5,14 +5,14 @@
 #include "app/core/formatting.h"
 #include "app/core/paths.h"
 #include "app/domain/daily_sales_listing.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/sales/insurance_dialogs.h"
 #include "ui/sales/sales_dialog.h"
 #include "ui/sales/sales_form_parts.h"
-#include "ui/sortable_table_widget_item.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/sortable_table_widget_item.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -42,13 +42,6 @@ QString date_sort_key(const QString& date)
 
 QIcon asset_icon(const QString& name) { return QIcon(resource_path({QStringLiteral("ui"), QStringLiteral("assets"), name})); }
 
-QPushButton* row_button(const QString& text, const char* name, const QString& tip, QWidget* parent)
-{
-    QPushButton* b = sales_button(text, name, parent);
-    b->setFixedSize(30, 30);
-    b->setToolTip(tip);
-    return b;
-}
 }  // namespace
 
 SalesPage::SalesPage(std::shared_ptr<SalesService> service, std::shared_ptr<AccountService> account_service,
@@ -64,12 +57,12 @@ SalesPage::SalesPage(std::shared_ptr<SalesService> service, std::shared_ptr<Acco
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(sales_label(PAGE_TITLE, "pageHeading", this));
-    titles->addWidget(sales_label(QStringLiteral("ثبت دریافتی نقدی، کارتخوان، فروش بیمهای و کنترل شیفت"), "pageSubtitle", this));
+    titles->addWidget(make_label(PAGE_TITLE, "pageHeading", this));
+    titles->addWidget(make_label(QStringLiteral("ثبت دریافتی نقدی، کارتخوان، فروش بیمهای و کنترل شیفت"), "pageSubtitle", this));
     header->addLayout(titles);
     header->addStretch(1);
-    m_receivables = sales_button(QStringLiteral("مطالبات بیمه"), "secondaryButton", this);
-    m_new = sales_button(QStringLiteral("＋ ثبت فروش روزانه"), "primaryButton", this);
+    m_receivables = make_button(QStringLiteral("مطالبات بیمه"), "secondaryButton", this);
+    m_new = make_button(QStringLiteral("＋ ثبت فروش روزانه"), "primaryButton", this);
     m_new->setVisible(m_can_manage);
     header->addWidget(m_receivables);
     header->addWidget(m_new);
@@ -108,7 +101,7 @@ SalesPage::SalesPage(std::shared_ptr<SalesService> service, std::shared_ptr<Acco
 
     m_pager = new PaginationBar(20);
     layout->addWidget(m_pager);
-    m_totals = sales_label(QString(), "checkSummaryBar", this);
+    m_totals = make_label(QString(), "checkSummaryBar", this);
     layout->addWidget(m_totals);
 
     connect(m_new, &QPushButton::clicked, this, &SalesPage::new_sale);
@@ -234,8 +227,8 @@ QWidget* SalesPage::row_buttons(const DailySale& record)
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(2, 2, 2, 2);
     if (!m_can_manage) return cell;
-    QPushButton* edit = row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش شیفت"), cell);
-    QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف شیفت"), cell);
+    QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش شیفت"), cell, 30);
+    QPushButton* drop = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف شیفت"), cell, 30);
     layout->addWidget(edit);
     layout->addWidget(drop);
     connect(edit, &QPushButton::clicked, this, [this, record] { edit_sale(record); });
@@ -257,7 +250,7 @@ void SalesPage::render_shift_summary_row(int row, const DailySale& summary, cons
     auto* cell = new QWidget(m_table);
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(2, 2, 2, 2);
-    QPushButton* toggle = row_button(QString(), "accountEditButton", expand_tip(qsizetype(children.size())), cell);
+    QPushButton* toggle = make_row_button(QString(), "accountEditButton", expand_tip(qsizetype(children.size())), cell, 30);
     toggle->setCheckable(true);
     toggle->setIcon(asset_icon(QStringLiteral("shift-list.svg")));
     toggle->setIconSize(QSize(18, 18));
@@ -265,7 +258,7 @@ void SalesPage::render_shift_summary_row(int row, const DailySale& summary, cons
     connect(toggle, &QPushButton::clicked, this, [this, row, toggle] { toggle_shift_group(row, toggle); });
     m_group_toggle_buttons.insert(row, toggle);
     if (m_can_manage) {
-        QPushButton* add = row_button(QString(), "accountEditButton", QStringLiteral("افزودن یک شیفت جدید به همین روز"), cell);
+        QPushButton* add = make_row_button(QString(), "accountEditButton", QStringLiteral("افزودن یک شیفت جدید به همین روز"), cell, 30);
         add->setIcon(asset_icon(QStringLiteral("shift-add.svg")));
         add->setIconSize(QSize(18, 18));
         layout->addWidget(add);

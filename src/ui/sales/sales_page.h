@@ -4,7 +4,7 @@
 // the totals of everything the filters keep.
 
 #include "app/domain/records/sales_records.h"
-#include "ui/shell_page.h"
+#include "ui/shell/shell_page.h"
 
 #include <QHash>
 #include <QList>

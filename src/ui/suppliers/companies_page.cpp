@@ -2,15 +2,16 @@
 
 #include "app/application/services/company_service.h"
 #include "app/core/formatting.h"
-#include "ui/company_group_manager_dialog.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/sortable_table_widget_item.h"
+#include "ui/purchases/company_group_manager_dialog.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/sortable_table_widget_item.h"
 #include "ui/suppliers/company_details_dialog.h"
 #include "ui/suppliers/company_dialog.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,13 +67,6 @@ public:
     }
 };
 
-QPushButton* row_button(const QString& text, const char* name, const QString& tip, QWidget* parent)
-{
-    QPushButton* button = make_button(text, name, parent);
-    button->setFixedSize(27, 27);
-    button->setToolTip(tip);
-    return button;
-}
 }  // namespace
 
 CompaniesPage::CompaniesPage(std::shared_ptr<CompanyService> service, QWidget* parent)
@@ -222,10 +216,10 @@ QWidget* CompaniesPage::actions_cell(qint64 company_id, bool active)
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(5);
-    QPushButton* profile = row_button(QStringLiteral("▣"), "attachmentViewButton", QStringLiteral("مشاهده پرونده"), box);
-    QPushButton* edit = row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش اطلاعات"), box);
-    QPushButton* toggle = active ? row_button(QStringLiteral("✓"), "accountDeleteButton", QStringLiteral("غیرفعالکردن"), box)
-                                 : row_button(QStringLiteral("↶"), "accountEditButton", QStringLiteral("فعالکردن"), box);
+    QPushButton* profile = make_row_button(QStringLiteral("▣"), "attachmentViewButton", QStringLiteral("مشاهده پرونده"), box, 27);
+    QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش اطلاعات"), box, 27);
+    QPushButton* toggle = active ? make_row_button(QStringLiteral("✓"), "accountDeleteButton", QStringLiteral("غیرفعالکردن"), box, 27)
+                                 : make_row_button(QStringLiteral("↶"), "accountEditButton", QStringLiteral("فعالکردن"), box, 27);
     layout->addWidget(profile);
     layout->addWidget(edit);
     layout->addWidget(toggle);

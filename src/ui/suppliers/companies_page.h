@@ -4,8 +4,8 @@
 // form, the active toggle and the profile with its jump to the purchases.
 
 #include "app/domain/records/supplier_records.h"
-#include "ui/purchase_dialog_runner.h"
-#include "ui/shell_page.h"
+#include "ui/shell/shell_page.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QtGlobal>
 
@@ -55,7 +55,7 @@ private:
     QWidget* actions_cell(qint64 company_id, bool active);
 
     std::shared_ptr<CompanyService> m_service;
-    DialogRunner m_run = exec_dialog_runner();
+    DialogRunner m_run = seam_dialog_runner();
     std::vector<Company> m_companies;  // every supplier, as of the last refresh
     QLineEdit* m_search = nullptr;
     ModernComboBox* m_group_filter = nullptr;

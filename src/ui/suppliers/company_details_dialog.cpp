@@ -1,7 +1,7 @@
 #include "ui/suppliers/company_details_dialog.h"
 
 #include "app/core/formatting.h"
-#include "ui/dialog_parts.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QFrame>
 #include <QGridLayout>

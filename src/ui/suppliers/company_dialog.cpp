@@ -2,10 +2,10 @@
 
 #include "app/application/services/company_service.h"
 #include "app/core/errors.h"
-#include "ui/dialog_parts.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

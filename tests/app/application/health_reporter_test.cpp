@@ -1,8 +1,9 @@
 #include "app/application/health_reporter.h"
 
 #include "app/application/services/pharmacy_service.h"
-#include "app/infrastructure/diagnostics.h"
-#include "app/infrastructure/health_api_client.h"
+#include "app/infrastructure/cloud/diagnostics.h"
+#include "app/infrastructure/cloud/health_api_client.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "support/catalog_builders.h"
 #include "support/tls_test_server.h"
 

@@ -122,6 +122,19 @@ TEST(Auth, CustomSetReplacesTheRoleDefaults)
     EXPECT_TRUE(star.can(QStringLiteral("*")));
 }
 
+TEST(Auth, TheManageKeyOfAViewKey)
+{
+    const struct {
+        const char* key;
+        const char* manage;
+    } cases[] = {
+        {"checks.view", "checks.manage"}, {"sales_invoices.view", "sales_invoices.manage"},
+        {"checks.manage", "checks.manage"}, {"support.use", "support.use"},
+        {"*", "*"}, {"view", "view"}, {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(manage_key(QString::fromLatin1(c.key)), QString::fromLatin1(c.manage)) << c.key;
+}
+
 TEST(Auth, OwnerMayDoEverythingEvenWithAnEmptyCustomSet)
 {
     const UserSession s = session_of(QStringLiteral("owner"), QStringLiteral("sara"), QSet<QString>{});

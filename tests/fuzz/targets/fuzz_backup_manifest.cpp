@@ -2,7 +2,7 @@
 // manifest written again reads back the same.
 #include "fuzz_support.h"
 
-#include "app/infrastructure/backup_archive.h"
+#include "app/infrastructure/backup/backup_archive.h"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 // or becomes a plain relative path that the check leaves as it is.
 #include "fuzz_support.h"
 
-#include "app/infrastructure/backup_archive.h"
+#include "app/infrastructure/backup/backup_archive.h"
 
 #include <string_view>
 

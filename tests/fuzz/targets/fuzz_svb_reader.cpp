@@ -3,7 +3,7 @@
 // with a single key-derivation round so that inputs get past the header.
 #include "fuzz_support.h"
 
-#include "app/infrastructure/backup_crypto.h"
+#include "app/infrastructure/backup/backup_crypto.h"
 
 #include <QDir>
 #include <QFile>

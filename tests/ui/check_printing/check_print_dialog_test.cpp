@@ -2,9 +2,9 @@
 
 #include "app/application/services/check_print_service.h"
 #include "app/infrastructure/sqlite_database.h"
-#include "ui/app_startup.h"
-#include "ui/check_screens.h"
-#include "ui/ui_seams.h"
+#include "ui/shell/app_startup.h"
+#include "ui/checks/check_screens.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/qstring_printing.h"
@@ -111,7 +111,6 @@ struct Printing : ::testing::Test {
 TEST_F(Printing, WithoutTemplateOnePageOfTheDefaultLeafHoldsTheTexts)
 {
     if (!poppler_present()) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext, pdftoppm) are not installed";
-    EXPECT_TRUE(check_printing_available());
     apply_application_look(*qApp);  // the packaged typeface, as the program prints
     CheckPrintDialog dialog(service, cheque(3));
     EXPECT_EQ(dialog.current_template(), DEFAULT_TEMPLATE());

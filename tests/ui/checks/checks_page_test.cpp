@@ -6,8 +6,8 @@
 #include "ui/checks/check_calendar_dialog.h"
 #include "ui/checks/check_status_dialog.h"
 #include "ui/checks/cheque_screen_fixture.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 
 #include <QAction>
 #include <QDialog>

@@ -6,7 +6,7 @@
 #include "app/application/services/check_service.h"
 #include "app/domain/auth.h"
 #include "app/infrastructure/sqlite_database.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/check_builders.h"

@@ -14,9 +14,9 @@
 
 #include "app/core/local_dates.h"
 #include "support/test_environment.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 #include "ui/checks/cheque_screen_fixture.h"
-#include "ui/form_alignment.h"
+#include "ui/widgets/form_alignment.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,9 +9,9 @@
 #include "support/report_builders.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 #include "ui/dashboard/dashboard_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "support/report_builders.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 #include "ui/dashboard/dashboard_widgets.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "ui/expenses/expense_dialog.h"
 #include "ui/expenses/expense_history_dialog.h"
 #include "ui/expenses/expense_report_dialog.h"
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 
 #include "app/core/errors.h"
 #include "app/core/local_dates.h"

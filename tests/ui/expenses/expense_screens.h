@@ -3,14 +3,15 @@
 // seeded categories and an attachments folder, with the seams recording what
 // the screens show. ModalDriver answers the modal dialogs they open.
 
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/application/services/account_service.h"
 #include "app/application/services/expense_service.h"
 #include "app/infrastructure/expenses/expense_store.h"
 #include "app/infrastructure/repositories/account_repository.h"
+#include "app/infrastructure/repositories/expense_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/expenses/expense_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/expense_builders.h"

@@ -5,8 +5,9 @@
 #include "app/application/services/auth_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/local_dates.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 #include "ui/expenses/attachment_preview_dialog.h"
 #include "ui/expenses/category_manager_dialog.h"
 #include "ui/expenses/expense_dialog.h"
@@ -15,15 +16,15 @@
 #include "ui/expenses/expenses_page.h"
 #include "ui/expenses/recurring_expense_dialog.h"
 #include "ui/expenses/recurring_expenses_dialog.h"
-#include "ui/form_alignment.h"
-#include "ui/main_window.h"
+#include "ui/widgets/form_alignment.h"
+#include "ui/shell/main_window.h"
 
 #include "ui/expenses/expense_screens.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>

@@ -6,8 +6,8 @@
 #include "ui/expenses/expense_dialog.h"
 #include "ui/expenses/expense_report_dialog.h"
 #include "ui/expenses/recurring_expenses_dialog.h"
-#include "ui/form_widgets.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/list_tools.h"
 
 #include "ui/expenses/expense_screens.h"
 

@@ -1,7 +1,7 @@
 #include "ui/expenses/category_manager_dialog.h"
 #include "ui/expenses/recurring_expense_dialog.h"
 #include "ui/expenses/recurring_expenses_dialog.h"
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 
 #include "app/core/local_dates.h"
 #include "support/refusal.h"

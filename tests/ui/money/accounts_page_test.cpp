@@ -2,7 +2,7 @@
 
 #include "app/core/formatting.h"
 #include "app/infrastructure/accounts/account_store.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/money/account_dialogs.h"
 #include "ui/money/account_lists.h"
 #include "ui/money/accounts_page.h"

@@ -3,7 +3,7 @@
 // the folder; a temporary one otherwise).
 #include "money_ui_fixture.h"
 
-#include "ui/form_alignment.h"
+#include "ui/widgets/form_alignment.h"
 #include "ui/money/account_dialogs.h"
 #include "ui/money/account_lists.h"
 #include "ui/money/accounting_page.h"

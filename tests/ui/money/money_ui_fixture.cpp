@@ -2,12 +2,12 @@
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/infrastructure/repositories/account_repository.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/repositories/loan_repository.h"
 #include "app/infrastructure/repositories/withdrawal_repository.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/store_rows.h"
@@ -28,8 +28,8 @@ void MoneyUiTest::SetUp()
         questions << t + QLatin1Char('|') + m;
         return answer_yes;
     };
-    s.text_input = [this](QWidget*, const QString& t, const QString& l, bool) -> std::optional<QString> {
-        prompts << t + QLatin1Char('|') + l;
+    s.text_input = [this](QWidget*, const TextQuestion& q) -> std::optional<QString> {
+        prompts << q.title + QLatin1Char('|') + q.label;
         if (typed.empty()) return std::nullopt;
         std::optional<QString> answer = typed.front();
         typed.pop_front();

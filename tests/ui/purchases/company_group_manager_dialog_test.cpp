@@ -1,7 +1,8 @@
-#include "ui/company_group_manager_dialog.h"
+#include "ui/purchases/company_group_manager_dialog.h"
 
 #include "support/qstring_printing.h"
 #include "ui/purchases/purchase_books.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -67,6 +68,27 @@ TEST(CompanyGroupManagerDialog, AddsRenamesAndSwitchesGroupsThroughTheSupplierSe
     dialog.set_name_asker(answer(QStringLiteral("شمال غرب")));
     dialog.edit_group(row_named(dialog, QStringLiteral("شمال")));
     EXPECT_GE(row_named(dialog, QStringLiteral("شمال غرب")), 0);
+}
+
+TEST(CompanyGroupManagerDialog, TheRenamePromptOfTheSeamStartsFromTheGroupsName)
+{
+    PurchaseBooks books;
+    books.container->company_service->create_group(QStringLiteral("شرق"));
+    CompanyGroupManagerDialog dialog(books.container->company_service);
+    std::vector<TextQuestion> asked;
+    struct Restore {
+        ~Restore() { reset_ui_seams(); }
+    } restore;
+    ui_seams().text_input = [&asked](QWidget*, const TextQuestion& q) -> std::optional<QString> {
+        asked.push_back(q);
+        return QStringLiteral("شرق دور");
+    };
+    dialog.edit_group(row_named(dialog, QStringLiteral("شرق")));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].initial, QStringLiteral("شرق"));
+    EXPECT_FALSE(asked[0].hidden);
+    EXPECT_FALSE(asked[0].multi_line);
+    EXPECT_GE(row_named(dialog, QStringLiteral("شرق دور")), 0);
 }
 
 TEST(CompanyGroupManagerDialog, WithoutTheSupplierRightOnlyTheListShows)

@@ -1,5 +1,5 @@
-#include "ui/invoice_dialog.h"
-#include "ui/invoice_due_filter_dialog.h"
+#include "ui/purchases/invoice_dialog.h"
+#include "ui/purchases/invoice_due_filter_dialog.h"
 
 #include "app/application/services/company_service.h"
 #include "app/core/errors.h"
@@ -7,7 +7,7 @@
 #include "support/account_builders.h"
 #include "support/purchase_builders.h"
 #include "support/qstring_printing.h"
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 #include "ui/purchases/purchase_books.h"
 
 #include <QDateEdit>

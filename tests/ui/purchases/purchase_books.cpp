@@ -3,7 +3,7 @@
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "support/catalog_builders.h"
 #include "support/store_rows.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 PurchaseBooks::PurchaseBooks(const QString& role)
     : db(shared_store(QStringLiteral("purchase-screens"))),

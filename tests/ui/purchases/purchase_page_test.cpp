@@ -1,16 +1,17 @@
-#include "ui/purchase_page.h"
+#include "ui/purchases/purchase_page.h"
 
 #include "app/core/local_dates.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "support/purchase_builders.h"
 #include "support/qstring_printing.h"
-#include "ui/form_widgets.h"
-#include "ui/invoice_dialog.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/purchases/invoice_dialog.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/purchases/purchase_books.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

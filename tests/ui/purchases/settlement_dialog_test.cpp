@@ -1,13 +1,13 @@
-#include "ui/settlement_dialog.h"
-#include "ui/payment_dialog.h"
+#include "ui/purchases/settlement_dialog.h"
+#include "ui/purchases/payment_dialog.h"
 
 #include "support/account_builders.h"
 #include "support/purchase_builders.h"
 #include "support/qstring_printing.h"
 #include "support/sales_builders.h"
-#include "ui/form_widgets.h"
+#include "ui/widgets/form_widgets.h"
 #include "ui/purchases/purchase_books.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,7 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
+#include "ui/widgets/dialog_parts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -68,10 +69,10 @@ TEST(ReportWidgets, AStateSetAfterPolishTakesItsBorder)
     apply_application_look(*qApp);
     QWidget parent;
     const QString text = QStringLiteral("در این بازه فاکتور عقبافتادهای وجود ندارد.");
-    QLabel* first_state = report_label(text, "purchaseOverdueNote", &parent, true);
+    QLabel* first_state = make_label(text, "purchaseOverdueNote", &parent, true);
     set_style_state(first_state, "state", QStringLiteral("ok"));
     first_state->ensurePolished();
-    QLabel* first_polish = report_label(text, "purchaseOverdueNote", &parent, true);
+    QLabel* first_polish = make_label(text, "purchaseOverdueNote", &parent, true);
     first_polish->ensurePolished();
     const QMargins bare = first_polish->contentsMargins();
     set_style_state(first_polish, "state", QStringLiteral("ok"));

@@ -7,12 +7,12 @@
 #include "ui/reports/report_dialogs.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
-#include "ui/app_startup.h"
+#include "ui/shell/app_startup.h"
 
 #include <QApplication>
 #include <QDir>

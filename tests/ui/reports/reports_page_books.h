@@ -4,7 +4,7 @@
 // shortage and two insurance claims, one overdue and partly received, and four
 // cheques of every status. Today is 1403/03/20.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QtGlobal>
 

@@ -7,7 +7,7 @@
 #include "ui/reports/report_dialogs.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "reports_page_books.h"
 #include "support/catalog_builders.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
-#include "ui/list_tools.h"
+#include "ui/widgets/list_tools.h"
 #include "ui/sales/sales_dialog.h"
 #include "ui/sales/sales_screens_fixture.h"
 

@@ -3,7 +3,7 @@
 // account services over it, and a runner that answers the dialogs the sales
 // screens open.
 
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/application/services/account_service.h"
 #include "app/application/services/sales_service.h"
 #include "app/infrastructure/repositories/account_repository.h"
@@ -12,7 +12,7 @@
 #include "support/catalog_builders.h"
 #include "support/sales_builders.h"
 #include "ui/sales/sales_form_parts.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // application sheet and saves them for review; KALVENTORA_SALES_SHOTS names
 // the folder (a temporary one by default).
 
-#include "ui/form_alignment.h"
-#include "ui/screen_fit.h"
+#include "ui/widgets/form_alignment.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/sales/insurance_dialogs.h"
 #include "ui/sales/sales_dialog.h"
 #include "ui/sales/sales_page.h"

@@ -10,12 +10,12 @@
 #include "support/sales_builders.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
-#include "ui/sales_invoice_detail_dialog.h"
-#include "ui/sales_invoice_dialogs.h"
-#include "ui/sales_invoice_widgets.h"
-#include "ui/sales_invoices_page.h"
-#include "ui/list_tools.h"
-#include "ui/ui_seams.h"
+#include "ui/sales_invoices/sales_invoice_detail_dialog.h"
+#include "ui/sales_invoices/sales_invoice_dialogs.h"
+#include "ui/sales_invoices/sales_invoice_widgets.h"
+#include "ui/sales_invoices/sales_invoices_page.h"
+#include "ui/widgets/list_tools.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QApplication>
 #include <QComboBox>

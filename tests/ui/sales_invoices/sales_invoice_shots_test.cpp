@@ -8,10 +8,10 @@
 #include "support/catalog_builders.h"
 #include "support/sales_builders.h"
 #include "support/store_rows.h"
-#include "ui/app_startup.h"
-#include "ui/sales_invoice_detail_dialog.h"
-#include "ui/sales_invoice_dialogs.h"
-#include "ui/sales_invoices_page.h"
+#include "ui/shell/app_startup.h"
+#include "ui/sales_invoices/sales_invoice_detail_dialog.h"
+#include "ui/sales_invoices/sales_invoice_dialogs.h"
+#include "ui/sales_invoices/sales_invoices_page.h"
 #include "ui/support/screen_shots.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "ui/suppliers/companies_page.h"
 #include "ui/suppliers/company_details_dialog.h"
 #include "ui/suppliers/company_dialog.h"
-#include "ui/company_group_manager_dialog.h"
+#include "ui/purchases/company_group_manager_dialog.h"
 
 #include "app/application/services/company_service.h"
 #include "app/infrastructure/repositories/company_repository.h"
 #include "app/infrastructure/purchases/supplier_store.h"
 #include "app/infrastructure/sqlite_database.h"
-#include "ui/form_widgets.h"
-#include "ui/ui_seams.h"
+#include "ui/widgets/form_widgets.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/purchase_builders.h"
@@ -16,6 +16,7 @@
 #include "support/store_rows.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -12,9 +12,9 @@
 #include "app/application/services/company_service.h"
 #include "app/infrastructure/repositories/company_repository.h"
 #include "app/infrastructure/sqlite_database.h"
-#include "ui/app_startup.h"
-#include "ui/form_alignment.h"
-#include "ui/ui_seams.h"
+#include "ui/shell/app_startup.h"
+#include "ui/widgets/form_alignment.h"
+#include "ui/widgets/ui_seams.h"
 
 #include "support/catalog_builders.h"
 #include "support/purchase_builders.h"

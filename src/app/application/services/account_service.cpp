@@ -1,6 +1,6 @@
 #include "app/application/services/account_service.h"
 
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/infrastructure/repositories/account_repository.h"
 
 namespace {

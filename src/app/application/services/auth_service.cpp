@@ -3,6 +3,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
+#include "app/infrastructure/repositories/user_repository.h"
 
 #include <algorithm>
 

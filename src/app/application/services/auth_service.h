@@ -6,7 +6,6 @@
 
 #include "app/domain/auth.h"
 #include "app/domain/records/catalog_records.h"
-#include "app/infrastructure/repositories/user_repository.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -14,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class UserRepository;
 
 class AuthService {
 public:

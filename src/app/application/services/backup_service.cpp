@@ -4,9 +4,10 @@
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/version.h"
-#include "app/infrastructure/backup_archive.h"
-#include "app/infrastructure/backup_crypto.h"
-#include "app/infrastructure/backup_replacement.h"
+#include "app/infrastructure/backup/backup_archive.h"
+#include "app/infrastructure/backup/backup_crypto.h"
+#include "app/infrastructure/backup/backup_replacement.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include <QDir>
 #include <QDirIterator>

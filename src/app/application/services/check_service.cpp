@@ -2,6 +2,8 @@
 
 #include "app/core/money_limits.h"
 #include "app/core/errors.h"
+#include "app/infrastructure/repositories/check_repository.h"
+#include "app/infrastructure/repositories/invoice_repository.h"
 
 namespace {
 const QString PERMISSION = QStringLiteral("checks.manage");

@@ -2,12 +2,17 @@
 // Use cases of issued cheques: the plan checks before the store, the rest passed on.
 
 #include "app/application/services/access_guard.h"
-#include "app/infrastructure/repositories/check_repository.h"
-#include "app/infrastructure/repositories/invoice_repository.h"
+#include "app/domain/check_rules.h"
+#include "app/domain/records/check_records.h"
+#include "app/domain/records/purchase_invoice_page.h"
+#include "app/domain/records/purchase_records.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+class CheckRepository;
+class InvoiceRepository;
 
 class CheckService {
 public:

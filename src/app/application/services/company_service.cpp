@@ -1,6 +1,7 @@
 #include "app/application/services/company_service.h"
 
 #include "app/core/errors.h"
+#include "app/infrastructure/repositories/company_repository.h"
 
 namespace {
 const QString PERMISSION = QStringLiteral("companies.manage");

@@ -2,11 +2,13 @@
 // Use cases of suppliers: the form's checks, the list filters and the profile.
 
 #include "app/application/services/access_guard.h"
-#include "app/infrastructure/repositories/company_repository.h"
+#include "app/domain/records/supplier_records.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+class CompanyRepository;
 
 class CompanyService {
 public:

@@ -1,8 +1,10 @@
 #include "app/application/services/expense_service.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/infrastructure/expenses/expense_store.h"
 
 #include "app/core/errors.h"
 #include "app/core/local_dates.h"
+#include "app/infrastructure/repositories/expense_repository.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -27,6 +29,11 @@ ExpenseService::ExpenseService(std::shared_ptr<ExpenseRepository> repository,
       m_storage(require_dependency(std::move(storage))),
       m_guard(std::move(guard))
 {
+}
+
+const QString& ExpenseService::attachments_root() const
+{
+    return m_storage->root();
 }
 
 void ExpenseService::validate_date(const QString& value)

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/application/services/access_guard.h"
-#include "app/infrastructure/attachment_storage.h"
-#include "app/infrastructure/repositories/expense_repository.h"
+#include "app/domain/records/expense_records.h"
 
 #include <QString>
 
@@ -10,6 +9,9 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+class AttachmentStorage;
+class ExpenseRepository;
 
 struct LocalDateKey;
 
@@ -27,6 +29,8 @@ public:
 
     const std::shared_ptr<ExpenseRepository>& repository() const { return m_repository; }
     const std::shared_ptr<AttachmentStorage>& storage() const { return m_storage; }
+    // The folder the stored copies lie in, for the screens that open them.
+    const QString& attachments_root() const;
 
     // Whether the session may change expenses, so a page can hide its commands.
     bool can_manage() const;

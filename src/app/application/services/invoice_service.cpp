@@ -2,6 +2,8 @@
 #include "app/infrastructure/purchases/purchase_store.h"
 
 #include "app/core/errors.h"
+#include "app/infrastructure/repositories/invoice_repository.h"
+#include "app/infrastructure/repositories/payment_repository.h"
 
 namespace {
 const QString PERMISSION = QStringLiteral("purchases.manage");

@@ -2,12 +2,16 @@
 // Use cases of purchase invoices and their payments; the rules live in the store.
 
 #include "app/application/services/access_guard.h"
-#include "app/infrastructure/repositories/invoice_repository.h"
-#include "app/infrastructure/repositories/payment_repository.h"
+#include "app/domain/records/check_records.h"
+#include "app/domain/records/purchase_invoice_page.h"
+#include "app/domain/records/purchase_records.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+class InvoiceRepository;
+class PaymentRepository;
 
 class InvoiceService {
 public:

@@ -1,5 +1,7 @@
 #include "app/application/services/loan_service.h"
 
+#include "app/infrastructure/repositories/loan_repository.h"
+
 namespace {
 const QString MANAGE = QStringLiteral("loans.manage");
 }

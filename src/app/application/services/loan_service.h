@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/application/services/access_guard.h"
-#include "app/infrastructure/repositories/loan_repository.h"
+#include "app/domain/records/loan_records.h"
 
 #include <memory>
 #include <vector>
+
+class LoanRepository;
 
 // The loans page's use cases: checks the right, then passes the call on.
 // Building it writes the schedule of any loan that lacks one, so the page's

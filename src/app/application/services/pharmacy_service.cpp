@@ -1,6 +1,7 @@
 #include "app/application/services/pharmacy_service.h"
 
 #include "app/core/errors.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include <stdexcept>
 

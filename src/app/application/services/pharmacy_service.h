@@ -5,7 +5,6 @@
 
 #include "app/application/services/access_guard.h"
 #include "app/domain/records/catalog_records.h"
-#include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -13,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class PharmacyRepository;
 
 class PharmacyService {
 public:

@@ -9,9 +9,9 @@
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/account_movements.h"
+#include "app/infrastructure/accounts/account_movements.h"
 #include "app/domain/records/account_records.h"
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/store/store_rules.h"
 
 #include <limits>
 

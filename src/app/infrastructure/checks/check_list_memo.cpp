@@ -2,7 +2,7 @@
 
 #include "app/core/local_dates.h"
 #include "app/infrastructure/checks/check_sort_keys.h"
-#include "app/infrastructure/int_rows.h"
+#include "app/infrastructure/store/int_rows.h"
 
 #include <sqlite3.h>
 

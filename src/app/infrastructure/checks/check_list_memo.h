@@ -10,7 +10,7 @@
 // worked out the first time one asks for them.
 
 #include "app/domain/check_rules.h"
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QByteArray>
 #include <QHash>

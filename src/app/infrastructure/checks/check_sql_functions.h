@@ -4,7 +4,7 @@
 //   cheque_due_key(date)      y*10000 + m*100 + d of a readable date, else 0
 //   cheque_due_day(date)      the date's Julian day, NULL when unreadable
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 namespace checks {
 

@@ -3,10 +3,10 @@
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/check_rows.h"
-#include "app/infrastructure/int_rows.h"
-#include "app/infrastructure/invoice_figures.h"
-#include "app/infrastructure/long_list.h"
+#include "app/infrastructure/checks/check_rows.h"
+#include "app/infrastructure/store/int_rows.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
+#include "app/infrastructure/store/long_list.h"
 #include "app/domain/records/check_records.h"
 
 #include <QHash>

@@ -4,13 +4,13 @@
 // removes it first and only clearing writes it again.
 #include "app/infrastructure/checks/check_store.h"
 #include "app/infrastructure/purchases/purchase_store.h"
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/store/store_rules.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/domain/purchase_rules.h"
-#include "app/infrastructure/check_rows.h"
+#include "app/infrastructure/checks/check_rows.h"
 #include "app/domain/records/check_records.h"
 
 #include <QSet>

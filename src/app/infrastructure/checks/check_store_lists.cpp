@@ -6,7 +6,7 @@
 
 #include "app/infrastructure/checks/check_store.h"
 
-#include "app/infrastructure/check_rows.h"
+#include "app/infrastructure/checks/check_rows.h"
 #include "app/infrastructure/checks/check_list_memo.h"
 #include "app/infrastructure/checks/check_sql_functions.h"
 #include "app/domain/check_rules.h"

@@ -4,8 +4,9 @@
 #include "app/core/local_dates.h"
 #include "app/domain/records/dashboard_records.h"
 #include "app/domain/sales_invoice_rules.h"
-#include "app/infrastructure/invoice_due_fields.h"
-#include "app/infrastructure/invoice_figures.h"
+#include "app/domain/shell_pages.h"
+#include "app/infrastructure/purchases/invoice_due_fields.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
 
 #include <QPair>
 
@@ -506,8 +507,8 @@ std::vector<AgendaEvent> DashboardStore::loan_installment_events(const QString& 
                               .subtitle = contract.isEmpty() ? QStringLiteral("قسط پرداختنشده")
                                                              : QStringLiteral("قرارداد ") + contract,
                               .amount = sql::int64(*st, 5),
-                              .page = 6,
-                              .page_title = QStringLiteral("وامها و تسهیلات"),
+                              .page = shell_pages::kLoans,
+                              .page_title = shell_pages::page_title(shell_pages::kLoans),
                               .event_key = key,
                               .event_kind = QStringLiteral("loan")});
         }
@@ -532,8 +533,8 @@ std::vector<AgendaEvent> DashboardStore::insurance_events(const QString& from, c
                               .title = QStringLiteral("موعد دریافت از ") + sql::text(*st, 1),
                               .subtitle = QStringLiteral("فروش تاریخ ") + sql::text(*st, 3),
                               .amount = sql::int64(*st, 4),
-                              .page = 5,
-                              .page_title = QStringLiteral("فروش روزانه"),
+                              .page = shell_pages::kSales,
+                              .page_title = shell_pages::page_title(shell_pages::kSales),
                               .event_key = QStringLiteral("insurance:%1").arg(sql::int64(*st, 0)),
                               .event_kind = QStringLiteral("insurance")});
         return events;
@@ -561,8 +562,8 @@ std::vector<AgendaEvent> DashboardStore::recurring_expense_events(const QString&
                               .title = title,
                               .subtitle = category + QStringLiteral(" • ") + sql::text(*st, 3),
                               .amount = sql::int64(*st, 5),
-                              .page = 4,
-                              .page_title = QStringLiteral("هزینهها و پرداختها"),
+                              .page = shell_pages::kExpenses,
+                              .page_title = shell_pages::page_title(shell_pages::kExpenses),
                               .event_key = QStringLiteral("expense:%1").arg(sql::int64(*st, 0)),
                               .event_kind = QStringLiteral("expense")});
         }
@@ -612,8 +613,8 @@ std::vector<AgendaEvent> DashboardStore::sales_invoice_events() const
                               .title = QStringLiteral("وصول فاکتور فروش ") + invoice.number,
                               .subtitle = invoice.customer,
                               .amount = remaining,
-                              .page = 16,
-                              .page_title = QStringLiteral("فاکتورهای فروش")});
+                              .page = shell_pages::kSalesInvoices,
+                              .page_title = shell_pages::page_title(shell_pages::kSalesInvoices)});
         }
         return events;
     });

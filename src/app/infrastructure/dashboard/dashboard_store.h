@@ -7,7 +7,7 @@
 // days compare stored date texts, which every write and the one-time rewrite
 // at opening keep in their one canonical form, so text order is date order.
 
-#include "app/infrastructure/area_store.h"
+#include "app/infrastructure/store/area_store.h"
 
 #include <QHash>
 #include <QSet>

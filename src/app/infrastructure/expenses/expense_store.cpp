@@ -11,10 +11,10 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/expense_types.h"
-#include "app/infrastructure/expense_writes.h"
-#include "app/infrastructure/payment_account.h"
+#include "app/infrastructure/expenses/expense_writes.h"
+#include "app/infrastructure/accounts/payment_account.h"
 #include "app/domain/records/expense_records.h"
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/store/store_rules.h"
 
 #include <nlohmann/json.hpp>
 

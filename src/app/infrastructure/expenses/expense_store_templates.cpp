@@ -9,8 +9,8 @@
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/domain/expense_types.h"
-#include "app/infrastructure/expense_writes.h"
-#include "app/infrastructure/payment_account.h"
+#include "app/infrastructure/expenses/expense_writes.h"
+#include "app/infrastructure/accounts/payment_account.h"
 #include "app/domain/records/expense_records.h"
 
 namespace {

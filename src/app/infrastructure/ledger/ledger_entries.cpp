@@ -4,7 +4,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/core/money_limits.h"
-#include "app/infrastructure/int_rows.h"
+#include "app/infrastructure/store/int_rows.h"
 
 #include <nlohmann/json.hpp>
 

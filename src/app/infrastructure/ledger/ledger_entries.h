@@ -4,7 +4,7 @@
 
 #include "app/domain/accounting.h"
 #include "app/domain/records/ledger_records.h"
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -8,7 +8,7 @@
 #include "app/infrastructure/ledger/ledger_chart.h"
 #include "app/infrastructure/ledger/ledger_entries.h"
 #include "app/infrastructure/ledger/ledger_triggers.h"
-#include "app/infrastructure/int_rows.h"
+#include "app/infrastructure/store/int_rows.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include <nlohmann/json.hpp>

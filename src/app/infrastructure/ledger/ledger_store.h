@@ -5,7 +5,7 @@
 
 #include "app/domain/accounting.h"
 #include "app/domain/records/ledger_records.h"
-#include "app/infrastructure/area_store.h"
+#include "app/infrastructure/store/area_store.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -17,7 +17,7 @@
 #include "app/infrastructure/ledger/ledger_triggers.h"
 
 #include "app/infrastructure/ledger/ledger_chart.h"
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 namespace ledger {
 

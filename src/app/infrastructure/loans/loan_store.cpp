@@ -8,9 +8,9 @@
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/payment_account.h"
+#include "app/infrastructure/accounts/payment_account.h"
 #include "app/domain/records/loan_records.h"
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/store/store_rules.h"
 
 #include <algorithm>
 #include <map>

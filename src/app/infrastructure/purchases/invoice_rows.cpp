@@ -1,6 +1,6 @@
 #include "app/infrastructure/purchases/invoice_rows.h"
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <cstring>
 

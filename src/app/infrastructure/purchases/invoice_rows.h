@@ -3,7 +3,7 @@
 // by the purchase store's reads.
 
 #include "app/domain/records/purchase_records.h"
-#include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
 
 #include <SQLiteCpp/Statement.h>
 

@@ -6,7 +6,7 @@
 
 #include "app/domain/invoice_search.h"
 #include "app/domain/records/purchase_invoice_page.h"
-#include "app/infrastructure/invoice_due_fields.h"
+#include "app/infrastructure/purchases/invoice_due_fields.h"
 #include "app/infrastructure/purchases/invoice_rows.h"
 
 #include <QHash>

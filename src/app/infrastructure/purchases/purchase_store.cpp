@@ -6,9 +6,9 @@
 #include "app/core/local_dates.h"
 #include "app/domain/invoice_search.h"
 #include "app/domain/purchase_rules.h"
-#include "app/infrastructure/invoice_due_fields.h"
-#include "app/infrastructure/invoice_figures.h"
-#include "app/infrastructure/long_list.h"
+#include "app/infrastructure/purchases/invoice_due_fields.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
+#include "app/infrastructure/store/long_list.h"
 #include "app/infrastructure/purchases/invoice_rows.h"
 #include "app/domain/records/purchase_records.h"
 

@@ -2,7 +2,7 @@
 // Purchase invoices and their payments in one pharmacy file.
 // Each operation is one transaction on the calling thread's connection.
 
-#include "app/infrastructure/area_store.h"
+#include "app/infrastructure/store/area_store.h"
 
 #include <QString>
 #include <QtGlobal>

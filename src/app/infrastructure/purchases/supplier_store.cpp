@@ -1,7 +1,7 @@
 #include "app/infrastructure/purchases/supplier_store.h"
 
 #include "app/core/clock.h"
-#include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
 #include "app/domain/records/supplier_records.h"
 
 #include <algorithm>

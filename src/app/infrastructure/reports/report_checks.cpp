@@ -3,8 +3,8 @@
 
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
-#include "app/infrastructure/check_rows.h"
-#include "app/infrastructure/long_list.h"
+#include "app/infrastructure/checks/check_rows.h"
+#include "app/infrastructure/store/long_list.h"
 #include "app/infrastructure/reports/report_reads.h"
 
 #include <QHash>

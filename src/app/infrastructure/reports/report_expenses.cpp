@@ -4,7 +4,7 @@
 #include "app/domain/expense_types.h"
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
-#include "app/infrastructure/long_list.h"
+#include "app/infrastructure/store/long_list.h"
 #include "app/infrastructure/reports/report_reads.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
-#include "app/infrastructure/int_rows.h"
+#include "app/infrastructure/store/int_rows.h"
 #include "app/infrastructure/reports/report_reads.h"
 
 #include <QHash>

@@ -3,8 +3,8 @@
 
 #include "app/core/local_dates.h"
 #include "app/domain/report_rules.h"
-#include "app/infrastructure/shared_texts.h"
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/shared_texts.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QHash>
 #include <QString>

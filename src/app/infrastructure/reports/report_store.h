@@ -5,7 +5,7 @@
 // comes back is parsed (once per distinct text) before it places a row, so a
 // text that cannot be read places nothing.
 
-#include "app/infrastructure/area_store.h"
+#include "app/infrastructure/store/area_store.h"
 
 #include <QString>
 

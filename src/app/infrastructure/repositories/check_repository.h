@@ -3,11 +3,12 @@
 
 #include "app/domain/check_rules.h"
 #include "app/domain/records/check_records.h"
-#include "app/infrastructure/sqlite_database.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+class Database;
 
 class CheckRepository {
 public:

@@ -2,11 +2,12 @@
 // Persistence boundary of suppliers: forwards to the pharmacy store.
 
 #include "app/domain/records/supplier_records.h"
-#include "app/infrastructure/sqlite_database.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+class Database;
 
 class CompanyRepository {
 public:

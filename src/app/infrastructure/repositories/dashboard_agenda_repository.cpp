@@ -2,6 +2,7 @@
 
 #include "app/domain/dashboard_rules.h"
 #include "app/core/local_dates.h"
+#include "app/domain/shell_pages.h"
 #include "app/infrastructure/dashboard/dashboard_store.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -65,8 +66,8 @@ void DashboardAgendaRepository::_purchase_invoices(const std::vector<DashboardIn
                           .title = QStringLiteral("سررسید فاکتور ") + invoice.invoice_number,
                           .subtitle = invoice.company_name.isEmpty() ? QStringLiteral("شرکت پخش") : invoice.company_name,
                           .amount = invoice.remaining_amount,
-                          .page = 1,
-                          .page_title = QStringLiteral("فاکتورهای خرید")});
+                          .page = shell_pages::kPurchases,
+                          .page_title = shell_pages::page_title(shell_pages::kPurchases)});
     }
 }
 
@@ -83,7 +84,7 @@ void DashboardAgendaRepository::_checks(const std::vector<DashboardCheck>& check
                           .title = QStringLiteral("سررسید چک ") + check.check_number,
                           .subtitle = subtitle,
                           .amount = check.amount,
-                          .page = 3,
-                          .page_title = QStringLiteral("چکها")});
+                          .page = shell_pages::kChecks,
+                          .page_title = shell_pages::page_title(shell_pages::kChecks)});
     }
 }

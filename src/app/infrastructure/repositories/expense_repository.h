@@ -1,13 +1,14 @@
 #pragma once
 
 #include "app/domain/records/expense_records.h"
-#include "app/infrastructure/sqlite_database.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 // Passes every expense, category and recurring-template call on to the store unchanged.
+class Database;
+
 class ExpenseRepository {
 public:
     explicit ExpenseRepository(std::shared_ptr<Database> database);

@@ -4,11 +4,12 @@
 #include "app/domain/records/check_records.h"
 #include "app/domain/records/purchase_invoice_page.h"
 #include "app/domain/records/purchase_records.h"
-#include "app/infrastructure/sqlite_database.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+class Database;
 
 class InvoiceRepository {
 public:

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/domain/records/loan_records.h"
-#include "app/infrastructure/sqlite_database.h"
 
 #include <memory>
 #include <vector>
 
 // Passes every loan call on to the store unchanged.
+class Database;
+
 class LoanRepository {
 public:
     explicit LoanRepository(std::shared_ptr<Database> database);

@@ -2,11 +2,12 @@
 // Persistence boundary of invoice payments: forwards to the pharmacy store.
 
 #include "app/domain/records/purchase_records.h"
-#include "app/infrastructure/sqlite_database.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+class Database;
 
 class PaymentRepository {
 public:

@@ -4,13 +4,14 @@
 // inside the data folder; a stored file name is resolved and checked before use.
 
 #include "app/domain/records/catalog_records.h"
-#include "app/infrastructure/sqlite_connection.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
 #include <vector>
+
+class Connection;
 
 class PharmacyRepository {
 public:

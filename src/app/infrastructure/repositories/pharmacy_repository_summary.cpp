@@ -5,7 +5,7 @@
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include "app/core/errors.h"
-#include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
 #include "app/infrastructure/sqlite_database_upgrade_steps.h"
 
 #include <QFileInfo>

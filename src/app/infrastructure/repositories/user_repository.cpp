@@ -2,8 +2,8 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
-#include "app/infrastructure/catalog_file.h"
-#include "app/infrastructure/password_hashing.h"
+#include "app/infrastructure/store/catalog_file.h"
+#include "app/infrastructure/repositories/password_hashing.h"
 
 #include <QFileInfo>
 

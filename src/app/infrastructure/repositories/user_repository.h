@@ -6,7 +6,6 @@
 
 #include "app/domain/auth.h"
 #include "app/domain/records/catalog_records.h"
-#include "app/infrastructure/sqlite_connection.h"
 
 #include <QSet>
 #include <QString>
@@ -14,6 +13,8 @@
 
 #include <optional>
 #include <vector>
+
+class Connection;
 
 class UserRepository {
 public:

@@ -6,8 +6,8 @@
 
 #include "app/core/local_dates.h"
 #include "app/domain/records/sales_records.h"
-#include "app/infrastructure/account_movements.h"
-#include "app/infrastructure/store_rules.h"
+#include "app/infrastructure/accounts/account_movements.h"
+#include "app/infrastructure/store/store_rules.h"
 
 #include <optional>
 #include <vector>

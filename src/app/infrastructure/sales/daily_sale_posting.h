@@ -4,7 +4,7 @@
 // the sale before, and writes the movements, card-terminal lines and
 // receivables of the sale's current values. The ledger's triggers journal them.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QString>
 #include <QtGlobal>

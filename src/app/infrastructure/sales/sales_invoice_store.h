@@ -4,7 +4,7 @@
 // sale. The checks that depend on what is stored (the receipts of an update,
 // a delete or a new receipt) run inside the operation's own transaction.
 
-#include "app/infrastructure/area_store.h"
+#include "app/infrastructure/store/area_store.h"
 
 #include <QString>
 #include <QtGlobal>

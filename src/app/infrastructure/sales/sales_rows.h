@@ -1,7 +1,7 @@
 #pragma once
 // Row readers shared by the sales store's source files.
 
-#include "app/infrastructure/sqlite_connection.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 struct InsuranceReceivable;
 

@@ -8,7 +8,7 @@
 #include "app/core/local_dates.h"
 #include "app/domain/daily_sale_rules.h"
 #include "app/domain/records/sales_records.h"
-#include "app/infrastructure/account_movements.h"
+#include "app/infrastructure/accounts/account_movements.h"
 #include "app/infrastructure/sales/daily_sale_posting.h"
 #include "app/infrastructure/sales/sales_rows.h"
 

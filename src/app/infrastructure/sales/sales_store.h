@@ -3,7 +3,7 @@
 // receivables they leave with the receipts collected against them.
 // Each operation is one transaction on the calling thread's connection.
 
-#include "app/infrastructure/area_store.h"
+#include "app/infrastructure/store/area_store.h"
 
 #include <QString>
 #include <QtGlobal>

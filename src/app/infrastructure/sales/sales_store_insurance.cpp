@@ -7,7 +7,7 @@
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/domain/records/sales_records.h"
-#include "app/infrastructure/account_movements.h"
+#include "app/infrastructure/accounts/account_movements.h"
 #include "app/infrastructure/sales/sales_rows.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/application/services/account_service.h"
 #include "app/infrastructure/accounts/account_store.h"
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/infrastructure/repositories/account_repository.h"
 
 #include "support/account_builders.h"

@@ -1,8 +1,9 @@
 #include "app/application/services/auth_service.h"
 
 #include "app/core/errors.h"
-#include "app/infrastructure/catalog_file.h"
-#include "app/infrastructure/password_hashing.h"
+#include "app/infrastructure/repositories/user_repository.h"
+#include "app/infrastructure/store/catalog_file.h"
+#include "app/infrastructure/repositories/password_hashing.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "support/catalog_builders.h"
 #include "support/refusal.h"

@@ -2,8 +2,8 @@
 // and writes no emergency backup.
 #include "app/application/services/backup_service.h"
 
-#include "app/infrastructure/backup_archive.h"
-#include "app/infrastructure/backup_crypto.h"
+#include "app/infrastructure/backup/backup_archive.h"
+#include "app/infrastructure/backup/backup_crypto.h"
 #include "support/catalog_builders.h"
 #include "support/backup_installation.h"
 #include "support/test_environment.h"

@@ -3,9 +3,9 @@
 // leave the data folder as it was, and the release of open stores.
 #include "app/application/services/backup_service.h"
 
-#include "app/infrastructure/backup_archive.h"
-#include "app/infrastructure/backup_crypto.h"
-#include "app/infrastructure/backup_replacement.h"
+#include "app/infrastructure/backup/backup_archive.h"
+#include "app/infrastructure/backup/backup_crypto.h"
+#include "app/infrastructure/backup/backup_replacement.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/catalog_builders.h"
 #include "support/backup_installation.h"

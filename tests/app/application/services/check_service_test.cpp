@@ -1,5 +1,7 @@
 #include "app/application/services/check_service.h"
 #include "app/infrastructure/checks/check_store.h"
+#include "app/infrastructure/repositories/check_repository.h"
+#include "app/infrastructure/repositories/invoice_repository.h"
 
 #include "support/check_builders.h"
 #include "support/purchase_builders.h"

@@ -1,6 +1,8 @@
 #include "app/application/services/expense_service.h"
-#include "app/infrastructure/expenses/expense_store.h"
 #include "app/core/local_dates.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
+#include "app/infrastructure/expenses/expense_store.h"
+#include "app/infrastructure/repositories/expense_repository.h"
 
 #include "support/expense_builders.h"
 #include "support/funded_accounts.h"

@@ -1,5 +1,6 @@
 #include "app/application/services/loan_service.h"
 
+#include "app/infrastructure/repositories/loan_repository.h"
 #include "support/funded_accounts.h"
 #include "support/loan_builders.h"
 

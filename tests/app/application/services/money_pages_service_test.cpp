@@ -4,7 +4,7 @@
 #include "app/application/services/withdrawal_service.h"
 #include "app/core/errors.h"
 #include "app/infrastructure/accounts/account_store.h"
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/infrastructure/repositories/account_repository.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/repositories/loan_repository.h"

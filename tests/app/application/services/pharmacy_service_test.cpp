@@ -1,7 +1,8 @@
 #include "app/application/services/pharmacy_service.h"
 
 #include "app/core/errors.h"
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/repositories/pharmacy_repository.h"
+#include "app/infrastructure/store/catalog_file.h"
 #include "support/catalog_builders.h"
 
 #include <gtest/gtest.h>

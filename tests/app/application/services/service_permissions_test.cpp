@@ -17,7 +17,7 @@
 #include "app/application/services/sales_service.h"
 #include "app/application/services/settings_service.h"
 #include "app/infrastructure/accounts/account_store.h"
-#include "app/infrastructure/attachment_storage.h"
+#include "app/infrastructure/expenses/attachment_storage.h"
 #include "app/infrastructure/repositories/account_repository.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 #include "app/infrastructure/repositories/check_repository.h"

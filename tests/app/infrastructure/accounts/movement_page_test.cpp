@@ -1,5 +1,5 @@
 #include "app/domain/records/account_records.h"
-#include "app/infrastructure/account_movements.h"
+#include "app/infrastructure/accounts/account_movements.h"
 #include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/sqlite_database.h"
 

@@ -1,6 +1,6 @@
 #include "app/domain/records/account_records.h"
 #include "app/infrastructure/accounts/account_store.h"
-#include "app/infrastructure/invoice_due_fields.h"
+#include "app/infrastructure/purchases/invoice_due_fields.h"
 #include "app/infrastructure/repositories/dashboard_agenda_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 

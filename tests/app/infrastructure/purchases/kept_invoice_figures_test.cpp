@@ -1,6 +1,6 @@
 #include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/checks/check_store.h"
-#include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/sqlite_database.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_figures.h"
 #include "support/check_builders.h"
 #include "support/purchase_builders.h"
 #include "support/store_rows.h"

@@ -6,7 +6,7 @@
 #include "app/domain/records/account_records.h"
 #include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/accounts/account_store.h"
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/catalog_builders.h"

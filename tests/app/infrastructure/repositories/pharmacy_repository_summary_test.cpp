@@ -1,7 +1,7 @@
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include "app/core/errors.h"
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/store/catalog_file.h"
 #include "support/catalog_builders.h"
 
 #include <QFile>

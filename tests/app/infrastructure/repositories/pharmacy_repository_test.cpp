@@ -2,7 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/paths.h"
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/store/catalog_file.h"
 #include "support/catalog_builders.h"
 #include "support/refusal.h"
 #include "support/test_environment.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
-#include "app/infrastructure/catalog_file.h"
+#include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "support/catalog_builders.h"
 #include "support/refusal.h"

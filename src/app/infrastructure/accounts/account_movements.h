@@ -1,0 +1,31 @@
+#pragma once
+// Writing and removing account movements inside the caller's transaction.
+// Every money document owns its movements through (reference_type, reference_id).
+
+#include "app/infrastructure/store/sqlite_connection.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace store {
+
+struct MovementValues {
+    qint64 account_id = 0;
+    qint64 amount = 0;  // positive = money in
+    QString entry_kind;
+    QString description;
+    std::optional<QString> reference_type;
+    std::optional<qint64> reference_id;
+    QString transaction_date;
+    QString created_at;
+};
+
+// Inserts one movement; gives its id.
+qint64 insert_movement(Connection& c, const MovementValues& movement);
+
+// Deletes every movement the document owns; gives how many went.
+int delete_document_movements(Connection& c, const QString& reference_type, qint64 reference_id);
+
+}  // namespace store

@@ -1,0 +1,47 @@
+#pragma once
+// A forward-only read of integer and text columns for long scans, on the engine's own
+// calls: a row costs no more than the engine's step. Errors surface as the
+// engine's exceptions, which the operation's transaction turns into the
+// program's own.
+
+#include "app/infrastructure/store/sqlite_connection.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <sqlite3.h>
+
+class IntRows {
+public:
+    IntRows(Connection& c, const QString& query) : m_db(c.raw().getHandle())
+    {
+        const std::string text = query.toStdString();
+        const int rc = sqlite3_prepare_v2(m_db, text.c_str(), int(text.size()), &m_statement, nullptr);
+        if (rc != SQLITE_OK) throw SQLite::Exception(m_db, rc);
+    }
+    IntRows(const IntRows&) = delete;
+    IntRows& operator=(const IntRows&) = delete;
+    ~IntRows() { sqlite3_finalize(m_statement); }
+
+    // false after the last row
+    bool next()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw SQLite::Exception(m_db, rc);
+    }
+    qint64 operator[](int column) const { return sqlite3_column_int64(m_statement, column); }
+    bool is_null(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    // The column's UTF-8 bytes, valid until the next step.
+    QByteArray bytes(int column) const
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QByteArray::fromRawData(text, sqlite3_column_bytes(m_statement, column));
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+};

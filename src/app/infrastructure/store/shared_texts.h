@@ -1,0 +1,25 @@
+#pragma once
+// Texts read from many rows of a list or report.
+
+#include "app/infrastructure/store/sqlite_connection.h"
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// One string per distinct text, shared by every row that holds it: for the
+// columns with few distinct values (dates, states, banks), so that thousands
+// of rows neither convert nor allocate the same text again.
+class TextMemo {
+public:
+    const QString& text(const SQLite::Statement& st, int column);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+};

@@ -1,0 +1,11 @@
+#include "ui/checks/check_screens.h"
+
+#include "app/application/app_container.h"
+#include "ui/check_printing/check_print_dialog.h"
+#include "ui/widgets/ui_seams.h"
+
+void open_check_printing(QWidget* parent, AppContainer& container, const ManagedCheck& row)
+{
+    CheckPrintDialog dialog(container.check_print_service, row, parent);
+    ui_seams().run_dialog(&dialog);
+}

@@ -1,0 +1,23 @@
+#include "ui/cloud/update_gate.h"
+
+#include "ui/cloud/update_dialog.h"
+
+UpdateGate run_update_gate(const CloudContext& cloud, double timeout)
+{
+    if (!cloud.enabled()) return {};
+    UpdateManager manager(cloud.server_url, cloud.token, timeout);
+    std::optional<ReleaseInfo> release;
+    try {
+        release = manager.check();
+    } catch (const UpdateConnectionError&) {
+        release = manager.cached_mandatory();
+    } catch (const UpdateCheckError&) {
+        release.reset();
+    }
+    if (!release) return {};
+    if (!release->mandatory()) return {std::nullopt, release};
+    UpdateDialog dialog(*release, cloud);
+    dialog.exec();
+    dialog.shutdown();
+    return {dialog.installer_launched() ? 0 : 1, std::nullopt};
+}

@@ -1,0 +1,2 @@
+#pragma once
+#include "app/infrastructure/store/connection.h"

@@ -1,0 +1,1 @@
+#include "app/application/service.h"

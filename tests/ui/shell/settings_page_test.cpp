@@ -1,0 +1,48 @@
+#include "ui/shell/settings_page.h"
+
+#include "app/application/services/settings_service.h"
+
+#include "app/infrastructure/sqlite_database.h"
+#include "ui/widgets/ui_seams.h"
+#include "support/store_rows.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
+
+#include "support/catalog_builders.h"
+
+#include <gtest/gtest.h>
+
+TEST(SettingsPage, NewPharmacyShowsSevenDaysOnAndTheGreenPreview)
+{
+    SettingsPage page(std::make_shared<SettingsService>(shared_store(QStringLiteral("settings")), owner_guard()));
+    EXPECT_TRUE(page.enabled_box()->isChecked());
+    EXPECT_EQ(page.days_box()->value(), 7);
+    EXPECT_EQ(page.preview_label()->text(), QStringLiteral("هشدار فاکتورها از ۷ روز قبل از سررسید نمایش داده میشود."));
+    EXPECT_EQ(page.preview_label()->property("level").toString(), QStringLiteral("ok"));
+
+    page.enabled_box()->setChecked(false);
+    EXPECT_FALSE(page.days_box()->isEnabled());
+    EXPECT_EQ(page.preview_label()->text(), QStringLiteral("هشدار سررسید فاکتورها غیرفعال است."));
+    EXPECT_EQ(page.preview_label()->property("level").toString(), QStringLiteral("warning"));
+}
+
+TEST(SettingsPage, SaveWritesBothValuesAndConfirms)
+{
+    auto store = shared_store(QStringLiteral("settings"));
+    SettingsPage page(std::make_shared<SettingsService>(store, owner_guard()));
+    QString shown;
+    ui_seams().information = [&](QWidget*, const QString& title, const QString& text) { shown = title + "|" + text; };
+    page.days_box()->setValue(30);
+    page.enabled_box()->setChecked(false);
+    page.save();
+    reset_ui_seams();
+    EXPECT_EQ(shown, QStringLiteral("تنظیمات|تنظیمات هشدار سررسید ذخیره شد."));
+    EXPECT_EQ(store->get_setting(QStringLiteral("invoice_due_alert_enabled")), QStringLiteral("0"));
+    EXPECT_EQ(store->get_setting(QStringLiteral("invoice_due_alert_days")), QStringLiteral("30"));
+
+    SettingsPage again(std::make_shared<SettingsService>(store, owner_guard()));
+    EXPECT_FALSE(again.enabled_box()->isChecked());
+    EXPECT_EQ(again.days_box()->value(), 30);
+}
