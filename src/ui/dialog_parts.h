@@ -14,6 +14,7 @@ class QWidget;
 
 QLabel* make_label(const QString& text, const char* object_name, QWidget* parent, bool wrap = false);
 QPushButton* make_button(const QString& text, const char* object_name, QWidget* parent);
+QLineEdit* make_text_field(const QString& placeholder, QWidget* parent);
 QLineEdit* make_password_field(const QString& placeholder, QWidget* parent);
 QLineEdit* make_ltr_field(QWidget* parent);
 
@@ -26,3 +27,5 @@ void fit_button_column(QTableWidget* table, int column);
 // A cell holding two table buttons (margins 2, spacing 5).
 QWidget* button_pair_cell(QPushButton*& first, const QString& first_text, QPushButton*& second,
                           const QString& second_text, QWidget* parent);
+// "—" in place of an empty or blank text.
+QString or_dash(const QString& text);

@@ -28,7 +28,7 @@ namespace {
 
 const QString PDF_TITLE = QStringLiteral("خروجی فاکتور");
 
-QLabel* plain_label(const QString& text, const char* name)
+QLabel* detail_label(const QString& text, const char* name)
 {
     auto* l = new QLabel(text);
     l->setObjectName(QString::fromLatin1(name));
@@ -112,8 +112,8 @@ void SalesInvoiceDetailDialog::build()
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(plain_label(QStringLiteral("فاکتور فروش ") + fa(inv.invoice_number), "dialogTitle"));
-    titles->addWidget(plain_label(inv.customer_name + QStringLiteral("  •  تاریخ ") + fa(inv.invoice_date), "dialogHint"));
+    titles->addWidget(detail_label(QStringLiteral("فاکتور فروش ") + fa(inv.invoice_number), "dialogTitle"));
+    titles->addWidget(detail_label(inv.customer_name + QStringLiteral("  •  تاریخ ") + fa(inv.invoice_date), "dialogHint"));
     header->addLayout(titles, 1);
     auto* close = button(QStringLiteral("بستن"), "secondaryButton");
     auto* pdf = button(QStringLiteral("ذخیره PDF"), "secondaryButton");
@@ -142,8 +142,8 @@ void SalesInvoiceDetailDialog::build()
     };
     for (int i = 0; i < 6; ++i) {
         auto* box = new QVBoxLayout;
-        box->addWidget(plain_label(boxes[i].first, "metricTitle"));
-        box->addWidget(plain_label(boxes[i].second, "detailMetricValue"));
+        box->addWidget(detail_label(boxes[i].first, "metricTitle"));
+        box->addWidget(detail_label(boxes[i].second, "detailMetricValue"));
         grid->addLayout(box, i / 3, i % 3);
     }
     root->addWidget(summary);
@@ -184,7 +184,7 @@ void SalesInvoiceDetailDialog::build()
     m_tabs->addTab(receipts, QStringLiteral("سوابق دریافت (") + fa(qint64(inv.receipts.size())) + QLatin1Char(')'));
     root->addWidget(m_tabs, 1);
 
-    auto* notes = plain_label(QStringLiteral("توضیحات: ") + (inv.notes.isEmpty() ? QStringLiteral("—") : fa(inv.notes)),
+    auto* notes = detail_label(QStringLiteral("توضیحات: ") + (inv.notes.isEmpty() ? QStringLiteral("—") : fa(inv.notes)),
                               "detailNotes");
     notes->setWordWrap(true);
     root->addWidget(notes);

@@ -1,6 +1,7 @@
 #include "ui/expenses/expense_form_parts.h"
 
 #include "app/domain/expense_types.h"
+#include "app/domain/records/account_records.h"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -54,4 +55,9 @@ QPushButton* expense_row_button(const QString& text, const char* object_name, co
     button->setFixedSize(27, 27);
     button->setAutoDefault(false);
     return button;
+}
+
+bool pays_expenses(const Account& a)
+{
+    return a.is_active && (a.account_type == QStringLiteral("bank") || a.account_type == QStringLiteral("cash"));
 }

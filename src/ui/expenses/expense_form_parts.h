@@ -11,6 +11,7 @@
 class QComboBox;
 class QPushButton;
 class QWidget;
+struct Account;
 
 // A single-line text question; none when it is cancelled.
 using TextPrompt = std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
@@ -27,3 +28,5 @@ QString accounting_type_text(const QString& type);
 
 // A 27 × 27 table button with its object name and tooltip.
 QPushButton* expense_row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent);
+// An active bank or cash account, the kinds an expense is paid from.
+bool pays_expenses(const Account& a);

@@ -50,3 +50,5 @@ using DialogRunner = std::function<int(QDialog&)>;
 // Runs a dialog modally (QDialog::exec) unless a test has put its own runner in.
 DialogRunner& sales_dialog_runner();
 int run_sales_dialog(QDialog& dialog);
+// An amount with its currency, as the sales tables show it.
+QString money_cell(qint64 value);

@@ -26,13 +26,11 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString PAGE_TITLE = QStringLiteral("فروش روزانه");
+const QString SALES_PAGE_TITLE = QStringLiteral("فروش روزانه");
 const QString COLLAPSE_TIP = QStringLiteral("جمعکردن شیفتهای زیرمجموعه");
 constexpr int kActionColumn = 8;
 
 QString expand_tip(qsizetype n) { return QStringLiteral("نمایش ") + fa(qint64(n)) + QStringLiteral(" شیفت زیرمجموعه"); }
-
-QString money_cell(qint64 value) { return money(value) + QStringLiteral(" ریال"); }
 
 QString date_sort_key(const QString& date)
 {
@@ -42,7 +40,7 @@ QString date_sort_key(const QString& date)
 
 QIcon asset_icon(const QString& name) { return QIcon(resource_path({QStringLiteral("ui"), QStringLiteral("assets"), name})); }
 
-QPushButton* row_button(const QString& text, const char* name, const QString& tip, QWidget* parent)
+QPushButton* sales_row_button(const QString& text, const char* name, const QString& tip, QWidget* parent)
 {
     QPushButton* b = sales_button(text, name, parent);
     b->setFixedSize(30, 30);
@@ -64,7 +62,7 @@ SalesPage::SalesPage(std::shared_ptr<SalesService> service, std::shared_ptr<Acco
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(sales_label(PAGE_TITLE, "pageHeading", this));
+    titles->addWidget(sales_label(SALES_PAGE_TITLE, "pageHeading", this));
     titles->addWidget(sales_label(QStringLiteral("ثبت دریافتی نقدی، کارتخوان، فروش بیمهای و کنترل شیفت"), "pageSubtitle", this));
     header->addLayout(titles);
     header->addStretch(1);
@@ -131,7 +129,7 @@ void SalesPage::show_filtered()
     if (!m_read_valid || m_read_search != m_search->text()) {
         m_read_valid = false;
         const QString search = m_search->text();
-        if (!run_guarded(this, PAGE_TITLE, [&] { m_read_rows = m_service->list(search); })) return;
+        if (!run_guarded(this, SALES_PAGE_TITLE, [&] { m_read_rows = m_service->list(search); })) return;
         m_read_search = search;
         m_read_valid = true;
     }
@@ -142,7 +140,7 @@ void SalesPage::show_rows(const std::vector<DailySale>& rows)
 {
     const QString expand = m_expand_date_after_refresh;
     m_expand_date_after_refresh.clear();
-    run_guarded(this, PAGE_TITLE, [&] {
+    run_guarded(this, SALES_PAGE_TITLE, [&] {
         const QString kind_key = m_kind->currentData().toString();
         const QString period_key = m_period->currentData().toString();
         const SaleKindFilter kind = kind_key == QStringLiteral("daily")   ? SaleKindFilter::whole_day
@@ -234,8 +232,8 @@ QWidget* SalesPage::row_buttons(const DailySale& record)
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(2, 2, 2, 2);
     if (!m_can_manage) return cell;
-    QPushButton* edit = row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش شیفت"), cell);
-    QPushButton* drop = row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف شیفت"), cell);
+    QPushButton* edit = sales_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش شیفت"), cell);
+    QPushButton* drop = sales_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("حذف شیفت"), cell);
     layout->addWidget(edit);
     layout->addWidget(drop);
     connect(edit, &QPushButton::clicked, this, [this, record] { edit_sale(record); });
@@ -257,7 +255,7 @@ void SalesPage::render_shift_summary_row(int row, const DailySale& summary, cons
     auto* cell = new QWidget(m_table);
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(2, 2, 2, 2);
-    QPushButton* toggle = row_button(QString(), "accountEditButton", expand_tip(qsizetype(children.size())), cell);
+    QPushButton* toggle = sales_row_button(QString(), "accountEditButton", expand_tip(qsizetype(children.size())), cell);
     toggle->setCheckable(true);
     toggle->setIcon(asset_icon(QStringLiteral("shift-list.svg")));
     toggle->setIconSize(QSize(18, 18));
@@ -265,7 +263,7 @@ void SalesPage::render_shift_summary_row(int row, const DailySale& summary, cons
     connect(toggle, &QPushButton::clicked, this, [this, row, toggle] { toggle_shift_group(row, toggle); });
     m_group_toggle_buttons.insert(row, toggle);
     if (m_can_manage) {
-        QPushButton* add = row_button(QString(), "accountEditButton", QStringLiteral("افزودن یک شیفت جدید به همین روز"), cell);
+        QPushButton* add = sales_row_button(QString(), "accountEditButton", QStringLiteral("افزودن یک شیفت جدید به همین روز"), cell);
         add->setIcon(asset_icon(QStringLiteral("shift-add.svg")));
         add->setIconSize(QSize(18, 18));
         layout->addWidget(add);
