@@ -6,10 +6,11 @@ start=$(date +%s)
 "$root/scripts/setup.sh" "$root/build" Debug
 built=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
+. "$root/scripts/test_tmpdir.sh"
 runtime="$(mktemp -d)"
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
-trap 'rm -rf "$runtime"' EXIT
+trap 'rm -rf "$runtime" $test_tmpdir' EXIT
 cd "$root/build"
 status=0
 ctest --output-on-failure -j "$(nproc)" --timeout 600 || status=$?

@@ -27,10 +27,11 @@ cmake --build "$build_dir" -j "$jobs"
 built=$(date +%s)
 
 export QT_QPA_PLATFORM=offscreen
+. "$root/scripts/test_tmpdir.sh"
 runtime="$(mktemp -d)"
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
-trap 'rm -rf "$runtime"' EXIT
+trap 'rm -rf "$runtime" $test_tmpdir' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
