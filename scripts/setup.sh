@@ -9,7 +9,7 @@ target="${3:-all}"
 
 packages=(qt6-base-dev qt6-svg-dev qt6-translations-l10n libqt6svg6 libsqlite3-dev libsqlitecpp-dev
   libssl-dev libzip-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev cmake
-  ninja-build ccache xvfb xauth poppler-utils clang libclang-rt-14-dev ca-certificates ledger)
+  ninja-build ccache xvfb xauth openbox imagemagick poppler-utils clang libclang-rt-14-dev ca-certificates ledger)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -31,6 +31,10 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 jobs="$(nproc)"
+# A CI build keeps line tables only: enough for a stack trace, and much
+# less for the compiler and the linker to write.
+debug_flags=()
+[ "${CI:-}" = true ] && debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1)
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache > /dev/null
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "${debug_flags[@]}" > /dev/null
 cmake --build "$build_dir" -j "$jobs" --target "$target"

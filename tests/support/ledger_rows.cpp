@@ -6,10 +6,10 @@
 #include "support/store_rows.h"
 
 namespace {
-const QString STAMP = QStringLiteral("2024-03-20T10:00:00");
+const QString LEDGER_ROWS_STAMP = QStringLiteral("2024-03-20T10:00:00");
 }
 
-LedgerStore fresh_ledger(const QString& name)
+FreshLedger fresh_ledger(const QString& name)
 {
     auto database = shared_store(name);
     auto repository = std::make_shared<AccountingRepository>(database);
@@ -25,13 +25,13 @@ qint64 insert_movement_row(Connection& c, qint64 account_id, qint64 amount, cons
 {
     c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, description, reference_type, "
                              "reference_id, transaction_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-              account_id, amount, kind, description, reference_type, reference_id, date, STAMP);
+              account_id, amount, kind, description, reference_type, reference_id, date, LEDGER_ROWS_STAMP);
     return c.last_insert_id();
 }
 
 qint64 insert_company_row(Connection& c, const QString& name)
 {
-    c.execute(QStringLiteral("INSERT INTO companies(name, created_at, updated_at) VALUES (?, ?, ?)"), name, STAMP, STAMP);
+    c.execute(QStringLiteral("INSERT INTO companies(name, created_at, updated_at) VALUES (?, ?, ?)"), name, LEDGER_ROWS_STAMP, LEDGER_ROWS_STAMP);
     return c.last_insert_id();
 }
 
@@ -40,14 +40,14 @@ qint64 insert_purchase_invoice_row(Connection& c, qint64 company_id, const QStri
 {
     c.execute(QStringLiteral("INSERT INTO purchase_invoices(company_id, invoice_number, invoice_date, total_amount, "
                              "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"),
-              company_id, number, date, total, STAMP, STAMP);
+              company_id, number, date, total, LEDGER_ROWS_STAMP, LEDGER_ROWS_STAMP);
     return c.last_insert_id();
 }
 
 qint64 insert_daily_sale_row(Connection& c, qint64 insurance_sales, const QString& date)
 {
     c.execute(QStringLiteral("INSERT INTO daily_sales(sale_date, insurance_sales, created_at, updated_at) VALUES (?, ?, ?, ?)"),
-              date, insurance_sales, STAMP, STAMP);
+              date, insurance_sales, LEDGER_ROWS_STAMP, LEDGER_ROWS_STAMP);
     return c.last_insert_id();
 }
 
@@ -56,7 +56,7 @@ qint64 insert_invoice_payment_row(Connection& c, qint64 invoice_id, qint64 accou
 {
     c.execute(QStringLiteral("INSERT INTO invoice_payments(invoice_id, account_id, payment_method, amount, discount_amount, "
                              "payment_date, created_at, updated_at) VALUES (?, ?, 'cash', ?, ?, ?, ?, ?)"),
-              invoice_id, account_id, amount, discount, date, STAMP, STAMP);
+              invoice_id, account_id, amount, discount, date, LEDGER_ROWS_STAMP, LEDGER_ROWS_STAMP);
     return c.last_insert_id();
 }
 
@@ -65,18 +65,18 @@ qint64 insert_loan_payment_row(Connection& c, qint64 loan_id, qint64 account_id,
 {
     c.execute(QStringLiteral("INSERT INTO loan_payments(loan_id, payment_date, principal_amount, interest_amount, account_id, "
                              "created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-              loan_id, date, principal, interest, account_id, STAMP);
+              loan_id, date, principal, interest, account_id, LEDGER_ROWS_STAMP);
     return c.last_insert_id();
 }
 
 qint64 insert_expense_row(Connection& c, qint64 account_id, const QString& accounting_type, qint64 amount)
 {
     c.execute(QStringLiteral("INSERT OR IGNORE INTO expense_categories(name, created_at, updated_at) VALUES ('عمومی', ?, ?)"),
-              STAMP, STAMP);
+              LEDGER_ROWS_STAMP, LEDGER_ROWS_STAMP);
     const qint64 category = *c.scalar_int(QStringLiteral("SELECT id FROM expense_categories WHERE name = 'عمومی'"));
     c.execute(QStringLiteral("INSERT INTO expenses(category_id, account_id, amount, expense_date, accounting_type, "
                              "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-              category, account_id, amount, day("1403/02/01"), accounting_type, STAMP, STAMP);
+              category, account_id, amount, day("1403/02/01"), accounting_type, LEDGER_ROWS_STAMP, LEDGER_ROWS_STAMP);
     return c.last_insert_id();
 }
 

@@ -15,13 +15,13 @@
 class Database;
 class AccountingRepository;
 
-struct LedgerStore {
+struct FreshLedger {
     std::shared_ptr<Database> database;
     std::shared_ptr<AccountingRepository> repository;
 };
 
 // A fresh file with the ledger set up.
-LedgerStore fresh_ledger(const QString& name);
+FreshLedger fresh_ledger(const QString& name);
 
 // A Jalali date written with ASCII digits, e.g. day("1403/02/01"), in its stored form.
 QString day(const char* ascii_date);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString STAMP = QStringLiteral("2024-02-29T10:00:00");
+const QString LEGACY_FILES_STAMP = QStringLiteral("2024-02-29T10:00:00");
 
 // The older shapes: each table lacks the columns that the start-up adds to it.
 const char* const OLDER_TABLES = R"SQL(
@@ -284,13 +284,13 @@ qint64 LegacyFile::add_account(const QString& name, const QString& account_type,
         QStringLiteral("INSERT INTO accounts(name, account_type, bank_name, is_active, created_at, updated_at) "
                        "VALUES (%1, %2, %3, %4, %5, %5)")
             .arg(quoted(name), quoted(account_type), quoted(bank_name),
-                 is_active ? QStringLiteral("1") : QStringLiteral("0"), quoted(STAMP)));
+                 is_active ? QStringLiteral("1") : QStringLiteral("0"), quoted(LEGACY_FILES_STAMP)));
 }
 
 qint64 LegacyFile::add_supplier(const QString& name) const
 {
     return insert(QStringLiteral("INSERT INTO companies(name, created_at, updated_at) VALUES (%1, %2, %2)")
-                      .arg(quoted(name), quoted(STAMP)));
+                      .arg(quoted(name), quoted(LEGACY_FILES_STAMP)));
 }
 
 qint64 LegacyFile::add_purchase_invoice(qint64 company_id, const QString& invoice_number, const QString& notes,
@@ -300,20 +300,20 @@ qint64 LegacyFile::add_purchase_invoice(qint64 company_id, const QString& invoic
         QStringLiteral("INSERT INTO purchase_invoices(company_id, invoice_number, invoice_date, total_amount, "
                        "notes, status, created_at, updated_at) VALUES (%1, %2, '1403/1/5', 900, %3, %4, %5, %5)")
             .arg(company_id)
-            .arg(quoted(invoice_number), quoted(notes), quoted(status), quoted(STAMP)));
+            .arg(quoted(invoice_number), quoted(notes), quoted(status), quoted(LEGACY_FILES_STAMP)));
 }
 
 qint64 LegacyFile::add_expense(qint64 account_id, qint64 amount, const QString& expense_date) const
 {
     exec(QStringLiteral("INSERT OR IGNORE INTO expense_categories(id, name, created_at, updated_at) "
                         "VALUES (1, 'اجاره', %1, %1)")
-             .arg(quoted(STAMP)));
+             .arg(quoted(LEGACY_FILES_STAMP)));
     return insert(
         QStringLiteral("INSERT INTO expenses(category_id, account_id, amount, expense_date, created_at, updated_at) "
                        "VALUES (1, %1, %2, %3, %4, %4)")
             .arg(account_id)
             .arg(amount)
-            .arg(quoted(expense_date), quoted(STAMP)));
+            .arg(quoted(expense_date), quoted(LEGACY_FILES_STAMP)));
 }
 
 void LegacyFile::add_ledger_with_closed_period(qint64 account_id) const
@@ -323,7 +323,7 @@ void LegacyFile::add_ledger_with_closed_period(qint64 account_id) const
                                                   "transaction_date, created_at) VALUES (%1, 1500, 'opening', "
                                                   "'2024-02-29', %2)")
                                        .arg(account_id)
-                                       .arg(quoted(STAMP)));
+                                       .arg(quoted(LEGACY_FILES_STAMP)));
     const qint64 entry = insert(QStringLiteral("INSERT INTO journal_entries(entry_date, source_type, source_id) "
                                                "VALUES ('1402/12/10', 'account_transaction', %1)")
                                     .arg(movement));

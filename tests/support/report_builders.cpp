@@ -3,7 +3,7 @@
 #include "app/core/local_dates.h"
 
 namespace {
-const QString STAMP = QStringLiteral("2024-03-20T10:00:00");
+const QString REPORT_BUILDERS_STAMP = QStringLiteral("2024-03-20T10:00:00");
 }
 
 QString jdate(int year, int month, int day) { return local_key_text({year, month, day}); }
@@ -14,7 +14,7 @@ qint64 insert_sale(Connection& c, const SaleRow& r)
                              " cash_sales, pos_sales, insurance_sales, discounts, returns_amount, closing_cash,"
                              " pos_account_id, created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
               r.date, r.is_shift, r.shift_name, r.operator_name, r.opening_cash, r.cash, r.pos, r.insurance,
-              r.discounts, r.returns, r.closing_cash, r.pos_account_id, STAMP, STAMP);
+              r.discounts, r.returns, r.closing_cash, r.pos_account_id, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -32,7 +32,7 @@ qint64 insert_claim(Connection& c, qint64 sale_id, const QString& insurer, qint6
 {
     c.execute(QStringLiteral("INSERT INTO insurance_receivables(daily_sale_id, insurer_name, amount, due_date,"
                              " received_amount, created_at, updated_at) VALUES (?,?,?,?,?,?,?)"),
-              sale_id, insurer, amount, due_date, stored_received, STAMP, STAMP);
+              sale_id, insurer, amount, due_date, stored_received, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -40,7 +40,7 @@ qint64 insert_claim_receipt(Connection& c, qint64 claim_id, qint64 amount, const
 {
     c.execute(QStringLiteral("INSERT INTO insurance_receipts(receivable_id, amount, receipt_date, account_id,"
                              " created_at) VALUES (?,?,?,?,?)"),
-              claim_id, amount, date, account_id, STAMP);
+              claim_id, amount, date, account_id, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -48,13 +48,13 @@ qint64 insert_movement(Connection& c, qint64 account_id, qint64 amount, const QS
 {
     c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, transaction_date,"
                              " created_at) VALUES (?,?,?,?,?)"),
-              account_id, amount, entry_kind, date, STAMP);
+              account_id, amount, entry_kind, date, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
 qint64 insert_company(Connection& c, const QString& name)
 {
-    c.execute(QStringLiteral("INSERT INTO companies(name, created_at, updated_at) VALUES (?,?,?)"), name, STAMP, STAMP);
+    c.execute(QStringLiteral("INSERT INTO companies(name, created_at, updated_at) VALUES (?,?,?)"), name, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -63,7 +63,7 @@ qint64 insert_invoice(Connection& c, qint64 company_id, const QString& number, c
 {
     c.execute(QStringLiteral("INSERT INTO purchase_invoices(company_id, invoice_number, invoice_date, total_amount,"
                              " due_days, created_at, updated_at) VALUES (?,?,?,?,?,?,?)"),
-              company_id, number, date, total, due_days, STAMP, STAMP);
+              company_id, number, date, total, due_days, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -71,7 +71,7 @@ void insert_invoice_payment(Connection& c, qint64 invoice_id, qint64 amount, qin
 {
     c.execute(QStringLiteral("INSERT INTO invoice_payments(invoice_id, payment_method, amount, discount_amount,"
                              " payment_date, created_at, updated_at) VALUES (?, 'cash', ?, ?, ?, ?, ?)"),
-              invoice_id, amount, discount, date, STAMP, STAMP);
+              invoice_id, amount, discount, date, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
 }
 
 qint64 insert_legacy_check(Connection& c, qint64 invoice_id, qint64 account_id, const CheckRow& r)
@@ -79,8 +79,8 @@ qint64 insert_legacy_check(Connection& c, qint64 invoice_id, qint64 account_id, 
     c.execute(QStringLiteral("INSERT INTO invoice_checks(invoice_id, account_id, check_number, bank_name, amount,"
                              " due_date, status, clearance_date, return_date, created_at, updated_at)"
                              " VALUES (?, ?, ?, 'ملت', ?, ?, ?, ?, ?, ?, ?)"),
-              invoice_id, account_id, r.number, r.amount, r.due_date, r.status, r.clearance_date, r.return_date, STAMP,
-              STAMP);
+              invoice_id, account_id, r.number, r.amount, r.due_date, r.status, r.clearance_date, r.return_date, REPORT_BUILDERS_STAMP,
+              REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -89,11 +89,11 @@ qint64 insert_planned_check(Connection& c, qint64 company_id, qint64 account_id,
 {
     c.execute(QStringLiteral("INSERT INTO check_plans(company_id, account_id, bank_name, created_at, updated_at)"
                              " VALUES (?, ?, 'ملت', ?, ?)"),
-              company_id, account_id, STAMP, STAMP);
+              company_id, account_id, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     const qint64 plan_id = c.last_insert_id();
     c.execute(QStringLiteral("INSERT INTO planned_checks(plan_id, check_number, amount, due_date, status,"
                              " clearance_date, return_date, created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?)"),
-              plan_id, r.number, r.amount, r.due_date, r.status, r.clearance_date, r.return_date, STAMP, STAMP);
+              plan_id, r.number, r.amount, r.due_date, r.status, r.clearance_date, r.return_date, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     const qint64 check_id = c.last_insert_id();
     for (const auto& [invoice_id, amount] : allocations)
         c.execute(QStringLiteral("INSERT INTO planned_check_allocations(check_id, invoice_id, amount) VALUES (?,?,?)"),
@@ -106,7 +106,7 @@ qint64 insert_loan(Connection& c, const QString& lender, const QString& received
 {
     c.execute(QStringLiteral("INSERT INTO loans(lender, received_date, principal_amount, interest_amount,"
                              " destination_account_id, created_at, updated_at) VALUES (?,?,?,?,?,?,?)"),
-              lender, received_date, principal, interest, account_id, STAMP, STAMP);
+              lender, received_date, principal, interest, account_id, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -124,7 +124,7 @@ qint64 insert_loan_payment(Connection& c, qint64 loan_id, std::optional<qint64> 
 {
     c.execute(QStringLiteral("INSERT INTO loan_payments(loan_id, installment_id, payment_date, principal_amount,"
                              " interest_amount, account_id, created_at) VALUES (?,?,?,?,?,?,?)"),
-              loan_id, installment_id, date, principal, interest, account_id, STAMP);
+              loan_id, installment_id, date, principal, interest, account_id, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -134,7 +134,7 @@ qint64 category_id(Connection& c, const QString& name)
     if (std::optional<qint64> id = c.scalar_int(QStringLiteral("SELECT id FROM expense_categories WHERE name = ?"), name))
         return *id;
     c.execute(QStringLiteral("INSERT INTO expense_categories(name, created_at, updated_at) VALUES (?,?,?)"), name,
-              STAMP, STAMP);
+              REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 }  // namespace
@@ -143,8 +143,8 @@ qint64 insert_expense(Connection& c, qint64 account_id, const ExpenseRow& r)
 {
     c.execute(QStringLiteral("INSERT INTO expenses(category_id, account_id, amount, expense_date, attachment_path,"
                              " accounting_type, status, created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?)"),
-              category_id(c, r.category), account_id, r.amount, r.date, r.attachment_path, r.type, r.status, STAMP,
-              STAMP);
+              category_id(c, r.category), account_id, r.amount, r.date, r.attachment_path, r.type, r.status, REPORT_BUILDERS_STAMP,
+              REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -153,7 +153,7 @@ qint64 insert_transfer(Connection& c, qint64 source_id, qint64 destination_id, q
 {
     c.execute(QStringLiteral("INSERT INTO account_transfers(source_account_id, destination_account_id, amount,"
                              " fee_amount, transfer_date, status, created_at, updated_at) VALUES (?,?,1000000,?,?,?,?,?)"),
-              source_id, destination_id, fee, date, status, STAMP, STAMP);
+              source_id, destination_id, fee, date, status, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -162,7 +162,7 @@ qint64 insert_recurring(Connection& c, qint64 account_id, const QString& categor
 {
     c.execute(QStringLiteral("INSERT INTO recurring_expenses(category_id, account_id, amount, frequency, next_due_date,"
                              " is_active, created_at, updated_at) VALUES (?, ?, ?, 'monthly', ?, ?, ?, ?)"),
-              category_id(c, category), account_id, amount, next_due_date, active, STAMP, STAMP);
+              category_id(c, category), account_id, amount, next_due_date, active, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }
 
@@ -171,6 +171,6 @@ qint64 insert_withdrawal(Connection& c, qint64 account_id, const QString& owner,
 {
     c.execute(QStringLiteral("INSERT INTO owner_withdrawals(owner_name, account_id, amount, withdrawal_date, status,"
                              " created_at, updated_at) VALUES (?,?,?,?,?,?,?)"),
-              owner, account_id, amount, date, status, STAMP, STAMP);
+              owner, account_id, amount, date, status, REPORT_BUILDERS_STAMP, REPORT_BUILDERS_STAMP);
     return c.last_insert_id();
 }

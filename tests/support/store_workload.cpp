@@ -17,7 +17,7 @@
 
 WorkloadBooks prepare_workload_books(const QString& name)
 {
-    const LedgerStore store = fresh_ledger(name);
+    const FreshLedger store = fresh_ledger(name);
     const Database& db = *store.database;
     WorkloadBooks books{.path = db.path(), .cash_opening = 1000000000000LL};
     books.cash_id = db.accounts().create_account(cash_account(QStringLiteral("صندوق"), books.cash_opening));

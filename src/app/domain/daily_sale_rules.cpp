@@ -11,7 +11,7 @@ const QString NEGATIVE_AMOUNT_MESSAGE = QStringLiteral("مبالغ فروش نم
 namespace {
 
 const QString SHIFT_NAME_REQUIRED = QStringLiteral("نام شیفت را وارد کنید.");
-const QString INSURER_REQUIRED = QStringLiteral("نام بیمه برای فروش بیمهای الزامی است.");
+const QString DAILY_SALE_INSURER_REQUIRED = QStringLiteral("نام بیمه برای فروش بیمهای الزامی است.");
 const QString OLD_POS_NOTE = QStringLiteral("ثبت قدیمی؛ حساب را مشخص کنید");
 const QString OLD_INSURANCE_NOTE = QStringLiteral("ثبت قدیمی؛ سررسید را بررسی کنید");
 const QString INSURER_SEPARATOR = QStringLiteral("، ");
@@ -101,7 +101,7 @@ void check_shift_name(const DailySaleValues& v)
 
 void check_insurance_name(const DailySaleValues& v)
 {
-    if (v.insurance_sales != 0 && v.insurance_name.trimmed().isEmpty()) throw UserError(INSURER_REQUIRED);
+    if (v.insurance_sales != 0 && v.insurance_name.trimmed().isEmpty()) throw UserError(DAILY_SALE_INSURER_REQUIRED);
 }
 
 void check_daily_sale_values(const DailySaleValues& v)

@@ -26,7 +26,7 @@ const QString CHECK_PAGE_SIZE_REFUSED_MESSAGE = QStringLiteral("اندازه ب�
 
 namespace {
 const QString PRINT_TITLE = QStringLiteral("چاپ روی چک");
-enum Column { kX, kY, kWidth, kFont };
+enum PlacementColumn { kX, kY, kWidth, kFont };
 
 QDoubleSpinBox* number_box(double low, double high, const QString& suffix, QWidget* parent)
 {

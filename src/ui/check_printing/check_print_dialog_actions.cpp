@@ -27,7 +27,7 @@
 namespace {
 const QString IMAGE_TITLE = QStringLiteral("تصویر چک");
 const QString REMOVE_TITLE = QStringLiteral("حذف تصویر");
-const QString PRINT_TITLE = QStringLiteral("چاپ روی چک");
+const QString ACTIONS_PRINT_TITLE = QStringLiteral("چاپ روی چک");
 
 void repolish(QWidget* widget)
 {
@@ -78,7 +78,7 @@ void CheckPrintDialog::rebuild_gallery()
 
 bool CheckPrintDialog::persist_template()
 {
-    return run_guarded(this, PRINT_TITLE, [this] { m_service->save_template(m_check.account_id, m_template); });
+    return run_guarded(this, ACTIONS_PRINT_TITLE, [this] { m_service->save_template(m_check.account_id, m_template); });
 }
 
 void CheckPrintDialog::choose_image()
@@ -155,7 +155,7 @@ std::unique_ptr<QPrinter> CheckPrintDialog::make_printer()
     const QPageSize leaf(QSizeF(m_template.width_mm, m_template.height_mm), QPageSize::Millimeter,
                          QStringLiteral("Check"), QPageSize::ExactMatch);
     if (!printer->setPageSize(leaf)) {
-        ui_seams().warning(this, PRINT_TITLE, CHECK_PAGE_SIZE_REFUSED_MESSAGE);
+        ui_seams().warning(this, ACTIONS_PRINT_TITLE, CHECK_PAGE_SIZE_REFUSED_MESSAGE);
         return nullptr;
     }
     printer->setFullPage(true);
@@ -195,7 +195,7 @@ bool CheckPrintDialog::render_to_printer(QPrinter* printer)
     update_preview();
     QPainter painter;
     if (!printer || !painter.begin(printer)) {
-        ui_seams().warning(this, PRINT_TITLE, CHECK_PRINT_NOT_STARTED_MESSAGE);
+        ui_seams().warning(this, ACTIONS_PRINT_TITLE, CHECK_PRINT_NOT_STARTED_MESSAGE);
         return false;
     }
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());

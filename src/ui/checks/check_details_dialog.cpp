@@ -22,8 +22,6 @@
 #include <array>
 
 namespace {
-QString or_dash(const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("—") : text; }
-
 QTableWidget* detail_table(const QStringList& headers, QWidget* parent)
 {
     auto* table = new QTableWidget(parent);

@@ -36,7 +36,7 @@
 #include <numeric>
 
 namespace {
-const QString kTitle = QStringLiteral("ثبت برنامه پرداخت چکی");
+const QString kPlanTitle = QStringLiteral("ثبت برنامه پرداخت چکی");
 const QString kSaveTitle = QStringLiteral("ثبت برنامه چکی");
 const QString kPending = QStringLiteral("در انتظار تحویل");
 const QString kUnlocked = QStringLiteral("باز");
@@ -60,7 +60,7 @@ CheckPlanDialog::CheckPlanDialog(AppContainer& container, std::optional<qint64> 
       m_invoice_service(container.invoice_service)
 {
     setObjectName(QStringLiteral("checkPlanDialog"));
-    setWindowTitle(kTitle);
+    setWindowTitle(kPlanTitle);
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
     setMinimumSize(1080, 700);
@@ -70,7 +70,7 @@ CheckPlanDialog::CheckPlanDialog(AppContainer& container, std::optional<qint64> 
     layout->setSpacing(12);
     auto* head = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(make_label(kTitle, "dialogTitle", this));
+    titles->addWidget(make_label(kPlanTitle, "dialogTitle", this));
     titles->addWidget(make_label(
         QStringLiteral("یک یا چند فاکتور از یک شرکت را انتخاب کنید و مبلغ را بین چکها تقسیم کنید."), "dialogHint", this));
     head->addLayout(titles, 1);

@@ -32,7 +32,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString PAGE_TITLE = QStringLiteral("پشتیبانگیری ابری");
+const QString BACKUP_PAGE_TITLE = QStringLiteral("پشتیبانگیری ابری");
 const QString JOB_TITLE = QStringLiteral("پشتیبانگیری");
 const QString PASSWORD_TITLE = QStringLiteral("رمز بازیابی نسخه پشتیبان");
 const QString WRONG_PASSWORD = QStringLiteral("رمز بازیابی واردشده صحیح نیست.");
@@ -62,7 +62,7 @@ std::optional<QString> hidden_input(QWidget* parent, const QString& title, const
 
 qint64 entry_id(const QJsonObject& entry) { return entry.value(QStringLiteral("id")).toVariant().toLongLong(); }
 
-QTableWidgetItem* cell(const QString& text)
+QTableWidgetItem* backup_cell(const QString& text)
 {
     QTableWidgetItem* item = centred_item(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -156,7 +156,7 @@ void BackupPage::build_header()
 {
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(make_label(PAGE_TITLE, "pageHeading", this));
+    titles->addWidget(make_label(BACKUP_PAGE_TITLE, "pageHeading", this));
     titles->addWidget(
         make_label(QStringLiteral("نسخه رمزگذاریشده از همه داروخانهها، اطلاعات مالی و فایلهای پیوست"), "pageSubtitle", this));
     header->addLayout(titles);
@@ -437,7 +437,7 @@ void BackupPage::download_completed(const QString& part_path)
     }
     if (worker_running()) {
         m_status->setText(BUSY_DOWNLOAD);
-        ui_seams().warning(this, PAGE_TITLE, BUSY_DOWNLOAD + u'\n' + done.target);
+        ui_seams().warning(this, BACKUP_PAGE_TITLE, BUSY_DOWNLOAD + u'\n' + done.target);
         return;
     }
     m_status->setText(QStringLiteral("در حال بررسی و بازیابی اطلاعات…"));
@@ -471,7 +471,7 @@ void BackupPage::api_failed(const QString& operation, const QString& message)
     set_transferring(m_upload_running || !m_downloads.empty());
     enable_create_by_settings();
     m_status->setText(message);
-    ui_seams().warning(this, PAGE_TITLE, message);
+    ui_seams().warning(this, BACKUP_PAGE_TITLE, message);
 }
 
 // The client deletes the file of a download it failed; the ones still being
@@ -541,11 +541,11 @@ void BackupPage::render_table()
     for (int row = 0; row < m_backups.size(); ++row) {
         const QJsonObject entry = m_backups.at(row).toObject();
         const QVariant count = entry.value(QStringLiteral("pharmacy_count")).toVariant();
-        m_table->setItem(row, 0, cell(backup_created_text(entry.value(QStringLiteral("created_at")).toString())));
-        m_table->setItem(row, 1, cell(fa(count.isNull() ? qint64(1) : count.toLongLong())));
-        m_table->setItem(row, 2, cell(human_size(entry.value(QStringLiteral("encrypted_size")).toDouble(0))));
-        m_table->setItem(row, 3, cell(to_persian_digits(entry.value(QStringLiteral("app_version")).toString(QStringLiteral("—")))));
-        m_table->setItem(row, 4, cell(QStringLiteral("سالم و رمزگذاریشده")));
+        m_table->setItem(row, 0, backup_cell(backup_created_text(entry.value(QStringLiteral("created_at")).toString())));
+        m_table->setItem(row, 1, backup_cell(fa(count.isNull() ? qint64(1) : count.toLongLong())));
+        m_table->setItem(row, 2, backup_cell(human_size(entry.value(QStringLiteral("encrypted_size")).toDouble(0))));
+        m_table->setItem(row, 3, backup_cell(to_persian_digits(entry.value(QStringLiteral("app_version")).toString(QStringLiteral("—")))));
+        m_table->setItem(row, 4, backup_cell(QStringLiteral("سالم و رمزگذاریشده")));
         auto* actions = new QWidget(m_table);
         auto* buttons = new QHBoxLayout(actions);
         buttons->setContentsMargins(4, 2, 4, 2);
@@ -562,7 +562,7 @@ void BackupPage::render_table()
         m_table->setCellWidget(row, 5, actions);
         actions->ensurePolished();
     }
-    // The sheet pads every cell: the buttons get their whole width plus that padding.
+    // The sheet pads every backup_cell: the buttons get their whole width plus that padding.
     QHeaderView* header = m_table->horizontalHeader();
     int width = header->sectionSizeHint(5);
     for (int row = 0; row < m_table->rowCount(); ++row)

@@ -60,7 +60,7 @@ std::vector<SupportChoice> choices_of(const QJsonValue& value)
 
 qint64 id_of(const QJsonValue& value) { return value.isDouble() ? qint64(value.toDouble()) : 0; }
 
-QLabel* plain_label(const QString& text, const char* name, QWidget* parent)
+QLabel* support_label(const QString& text, const char* name, QWidget* parent)
 {
     QLabel* label = make_label(text, name, parent, true);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -487,7 +487,7 @@ void SupportPage::add_message_card(const QString& sender, const QString& body, c
     head->addStretch(1);
     head->addWidget(make_label(format_support_date(created_at), "supportMessageDate", card));
     column->addLayout(head);
-    QLabel* text = plain_label(body, "supportMessageBody", card);
+    QLabel* text = support_label(body, "supportMessageBody", card);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(text);
     for (const QJsonValue& a : attachments) {

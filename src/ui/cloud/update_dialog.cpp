@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString TITLE = QStringLiteral("بهروزرسانی نرمافزار");
+const QString UPDATE_TITLE = QStringLiteral("بهروزرسانی نرمافزار");
 const QString NO_FILE = QStringLiteral("امکان ساخت فایل در پوشه دانلود وجود ندارد.");
 const QString BAD_SIZE = QStringLiteral("حجم فایل دانلودشده صحیح نیست.");
 const QString BAD_DIGEST = QStringLiteral("امضای فایل دانلودشده معتبر نیست.");
@@ -96,7 +96,7 @@ QString installer_size_text(qint64 bytes)
 UpdateDialog::UpdateDialog(ReleaseInfo release, CloudContext cloud, QWidget* parent)
     : QDialog(parent), m_release(std::move(release)), m_cloud(std::move(cloud)), m_manager(new QNetworkAccessManager(this))
 {
-    setWindowTitle(TITLE);
+    setWindowTitle(UPDATE_TITLE);
     setObjectName(QStringLiteral("updateDialog"));
     setMinimumSize(620, 470);
     setLayoutDirection(Qt::RightToLeft);

@@ -22,21 +22,16 @@
 #include <stdexcept>
 
 namespace {
-const QString INCOMPLETE_TITLE = QStringLiteral("اطلاعات ناقص");
+const QString EXPENSE_INCOMPLETE_TITLE = QStringLiteral("اطلاعات ناقص");
 const QString PICK_CATEGORY_AND_ACCOUNT = QStringLiteral("دستهبندی و حساب پرداخت را انتخاب کنید.");
 const QString ENTER_AMOUNT = QStringLiteral("مبلغ هزینه را وارد کنید.");
-const QString ENTER_DETAILS = QStringLiteral("اطلاعات تکمیلی نوع گردش را وارد کنید.");
-const QString INACTIVE_SUFFIX = QStringLiteral(" (غیرفعال)");
+const QString EXPENSE_ENTER_DETAILS = QStringLiteral("اطلاعات تکمیلی نوع گردش را وارد کنید.");
+const QString EXPENSE_INACTIVE_SUFFIX = QStringLiteral(" (غیرفعال)");
 const QString NO_ATTACHMENT = QStringLiteral("بدون پیوست");
 
 QString file_name_of(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
-bool pays_expenses(const Account& a)
-{
-    return a.is_active && (a.account_type == QStringLiteral("bank") || a.account_type == QStringLiteral("cash"));
-}
-
-qint64 amount_of(const QLineEdit* field)
+qint64 amount_or_zero(const QLineEdit* field)
 {
     try {
         return parse_number(field->text());
@@ -79,13 +74,13 @@ void ExpenseDialog::build(const std::vector<Account>& accounts, const std::vecto
     for (const ExpenseCategory& c : categories) {
         const bool own = m_expense && c.id == m_expense->category_id;
         if (!c.is_active && !own) continue;
-        m_category->addItem(c.is_active ? c.name : c.name + INACTIVE_SUFFIX, c.id);
+        m_category->addItem(c.is_active ? c.name : c.name + EXPENSE_INACTIVE_SUFFIX, c.id);
     }
     m_account = new ModernComboBox(this);
     for (const Account& a : accounts) {
         const bool own = m_expense && a.id == m_expense->account_id;
         if (!pays_expenses(a) && !own) continue;
-        m_account->addItem(a.name + (a.is_active ? QString() : INACTIVE_SUFFIX) + QStringLiteral(" — مانده ") +
+        m_account->addItem(a.name + (a.is_active ? QString() : EXPENSE_INACTIVE_SUFFIX) + QStringLiteral(" — مانده ") +
                                money(a.balance) + QStringLiteral(" ریال"),
                            a.id);
     }
@@ -195,7 +190,7 @@ ExpenseValues ExpenseDialog::values()
         (m_category->currentIndex() < 0 ? m_category : m_account)->setFocus();
         throw UserError(PICK_CATEGORY_AND_ACCOUNT);
     }
-    const qint64 amount = amount_of(m_amount);
+    const qint64 amount = amount_or_zero(m_amount);
     if (amount <= 0) {
         m_amount->setFocus();
         throw UserError(ENTER_AMOUNT);
@@ -204,7 +199,7 @@ ExpenseValues ExpenseDialog::values()
     const QString details = m_details->text().trimmed();
     if (type != QStringLiteral("operating") && details.isEmpty()) {
         m_details->setFocus();
-        throw UserError(ENTER_DETAILS);
+        throw UserError(EXPENSE_ENTER_DETAILS);
     }
     ExpenseValues values{.category_id = m_category->currentData().toLongLong(),
                          .account_id = m_account->currentData().toLongLong(),
@@ -227,7 +222,7 @@ const ExpenseValues& ExpenseDialog::values_or_raise() const
 
 void ExpenseDialog::accept()
 {
-    if (!run_guarded(this, INCOMPLETE_TITLE, [this] { m_values = values(); })) return;
+    if (!run_guarded(this, EXPENSE_INCOMPLETE_TITLE, [this] { m_values = values(); })) return;
     if (m_save && !m_save(*m_values)) return;
     QDialog::accept();
 }

@@ -11,6 +11,7 @@
 class QComboBox;
 class QPushButton;
 class QWidget;
+struct Account;
 
 // A single-line text question; none when it is cancelled.
 using TextPrompt = std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
@@ -24,4 +25,5 @@ void fill_accounting_types(QComboBox* combo, const QString& own_type = QString()
 QString accounting_details_hint(const QString& type);
 // A type's label, "—" for a key without one.
 QString accounting_type_text(const QString& type);
-
+// An active bank or cash account, the kinds an expense is paid from.
+bool pays_expenses(const Account& a);

@@ -29,19 +29,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString PAGE_TITLE = QStringLiteral("هزینهها و سایر پرداختها");
+const QString EXPENSES_PAGE_TITLE = QStringLiteral("هزینهها و سایر پرداختها");
 const QString RECURRING_TEXT = QStringLiteral("↻  هزینههای تکرارشونده");
 const QString ATTACHMENT_TITLE = QStringLiteral("پیوست");
 const QString ATTACHMENT_MISSING = QStringLiteral("فایل پیوست پیدا نشد.");
 const QString ATTACHMENT_NOT_OPENED = QStringLiteral("این فایل پیوست با برنامه پیشفرض سیستم باز نشد.");
 const QStringList PREVIEW_EXTENSIONS = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png"),
                                         QStringLiteral("jpeg"), QStringLiteral("webp")};
-enum Column { kActions, kStatus, kType, kDate, kCategory, kDescription, kAccount, kAmount };
-
-bool pays_expenses(const Account& a)
-{
-    return a.is_active && (a.account_type == QStringLiteral("bank") || a.account_type == QStringLiteral("cash"));
-}
+enum ExpenseColumn { kActions, kStatus, kType, kDate, kCategory, kDescription, kAccount, kAmount };
 
 QString period_title(const QString& period)
 {
@@ -84,7 +79,7 @@ void ExpensesPage::build()
     header->addWidget(m_report_button);
     header->addStretch(1);
     auto* titles = new QVBoxLayout;
-    titles->addWidget(make_label(PAGE_TITLE, "pageHeading", this));
+    titles->addWidget(make_label(EXPENSES_PAGE_TITLE, "pageHeading", this));
     titles->addWidget(make_label(QStringLiteral("هزینه عملیاتی، خرید دارایی، مالیات و جریمه؛ برداشت و وام از بخش "
                                                 "تخصصی خود ثبت میشوند"),
                                  "pageSubtitle", this));
@@ -166,7 +161,7 @@ void ExpensesPage::fill_category_filter()
     const QSignalBlocker block(m_category_filter);
     m_category_filter->clear();
     m_category_filter->addItem(QStringLiteral("همه دستهبندیها"), QVariant());
-    run_guarded(this, PAGE_TITLE, [this] {
+    run_guarded(this, EXPENSES_PAGE_TITLE, [this] {
         for (const ExpenseCategory& c : m_service->categories(false)) m_category_filter->addItem(c.name, c.id);
     });
     const int again = chosen ? m_category_filter->findData(*chosen) : -1;
@@ -190,7 +185,7 @@ std::pair<QString, QString> ExpensesPage::period_range() const
 std::vector<Account> ExpensesPage::accounts()
 {
     std::vector<Account> rows;
-    run_guarded(this, PAGE_TITLE, [&] { rows = m_accounts->list(); });
+    run_guarded(this, EXPENSES_PAGE_TITLE, [&] { rows = m_accounts->list(); });
     return rows;
 }
 
@@ -208,7 +203,7 @@ ExpenseFilter ExpensesPage::current_filter() const
 
 void ExpensesPage::refresh()
 {
-    run_guarded(this, PAGE_TITLE, [this] {
+    run_guarded(this, EXPENSES_PAGE_TITLE, [this] {
         read_page();
         update_recurring_button();
     });
@@ -216,7 +211,7 @@ void ExpensesPage::refresh()
 
 void ExpensesPage::turn_page()
 {
-    run_guarded(this, PAGE_TITLE, [this] { read_page(); });
+    run_guarded(this, EXPENSES_PAGE_TITLE, [this] { read_page(); });
 }
 
 void ExpensesPage::read_page()

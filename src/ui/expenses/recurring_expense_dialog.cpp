@@ -24,15 +24,10 @@
 #include <stdexcept>
 
 namespace {
-const QString INCOMPLETE_TITLE = QStringLiteral("اطلاعات ناقص");
+const QString RECURRING_EXPENSE_INCOMPLETE_TITLE = QStringLiteral("اطلاعات ناقص");
 const QString FILL_THE_FORM = QStringLiteral("دستهبندی، حساب، مبلغ و شرح را تکمیل کنید.");
-const QString ENTER_DETAILS = QStringLiteral("اطلاعات تکمیلی نوع گردش را وارد کنید.");
-const QString INACTIVE_SUFFIX = QStringLiteral(" (غیرفعال)");
-
-bool pays_expenses(const Account& a)
-{
-    return a.is_active && (a.account_type == QStringLiteral("bank") || a.account_type == QStringLiteral("cash"));
-}
+const QString RECURRING_EXPENSE_ENTER_DETAILS = QStringLiteral("اطلاعات تکمیلی نوع گردش را وارد کنید.");
+const QString RECURRING_EXPENSE_INACTIVE_SUFFIX = QStringLiteral(" (غیرفعال)");
 
 void select_or_first(QComboBox* combo, const QVariant& value)
 {
@@ -68,13 +63,13 @@ void RecurringExpenseDialog::build(const std::vector<Account>& accounts, const s
     for (const ExpenseCategory& c : categories) {
         const bool own = m_expense && c.id == m_expense->category_id;
         if (!c.is_active && !own) continue;
-        m_category->addItem(c.is_active ? c.name : c.name + INACTIVE_SUFFIX, c.id);
+        m_category->addItem(c.is_active ? c.name : c.name + RECURRING_EXPENSE_INACTIVE_SUFFIX, c.id);
     }
     m_account = new ModernComboBox(this);
     for (const Account& a : accounts) {
         const bool own = m_expense && a.id == m_expense->account_id;
         if (!pays_expenses(a) && !own) continue;
-        m_account->addItem(a.is_active ? a.name : a.name + INACTIVE_SUFFIX, a.id);
+        m_account->addItem(a.is_active ? a.name : a.name + RECURRING_EXPENSE_INACTIVE_SUFFIX, a.id);
     }
     m_amount = new QLineEdit(this);
     m_amount->setPlaceholderText(QStringLiteral("مبلغ ریال"));
@@ -170,7 +165,7 @@ RecurringExpenseValues RecurringExpenseDialog::values()
     const QString details = m_details->text().trimmed();
     if (type != QStringLiteral("operating") && details.isEmpty()) {
         m_details->setFocus();
-        throw UserError(ENTER_DETAILS);
+        throw UserError(RECURRING_EXPENSE_ENTER_DETAILS);
     }
     return RecurringExpenseValues{.category_id = m_category->currentData().toLongLong(),
                                   .account_id = m_account->currentData().toLongLong(),
@@ -186,7 +181,7 @@ RecurringExpenseValues RecurringExpenseDialog::values()
 
 void RecurringExpenseDialog::accept()
 {
-    if (!run_guarded(this, INCOMPLETE_TITLE, [this] { m_values = values(); })) return;
+    if (!run_guarded(this, RECURRING_EXPENSE_INCOMPLETE_TITLE, [this] { m_values = values(); })) return;
     if (m_save && !m_save(*m_values)) return;
     QDialog::accept();
 }

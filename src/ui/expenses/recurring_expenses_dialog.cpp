@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString TITLE = QStringLiteral("هزینههای تکرارشونده");
+const QString RECURRING_EXPENSES_TITLE = QStringLiteral("هزینههای تکرارشونده");
 const QString ADD_TITLE = QStringLiteral("هزینه تکرارشونده");
 const QString EDIT_TITLE = QStringLiteral("ویرایش هزینه تکرارشونده");
 const QString CONFIRM_TITLE = QStringLiteral("ثبت هزینه");
@@ -34,7 +34,7 @@ RecurringExpensesDialog::RecurringExpensesDialog(std::shared_ptr<ExpenseService>
 {
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
-    setWindowTitle(TITLE);
+    setWindowTitle(RECURRING_EXPENSES_TITLE);
     setMinimumSize(960, 560);
     resize(1200, 600);
     auto* layout = new QVBoxLayout(this);
@@ -63,7 +63,7 @@ RecurringExpensesDialog::RecurringExpensesDialog(std::shared_ptr<ExpenseService>
 
 void RecurringExpensesDialog::refresh()
 {
-    run_guarded(this, TITLE, [this] {
+    run_guarded(this, RECURRING_EXPENSES_TITLE, [this] {
         m_rows = m_service->recurring();
         const LocalDateKey today = today_local_key();
         const bool manage = m_service->can_manage();
@@ -144,7 +144,7 @@ void RecurringExpensesDialog::toggle(int row)
 {
     if (row < 0 || row >= int(m_rows.size())) return;
     const RecurringExpense t = m_rows[std::size_t(row)];
-    run_guarded(this, TITLE, [&] { m_service->set_recurring_active(t.id, !t.is_active); });
+    run_guarded(this, RECURRING_EXPENSES_TITLE, [&] { m_service->set_recurring_active(t.id, !t.is_active); });
     refresh();
 }
 

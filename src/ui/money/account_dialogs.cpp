@@ -37,13 +37,6 @@ QString account_kind_label(const QString& kind)
 
 namespace {
 
-QLineEdit* line(const QString& placeholder, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setPlaceholderText(placeholder);
-    return edit;
-}
-
 QHBoxLayout* dialog_buttons(QDialog* dialog, const QString& save_text)
 {
     auto* row = new QHBoxLayout;
@@ -78,17 +71,17 @@ AccountDialog::AccountDialog(std::optional<Account> account, const std::vector<A
     layout->addWidget(make_label(QStringLiteral("حساب و صندوق دارای موجودی هستند؛ کارتخوان به یک حساب بانکی متصل میشود."),
                                  "dialogHint", this, true));
 
-    m_name = line(QStringLiteral("مثلاً صندوق اصلی داروخانه"), this);
+    m_name = make_text_field(QStringLiteral("مثلاً صندوق اصلی داروخانه"), this);
     m_kind = new ModernComboBox(this);
     m_kind->addItem(ACCOUNT_KIND_CASH_LABEL, QStringLiteral("cash"));
     m_kind->addItem(ACCOUNT_KIND_BANK_LABEL, QStringLiteral("bank"));
     m_kind->addItem(ACCOUNT_KIND_POS_LABEL, QStringLiteral("pos"));
-    m_bank_name = line(QStringLiteral("نام بانک"), this);
-    m_account_number = line(QStringLiteral("شماره حساب یا شبا"), this);
-    m_card_number = line(QStringLiteral("شماره کارت"), this);
-    m_opening = line(QStringLiteral("۰ ریال"), this);
+    m_bank_name = make_text_field(QStringLiteral("نام بانک"), this);
+    m_account_number = make_text_field(QStringLiteral("شماره حساب یا شبا"), this);
+    m_card_number = make_text_field(QStringLiteral("شماره کارت"), this);
+    m_opening = make_text_field(QStringLiteral("۰ ریال"), this);
     enable_money_input(m_opening);
-    m_terminal = line(QStringLiteral("شماره پایانه کارتخوان"), this);
+    m_terminal = make_text_field(QStringLiteral("شماره پایانه کارتخوان"), this);
     m_linked = new ModernComboBox(this);
     m_linked->addItem(QStringLiteral("انتخاب حساب بانکی مقصد"));
     QStringList names;
@@ -243,13 +236,13 @@ AccountTransferDialog::AccountTransferDialog(const std::vector<Account>& account
         m_destination->addItem(text, QVariant::fromValue<qint64>(a.id));
     }
     if (m_destination->count() >= 2) m_destination->setCurrentIndex(1);
-    m_amount = line(QStringLiteral("مبلغی که به حساب مقصد میرسد"), this);
-    m_fee = line(QStringLiteral("کارمزد بانکی؛ اختیاری"), this);
+    m_amount = make_text_field(QStringLiteral("مبلغی که به حساب مقصد میرسد"), this);
+    m_fee = make_text_field(QStringLiteral("کارمزد بانکی؛ اختیاری"), this);
     enable_money_input({m_amount, m_fee});
     m_fee->setText(QStringLiteral("۰"));
     m_date = date_field(local_today(), this);
-    m_tracking = line(QStringLiteral("شماره پیگیری یا شماره فیش"), this);
-    m_notes = line(QStringLiteral("توضیحات اختیاری"), this);
+    m_tracking = make_text_field(QStringLiteral("شماره پیگیری یا شماره فیش"), this);
+    m_notes = make_text_field(QStringLiteral("توضیحات اختیاری"), this);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(14);

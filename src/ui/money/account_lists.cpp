@@ -77,8 +77,6 @@ void add_close_button(QDialog* dialog, QVBoxLayout* layout, QWidget* before = nu
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
-QString or_dash(const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("—") : text; }
-
 QString signed_money(qint64 amount)
 {
     return (amount >= 0 ? QStringLiteral("+") : QStringLiteral("−")) + rials(amount >= 0 ? amount : -amount);

@@ -31,13 +31,6 @@ namespace {
 const QString LOAN_TITLE = QStringLiteral("ثبت وام");
 const QString PAY_TITLE = QStringLiteral("پرداخت قسط");
 
-QLineEdit* line(const QString& placeholder, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setPlaceholderText(placeholder);
-    return edit;
-}
-
 QVBoxLayout* loan_field(const QString& title, QWidget* editor) { return field(title, editor, 6); }
 
 QHBoxLayout* form_buttons(QDialog* dialog, const QString& save_text)
@@ -97,18 +90,18 @@ LoanDialog::LoanDialog(const std::vector<Account>& accounts, const QStringList& 
     layout->addWidget(make_label(QStringLiteral("ثبت وام یا تسهیلات جدید"), "dialogTitle", this));
     layout->addWidget(make_label(QStringLiteral("اصل وام به موجودی حساب مقصد اضافه میشود؛ سود و کارمزد درآمد محسوب نمیشود."),
                                  "dialogHint", this, true));
-    m_lender = line(QStringLiteral("مثلاً بانک ملت یا نام شخص"), this);
+    m_lender = make_text_field(QStringLiteral("مثلاً بانک ملت یا نام شخص"), this);
     enable_name_autocomplete(m_lender, lender_names);
-    m_contract = line(QStringLiteral("شماره قرارداد یا پرونده"), this);
+    m_contract = make_text_field(QStringLiteral("شماره قرارداد یا پرونده"), this);
     m_received = date_field(local_today(), this);
     m_account = new ModernComboBox(this);
     fill_loan_accounts(m_account, accounts, QStringLiteral("حساب مقصد را انتخاب کنید"));
-    m_principal = line(QStringLiteral("مبلغ اصل وام به ریال"), this);
-    m_interest = line(QStringLiteral("مجموع سود و کارمزد"), this);
+    m_principal = make_text_field(QStringLiteral("مبلغ اصل وام به ریال"), this);
+    m_interest = make_text_field(QStringLiteral("مجموع سود و کارمزد"), this);
     enable_money_input({m_principal, m_interest});
-    m_count = line(QStringLiteral("مثلاً ۲۴"), this);
+    m_count = make_text_field(QStringLiteral("مثلاً ۲۴"), this);
     m_first_due = date_field(local_today(), this);
-    m_collateral = line(QStringLiteral("وثیقه، ضامن یا چک ضمانت"), this);
+    m_collateral = make_text_field(QStringLiteral("وثیقه، ضامن یا چک ضمانت"), this);
     m_notes = new QPlainTextEdit(this);
     m_notes->setPlaceholderText(QStringLiteral("توضیحات تکمیلی و شرایط وام"));
     m_notes->setFixedHeight(82);

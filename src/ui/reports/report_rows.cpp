@@ -6,7 +6,7 @@
 
 namespace {
 
-qint64 status_rank(const QString& status)
+qint64 report_status_rank(const QString& status)
 {
     if (status == QLatin1String("waiting")) return 1;
     if (status == QLatin1String("delivered")) return 2;
@@ -90,7 +90,7 @@ std::vector<ReportRow> check_rows(const CheckReport& report)
                          {c.bank_name, c.bank_name},
                          {c.due_date, date_value(memo, c.due_date)},
                          {money(c.amount), c.amount},
-                         {row.status_label, status_rank(c.status)},
+                         {row.status_label, report_status_rank(c.status)},
                          {row.urgency, row.days_from_end},
                          {c.invoice_numbers, c.invoice_numbers}},
                         qint64(i)});

@@ -126,3 +126,10 @@ QFrame* table_panel_of(const QString& title, ReportTable* table, QWidget* page)
     layout->addWidget(table);
     return panel;
 }
+
+QString comparison_suffix(const ReportComparison& report, const QString& key)
+{
+    const ComparisonEntry* entry = report.entry(key);
+    if (!entry || !entry->percent) return QString();
+    return QStringLiteral(" • ") + change_text(*entry->percent);
+}

@@ -13,6 +13,7 @@
 #include <optional>
 
 struct FinancialPosition;
+struct ReportComparison;
 class QLabel;
 class QWidget;
 class ReportTable;
@@ -91,3 +92,5 @@ void add_card_grid(QVBoxLayout* layout, QWidget* page, const CardEntry (&cards)[
     }
     layout->addLayout(grid);
 }
+// " • " and the change against the compared period, empty without one.
+QString comparison_suffix(const ReportComparison& report, const QString& key);

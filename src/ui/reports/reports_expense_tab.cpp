@@ -18,13 +18,6 @@
 
 namespace {
 
-QString comparison_suffix(const ReportComparison& report, const QString& key)
-{
-    const ComparisonEntry* entry = report.entry(key);
-    if (!entry || !entry->percent) return QString();
-    return QStringLiteral(" • ") + change_text(*entry->percent);
-}
-
 QString yes_no(bool value) { return value ? QStringLiteral("بله") : QStringLiteral("خیر"); }
 
 }  // namespace

@@ -18,13 +18,6 @@
 namespace {
 
 // " • ▲ ۱۲.۵٪" for a compared figure; nothing without a comparison or a percent.
-QString comparison_suffix(const ReportComparison& report, const QString& key)
-{
-    const ComparisonEntry* entry = report.entry(key);
-    if (!entry || !entry->percent) return QString();
-    return QStringLiteral(" • ") + change_text(*entry->percent);
-}
-
 QString days_text(double days) { return fa(QString::number(days, 'f', 1)) + QStringLiteral(" روز"); }
 
 }  // namespace

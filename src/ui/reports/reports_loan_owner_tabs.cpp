@@ -17,7 +17,7 @@
 
 namespace {
 
-QString or_dash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+QString dash_if_empty(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
 // A stored date that does not read as one sorts by its text.
 ReportSortValue date_value(const QString& text)
@@ -145,7 +145,7 @@ void ReportsPage::fill_loan_report(const LoanReport& r)
         const Loan& l = row.loan;
         const bool dated = !row.next_due_date.isEmpty() && row.next_due_date != QStringLiteral("—");
         loans.push_back({{{l.lender, l.lender},
-                          {or_dash(l.contract_number), l.contract_number},
+                          {dash_if_empty(l.contract_number), l.contract_number},
                           {l.destination_account, l.destination_account},
                           {money(l.principal_amount), l.principal_amount},
                           {money(l.interest_amount), l.interest_amount},
@@ -185,13 +185,13 @@ void ReportsPage::fill_loan_report(const LoanReport& r)
         const qint64 total = p.principal_amount + p.interest_amount;
         payments.push_back({{{p.payment_date, date_value(p.payment_date)},
                              {row.lender, row.lender},
-                             {or_dash(row.contract_number), row.contract_number},
+                             {dash_if_empty(row.contract_number), row.contract_number},
                              {fa(row.installment_number), row.installment_number},
                              {p.account_name, p.account_name},
                              {money(p.principal_amount), p.principal_amount},
                              {money(p.interest_amount), p.interest_amount},
                              {money(total), total},
-                             {or_dash(p.notes), p.notes}}});
+                             {dash_if_empty(p.notes), p.notes}}});
     }
     m_loan_tables.at(QStringLiteral("payments"))->set_rows(std::move(payments));
 }
@@ -300,7 +300,7 @@ void ReportsPage::fill_owner_report(const OwnerReport& r)
                            {w.owner_name, w.owner_name},
                            {w.account_name, w.account_name},
                            {money(w.amount), w.amount},
-                           {or_dash(w.notes), w.notes}},
+                           {dash_if_empty(w.notes), w.notes}},
                           qint64(i)});
     }
     m_owner_tables.at(QStringLiteral("detail"))->set_rows(std::move(detail));

@@ -27,15 +27,6 @@
 namespace {
 const QString RECEIVE_TITLE = QStringLiteral("وصول بیمه");
 
-QString money_cell(qint64 value) { return money(value) + QStringLiteral(" ریال"); }
-
-QTableWidgetItem* centred(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 QTableWidget* list_table(const char* name, const QStringList& headers, QWidget* parent)
 {
     auto* table = new QTableWidget(0, int(headers.size()), parent);
@@ -124,7 +115,7 @@ void InsuranceReceivablesDialog::refresh()
             const QString cells[] = {r.insurer_name,          r.sale_date,           r.due_date,
                                      money_cell(r.amount),    money_cell(r.received_amount),
                                      money_cell(r.remaining_amount), receivable_state_text(r, today)};
-            for (int c = 0; c < 7; ++c) m_table->setItem(row, c, centred(cells[c]));
+            for (int c = 0; c < 7; ++c) m_table->setItem(row, c, centred_item(cells[c]));
             m_table->setCellWidget(row, 7, action_cell(r));
         }
         fit_button_column(m_table, 7);
@@ -276,7 +267,7 @@ void InsuranceReceiptHistoryDialog::refresh()
             const InsuranceReceipt& r = m_rows[std::size_t(row)];
             const QString cells[] = {r.receipt_date, money_cell(r.amount), r.account_name,
                                      r.notes.isEmpty() ? QStringLiteral("—") : r.notes};
-            for (int c = 0; c < 4; ++c) m_table->setItem(row, c, centred(cells[c]));
+            for (int c = 0; c < 4; ++c) m_table->setItem(row, c, centred_item(cells[c]));
             if (!can_delete) continue;
             QPushButton* drop = make_button(QStringLiteral("⌫"), "accountDeleteButton", nullptr);
             drop->setToolTip(QStringLiteral("حذف وصول اشتباه"));

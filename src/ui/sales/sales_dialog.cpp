@@ -33,7 +33,7 @@ const QString SHIFT_NAME_MESSAGE = QStringLiteral("نام شیفت را وارد
 const QString OLD_POS_NOTE = QStringLiteral("ثبت قدیمی؛ حساب را مشخص کنید");
 const QString OLD_INSURANCE_NOTE = QStringLiteral("ثبت قدیمی؛ سررسید را بررسی کنید");
 
-qint64 amount_of(const QLineEdit* editor) { return parse_number(editor->text()); }
+qint64 entered_amount(const QLineEdit* editor) { return parse_number(editor->text()); }
 
 void set_amount(QLineEdit* editor, qint64 amount) { editor->setText(QString::number(amount)); }
 
@@ -386,9 +386,9 @@ void SalesDialog::clear_lines()
 void SalesDialog::update_totals()
 {
     std::vector<PosLineValues> pos;
-    for (const PosEntry& e : m_pos_entries) pos.push_back({.amount = amount_of(e.amount)});
+    for (const PosEntry& e : m_pos_entries) pos.push_back({.amount = entered_amount(e.amount)});
     std::vector<InsuranceLineValues> insurance;
-    for (const InsuranceEntry& e : m_insurance_entries) insurance.push_back({.amount = amount_of(e.amount)});
+    for (const InsuranceEntry& e : m_insurance_entries) insurance.push_back({.amount = entered_amount(e.amount)});
     m_pos_total->setText(QStringLiteral("جمع کارتخوانها: ") + money(pos_lines_total(pos)) + QStringLiteral(" ریال"));
     m_insurance_total->setText(QStringLiteral("جمع بیمهها: ") + money(insurance_lines_total(insurance)) +
                                QStringLiteral(" ریال"));
@@ -430,7 +430,7 @@ std::vector<PosLineValues> SalesDialog::pos_values() const
 {
     std::vector<PosLineValues> out;
     for (const PosEntry& e : m_pos_entries) {
-        const qint64 amount = amount_of(e.amount);
+        const qint64 amount = entered_amount(e.amount);
         const std::optional<qint64> terminal = chosen_account(e.terminal);
         if (amount == 0 && !terminal) continue;
         out.push_back({.account_id = terminal, .destination_account_id = chosen_account(e.destination),
@@ -443,7 +443,7 @@ std::vector<InsuranceLineValues> SalesDialog::insurance_values() const
 {
     std::vector<InsuranceLineValues> out;
     for (const InsuranceEntry& e : m_insurance_entries) {
-        const qint64 amount = amount_of(e.amount);
+        const qint64 amount = entered_amount(e.amount);
         QString name = e.insurer->text().trimmed();
         if (amount == 0 && name.isEmpty()) continue;
         if (name.isEmpty()) name = QStringLiteral("بیمه");
@@ -464,9 +464,9 @@ DailySaleValues SalesDialog::values() const
     v.end_time = m_end_time.trimmed();
     v.opening_cash = m_opening_cash;
     v.closing_cash = m_closing_cash;
-    v.discounts = amount_of(m_discounts);
-    v.returns_amount = amount_of(m_returns);
-    v.cash_sales = amount_of(m_cash);
+    v.discounts = entered_amount(m_discounts);
+    v.returns_amount = entered_amount(m_returns);
+    v.cash_sales = entered_amount(m_cash);
     v.cash_account_id = chosen_account(m_cash_box);
     v.pos_lines = pos_values();
     v.pos_sales = pos_lines_total(v.pos_lines);
@@ -477,9 +477,9 @@ DailySaleValues SalesDialog::values() const
 
     if (v.cash_sales != 0 && !v.cash_account_id) throw FormError(CASH_BOX_MESSAGE, m_cash_box);
     for (const PosEntry& e : m_pos_entries)
-        if (amount_of(e.amount) != 0 && !chosen_account(e.terminal)) throw FormError(TERMINAL_MESSAGE, e.terminal);
+        if (entered_amount(e.amount) != 0 && !chosen_account(e.terminal)) throw FormError(TERMINAL_MESSAGE, e.terminal);
     for (const PosEntry& e : m_pos_entries)
-        if (amount_of(e.amount) != 0 && !chosen_account(e.destination))
+        if (entered_amount(e.amount) != 0 && !chosen_account(e.destination))
             throw FormError(DESTINATION_MESSAGE, e.destination);
     if (v.returns_amount != 0 && !v.return_account_id) throw FormError(RETURN_ACCOUNT_MESSAGE, m_return_account);
     if (v.is_shift && v.shift_name.isEmpty()) throw FormError(SHIFT_NAME_MESSAGE, m_shift_name);

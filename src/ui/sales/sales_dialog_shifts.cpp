@@ -28,13 +28,6 @@ bool listed(const std::vector<DailySaleValues>& list, const QString& name)
         if (folded_shift_name(s.shift_name) == folded) return true;
     return false;
 }
-
-QTableWidgetItem* centred(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
 }  // namespace
 
 void SalesDialog::select_entry_mode(bool shift_mode)
@@ -179,7 +172,7 @@ void SalesDialog::refresh_shift_table()
         const QString op = s.operator_name.trimmed().isEmpty() ? QStringLiteral("—") : s.operator_name;
         const QString cells[] = {s.shift_name, op, money(s.cash_sales), money(s.pos_sales), money(s.insurance_sales),
                                  money(daily_sale_net(s))};
-        for (int c = 0; c < 6; ++c) m_shift_table->setItem(row, c, centred(cells[c]));
+        for (int c = 0; c < 6; ++c) m_shift_table->setItem(row, c, centred_item(cells[c]));
         auto* cell = new QWidget(m_shift_table);
         auto* layout = new QHBoxLayout(cell);
         layout->setContentsMargins(2, 2, 2, 2);

@@ -1,5 +1,6 @@
 #include "ui/sales/sales_form_parts.h"
 
+#include "app/core/formatting.h"
 #include "app/domain/daily_sale_rules.h"
 #include "app/domain/records/account_records.h"
 #include "ui/widgets/date_inputs.h"
@@ -111,3 +112,5 @@ int run_sales_dialog(QDialog& dialog)
     if (sales_dialog_runner()) return sales_dialog_runner()(dialog);
     return ui_seams().run_dialog(&dialog);
 }
+
+QString money_cell(qint64 value) { return money(value) + QStringLiteral(" ریال"); }

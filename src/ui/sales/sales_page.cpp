@@ -26,13 +26,11 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString PAGE_TITLE = QStringLiteral("فروش روزانه");
+const QString SALES_PAGE_TITLE = QStringLiteral("فروش روزانه");
 const QString COLLAPSE_TIP = QStringLiteral("جمعکردن شیفتهای زیرمجموعه");
 constexpr int kActionColumn = 8;
 
 QString expand_tip(qsizetype n) { return QStringLiteral("نمایش ") + fa(qint64(n)) + QStringLiteral(" شیفت زیرمجموعه"); }
-
-QString money_cell(qint64 value) { return money(value) + QStringLiteral(" ریال"); }
 
 QString date_sort_key(const QString& date)
 {
@@ -57,7 +55,7 @@ SalesPage::SalesPage(std::shared_ptr<SalesService> service, std::shared_ptr<Acco
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(make_label(PAGE_TITLE, "pageHeading", this));
+    titles->addWidget(make_label(SALES_PAGE_TITLE, "pageHeading", this));
     titles->addWidget(make_label(QStringLiteral("ثبت دریافتی نقدی، کارتخوان، فروش بیمهای و کنترل شیفت"), "pageSubtitle", this));
     header->addLayout(titles);
     header->addStretch(1);
@@ -124,7 +122,7 @@ void SalesPage::show_filtered()
     if (!m_read_valid || m_read_search != m_search->text()) {
         m_read_valid = false;
         const QString search = m_search->text();
-        if (!run_guarded(this, PAGE_TITLE, [&] { m_read_rows = m_service->list(search); })) return;
+        if (!run_guarded(this, SALES_PAGE_TITLE, [&] { m_read_rows = m_service->list(search); })) return;
         m_read_search = search;
         m_read_valid = true;
     }
@@ -135,7 +133,7 @@ void SalesPage::show_rows(const std::vector<DailySale>& rows)
 {
     const QString expand = m_expand_date_after_refresh;
     m_expand_date_after_refresh.clear();
-    run_guarded(this, PAGE_TITLE, [&] {
+    run_guarded(this, SALES_PAGE_TITLE, [&] {
         const QString kind_key = m_kind->currentData().toString();
         const QString period_key = m_period->currentData().toString();
         const SaleKindFilter kind = kind_key == QStringLiteral("daily")   ? SaleKindFilter::whole_day

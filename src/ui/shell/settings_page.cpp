@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitle = QStringLiteral("تنظیمات");
+const QString kSettingsTitle = QStringLiteral("تنظیمات");
 
 }  // namespace
 
@@ -32,7 +32,7 @@ SettingsPage::SettingsPage(std::shared_ptr<SettingsService> service, QWidget* pa
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(make_label(kTitle, "pageHeading", this));
+    titles->addWidget(make_label(kSettingsTitle, "pageHeading", this));
     titles->addWidget(make_label(QStringLiteral("تنظیم هشدارها و رفتار عمومی نرمافزار"), "pageSubtitle", this));
     header->addLayout(titles);
     header->addStretch(1);
@@ -77,7 +77,7 @@ SettingsPage::SettingsPage(std::shared_ptr<SettingsService> service, QWidget* pa
 
 void SettingsPage::refresh()
 {
-    run_guarded(this, kTitle, [this] {
+    run_guarded(this, kSettingsTitle, [this] {
         const InvoiceDueSettings settings = m_service->invoice_due_settings();
         {
             const QSignalBlocker block_enabled(m_enabled);
@@ -107,6 +107,6 @@ void SettingsPage::update_preview()
 
 void SettingsPage::save()
 {
-    if (run_guarded(this, kTitle, [this] { m_service->save_invoice_due_settings(m_enabled->isChecked(), m_days->value()); }))
-        ui_seams().information(this, kTitle, QStringLiteral("تنظیمات هشدار سررسید ذخیره شد."));
+    if (run_guarded(this, kSettingsTitle, [this] { m_service->save_invoice_due_settings(m_enabled->isChecked(), m_days->value()); }))
+        ui_seams().information(this, kSettingsTitle, QStringLiteral("تنظیمات هشدار سررسید ذخیره شد."));
 }

@@ -24,15 +24,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString RIAL = QStringLiteral(" ریال");
-const QString DASH = QStringLiteral("—");
+const QString COMPANIES_RIAL = QStringLiteral(" ریال");
+const QString COMPANIES_DASH = QStringLiteral("—");
 const QStringList HEADERS{
     QStringLiteral("نام شرکت"), QStringLiteral("گروه"),       QStringLiteral("مسئول حساب"),  QStringLiteral("تلفن"),
     QStringLiteral("مهلت"),     QStringLiteral("فاکتور"),     QStringLiteral("جمع خرید"),    QStringLiteral("بدهی فعلی"),
     QStringLiteral("چک در جریان"), QStringLiteral("آخرین خرید"), QStringLiteral("وضعیت"), QStringLiteral("عملیات")};
 constexpr int kActionsColumn = 11;
-
-QString or_dash(const QString& text) { return text.trimmed().isEmpty() ? DASH : text; }
 
 QLabel* summary_card(QHBoxLayout* row, const QString& title, const QString& initial, QWidget* parent)
 {
@@ -48,7 +46,7 @@ QLabel* summary_card(QHBoxLayout* row, const QString& title, const QString& init
     return value;
 }
 
-QTableWidgetItem* cell(const QString& text, qint64 company_id, std::optional<SortableTableWidgetItem::SortValue> sort = {})
+QTableWidgetItem* company_cell(const QString& text, qint64 company_id, std::optional<SortableTableWidgetItem::SortValue> sort = {})
 {
     auto* item = new SortableTableWidgetItem(text, sort ? *sort : SortableTableWidgetItem::SortValue(text));
     item->setTextAlignment(Qt::AlignCenter);
@@ -57,7 +55,7 @@ QTableWidgetItem* cell(const QString& text, qint64 company_id, std::optional<Sor
     return item;
 }
 
-// The sheet pads every item; the buttons' cell takes the whole cell so 27-pixel buttons fit a 38-pixel row.
+// The sheet pads every item; the buttons' company_cell takes the whole company_cell so 27-pixel buttons fit a 38-pixel row.
 class WholeCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -191,20 +189,20 @@ void CompaniesPage::show_rows()
     for (int r = 0; r < int(page.size()); ++r) {
         const Company& c = page[std::size_t(r)];
         const QString phone = !c.mobile.trimmed().isEmpty() ? c.mobile : or_dash(c.phone);
-        const QString term = c.default_due_days > 0 ? fa(c.default_due_days) + QStringLiteral(" روز") : DASH;
-        const QString checks = fa(c.pending_check_count) + QStringLiteral(" چک · ") + money(c.pending_check_amount) + RIAL;
-        m_table->setItem(r, 0, cell(c.name, c.id));
-        m_table->setItem(r, 1, cell(c.group_name.value_or(QStringLiteral("بدون گروه")), c.id));
-        m_table->setItem(r, 2, cell(or_dash(c.contact_name), c.id));
-        m_table->setItem(r, 3, cell(phone, c.id));
-        m_table->setItem(r, 4, cell(term, c.id, c.default_due_days));
-        m_table->setItem(r, 5, cell(fa(c.invoice_count), c.id, c.invoice_count));
-        m_table->setItem(r, 6, cell(rials(c.total_purchase), c.id, c.total_purchase));
-        m_table->setItem(r, 7, cell(rials(c.debt_amount), c.id, c.debt_amount));
-        m_table->setItem(r, 8, cell(checks, c.id, c.pending_check_amount));
-        m_table->setItem(r, 9, cell(or_dash(c.last_purchase_date), c.id));
-        m_table->setItem(r, 10, cell(c.is_active ? QStringLiteral("فعال") : QStringLiteral("غیرفعال"), c.id));
-        m_table->setItem(r, kActionsColumn, cell(QString(), c.id, qint64(0)));
+        const QString term = c.default_due_days > 0 ? fa(c.default_due_days) + QStringLiteral(" روز") : COMPANIES_DASH;
+        const QString checks = fa(c.pending_check_count) + QStringLiteral(" چک · ") + money(c.pending_check_amount) + COMPANIES_RIAL;
+        m_table->setItem(r, 0, company_cell(c.name, c.id));
+        m_table->setItem(r, 1, company_cell(c.group_name.value_or(QStringLiteral("بدون گروه")), c.id));
+        m_table->setItem(r, 2, company_cell(or_dash(c.contact_name), c.id));
+        m_table->setItem(r, 3, company_cell(phone, c.id));
+        m_table->setItem(r, 4, company_cell(term, c.id, c.default_due_days));
+        m_table->setItem(r, 5, company_cell(fa(c.invoice_count), c.id, c.invoice_count));
+        m_table->setItem(r, 6, company_cell(rials(c.total_purchase), c.id, c.total_purchase));
+        m_table->setItem(r, 7, company_cell(rials(c.debt_amount), c.id, c.debt_amount));
+        m_table->setItem(r, 8, company_cell(checks, c.id, c.pending_check_amount));
+        m_table->setItem(r, 9, company_cell(or_dash(c.last_purchase_date), c.id));
+        m_table->setItem(r, 10, company_cell(c.is_active ? QStringLiteral("فعال") : QStringLiteral("غیرفعال"), c.id));
+        m_table->setItem(r, kActionsColumn, company_cell(QString(), c.id, qint64(0)));
         m_table->setCellWidget(r, kActionsColumn, actions_cell(c.id, c.is_active));
     }
     m_table->setSortingEnabled(true);

@@ -16,8 +16,8 @@
 #include <utility>
 
 namespace {
-const QString RIAL = QStringLiteral(" ریال");
-const QString DASH = QStringLiteral("—");
+const QString COMPANY_DETAILS_RIAL = QStringLiteral(" ریال");
+const QString COMPANY_DETAILS_DASH = QStringLiteral("—");
 
 QString label_in(std::initializer_list<std::pair<const char*, QString>> table, const QString& key)
 {
@@ -130,7 +130,7 @@ CompanyDetailsDialog::CompanyDetailsDialog(const CompanyProfile& profile, QWidge
         const auto& [caption, value] = pairs[i];
         const int row = i / 2;
         const int column = (i % 2) * 2;
-        QLabel* shown = make_label(value.trimmed().isEmpty() ? DASH : value, "", info, true);
+        QLabel* shown = make_label(value.trimmed().isEmpty() ? COMPANY_DETAILS_DASH : value, "", info, true);
         grid->addWidget(make_label(caption + QStringLiteral(":"), "fieldLabel", info), row, column);
         grid->addWidget(shown, row, column + 1);
     }

@@ -19,13 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit* line(const QString& placeholder, QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setPlaceholderText(placeholder);
-    return field;
-}
-
 QPlainTextEdit* text_box(const QString& placeholder, QWidget* parent)
 {
     auto* box = new QPlainTextEdit(parent);
@@ -58,17 +51,17 @@ CompanyDialog::CompanyDialog(std::shared_ptr<CompanyService> service, std::optio
         QStringLiteral("اطلاعات پایه شرکت یکبار ثبت میشود و بدهی آن از فاکتورها و تسویهها محاسبه خواهد شد."),
         "dialogHint", this, true));
 
-    m_name = line(QStringLiteral("نام کامل شرکت پخش"), this);
+    m_name = make_text_field(QStringLiteral("نام کامل شرکت پخش"), this);
     m_group = new ModernComboBox(this);
     m_group->addItem(QStringLiteral("بدون گروه"), QVariant());
-    m_contact = line(QStringLiteral("نام نماینده یا مسئول حساب"), this);
+    m_contact = make_text_field(QStringLiteral("نام نماینده یا مسئول حساب"), this);
     m_days = new QSpinBox(this);
     m_days->setRange(0, 3650);
     m_days->setSuffix(QStringLiteral(" روز"));
     m_days->setSpecialValueText(QStringLiteral("بدون مهلت پیشفرض"));
-    m_phone = line(QStringLiteral("تلفن ثابت"), this);
-    m_mobile = line(QStringLiteral("شماره همراه نماینده"), this);
-    m_national_id = line(QStringLiteral("شناسه ملی؛ اختیاری"), this);
+    m_phone = make_text_field(QStringLiteral("تلفن ثابت"), this);
+    m_mobile = make_text_field(QStringLiteral("شماره همراه نماینده"), this);
+    m_national_id = make_text_field(QStringLiteral("شناسه ملی؛ اختیاری"), this);
     m_address = text_box(QStringLiteral("نشانی شرکت یا شعبه مرتبط"), this);
     m_description = text_box(QStringLiteral("توضیحات، شرایط همکاری یا نکتههای پیگیری"), this);
 

@@ -43,6 +43,13 @@ QLineEdit* make_password_field(const QString& placeholder, QWidget* parent)
     return field;
 }
 
+QLineEdit* make_text_field(const QString& placeholder, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    return field;
+}
+
 QLineEdit* make_ltr_field(QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
@@ -97,3 +104,5 @@ QWidget* button_pair_cell(QPushButton*& first, const QString& first_text, QPushB
     second->ensurePolished();
     return cell;
 }
+
+QString or_dash(const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("—") : text; }

@@ -18,6 +18,7 @@ QPushButton* make_button(const QString& text, const char* object_name, QWidget* 
 // A table row's button: its tooltip, and a square of `side` pixels when side > 0.
 QPushButton* make_row_button(const QString& text, const char* object_name, const QString& tooltip, QWidget* parent,
                              int side = 0);
+QLineEdit* make_text_field(const QString& placeholder, QWidget* parent);
 QLineEdit* make_password_field(const QString& placeholder, QWidget* parent);
 QLineEdit* make_ltr_field(QWidget* parent);
 
@@ -30,3 +31,5 @@ void fit_button_column(QTableWidget* table, int column);
 // A cell holding two table buttons (margins 2, spacing 5).
 QWidget* button_pair_cell(QPushButton*& first, const QString& first_text, QPushButton*& second,
                           const QString& second_text, QWidget* parent);
+// "—" in place of an empty or blank text.
+QString or_dash(const QString& text);

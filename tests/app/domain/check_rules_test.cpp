@@ -6,12 +6,12 @@
 
 namespace {
 
-const LocalDateKey kToday{1403, 5, 10};
+const LocalDateKey kRulesToday{1403, 5, 10};
 
 ManagedCheck cheque(qint64 id, const QString& status, qint64 days_from_today, qint64 amount = 100)
 {
     return ManagedCheck{.id = id, .source = QStringLiteral("planned"), .amount = amount,
-                        .due_date = local_key_text(add_days_key(kToday, days_from_today)), .status = status};
+                        .due_date = local_key_text(add_days_key(kRulesToday, days_from_today)), .status = status};
 }
 
 TEST(ChequeSplit, EqualShareWithTheRemainderOnTheLastOpenRow)
@@ -33,18 +33,18 @@ TEST(ChequeDue, UrgencyByDaysAndStatus)
                                   {"waiting", 6, "near"},     {"waiting", 10, "near"}, {"waiting", 11, "safe"},
                                   {"returned", -1, "closed"}, {"cleared", 3, "closed"}, {"waiting", std::nullopt, "unknown"}};
     for (const Case& c : cases) EXPECT_EQ(due_urgency(c.status, c.days), c.urgency) << c.status.toStdString();
-    EXPECT_EQ(days_until_due(QStringLiteral("1403/05/17"), kToday), 7);
-    EXPECT_EQ(days_until_due(QStringLiteral("۱۴۰۳/۰۵/۰۹"), kToday), -1);
-    EXPECT_EQ(days_until_due(QStringLiteral("1403/13/01"), kToday), std::nullopt);
+    EXPECT_EQ(days_until_due(QStringLiteral("1403/05/17"), kRulesToday), 7);
+    EXPECT_EQ(days_until_due(QStringLiteral("۱۴۰۳/۰۵/۰۹"), kRulesToday), -1);
+    EXPECT_EQ(days_until_due(QStringLiteral("1403/13/01"), kRulesToday), std::nullopt);
 }
 
 TEST(ChequeTimeline, StatesFollowDeliveryDueAndResult)
 {
     ManagedCheck waiting = cheque(1, "waiting", -1);
-    EXPECT_EQ(check_timeline_states(waiting, kToday), (std::array<QString, 4>{"done", "active", "done", "pending"}));
+    EXPECT_EQ(check_timeline_states(waiting, kRulesToday), (std::array<QString, 4>{"done", "active", "done", "pending"}));
     ManagedCheck returned = cheque(2, "returned", 4);
     returned.delivery_date = QStringLiteral("۱۴۰۳/۰۵/۰۱");
-    EXPECT_EQ(check_timeline_states(returned, kToday), (std::array<QString, 4>{"done", "done", "pending", "error"}));
+    EXPECT_EQ(check_timeline_states(returned, kRulesToday), (std::array<QString, 4>{"done", "done", "pending", "error"}));
 }
 
 TEST(ChequeCalendar, MonthGridStartsOnSaturday)
@@ -65,25 +65,25 @@ TEST(ChequeCalendar, DayUrgencyAndMonthToneNeedAnOpenCheque)
 {
     const ManagedCheck cleared = cheque(1, "cleared", 1);
     const ManagedCheck waiting = cheque(2, "waiting", 1);
-    const LocalDateKey tomorrow = add_days_key(kToday, 1);
-    EXPECT_EQ(calendar_day_urgency({&cleared, &waiting}, tomorrow, kToday), "upcoming");
-    EXPECT_EQ(calendar_day_urgency({&cleared}, tomorrow, kToday), "closed");
-    EXPECT_EQ(calendar_day_urgency({&waiting}, kToday, kToday), "today");
-    EXPECT_EQ(calendar_day_urgency({}, kToday, kToday), "empty");
+    const LocalDateKey tomorrow = add_days_key(kRulesToday, 1);
+    EXPECT_EQ(calendar_day_urgency({&cleared, &waiting}, tomorrow, kRulesToday), "upcoming");
+    EXPECT_EQ(calendar_day_urgency({&cleared}, tomorrow, kRulesToday), "closed");
+    EXPECT_EQ(calendar_day_urgency({&waiting}, kRulesToday, kRulesToday), "today");
+    EXPECT_EQ(calendar_day_urgency({}, kRulesToday, kRulesToday), "empty");
 
     const ManagedCheck returned = cheque(3, "returned", -2);
     const ManagedCheck late = cheque(4, "waiting", -1);
-    EXPECT_EQ(calendar_month_figure({&returned, &waiting}, kToday).tone, "returned");
-    EXPECT_EQ(calendar_month_figure({&returned, &late}, kToday).tone, "overdue");
-    EXPECT_EQ(calendar_month_figure({&cleared}, kToday).tone, "closed");
-    const CalendarMonthFigure figure = calendar_month_figure({&returned, &waiting, &cleared}, kToday);
+    EXPECT_EQ(calendar_month_figure({&returned, &waiting}, kRulesToday).tone, "returned");
+    EXPECT_EQ(calendar_month_figure({&returned, &late}, kRulesToday).tone, "overdue");
+    EXPECT_EQ(calendar_month_figure({&cleared}, kRulesToday).tone, "closed");
+    const CalendarMonthFigure figure = calendar_month_figure({&returned, &waiting, &cleared}, kRulesToday);
     EXPECT_EQ(figure.all.count, 3);
     EXPECT_EQ(figure.open, 1);
     EXPECT_EQ(figure.returned, 1);
 
     const std::vector<ManagedCheck> rows{cheque(1, "waiting", 0), cheque(2, "waiting", 365), cheque(3, "waiting", 0)};
     const CheckCalendarIndex index(rows);
-    EXPECT_EQ(index.day(kToday).size(), 2u);
+    EXPECT_EQ(index.day(kRulesToday).size(), 2u);
     EXPECT_EQ(index.month(1403, 5).size(), 2u);
 }
 

@@ -4,9 +4,9 @@
 
 namespace {
 
-const LocalDateKey TODAY{1405, 4, 7};
+const LocalDateKey DASHBOARD_TODAY{1405, 4, 7};
 
-QString day_text(qint64 offset) { return local_key_text(add_days_key(TODAY, offset)); }
+QString day_text(qint64 offset) { return local_key_text(add_days_key(DASHBOARD_TODAY, offset)); }
 
 DashboardCheck cheque(qint64 id, qint64 offset, const QString& status = QStringLiteral("waiting"))
 {
@@ -48,19 +48,19 @@ TEST(DashboardChart, SeriesHaveFourteenTwelveAndFiveBarsAndFloorEachRowAtZero)
                                                 {local_key_text({1401, 3, 1}), 7},
                                                 {local_key_text({1400, 3, 1}), 5},
                                                 {QStringLiteral("خراب"), 1'000}};
-    const ChartSeries daily = sales_chart_series(days, QStringLiteral("daily"), TODAY);
+    const ChartSeries daily = sales_chart_series(days, QStringLiteral("daily"), DASHBOARD_TODAY);
     ASSERT_EQ(daily.values.size(), 14u);
     EXPECT_EQ(daily.values.back(), 1'150'000);
     EXPECT_EQ(daily.values.front(), 10);
     EXPECT_EQ(daily.labels.back(), QStringLiteral("۷ تیر"));
-    const ChartSeries monthly = sales_chart_series(days, QStringLiteral("monthly"), TODAY);
+    const ChartSeries monthly = sales_chart_series(days, QStringLiteral("monthly"), DASHBOARD_TODAY);
     ASSERT_EQ(monthly.values.size(), 12u);
     EXPECT_EQ(monthly.labels.first(), QStringLiteral("فروردین"));
     EXPECT_EQ(series_total(monthly), 1'150'000 + 10 + 99);
-    const ChartSeries yearly = sales_chart_series(days, QStringLiteral("yearly"), TODAY);
+    const ChartSeries yearly = sales_chart_series(days, QStringLiteral("yearly"), DASHBOARD_TODAY);
     EXPECT_EQ(yearly.labels, (QStringList{"۱۴۰۱", "۱۴۰۲", "۱۴۰۳", "۱۴۰۴", "۱۴۰۵"}));
     EXPECT_EQ(yearly.values.front(), 7);
-    EXPECT_EQ(series_total(sales_chart_series({}, QStringLiteral("daily"), TODAY)), 0);
+    EXPECT_EQ(series_total(sales_chart_series({}, QStringLiteral("daily"), DASHBOARD_TODAY)), 0);
 }
 
 TEST(DashboardDue, NearChequesCountFromTodayToSevenDaysAndOnlyWhileOpen)
@@ -69,8 +69,8 @@ TEST(DashboardDue, NearChequesCountFromTodayToSevenDaysAndOnlyWhileOpen)
                                                 cheque(4, -1), cheque(5, 2, QStringLiteral("returned")),
                                                 cheque(6, 2, QStringLiteral("cleared")),
                                                 {.id = 7, .status = QStringLiteral("waiting"), .due_date = QStringLiteral("بد")}};
-    EXPECT_EQ(near_check_count(checks, TODAY), 2);
-    const auto rows = build_due_rows({}, checks, TODAY);
+    EXPECT_EQ(near_check_count(checks, DASHBOARD_TODAY), 2);
+    const auto rows = build_due_rows({}, checks, DASHBOARD_TODAY);
     EXPECT_EQ(keys(rows), (QStringList{"check:4", "check:1", "check:2", "check:3"}));
     EXPECT_EQ(rows[1].title, QStringLiteral("چک صیادی شماره 1"));
     EXPECT_EQ(keys(filtered_due_rows(rows, 7)), (QStringList{"check:1", "check:2"}));
@@ -80,13 +80,13 @@ TEST(DashboardDue, NearChequesCountFromTodayToSevenDaysAndOnlyWhileOpen)
 TEST(DashboardDue, InvoicesWithoutTermOrSettledStayOutAndChequesLeadTies)
 {
     const auto rows = build_due_rows({invoice(1, 3), invoice(2, std::nullopt), invoice(3, 3, QStringLiteral("settled"))},
-                                     {cheque(9, 3)}, TODAY);
+                                     {cheque(9, 3)}, DASHBOARD_TODAY);
     EXPECT_EQ(keys(rows), (QStringList{"check:9", "invoice:1"}));
     EXPECT_EQ(rows[1].title, QStringLiteral("فاکتور خرید از البرز"));
     EXPECT_EQ(rows[1].subtitle, QStringLiteral("شماره 1"));
     std::vector<DashboardCheck> eleven;
     for (int i = 1; i <= 11; ++i) eleven.push_back(cheque(i, 1));
-    EXPECT_EQ(filtered_due_rows(build_due_rows({}, eleven, TODAY), 7).size(), 10u);
+    EXPECT_EQ(filtered_due_rows(build_due_rows({}, eleven, DASHBOARD_TODAY), 7).size(), 10u);
 }
 
 TEST(DashboardCalendar, RowsTakeLoanInsuranceAndExpenseEventsOnlyAndADayShowsSix)
@@ -96,13 +96,13 @@ TEST(DashboardCalendar, RowsTakeLoanInsuranceAndExpenseEventsOnlyAndADayShowsSix
         events.push_back({.date = day_text(1), .kind = QString::fromUtf8(kind), .title = QStringLiteral("t"),
                           .event_key = QStringLiteral("%1:1").arg(QString::fromUtf8(kind))});
     events.push_back({.date = QStringLiteral("خراب"), .kind = QStringLiteral("loan"), .event_key = QStringLiteral("loan:2")});
-    const auto rows = build_calendar_rows({}, events, TODAY);
+    const auto rows = build_calendar_rows({}, events, DASHBOARD_TODAY);
     EXPECT_EQ(keys(rows), (QStringList{"expense:1", "insurance:1", "loan:1"}));
     std::vector<DashboardDueRow> due;
     for (int i = 0; i < 8; ++i)
         due.push_back({.event_key = QStringLiteral("check:%1").arg(i), .date = day_text(1), .days = 1});
     due.push_back({.event_key = QStringLiteral("check:9"), .date = day_text(3), .days = 3});
-    const auto calendar = build_calendar_rows(due, events, TODAY);
+    const auto calendar = build_calendar_rows(due, events, DASHBOARD_TODAY);
     EXPECT_EQ(keys(calendar_rows_of_day(calendar, 1)),
               (QStringList{"check:0", "check:1", "check:2", "check:3", "check:4", "check:5"}));
     EXPECT_EQ(keys(calendar_rows_of_day(calendar, 3)), QStringList{"check:9"});

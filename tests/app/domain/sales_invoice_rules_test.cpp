@@ -7,7 +7,7 @@
 
 namespace {
 
-const LocalDateKey TODAY{1403, 5, 10};
+const LocalDateKey SALES_INVOICE_TODAY{1403, 5, 10};
 
 SalesInvoice figures(const char* document_status, qint64 total, qint64 received, const char* due)
 {
@@ -37,7 +37,7 @@ TEST(SalesInvoiceRules, PaymentStatusTakesTheFirstRuleThatHolds)
         {figures("final", 100, 0, ""), "unpaid"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sales_payment_status(c.invoice, TODAY), QString::fromLatin1(c.status)) << c.invoice.due_date.toStdString();
+        EXPECT_EQ(sales_payment_status(c.invoice, SALES_INVOICE_TODAY), QString::fromLatin1(c.status)) << c.invoice.due_date.toStdString();
 }
 
 TEST(SalesInvoiceRules, TotalsRoundEachLineHalfToEvenAndNeverGoBelowZero)

@@ -44,7 +44,7 @@ protected:
         for (const QString& line : lines) out << line.section(QLatin1Char(':'), 0, 2);
         return out;
     }
-    LedgerStore s;
+    FreshLedger s;
     qint64 bank = 0;
     qint64 category = 0;
 };

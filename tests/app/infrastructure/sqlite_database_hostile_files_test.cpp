@@ -36,7 +36,7 @@
 
 namespace {
 
-QByteArray bytes_of(const QString& path)
+QByteArray hostile_bytes_of(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -66,7 +66,7 @@ const QString DAMAGED = QStringLiteral("فایل اطلاعات آسیب دید�
 
 TEST(HostileFiles, DamagedOrForeignFilesAreRefusedAtOpeningAndLeftAsTheyWere)
 {
-    const QByteArray good = bytes_of(books_file(QStringLiteral("model")));
+    const QByteArray good = hostile_bytes_of(books_file(QStringLiteral("model")));
     ASSERT_GT(good.size(), 8192);
     QByteArray first_page_zeroed = good;
     std::fill(first_page_zeroed.begin(), first_page_zeroed.begin() + 4096, '\0');
@@ -85,7 +85,7 @@ TEST(HostileFiles, DamagedOrForeignFilesAreRefusedAtOpeningAndLeftAsTheyWere)
         const QString path = fresh_store_path(QStringLiteral("damaged"));
         write_bytes(path, bytes);
         EXPECT_EQ(refusal_of([&] { open_pharmacy_file(path); }), DAMAGED) << name;
-        EXPECT_EQ(bytes_of(path), bytes) << name;
+        EXPECT_EQ(hostile_bytes_of(path), bytes) << name;
     }
 }
 
@@ -113,11 +113,11 @@ TEST(HostileFiles, AFileOfANewerVersionIsRefusedAndAnOlderOneIsStamped)
         EXPECT_EQ(c.scalar_int(QStringLiteral("PRAGMA user_version")), Database::SCHEMA_VERSION);
         c.raw().exec("PRAGMA user_version = " + std::to_string(Database::SCHEMA_VERSION + 1));
     }
-    const QByteArray before = bytes_of(path);
+    const QByteArray before = hostile_bytes_of(path);
     EXPECT_EQ(refusal_of([&] { open_pharmacy_file(path); }),
               QStringLiteral("این فایل اطلاعات با نسخه جدیدتری از برنامه ساخته شده است. برای باز کردن آن برنامه را به "
                              "نسخه جدید ارتقا دهید."));
-    EXPECT_EQ(bytes_of(path), before);
+    EXPECT_EQ(hostile_bytes_of(path), before);
 }
 
 TEST(HostileFiles, ASecondOpeningWritesNothingAndKeepsTheLedgerIds)
@@ -134,13 +134,13 @@ TEST(HostileFiles, ASecondOpeningWritesNothingAndKeepsTheLedgerIds)
         first_ids = ledger_ids(*db);
         db->close();
     }
-    const QByteArray before = bytes_of(path);
+    const QByteArray before = hostile_bytes_of(path);
     {
         auto db = open_pharmacy_file(path);
         EXPECT_EQ(ledger_ids(*db), first_ids);
         db->close();
     }
-    EXPECT_EQ(bytes_of(path), before);
+    EXPECT_EQ(hostile_bytes_of(path), before);
     auto db = open_pharmacy_file(path);
     const qint64 next = db->accounts().create_account(bank_account(QStringLiteral("بانک")));
     const qint64 next_ledger = db->read([&](Connection& c) {
@@ -157,7 +157,7 @@ TEST(HostileFiles, TheIntegrityReportSeesADamagedTable)
         Connection c = Database(path).connect();
         root = int(*c.scalar_int(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'journal_lines'")));
     }
-    QByteArray bytes = bytes_of(path);
+    QByteArray bytes = hostile_bytes_of(path);
     std::fill(bytes.begin() + (root - 1) * 4096, bytes.begin() + root * 4096, '\x5a');
     write_bytes(path, bytes);
     const QString outcome = refusal_of([&] {
@@ -240,14 +240,14 @@ TEST(HostileAmounts, AmountsThatWouldWrapAreRefusedBeforeAnythingIsStored)
         {"a loan of 2^62", [&] { db->loans().create_loan(loan_values(bank, qint64(1) << 62)); }, too_large},
     };
     db->checkpoint_log();
-    const QByteArray before = bytes_of(db->path());
+    const QByteArray before = hostile_bytes_of(db->path());
     for (const auto& [name, call, message] : cases) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(refusal_of(call), message) << name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
     }
     db->checkpoint_log();
-    EXPECT_EQ(bytes_of(db->path()), before);
+    EXPECT_EQ(hostile_bytes_of(db->path()), before);
 }
 
 TEST(HostileAmounts, ASumTheEngineCannotHoldReachesThePersonInPersian)

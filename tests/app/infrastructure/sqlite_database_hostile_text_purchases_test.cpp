@@ -44,7 +44,7 @@ protected:
                                                                   .notes = notes});
     }
 
-    LedgerStore m_store;
+    FreshLedger m_store;
     qint64 m_bank = 0;
     qint64 m_company = 0;
     QStringList m_schema;

@@ -151,7 +151,7 @@ TEST(StoreValueRewrites, AnIndexOnAColumnTheFileLacksDoesNotStopTheStart)
 
 TEST(StoreValueRewrites, AFileWhoseLedgerHasAClosedPeriodIsRewrittenOnceAndKeepsItsLedger)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("real-ledger"));
+    FreshLedger s = fresh_ledger(QStringLiteral("real-ledger"));
     s.database->write([](Connection& c) {
         const qint64 bank = insert_account_row(c, QStringLiteral("بانک ملت"));
         insert_movement_row(c, bank, 1500, QStringLiteral("opening"), QStringLiteral("2024-04-20"));

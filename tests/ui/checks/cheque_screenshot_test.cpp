@@ -29,9 +29,9 @@
 #include <algorithm>
 
 namespace {
-void save(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_CHEQUE_SHOTS", name); }
+void save_cheque_shot(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_CHEQUE_SHOTS", name); }
 
-QString due_in(qint64 days) { return local_key_text(add_days_key(today_local_key(), days)); }
+QString cheque_due_in(qint64 days) { return local_key_text(add_days_key(today_local_key(), days)); }
 
 class ChequeScreens : public ChequeScreenTest {};
 
@@ -50,21 +50,21 @@ TEST_F(ChequeScreens, RenderRightToLeftInThePackagedFont)
     const qint64 other = add_invoice(*db, darou, QStringLiteral("R-7"), 12'000'000);
     CheckPlanValues plan = plan_values(alborz, bank, {invoices[0], invoices[1]}, {});
     for (int i = 0; i < 4; ++i)
-        plan.checks.push_back({QStringLiteral("۸۸۲%1").arg(i), due_in(-3 + i * 4), i == 3 ? 3'750'000 : 3'000'000});
+        plan.checks.push_back({QStringLiteral("۸۸۲%1").arg(i), cheque_due_in(-3 + i * 4), i == 3 ? 3'750'000 : 3'000'000});
     container->check_service->create_plan(plan);
     CheckPlanValues second = plan_values(darou, bank, {other}, {});
-    second.checks = {{QStringLiteral("55101"), due_in(0), 5'000'000}, {QStringLiteral("55102"), due_in(12), 7'000'000}};
+    second.checks = {{QStringLiteral("55101"), cheque_due_in(0), 5'000'000}, {QStringLiteral("55102"), cheque_due_in(12), 7'000'000}};
     container->check_service->create_plan(second);
     std::vector<ManagedCheck> all = container->check_service->list();
     container->check_service->update_status(all[0].id, "delivered",
-                                            CheckStatusDetails{.delivery_date = due_in(-5), .recipient_name = "کریمی"});
+                                            CheckStatusDetails{.delivery_date = cheque_due_in(-5), .recipient_name = "کریمی"});
     container->check_service->update_status(all[0].id, "cleared", CheckStatusDetails{});
     container->check_service->update_status(all[1].id, "returned", CheckStatusDetails{.return_notes = "کسری موجودی"});
     all = container->check_service->list();
 
     CheckPlanDialog wizard(*container, invoices[2]);
     wizard.resize(1180, 720);
-    save(wizard, QStringLiteral("wizard-1-invoices"));
+    save_cheque_shot(wizard, QStringLiteral("wizard-1-invoices"));
     QWidget* first_step = wizard.findChildren<QLabel*>(QStringLiteral("checkStep")).first();
     QWidget* last_step = wizard.findChildren<QLabel*>(QStringLiteral("checkStep")).last();
     EXPECT_GT(first_step->mapTo(&wizard, QPoint()).x(), last_step->mapTo(&wizard, QPoint()).x());
@@ -74,38 +74,38 @@ TEST_F(ChequeScreens, RenderRightToLeftInThePackagedFont)
     wizard.bank_field()->setText(QStringLiteral("ملت"));
     for (int r = 0; r < 4; ++r) wizard.number_field(r)->setText(QStringLiteral("۷۷۰%1").arg(r + 1));
     wizard.enter_amount(0, 6'000'000);
-    save(wizard, QStringLiteral("wizard-2-split"));
+    save_cheque_shot(wizard, QStringLiteral("wizard-2-split"));
     wizard.go_next();
-    save(wizard, QStringLiteral("wizard-3-review"));
+    save_cheque_shot(wizard, QStringLiteral("wizard-3-review"));
 
     const ManagedCheck returned = *std::find_if(all.begin(), all.end(), [](const ManagedCheck& c) {
         return c.status == "returned";
     });
     for (const char* status : {"delivered", "cleared", "returned", "waiting"}) {
         CheckStatusDialog dialog(all.back(), QString::fromLatin1(status));
-        save(dialog, QStringLiteral("status-%1").arg(QString::fromLatin1(status)));
+        save_cheque_shot(dialog, QStringLiteral("status-%1").arg(QString::fromLatin1(status)));
     }
     CheckEditDialog edit(all.front());
-    save(edit, QStringLiteral("edit"));
+    save_cheque_shot(edit, QStringLiteral("edit"));
     for (const ManagedCheck& c : all)
         if (c.status == "cleared") {
             CheckDetailsDialog details(container->check_service, c);
-            save(details, QStringLiteral("details-cleared"));
+            save_cheque_shot(details, QStringLiteral("details-cleared"));
         }
     CheckDetailsDialog details(container->check_service, returned);
-    save(details, QStringLiteral("details-returned"));
+    save_cheque_shot(details, QStringLiteral("details-returned"));
 
     CheckCalendarDialog calendar(container->check_service);
-    save(calendar, QStringLiteral("calendar-month"));
+    save_cheque_shot(calendar, QStringLiteral("calendar-month"));
     CheckYearCalendarDialog year(calendar.shown_year(), &calendar);
-    save(year, QStringLiteral("calendar-year"));
-    CheckCalendarDayDialog day(container->check_service, due_in(0), {all.back()}, &calendar);
-    save(day, QStringLiteral("calendar-day"));
+    save_cheque_shot(year, QStringLiteral("calendar-year"));
+    CheckCalendarDayDialog day(container->check_service, cheque_due_in(0), {all.back()}, &calendar);
+    save_cheque_shot(day, QStringLiteral("calendar-day"));
 
     for (const QSize size : {QSize(1366 - 240, 768 - 60), QSize(1920 - 240, 1080 - 60)}) {
         ChecksPage page(*container);
         page.resize(size);
-        save(page, QStringLiteral("page-%1").arg(size.width()));
+        save_cheque_shot(page, QStringLiteral("page-%1").arg(size.width()));
     }
 }
 

@@ -42,7 +42,7 @@ namespace {
 const QString PASSWORD = QStringLiteral("رمز بازیابی ۱۲۳۴");
 const QString STATUS_PATH = QStringLiteral("/api/v1/backups/");
 
-struct Box {
+struct BackupBox {
     QString kind, title, text;
 };
 
@@ -121,7 +121,7 @@ protected:
     }
     bool has_box(const char* kind, const QString& title, const QString& text) const
     {
-        for (const Box& b : boxes)
+        for (const BackupBox& b : boxes)
             if (b.kind == QLatin1String(kind) && b.title == title && b.text == text) return true;
         return false;
     }
@@ -134,7 +134,7 @@ protected:
     std::shared_ptr<OpenStoreSlot> stores = std::make_shared<OpenStoreSlot>();
     std::shared_ptr<BackupService> service;
     std::unique_ptr<BackupPage> page;
-    std::vector<Box> boxes;
+    std::vector<BackupBox> boxes;
     std::deque<QString> typed;
     QStringList labels;
     bool answer_yes = true;

@@ -26,7 +26,7 @@
 namespace {
 const QString kTickets = QStringLiteral("/api/v1/support/tickets/");
 
-struct Box {
+struct SupportBox {
     QString title;
     QString text;
 };
@@ -102,7 +102,7 @@ protected:
     TestCertificates m_certificates;
     std::unique_ptr<TestHttpsServer> m_server;
     std::unique_ptr<TrustedTestCa> m_trust;
-    std::vector<Box> m_boxes;
+    std::vector<SupportBox> m_boxes;
     std::vector<QUrl> m_opened;
 };
 }  // namespace
@@ -314,7 +314,7 @@ TEST_F(SupportPageTest, FailuresNeverStackBoxes)
 
 TEST(NewTicketDialogForm, SubjectAndDescriptionAreRequiredAndAnEmptyCategoryListSendsNull)
 {
-    std::vector<Box> boxes;
+    std::vector<SupportBox> boxes;
     ui_seams().warning = [&](QWidget*, const QString& t, const QString& m) { boxes.push_back({t, m}); };
     NewTicketDialog dialog({}, {{4, QStringLiteral("داروخانه شهر")}, {5, QStringLiteral(" داروخانه اصلی ")}},
                            QStringLiteral("داروخانه اصلی"));

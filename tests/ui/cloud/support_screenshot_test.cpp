@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-void save(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_SUPPORT_SHOTS", name); }
+void save_support_shot(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_SUPPORT_SHOTS", name); }
 }  // namespace
 
 TEST(SupportScreens, RenderRightToLeftInThePackagedFont)
@@ -55,13 +55,13 @@ TEST(SupportScreens, RenderRightToLeftInThePackagedFont)
         page.tickets_table()->setCurrentCell(0, 0);
         ASSERT_TRUE(wait_until([&] { return page.findChild<QFrame*>(QStringLiteral("supportMessageStaff")) != nullptr; }));
         wait_until([] { return false; }, 50);
-        save(page, QStringLiteral("support-page-%1").arg(size.width()));
+        save_support_shot(page, QStringLiteral("support-page-%1").arg(size.width()));
         // Staff replies stand at the left edge, the customer's at the right.
         const QFrame* staff = page.findChild<QFrame*>(QStringLiteral("supportMessageStaff"));
         const QFrame* customer = page.findChild<QFrame*>(QStringLiteral("supportMessageCustomer"));
         EXPECT_LT(staff->mapTo(&page, QPoint()).x(), customer->mapTo(&page, QPoint()).x());
     }
     NewTicketDialog dialog({{1, QStringLiteral("نرمافزار")}}, {{4, QStringLiteral("داروخانه اصلی")}}, QStringLiteral("داروخانه اصلی"));
-    save(dialog, QStringLiteral("new-ticket-dialog"));
+    save_support_shot(dialog, QStringLiteral("new-ticket-dialog"));
     QSettings().remove(QStringLiteral("support"));
 }

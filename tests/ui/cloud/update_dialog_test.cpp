@@ -18,7 +18,7 @@
 #include <memory>
 
 namespace {
-struct Box {
+struct UpdateBox {
     QString kind;
     QString title;
     QString text;
@@ -74,7 +74,7 @@ protected:
     std::function<QString()> m_previous_downloads;
     QString m_marker;
     QByteArray m_installer;
-    std::vector<Box> m_boxes;
+    std::vector<UpdateBox> m_boxes;
 };
 }  // namespace
 

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-void save(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_UPDATE_SHOTS", name); }
+void save_update_shot(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_UPDATE_SHOTS", name); }
 
 ReleaseInfo release()
 {
@@ -39,17 +39,17 @@ TEST(UpdateScreens, RenderRightToLeftInThePackagedFont)
     for (const QSize& size : {QSize(1141, 702), QSize(1695, 1014)}) {
         MaintenancePage offered(cloud, release());
         offered.resize(size);
-        save(offered, QStringLiteral("update-centre-offered-%1").arg(size.width()));
+        save_update_shot(offered, QStringLiteral("update-centre-offered-%1").arg(size.width()));
         // Right to left: the card's title stands right of the check button.
         const QLabel* title = offered.findChild<QLabel*>(QStringLiteral("dashboardPanelTitle"));
         const QPushButton* check = offered.check_button();
         EXPECT_GT(title->mapTo(&offered, QPoint()).x(), check->mapTo(&offered, QPoint()).x());
         MaintenancePage current(CloudContext{}, std::nullopt);
         current.resize(size);
-        save(current, QStringLiteral("update-centre-current-%1").arg(size.width()));
+        save_update_shot(current, QStringLiteral("update-centre-current-%1").arg(size.width()));
     }
     UpdateDialog dialog(release(), cloud);
-    save(dialog, QStringLiteral("update-dialog"));
+    save_update_shot(dialog, QStringLiteral("update-dialog"));
     EXPECT_GT(dialog.cancel_button()->mapTo(&dialog, QPoint()).x(), dialog.download_button()->mapTo(&dialog, QPoint()).x());
     EXPECT_LT(dialog.cancel_button()->mapTo(&dialog, QPoint()).x(), dialog.width() / 2);
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-QString shot_folder()
+QString dashboard_shot_folder()
 {
     const QString chosen = qEnvironmentVariable("KALVENTORA_DASHBOARD_SHOTS");
     const QString folder = chosen.isEmpty() ? make_temp_folder(QStringLiteral("dashboard-shots")) : chosen;
@@ -34,14 +34,14 @@ QString shot_folder()
     return folder;
 }
 
-void save(QWidget& widget, const QString& name)
+void save_dashboard_shot(QWidget& widget, const QString& name)
 {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     const QPixmap picture = widget.grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    EXPECT_TRUE(picture.save(dashboard_shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 void fill_books(Connection& c)
@@ -88,7 +88,7 @@ TEST(DashboardScreens, RenderRightToLeftWithTheChartLeftToRight)
         page.resize(size);
         page.show();
         page.refresh();
-        save(page, QStringLiteral("dashboard-%1").arg(size.width()));
+        save_dashboard_shot(page, QStringLiteral("dashboard-%1").arg(size.width()));
         EXPECT_EQ(page.findChild<QScrollArea*>(QStringLiteral("dashboardDayScroll"))->verticalScrollBar()->value(), 432);
     }
     const auto* chart = page.findChild<SalesBarChart*>();
@@ -98,12 +98,12 @@ TEST(DashboardScreens, RenderRightToLeftWithTheChartLeftToRight)
     EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("dashboardContent"))->layoutDirection(), Qt::RightToLeft);
 
     QWidget* drawer = page.findChild<QWidget*>(QStringLiteral("dashboardToolDrawer"));
-    save(*drawer, QStringLiteral("dashboard-calendar-panel"));
+    save_dashboard_shot(*drawer, QStringLiteral("dashboard-calendar-panel"));
     page.switch_tool(1);
     page.open_note_editor();
-    save(page, QStringLiteral("dashboard-notes-1366"));
-    save(*drawer, QStringLiteral("dashboard-notes-drawer"));
+    save_dashboard_shot(page, QStringLiteral("dashboard-notes-1366"));
+    save_dashboard_shot(*drawer, QStringLiteral("dashboard-notes-drawer"));
     page.close_note_editor();
     page.switch_tool(2);
-    save(*drawer, QStringLiteral("dashboard-tasks-drawer"));
+    save_dashboard_shot(*drawer, QStringLiteral("dashboard-tasks-drawer"));
 }

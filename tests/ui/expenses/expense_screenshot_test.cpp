@@ -31,7 +31,7 @@
 #include <QScreen>
 
 namespace {
-QString shot_folder()
+QString expense_shot_folder()
 {
     const QString chosen = qEnvironmentVariable("KALVENTORA_EXPENSE_SHOTS");
     const QString folder = chosen.isEmpty() ? make_temp_folder(QStringLiteral("expense-shots")) : chosen;
@@ -39,13 +39,13 @@ QString shot_folder()
     return folder;
 }
 
-void save(QWidget& widget, const QString& name)
+void save_expense_shot(QWidget& widget, const QString& name)
 {
     widget.show();
     QApplication::processEvents();
     const QPixmap picture = widget.grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    EXPECT_TRUE(picture.save(expense_shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
     // Every screen fits the smallest screen the program is made for.
     EXPECT_LE(widget.width(), 1366) << name.toStdString();
     EXPECT_LE(widget.height(), 768) << name.toStdString();
@@ -123,7 +123,7 @@ TEST(ExpenseShellScreens, ThePageInTheShellAtBothScreenSizes)
     }
     window.show_page(4);
     window.resize(1366, 768);
-    save(window, QStringLiteral("expenses-page-1366"));
+    save_expense_shot(window, QStringLiteral("expenses-page-1366"));
     auto* page = window.findChild<ExpensesPage*>();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->recurring_button()->text(), QStringLiteral("↻  هزینههای تکرارشونده  (۲ سررسیده)"));
@@ -137,7 +137,7 @@ TEST(ExpenseShellScreens, ThePageInTheShellAtBothScreenSizes)
     page->status_filter()->setCurrentIndex(2);
     QApplication::processEvents();
     const QPixmap big = window.grab();
-    EXPECT_TRUE(big.save(shot_folder() + QStringLiteral("/expenses-page-1920.png")));
+    EXPECT_TRUE(big.save(expense_shot_folder() + QStringLiteral("/expenses-page-1920.png")));
 }
 
 TEST_F(ExpenseScreens, EveryExpenseDialogInTheRealLook)
@@ -153,20 +153,20 @@ TEST_F(ExpenseScreens, EveryExpenseDialogInTheRealLook)
     ExpenseDialog fresh(all_accounts, service->categories());
     fresh.amount_field()->setText(QStringLiteral("2500000"));
     fresh.description_field()->setText(QStringLiteral("خرید لوازم اداری"));
-    save(fresh, QStringLiteral("expense-dialog-new"));
+    save_expense_shot(fresh, QStringLiteral("expense-dialog-new"));
 
     const std::vector<Expense> rows = service->list(ExpenseFilter{.status = QStringLiteral("all")});
     const auto with_receipt = std::find_if(rows.begin(), rows.end(), [](const Expense& e) { return !e.attachment_path.isEmpty(); });
     ASSERT_NE(with_receipt, rows.end());
     service->set_category_active(with_receipt->category_id, false);
     ExpenseDialog edit(all_accounts, service->categories(true), *with_receipt);
-    save(edit, QStringLiteral("expense-dialog-edit"));
+    save_expense_shot(edit, QStringLiteral("expense-dialog-edit"));
     service->set_category_active(with_receipt->category_id, true);
 
     AttachmentPreviewDialog preview(with_receipt->attachment_path);
-    save(preview, QStringLiteral("attachment-preview"));
+    save_expense_shot(preview, QStringLiteral("attachment-preview"));
     AttachmentPreviewDialog no_preview(file_in(folder, QStringLiteral("0123456789abcdef0123456789abcdef.pdf")));
-    save(no_preview, QStringLiteral("attachment-preview-not-an-image"));
+    save_expense_shot(no_preview, QStringLiteral("attachment-preview-not-an-image"));
 
     const auto voided = std::find_if(rows.begin(), rows.end(), [](const Expense& e) { return e.status == QStringLiteral("voided"); });
     ASSERT_NE(voided, rows.end());
@@ -174,19 +174,19 @@ TEST_F(ExpenseScreens, EveryExpenseDialogInTheRealLook)
     service->update(voided->id, expense_values(voided->category_id, voided->account_id, 600000, voided->expense_date,
                                                QStringLiteral("ثبت تکراری")));
     ExpenseHistoryDialog history(service->history(voided->id));
-    save(history, QStringLiteral("expense-history"));
+    save_expense_shot(history, QStringLiteral("expense-history"));
 
     ExpenseReportDialog report(service->report(), QStringLiteral("همه تاریخها"));
-    save(report, QStringLiteral("expense-report"));
+    save_expense_shot(report, QStringLiteral("expense-report"));
 
     CategoryManagerDialog categories(service);
     categories.toggle_category(7);
-    save(categories, QStringLiteral("category-manager"));
+    save_expense_shot(categories, QStringLiteral("category-manager"));
 
     RecurringExpensesDialog recurring(service, all_accounts);
-    save(recurring, QStringLiteral("recurring-expenses"));
+    save_expense_shot(recurring, QStringLiteral("recurring-expenses"));
     RecurringExpenseDialog recurring_new(all_accounts, service->categories());
-    save(recurring_new, QStringLiteral("recurring-expense-new"));
+    save_expense_shot(recurring_new, QStringLiteral("recurring-expense-new"));
     RecurringExpenseDialog recurring_edit(all_accounts, service->categories(true), service->recurring().front());
-    save(recurring_edit, QStringLiteral("recurring-expense-edit"));
+    save_expense_shot(recurring_edit, QStringLiteral("recurring-expense-edit"));
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-int row_of(QTableWidget* table, int column, const QString& text)
+int expense_row_of(QTableWidget* table, int column, const QString& text)
 {
     for (int row = 0; row < table->rowCount(); ++row)
         if (table->item(row, column) && table->item(row, column)->text() == text) return row;
@@ -72,8 +72,8 @@ TEST_F(ExpenseScreens, RowCommandsFollowTheStatusTheAttachmentAndTheRight)
     ExpensesPage page(service, accounts);
     page.status_filter()->setCurrentIndex(page.status_filter()->findData(QStringLiteral("all")));
     ASSERT_EQ(page.table()->rowCount(), 2);
-    const int voided = row_of(page.table(), 1, QStringLiteral("ابطالشده"));
-    const int active = row_of(page.table(), 1, QStringLiteral("فعال"));
+    const int voided = expense_row_of(page.table(), 1, QStringLiteral("ابطالشده"));
+    const int active = expense_row_of(page.table(), 1, QStringLiteral("فعال"));
     EXPECT_EQ(cell_buttons(page.table(), voided, 0), (QStringList{"☷", "↶", "▣"}));
     EXPECT_EQ(cell_buttons(page.table(), active, 0), (QStringList{"☷", "✎", "⌫"}));
     EXPECT_EQ(page.table()->item(active, 5)->text(), QStringLiteral("—"));
@@ -81,7 +81,7 @@ TEST_F(ExpenseScreens, RowCommandsFollowTheStatusTheAttachmentAndTheRight)
 
     ExpensesPage viewing(service_as(QStringLiteral("viewer")), accounts);
     viewing.status_filter()->setCurrentIndex(viewing.status_filter()->findData(QStringLiteral("all")));
-    EXPECT_EQ(cell_buttons(viewing.table(), row_of(viewing.table(), 1, QStringLiteral("ابطالشده")), 0),
+    EXPECT_EQ(cell_buttons(viewing.table(), expense_row_of(viewing.table(), 1, QStringLiteral("ابطالشده")), 0),
               (QStringList{"☷", "▣"}));
     EXPECT_FALSE(viewing.new_button()->isVisibleTo(&viewing));
     EXPECT_FALSE(viewing.categories_button()->isVisibleTo(&viewing));
@@ -193,8 +193,8 @@ TEST_F(ExpenseScreens, TheCategoryFilterIsRebuiltOnlyWhenTheManagerIsClosedWithI
         ModalDriver driver({[&](QWidget* modal) {
             auto* dialog = qobject_cast<CategoryManagerDialog*>(modal);
             ASSERT_TRUE(dialog);
-            dialog->edit_category(row_of(dialog->table(), 2, QStringLiteral("اجاره")));
-            dialog->toggle_category(row_of(dialog->table(), 2, QStringLiteral("سایر")));
+            dialog->edit_category(expense_row_of(dialog->table(), 2, QStringLiteral("اجاره")));
+            dialog->toggle_category(expense_row_of(dialog->table(), 2, QStringLiteral("سایر")));
             dialog->reject();  // the window's own close control
         }});
         page.manage_categories();

@@ -13,7 +13,7 @@
 
 namespace {
 
-int row_of(QTableWidget* table, int column, const QString& text)
+int template_row_of(QTableWidget* table, int column, const QString& text)
 {
     for (int row = 0; row < table->rowCount(); ++row)
         if (table->item(row, column) && table->item(row, column)->text() == text) return row;
@@ -36,7 +36,7 @@ TEST_F(ExpenseScreens, TemplateRowsShowTheirDueStateAndCommands)
     RecurringExpensesDialog dialog(service, accounts->list());
     QTableWidget* table = dialog.table();
 
-    const int due = row_of(table, 8, QStringLiteral("امروز"));
+    const int due = template_row_of(table, 8, QStringLiteral("امروز"));
     EXPECT_EQ(table->item(due, 1)->text(), QStringLiteral("سررسیده"));
     EXPECT_EQ(table->item(due, 3)->text(), QStringLiteral("هر ۲ هفته"));
     EXPECT_EQ(table->item(due, 4)->text(), QStringLiteral("۱۲۵٬۰۰۰ ریال"));
@@ -44,11 +44,11 @@ TEST_F(ExpenseScreens, TemplateRowsShowTheirDueStateAndCommands)
     EXPECT_EQ(cell_buttons(table, due, 0), (QStringList{"✎", "توقف", "ثبت هزینه"}));
     EXPECT_EQ(cell_button(table, due, 0, QStringLiteral("ثبت هزینه"))->objectName(), QStringLiteral("primaryButton"));
 
-    const int later = row_of(table, 8, QStringLiteral("فردا"));
+    const int later = template_row_of(table, 8, QStringLiteral("فردا"));
     EXPECT_EQ(table->item(later, 1)->text(), QStringLiteral("فعال"));
     EXPECT_EQ(cell_button(table, later, 0, QStringLiteral("ثبت هزینه"))->objectName(), QStringLiteral("secondaryButton"));
 
-    const int stopped = row_of(table, 8, QStringLiteral("متوقف"));
+    const int stopped = template_row_of(table, 8, QStringLiteral("متوقف"));
     EXPECT_EQ(table->item(stopped, 1)->text(), QStringLiteral("متوقف"));
     EXPECT_EQ(cell_buttons(table, stopped, 0), (QStringList{"✎", "فعال"}));
 
@@ -117,7 +117,7 @@ TEST_F(ExpenseScreens, CategoryManagerRenamesAddsAndTogglesThroughItsRules)
 {
     CategoryManagerDialog dialog(service);
     QTableWidget* table = dialog.table();
-    const int rent_row = row_of(table, 2, QStringLiteral("اجاره"));
+    const int rent_row = template_row_of(table, 2, QStringLiteral("اجاره"));
     const QString stamp = service->categories(true)[std::size_t(rent_row)].updated_at;
 
     typed = QStringLiteral(" اجاره ");
@@ -133,7 +133,7 @@ TEST_F(ExpenseScreens, CategoryManagerRenamesAddsAndTogglesThroughItsRules)
     EXPECT_EQ(warnings, QStringList{QStringLiteral("دستهبندی|این دستهبندی قبلاً ثبت شده است.")});
 
     dialog.toggle_category(rent_row);
-    const int moved = row_of(table, 2, QStringLiteral("اجاره"));
+    const int moved = template_row_of(table, 2, QStringLiteral("اجاره"));
     EXPECT_EQ(moved, table->rowCount() - 1);
     EXPECT_EQ(table->item(moved, 1)->text(), QStringLiteral("غیرفعال"));
     EXPECT_EQ(cell_buttons(table, moved, 0), (QStringList{"✎", "○"}));

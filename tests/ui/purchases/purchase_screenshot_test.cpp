@@ -30,7 +30,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString shot_folder()
+QString purchase_shot_folder()
 {
     const QString chosen = qEnvironmentVariable("KALVENTORA_PURCHASE_SHOTS");
     const QString folder = chosen.isEmpty() ? make_temp_folder(QStringLiteral("purchase-shots")) : chosen;
@@ -38,20 +38,20 @@ QString shot_folder()
     return folder;
 }
 
-void save(QWidget& widget, const QString& name)
+void save_purchase_shot(QWidget& widget, const QString& name)
 {
     widget.show();
     QApplication::processEvents();
     const QPixmap picture = widget.grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    EXPECT_TRUE(picture.save(purchase_shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
     // Nothing may stand outside the screen's available area.
     const QRect screen = widget.screen()->availableGeometry();
     EXPECT_LE(widget.frameGeometry().width(), screen.width()) << name.toStdString();
     EXPECT_LE(widget.frameGeometry().height(), screen.height()) << name.toStdString();
 }
 
-QString days_ago(qint64 days) { return add_days_local(today_local_key_text(), -days); }
+QString shot_days_ago(qint64 days) { return add_days_local(today_local_key_text(), -days); }
 
 // A month of a pharmacy's buying: several suppliers, every status, near and far due dates.
 qint64 fill_books(const Database& db)
@@ -65,7 +65,7 @@ qint64 fill_books(const Database& db)
     qint64 featured = 0;
     for (int i = 1; i <= 26; ++i) {
         const qint64 id = add_invoice(db, companies[i % 3], QStringLiteral("INV-%1").arg(1400 + i),
-                                      qint64(1'250'000) * (i % 7 + 1) * 10, days_ago(50 - i), i % 4 == 0 ? 0 : 30 + i % 3 * 10);
+                                      qint64(1'250'000) * (i % 7 + 1) * 10, shot_days_ago(50 - i), i % 4 == 0 ? 0 : 30 + i % 3 * 10);
         if (i == 25) featured = id;
         if (i == 24) add_legacy_check(db, id, bank, QStringLiteral("۸۸۲۱۰۴"), 20'000'000);
     }
@@ -91,37 +91,37 @@ TEST(PurchaseScreens, RenderRightToLeftInThePackagedFont)
         const qint64 account = container.account_service->list().front().id;
         container.invoice_service->register_payment({.invoice_id = featured, .account_id = account,
                                                      .payment_method = QStringLiteral("cash"), .amount = 30'000'000,
-                                                     .discount_percent = 2.5, .payment_date = days_ago(3),
+                                                     .discount_percent = 2.5, .payment_date = shot_days_ago(3),
                                                      .notes = QStringLiteral("کارتبهکارت"),
                                                      .amount_is_settlement_total = true});
         window.resize(window.screen()->availableGeometry().size());
         window.show_page(1);
-        save(window, QStringLiteral("purchase-page"));
+        save_purchase_shot(window, QStringLiteral("purchase-page"));
         auto* page = window.findChild<PurchasePage*>();
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->table()->rowCount(), 20);
         EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
         page->set_due_filter(InvoiceDueFilterValues{.mode = QStringLiteral("count"), .count = 5});
-        save(window, QStringLiteral("purchase-page-due-filter"));
+        save_purchase_shot(window, QStringLiteral("purchase-page-due-filter"));
 
         SettlementDialog settlement(container, featured, &window);
-        save(settlement, QStringLiteral("settlement"));
+        save_purchase_shot(settlement, QStringLiteral("settlement"));
         const PurchaseInvoice invoice = *container.invoice_service->get_invoice(featured);
         PaymentDialog payment(container.account_service, invoice, std::nullopt, QStringLiteral("cash"), &window);
-        save(payment, QStringLiteral("payment"));
+        save_purchase_shot(payment, QStringLiteral("payment"));
         PaymentDialog edit(container.account_service, invoice, container.invoice_service->list_payments(featured).front(),
                            QStringLiteral("cash"), &window);
-        save(edit, QStringLiteral("payment-edit"));
+        save_purchase_shot(edit, QStringLiteral("payment-edit"));
         InvoiceDialog form(container.company_service, invoice.company_id, QString(), std::nullopt, &window);
         form.number_field()->setText(QStringLiteral("INV-1500"));
         form.total_field()->setText(QStringLiteral("48500000"));
         form.notes_field()->setText(QStringLiteral("داروهای یخچالی"));
-        save(form, QStringLiteral("invoice-form"));
+        save_purchase_shot(form, QStringLiteral("invoice-form"));
         InvoiceDueFilterDialog due(std::nullopt, &window);
-        save(due, QStringLiteral("due-filter"));
+        save_purchase_shot(due, QStringLiteral("due-filter"));
         container.company_service->create_group(QStringLiteral("پخش سراسری"));
         CompanyGroupManagerDialog groups(container.company_service, &window);
-        save(groups, QStringLiteral("group-manager"));
+        save_purchase_shot(groups, QStringLiteral("group-manager"));
     }
     delete alignment;
     qApp->setStyleSheet(QString());

@@ -24,7 +24,7 @@
 
 namespace {
 
-struct Boxes {
+struct ExportBoxes {
     QStringList dialogs, questions, warnings, informations;
 };
 
@@ -58,7 +58,7 @@ protected:
 
     QString folder;
     ReportSet reports;
-    Boxes boxes;
+    ExportBoxes boxes;
     QString answer;
     bool replace = false;
 };

@@ -13,6 +13,7 @@
 #include "support/store_rows.h"
 #include "support/test_environment.h"
 #include "ui/shell/app_startup.h"
+#include "ui/reports/report_page_waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,13 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void wait_until_ready(ReportsPage& page)
-{
-    QSignalSpy spy(&page, &ReportsPage::refreshFinished);
-    for (int i = 0; i < 40 && page.busy(); ++i) spy.wait(500);
-    ASSERT_FALSE(page.busy());
-}
 
 QStringList column_of(ReportTable* table, int column)
 {

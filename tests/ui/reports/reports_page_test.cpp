@@ -14,6 +14,7 @@
 #include "support/report_builders.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
+#include "ui/reports/report_page_waits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,14 +42,6 @@ void pin_today(int year, int month, int day)
 }
 
 QString field_text(QDateEdit* editor) { return local_date_text(editor->date()); }
-
-// Waits until the page shows the reports of its last refresh (queued re-runs included).
-void wait_until_ready(ReportsPage& page)
-{
-    QSignalSpy spy(&page, &ReportsPage::refreshFinished);
-    for (int i = 0; i < 40 && page.busy(); ++i) spy.wait(500);
-    ASSERT_FALSE(page.busy());
-}
 
 // Runs `open` (which shows a modal dialog) and hands the dialog to `inspect` before closing it.
 template <class Dialog>

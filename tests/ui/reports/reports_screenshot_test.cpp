@@ -30,7 +30,7 @@
 
 namespace {
 
-QString shot_folder()
+QString report_shot_folder()
 {
     const QString chosen = qEnvironmentVariable("KALVENTORA_REPORTS_SHOTS");
     const QString folder = chosen.isEmpty() ? make_temp_folder(QStringLiteral("report-shots")) : chosen;
@@ -38,12 +38,12 @@ QString shot_folder()
     return folder;
 }
 
-void save(QWidget* widget, const QString& name)
+void save_report_shot(QWidget* widget, const QString& name)
 {
     QApplication::processEvents();
     const QPixmap picture = widget->grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    EXPECT_TRUE(picture.save(report_shot_folder() + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 TEST(ReportsScreens, EveryTabAndDialogRightToLeft)
@@ -74,9 +74,9 @@ TEST(ReportsScreens, EveryTabAndDialogRightToLeft)
             page.tabs()->setCurrentIndex(tab);
             QApplication::processEvents();
             content->resize(content->width(), content->sizeHint().height());
-            save(content, QStringLiteral("reports-%1-tab%2").arg(width).arg(tab + 1));
+            save_report_shot(content, QStringLiteral("reports-%1-tab%2").arg(width).arg(tab + 1));
         }
-        save(&page, QStringLiteral("reports-%1-window").arg(width));
+        save_report_shot(&page, QStringLiteral("reports-%1-window").arg(width));
     }
     // Right to left: the heading stands right of the export buttons.
     const auto* heading = page.findChild<QLabel*>(QStringLiteral("reportsHeading"));
@@ -87,7 +87,7 @@ TEST(ReportsScreens, EveryTabAndDialogRightToLeft)
         QTimer::singleShot(0, [name] {
             QWidget* dialog = QApplication::activeModalWidget();
             ASSERT_TRUE(dialog);
-            save(dialog, name);
+            save_report_shot(dialog, name);
             static_cast<QDialog*>(dialog)->reject();
         });
     };

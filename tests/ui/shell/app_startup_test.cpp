@@ -69,9 +69,9 @@ int self_test_exit_code(const QString& folder)
 }
 
 // Answers the modal dialogs that open from now on, one action each, in order.
-class ModalDriver {
+class StartupModalDriver {
 public:
-    explicit ModalDriver(std::deque<std::function<void(QWidget*)>> actions) : m_actions(std::move(actions))
+    explicit StartupModalDriver(std::deque<std::function<void(QWidget*)>> actions) : m_actions(std::move(actions))
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start(5);
@@ -175,7 +175,7 @@ TEST(SignInLoop, CancellingTheFirstSignInEndsWithZeroAndNoWindow)
 {
     Catalog catalog;
     SignInLoop loop(catalog.pharmacies, catalog.auth, CloudContext{});
-    ModalDriver driver({cancel_sign_in()});
+    StartupModalDriver driver({cancel_sign_in()});
     EXPECT_FALSE(loop.open_login());
     EXPECT_EQ(loop.exit_code(), 0);
     EXPECT_TRUE(loop.windows().empty());
@@ -188,7 +188,7 @@ TEST(SignInLoop, AUserWhoseOnlyPharmacyIsInactiveIsWarnedAndSignsInAgain)
     catalog.pharmacies->set_active(branch, false);
     catalog.add_cashier(QStringLiteral("sara"), {branch});
     SignInLoop loop(catalog.pharmacies, catalog.auth, CloudContext{});
-    ModalDriver driver({sign_in_as(QStringLiteral("sara"), QStringLiteral("pw")), cancel_sign_in()});
+    StartupModalDriver driver({sign_in_as(QStringLiteral("sara"), QStringLiteral("pw")), cancel_sign_in()});
 
     EXPECT_TRUE(loop.open_login());
     EXPECT_EQ(catalog.warnings, QStringList{QStringLiteral("دسترسی|برای این کاربر هیچ داروخانه فعالی تعریف نشده است.")});
@@ -206,7 +206,7 @@ TEST(SignInLoop, AUserWhoMayNotOpenTheCurrentPharmacyOpensTheFirstAccessibleOne)
     const qint64 third = catalog.add_pharmacy(QStringLiteral("شعبه سه"), QStringLiteral("PH-003"));
     catalog.add_cashier(QStringLiteral("sara"), {third, second});
     SignInLoop loop(catalog.pharmacies, catalog.auth, CloudContext{});
-    ModalDriver driver({sign_in_as(QStringLiteral("sara"), QStringLiteral("pw"))});
+    StartupModalDriver driver({sign_in_as(QStringLiteral("sara"), QStringLiteral("pw"))});
 
     ASSERT_TRUE(loop.open_login()) << catalog.warnings.join(" / ").toStdString();
     ASSERT_EQ(loop.windows().size(), 1u);
@@ -222,7 +222,7 @@ TEST(SignInLoop, ALogoutShowsSignInAgainAndTheNextUserGetsAWindowOfTheirOwn)
     QApplication::setQuitOnLastWindowClosed(false);  // as start-up sets it
     catalog.add_cashier(QStringLiteral("sara"), {catalog.pharmacies->current().id});
     SignInLoop loop(catalog.pharmacies, catalog.auth, CloudContext{});
-    ModalDriver driver({sign_in_as(QStringLiteral("maryam"), QStringLiteral("secret")), [](QWidget* modal) {
+    StartupModalDriver driver({sign_in_as(QStringLiteral("maryam"), QStringLiteral("secret")), [](QWidget* modal) {
                             sign_in_as(QStringLiteral("sara"), QStringLiteral("pw"))(modal);
                             QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
                         }});

@@ -32,14 +32,14 @@
 #include <functional>
 
 namespace {
-struct Boxes {
+struct NewUserBoxes {
     QStringList shown;
-    Boxes()
+    NewUserBoxes()
     {
         ui_seams().warning = [this](QWidget*, const QString& t, const QString& m) { shown << t + "|" + m; };
         ui_seams().information = [this](QWidget*, const QString& t, const QString& m) { shown << t + "|" + m; };
     }
-    ~Boxes() { reset_ui_seams(); }
+    ~NewUserBoxes() { reset_ui_seams(); }
 };
 
 // The services of a fresh data folder with its owner signed in.
@@ -118,7 +118,7 @@ TEST(NewUserScreens, EveryWindowFitsA1366By768ScreenWithItsTitleBar)
 TEST(NewUserScreens, EnterPressesTheMainButtonOfEachForm)
 {
     Catalog catalog;
-    Boxes boxes;
+    NewUserBoxes boxes;
     const auto enter_in = [](QDialog& dialog, QLineEdit* field) {
         dialog.show();
         field->setFocus();
@@ -201,7 +201,7 @@ TEST(NewUserScreens, PharmaciesDialogWordsEveryRefusalAsTheCatalogDoes)
     second.code = QStringLiteral("PH-002");
     const qint64 second_id = catalog.pharmacies->create(second);
     const qint64 current_id = catalog.pharmacies->current().id;
-    Boxes boxes;
+    NewUserBoxes boxes;
     PharmaciesDialog dialog(catalog.pharmacies);
     dialog.toggle(current_id, false);
     dialog.toggle(999, true);

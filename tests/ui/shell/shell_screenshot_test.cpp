@@ -27,7 +27,7 @@
 #include <cstdlib>
 
 namespace {
-void save(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_SHELL_SHOTS", name); }
+void save_shell_shot(QWidget& widget, const QString& name) { save_screen(widget, "KALVENTORA_SHELL_SHOTS", name); }
 }  // namespace
 
 TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
@@ -39,10 +39,10 @@ TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
     auto pharmacies = std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>());
     auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
     FirstAdminDialog first(auth);
-    save(first, QStringLiteral("first-owner"));
+    save_shell_shot(first, QStringLiteral("first-owner"));
     auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
     LoginDialog login(auth);
-    save(login, QStringLiteral("sign-in"));
+    save_shell_shot(login, QStringLiteral("sign-in"));
     // The round logo stands centred above the heading.
     const QLabel* login_logo = login.findChild<QLabel*>(QStringLiteral("loginLogo"));
     ASSERT_TRUE(login_logo);
@@ -52,7 +52,7 @@ TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
     pharmacies->sign_in(session);
     MainWindow window(pharmacies, CloudContext{}, session, auth);
     window.resize(1280, 760);
-    save(window, QStringLiteral("main-dashboard"));
+    save_shell_shot(window, QStringLiteral("main-dashboard"));
     QWidget* sidebar = window.findChild<QWidget*>(QStringLiteral("sidebar"));
     QWidget* main_area = window.findChild<QWidget*>(QStringLiteral("mainArea"));
     ASSERT_TRUE(sidebar && main_area);
@@ -64,16 +64,16 @@ TEST(ShellScreens, RenderRightToLeftInThePackagedFont)
     EXPECT_EQ(brand_logo->visibleRegion().boundingRect(), brand_logo->rect());
     EXPECT_GT(brand_logo->x(), brand_title->x());
     window.show_page(15);
-    save(window, QStringLiteral("main-help"));
+    save_shell_shot(window, QStringLiteral("main-help"));
     window.show_page(12);
-    save(window, QStringLiteral("main-settings"));
+    save_shell_shot(window, QStringLiteral("main-settings"));
 
     PharmaciesDialog pharmacies_dialog(pharmacies);
-    save(pharmacies_dialog, QStringLiteral("pharmacies"));
+    save_shell_shot(pharmacies_dialog, QStringLiteral("pharmacies"));
     UsersDialog users(auth, pharmacies->list(true), *session);
-    save(users, QStringLiteral("users"));
+    save_shell_shot(users, QStringLiteral("users"));
     UserFormDialog form(pharmacies->list(true), std::nullopt);
-    save(form, QStringLiteral("user-form"));
+    save_shell_shot(form, QStringLiteral("user-form"));
     UserFormDialog own_form(pharmacies->list(true), auth->repository().get(session->user_id), session->user_id);
-    save(own_form, QStringLiteral("user-form-own-account"));
+    save_shell_shot(own_form, QStringLiteral("user-form-own-account"));
 }

@@ -31,7 +31,7 @@
 namespace {
 
 // Runs `action` on the next modal dialog that opens.
-void on_next_modal(std::function<void(QWidget*)> action)
+void on_next_supplier_modal(std::function<void(QWidget*)> action)
 {
     auto* timer = new QTimer;
     timer->setInterval(5);
@@ -155,7 +155,7 @@ TEST_F(Suppliers, FormRefusesABlankNameAndShowsNoTermAndNoDeactivatedGroup)
     db->suppliers().set_company_group_active(group, false);
     CompaniesPage page(service);
     page.refresh();
-    on_next_modal([](QWidget* modal) {
+    on_next_supplier_modal([](QWidget* modal) {
         auto* form = qobject_cast<CompanyDialog*>(modal);
         ASSERT_TRUE(form);
         EXPECT_EQ(form->group_box()->currentText(), "بدون گروه");
@@ -186,7 +186,7 @@ TEST_F(Suppliers, ProfileShowsDetailsAndSendsTheJumpToPurchases)
     page.refresh();
     QSignalSpy jumps(&page, &ShellPage::openPurchasesRequested);
     bool closed = false;
-    on_next_modal([&](QWidget* modal) {
+    on_next_supplier_modal([&](QWidget* modal) {
         auto* dialog = qobject_cast<CompanyDetailsDialog*>(modal);
         ASSERT_TRUE(dialog);
         dialog->open_purchases();

@@ -36,7 +36,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString shot_folder()
+QString supplier_shot_folder()
 {
     static const QString folder = [] {
         const QString chosen = qEnvironmentVariable("KALVENTORA_SUPPLIER_SHOTS");
@@ -48,7 +48,7 @@ QString shot_folder()
 }
 
 // Named after the screen's width, so runs on two screens keep both.
-void save(QWidget& widget, const QString& name, QSize size)
+void save_supplier_shot(QWidget& widget, const QString& name, QSize size)
 {
     const QSize screen = QApplication::primaryScreen()->availableSize();
     widget.resize(size.boundedTo(screen));
@@ -56,7 +56,7 @@ void save(QWidget& widget, const QString& name, QSize size)
     QApplication::processEvents();
     const QPixmap picture = widget.grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(shot_folder() + QLatin1Char('/') + name + QLatin1Char('-') +
+    EXPECT_TRUE(picture.save(supplier_shot_folder() + QLatin1Char('/') + name + QLatin1Char('-') +
                              QString::number(QApplication::primaryScreen()->size().width()) + QStringLiteral(".png")));
 }
 
@@ -101,7 +101,7 @@ TEST(SupplierScreens, RenderRightToLeftInThePackagedFont)
     page.refresh();
     // The page as the shell shows it: beside the sidebar, under the header.
     const QSize screen = QApplication::primaryScreen()->availableSize();
-    save(page, QStringLiteral("suppliers-page"), screen - QSize(250, 90));
+    save_supplier_shot(page, QStringLiteral("suppliers-page"), screen - QSize(250, 90));
     const QLabel* heading = page.findChild<QLabel*>(QStringLiteral("pageHeading"));
     ASSERT_TRUE(heading);
     EXPECT_LT(heading->mapTo(&page, QPoint(0, 0)).x(), page.width() / 2);  // the title at the left end
@@ -113,11 +113,11 @@ TEST(SupplierScreens, RenderRightToLeftInThePackagedFont)
     EXPECT_GT(page.groups_button()->mapTo(&page, QPoint(0, 0)).x(), page.width() / 2);
 
     CompanyDialog form(service, service->get(alborz));
-    save(form, QStringLiteral("supplier-form"), form.sizeHint());
+    save_supplier_shot(form, QStringLiteral("supplier-form"), form.sizeHint());
     CompanyDialog empty_form(service);
-    save(empty_form, QStringLiteral("supplier-form-new"), empty_form.sizeHint());
+    save_supplier_shot(empty_form, QStringLiteral("supplier-form-new"), empty_form.sizeHint());
     CompanyDetailsDialog profile(service->profile(alborz));
-    save(profile, QStringLiteral("supplier-profile"), QSize(1080, 720));
+    save_supplier_shot(profile, QStringLiteral("supplier-profile"), QSize(1080, 720));
 
     const QString leaves = make_temp_folder(QStringLiteral("leaves"));
     auto printing = std::make_shared<CheckPrintService>(db, owner_guard(), leaves);
@@ -125,20 +125,20 @@ TEST(SupplierScreens, RenderRightToLeftInThePackagedFont)
                               .due_date = "1403/05/20", .status = "delivered", .bank_name = "ملت", .account_id = bank,
                               .company_name = "پخش البرز", .account_name = "بانک ملت", .invoice_numbers = "F-1219"};
     CheckPrintDialog bare(printing, cheque);
-    save(bare, QStringLiteral("cheque-print-no-image"), QSize(1320, 790));
+    save_supplier_shot(bare, QStringLiteral("cheque-print-no-image"), QSize(1320, 790));
     const QString scan = leaf_scan();
     ui_seams().open_file = [&](QWidget*, const QString&, const QString&, const QString&) { return scan; };
     CheckPrintDialog dialog(printing, cheque);
     dialog.choose_image();
     reset_ui_seams();
-    save(dialog, QStringLiteral("cheque-print"), QSize(1320, 790));
+    save_supplier_shot(dialog, QStringLiteral("cheque-print"), QSize(1320, 790));
     dialog.preview()->grab();
     QTest::mouseClick(dialog.preview(), Qt::LeftButton, {},
                       dialog.preview()->hit_area(check_print_field_index("payee")).center().toPoint());
-    save(dialog, QStringLiteral("cheque-print-selected"), QSize(1320, 790));
+    save_supplier_shot(dialog, QStringLiteral("cheque-print-selected"), QSize(1320, 790));
     EXPECT_EQ(dialog.preview()->selected_field(), check_print_field_index("payee"));
     auto* settings = dialog.findChild<QScrollArea*>(QStringLiteral("checkPrintSettingsScroll"));
     ASSERT_TRUE(settings);
     settings->verticalScrollBar()->setValue(settings->verticalScrollBar()->maximum());
-    save(dialog, QStringLiteral("cheque-print-calibration"), QSize(1320, 790));
+    save_supplier_shot(dialog, QStringLiteral("cheque-print-calibration"), QSize(1320, 790));
 }

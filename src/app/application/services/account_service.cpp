@@ -4,7 +4,7 @@
 #include "app/infrastructure/repositories/account_repository.h"
 
 namespace {
-const QString MANAGE = QStringLiteral("accounts.manage");
+const QString ACCOUNT_MANAGE = QStringLiteral("accounts.manage");
 }
 
 AccountService::AccountService(std::shared_ptr<AccountRepository> repository,
@@ -15,7 +15,7 @@ AccountService::AccountService(std::shared_ptr<AccountRepository> repository,
 {
 }
 
-bool AccountService::can_manage() const { return m_guard.allows(MANAGE); }
+bool AccountService::can_manage() const { return m_guard.allows(ACCOUNT_MANAGE); }
 
 QString AccountService::receipt_folder() const { return m_storage->root(); }
 
@@ -36,7 +36,7 @@ std::vector<AccountTransaction> AccountService::reconciliation_movements(qint64 
 
 void AccountService::set_reconciled(qint64 transaction_id, bool reconciled, const QString& note) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(ACCOUNT_MANAGE);
     m_repository->set_reconciled(transaction_id, reconciled, note);
 }
 
@@ -47,19 +47,19 @@ std::vector<Account> AccountService::list(const QString& search, const QString& 
 
 qint64 AccountService::create(const AccountValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(ACCOUNT_MANAGE);
     return m_repository->create(values);
 }
 
 void AccountService::update(qint64 account_id, const AccountValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(ACCOUNT_MANAGE);
     m_repository->update(account_id, values);
 }
 
 void AccountService::remove(qint64 account_id) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(ACCOUNT_MANAGE);
     m_repository->remove(account_id);
 }
 
@@ -75,7 +75,7 @@ std::optional<AccountTransfer> AccountService::get_transfer(qint64 transfer_id) 
 
 qint64 AccountService::create_transfer(const AccountTransferValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(ACCOUNT_MANAGE);
     AccountTransferValues passed = values;
     std::optional<QString> copy;
     if (values.attachment_path && !values.attachment_path->trimmed().isEmpty()) {
@@ -94,7 +94,7 @@ qint64 AccountService::create_transfer(const AccountTransferValues& values) cons
 // and the old copy removed once the update holds; empty text removes it.
 void AccountService::update_transfer(qint64 transfer_id, const AccountTransferValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(ACCOUNT_MANAGE);
     const std::optional<AccountTransfer> stored = m_repository->get_transfer(transfer_id);
     const QString old_path = stored ? stored->attachment_path : QString();
     AccountTransferValues passed = values;
@@ -122,6 +122,6 @@ void AccountService::update_transfer(qint64 transfer_id, const AccountTransferVa
 
 void AccountService::void_transfer(qint64 transfer_id, const QString& reason) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(ACCOUNT_MANAGE);
     m_repository->void_transfer(transfer_id, reason);
 }

@@ -22,7 +22,7 @@ const QString NO_USER_ADMIN = QStringLiteral("شما اجازه مدیریت ک�
 const QString OWNER_ONLY = QStringLiteral("فقط مدیر اصلی میتواند حساب مدیر اصلی را تعریف یا ویرایش کند.");
 const QString SIGN_IN_REFUSED = QStringLiteral("نام کاربری یا رمز عبور صحیح نیست، یا حساب غیرفعال است.");
 const QString SAME_PASSWORD = QStringLiteral("رمز عبور جدید باید با رمز فعلی متفاوت باشد.");
-const QString USER_NOT_FOUND = QStringLiteral("کاربر پیدا نشد.");
+const QString AUTH_USER_NOT_FOUND = QStringLiteral("کاربر پیدا نشد.");
 const QString OWN_DEACTIVATION = QStringLiteral("نمیتوانید حساب کاربری خودتان را غیرفعال کنید.");
 const QString GRANT_NOT_HELD = QStringLiteral("شما فقط دسترسیهایی را میتوانید به کاربران بدهید که خودتان دارید.");
 const QString FIRST_SETUP_ACTOR = QStringLiteral("راهاندازی اولیه");
@@ -148,7 +148,7 @@ void AuthService::update_user(qint64 user_id, const UserValues& values, const Us
 {
     require_user_admin(acting);
     const std::optional<AppUser> stored = m_repository->get(user_id);
-    if (!stored) throw UserError(USER_NOT_FOUND);
+    if (!stored) throw UserError(AUTH_USER_NOT_FOUND);
     const Identity id = identity_rule(values.full_name, values.username);
     const QString role = role_rule(values.role);
     const std::optional<QSet<QString>> permissions = permissions_rule(values);

@@ -21,14 +21,14 @@
 #include <stdexcept>
 
 namespace {
-const QString MANAGE = QStringLiteral("backup.manage");
+const QString BACKUP_MANAGE = QStringLiteral("backup.manage");
 const QString NO_MANIFEST = QStringLiteral("فایل راهنمای نسخه پشتیبان پیدا نشد.");
 const QString UNSUPPORTED_FORMAT = QStringLiteral("نسخه قالب بکاپ پشتیبانی نمیشود.");
 const QString CHANGED_FILE = QStringLiteral("یکی از فایلهای بکاپ ناقص یا تغییریافته است.");
 const QString KIND_PORTFOLIO = QStringLiteral("portfolio");
 const QString KIND_DATABASE = QStringLiteral("database");
 const QString KIND_ATTACHMENT = QStringLiteral("attachment");
-const QString MANIFEST_NAME = QStringLiteral("manifest.json");
+const QString BACKUP_MANIFEST_NAME = QStringLiteral("manifest.json");
 
 QString missing_pharmacy_file(const QString& name)
 {
@@ -97,7 +97,7 @@ void BackupService::report(int percent, const QString& step) const
 
 BackupResult BackupService::create_backup(const QString& password, bool emergency) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(BACKUP_MANAGE);
     return write_backup(password, emergency, 0, 100);
 }
 
@@ -135,7 +135,7 @@ BackupResult BackupService::write_backup(const QString& password, bool emergency
         manifest.files.push_back({relative, file_sha256(payload + u'/' + relative), KIND_ATTACHMENT});
     }
     manifest.created_at = local_now_text();
-    QFile manifest_file(payload + u'/' + MANIFEST_NAME);
+    QFile manifest_file(payload + u'/' + BACKUP_MANIFEST_NAME);
     const QByteArray json = manifest_json(manifest);
     if (!manifest_file.open(QIODevice::WriteOnly) || manifest_file.write(json) != json.size())
         throw std::runtime_error("cannot write the manifest");
@@ -143,7 +143,7 @@ BackupResult BackupService::write_backup(const QString& password, bool emergency
 
     QStringList members;
     for (const BackupFileEntry& e : manifest.files) members << e.path;
-    members << MANIFEST_NAME;
+    members << BACKUP_MANIFEST_NAME;
     const QString bundle = work.path() + QStringLiteral("/bundle.zip");
     write_zip(bundle, payload, members, [&](double f) { report(scaled(0.25 + 0.35 * f), QStringLiteral("archive")); });
 
@@ -163,7 +163,7 @@ BackupResult BackupService::write_backup(const QString& password, bool emergency
 
 RestoreResult BackupService::restore_backup(const QString& encrypted_path, const QString& password) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(BACKUP_MANAGE);
     const QTemporaryDir work = make_work_folder(QStringLiteral("soren-restore-"));
     const QString bundle = work.path() + QStringLiteral("/bundle.zip");
     const QString payload = work.path() + QStringLiteral("/payload");
@@ -175,7 +175,7 @@ RestoreResult BackupService::restore_backup(const QString& encrypted_path, const
     report(25, QStringLiteral("check"));
     extract_zip(bundle, payload);
 
-    QFile manifest_file(payload + u'/' + MANIFEST_NAME);
+    QFile manifest_file(payload + u'/' + BACKUP_MANIFEST_NAME);
     if (!manifest_file.exists()) throw UserError(NO_MANIFEST);
     if (!manifest_file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the manifest");
     const BackupManifest manifest = parse_manifest(manifest_file.readAll());

@@ -15,7 +15,7 @@ const QString CHECK_IMAGE_SAVE_FAILED_MESSAGE = QStringLiteral("ذخیره تص�
 const QString CHECK_IMAGE_DELETE_FAILED_MESSAGE = QStringLiteral("حذف فایل انجام نشد: ");
 
 namespace {
-const QString MANAGE = QStringLiteral("checks.manage");
+const QString CHECK_PRINT_MANAGE = QStringLiteral("checks.manage");
 const QStringList IMAGE_EXTENSIONS{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                    QStringLiteral("webp"), QStringLiteral("bmp")};
 
@@ -54,7 +54,7 @@ CheckPrintService::CheckPrintService(std::shared_ptr<Database> database, AccessG
 {
 }
 
-bool CheckPrintService::can_manage() const { return m_guard.allows(MANAGE); }
+bool CheckPrintService::can_manage() const { return m_guard.allows(CHECK_PRINT_MANAGE); }
 
 CheckPrintTemplate CheckPrintService::load_template(qint64 account_id) const
 {
@@ -66,7 +66,7 @@ CheckPrintTemplate CheckPrintService::load_template(qint64 account_id) const
 
 void CheckPrintService::save_template(qint64 account_id, const CheckPrintTemplate& value) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(CHECK_PRINT_MANAGE);
     m_database->set_setting(check_print_template_key(account_id), check_print_template_to_json(value));
 }
 
@@ -77,7 +77,7 @@ QString CheckPrintService::name_prefix(qint64 account_id) const
 
 QString CheckPrintService::store_image(qint64 account_id, const QString& source) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(CHECK_PRINT_MANAGE);
     const QFileInfo info(source);
     if (!info.isFile()) save_failed(QStringLiteral("فایل پیدا نشد."));
     const QString name = name_prefix(account_id) + QString::fromLatin1(digest_of(info.absoluteFilePath())) +
@@ -125,7 +125,7 @@ QString CheckPrintService::image_file(const QString& name) const
 
 void CheckPrintService::delete_image(qint64 account_id, const QString& name) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(CHECK_PRINT_MANAGE);
     if (!name.startsWith(name_prefix(account_id))) return;
     const QString path = image_file(name);
     if (path.isEmpty()) return;

@@ -6,7 +6,7 @@
 #include "app/infrastructure/repositories/invoice_repository.h"
 
 namespace {
-const QString PERMISSION = QStringLiteral("checks.manage");
+const QString CHECK_PERMISSION = QStringLiteral("checks.manage");
 }
 
 CheckService::CheckService(std::shared_ptr<CheckRepository> checks, std::shared_ptr<InvoiceRepository> invoices,
@@ -24,7 +24,7 @@ std::vector<CheckEligibleInvoice> CheckService::eligible_invoices(qint64 company
 
 qint64 CheckService::create_plan(const CheckPlanValues& values) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(CHECK_PERMISSION);
     if (values.invoice_ids.empty()) throw UserError(QStringLiteral("حداقل یک فاکتور انتخاب کنید."));
     if (values.checks.empty()) throw UserError(QStringLiteral("حداقل یک چک وارد کنید."));
     qint64 total = 0;
@@ -55,7 +55,7 @@ QStringList CheckService::names(CheckNameField field) const { return m_checks->n
 void CheckService::update_status(qint64 check_id, const QString& status,
                                  const std::optional<CheckStatusDetails>& details, const QString& source) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(CHECK_PERMISSION);
     m_checks->update_status(check_id, status, details, source);
 }
 
@@ -76,13 +76,13 @@ std::vector<CheckStatusChange> CheckService::history(qint64 check_id, const QStr
 
 void CheckService::update_details(qint64 check_id, const QString& source, const CheckEditValues& values) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(CHECK_PERMISSION);
     m_checks->update_details(check_id, source, values);
 }
 
 void CheckService::remove(qint64 check_id, const QString& source) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(CHECK_PERMISSION);
     m_checks->remove(check_id, source);
 }
 
@@ -91,4 +91,4 @@ std::vector<InvoiceCheckEntry> CheckService::invoice_checks(qint64 invoice_id) c
     return m_checks->list_for_invoice(invoice_id);
 }
 
-bool CheckService::can_manage() const { return m_guard.allows(PERMISSION); }
+bool CheckService::can_manage() const { return m_guard.allows(CHECK_PERMISSION); }

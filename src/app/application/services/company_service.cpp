@@ -4,7 +4,7 @@
 #include "app/infrastructure/repositories/company_repository.h"
 
 namespace {
-const QString PERMISSION = QStringLiteral("companies.manage");
+const QString COMPANY_PERMISSION = QStringLiteral("companies.manage");
 
 // The store's search folds ASCII letters only, as the engine's LIKE does.
 QString ascii_folded(const QString& text)
@@ -54,23 +54,23 @@ std::vector<CompanyGroup> CompanyService::groups(bool include_inactive) const
 
 qint64 CompanyService::create_group(const QString& name) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(COMPANY_PERMISSION);
     return m_repository->create_group(name);
 }
 
 void CompanyService::rename_group(qint64 group_id, const QString& name) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(COMPANY_PERMISSION);
     m_repository->update_group(group_id, name);
 }
 
 void CompanyService::set_group_active(qint64 group_id, bool active) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(COMPANY_PERMISSION);
     m_repository->set_group_active(group_id, active);
 }
 
-bool CompanyService::can_manage() const { return m_guard.allows(PERMISSION); }
+bool CompanyService::can_manage() const { return m_guard.allows(COMPANY_PERMISSION); }
 
 CompanyValues CompanyService::validate(const CompanyValues& values)
 {
@@ -84,7 +84,7 @@ CompanyValues CompanyService::validate(const CompanyValues& values)
 
 qint64 CompanyService::create(const CompanyValues& values) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(COMPANY_PERMISSION);
     const CompanyValues clean = validate(values);
     try {
         return m_repository->create(clean);
@@ -96,13 +96,13 @@ qint64 CompanyService::create(const CompanyValues& values) const
 
 void CompanyService::update(qint64 company_id, const CompanyValues& values) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(COMPANY_PERMISSION);
     m_repository->update(company_id, validate(values));
 }
 
 void CompanyService::set_active(qint64 company_id, bool active) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(COMPANY_PERMISSION);
     m_repository->set_active(company_id, active);
 }
 

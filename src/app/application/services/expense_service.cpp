@@ -16,11 +16,11 @@ const QString ATTACHMENT_TYPE_REFUSED_MESSAGE = QStringLiteral("پیوست با�
 namespace {
 const QStringList ATTACHMENT_EXTENSIONS = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                            QStringLiteral("webp"), QStringLiteral("pdf")};
-const QString MANAGE = QStringLiteral("expenses.manage");
+const QString EXPENSE_MANAGE = QStringLiteral("expenses.manage");
 const QString DATE_REQUIRED = QStringLiteral("تاریخ هزینه الزامی است.");
 const QString DATE_INVALID = QStringLiteral("تاریخ هزینه معتبر نیست.");
 const QString EXPENSE_NOT_FOUND = QStringLiteral("هزینه پیدا نشد.");
-const QString TEMPLATE_NOT_RUNNING = QStringLiteral("هزینه تکرارشونده فعال نیست.");
+const QString EXPENSE_TEMPLATE_NOT_RUNNING = QStringLiteral("هزینه تکرارشونده فعال نیست.");
 }  // namespace
 
 ExpenseService::ExpenseService(std::shared_ptr<ExpenseRepository> repository,
@@ -53,7 +53,7 @@ void ExpenseService::validate_attachment_type(const QString& source)
         throw UserError(ATTACHMENT_TYPE_REFUSED_MESSAGE);
 }
 
-bool ExpenseService::can_manage() const { return m_guard.allows(MANAGE); }
+bool ExpenseService::can_manage() const { return m_guard.allows(EXPENSE_MANAGE); }
 
 QString ExpenseService::attachments_folder() const { return m_storage->root(); }
 
@@ -67,19 +67,19 @@ std::vector<ExpenseCategory> ExpenseService::categories(bool include_inactive) c
 
 qint64 ExpenseService::create_category(const QString& name) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     return m_repository->create_category(name);
 }
 
 void ExpenseService::update_category(qint64 category_id, const QString& name) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     m_repository->update_category(category_id, name);
 }
 
 void ExpenseService::set_category_active(qint64 category_id, bool active) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     m_repository->set_category_active(category_id, active);
 }
 
@@ -97,7 +97,7 @@ std::optional<Expense> ExpenseService::duplicate(const ExpenseValues& values, st
 
 qint64 ExpenseService::create(const ExpenseValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     validate_date(values.expense_date);
     std::optional<QString> copy;
     try {
@@ -116,7 +116,7 @@ qint64 ExpenseService::create(const ExpenseValues& values) const
 
 void ExpenseService::update(qint64 expense_id, const ExpenseValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     validate_date(values.expense_date);
     const std::optional<Expense> stored = m_repository->get(expense_id);
     if (!stored) throw UserError(EXPENSE_NOT_FOUND);
@@ -143,13 +143,13 @@ void ExpenseService::update(qint64 expense_id, const ExpenseValues& values) cons
 
 void ExpenseService::remove(qint64 expense_id, const QString& reason) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     m_repository->remove(expense_id, reason);
 }
 
 void ExpenseService::restore(qint64 expense_id) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     m_repository->restore(expense_id);
 }
 
@@ -167,31 +167,31 @@ std::vector<RecurringExpense> ExpenseService::recurring() const { return m_repos
 
 qint64 ExpenseService::create_recurring(const RecurringExpenseValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     validate_date(values.next_due_date);
     return m_repository->create_recurring(values);
 }
 
 void ExpenseService::set_recurring_active(qint64 recurring_id, bool active) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     m_repository->set_recurring_active(recurring_id, active);
 }
 
 void ExpenseService::update_recurring(qint64 recurring_id, const RecurringExpenseValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     validate_date(values.next_due_date);
     m_repository->update_recurring(recurring_id, values);
 }
 
 qint64 ExpenseService::generate_recurring(qint64 recurring_id) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(EXPENSE_MANAGE);
     const std::vector<RecurringExpense> templates = m_repository->recurring();
     const auto it = std::find_if(templates.begin(), templates.end(),
                                  [&](const RecurringExpense& t) { return t.id == recurring_id; });
-    if (it == templates.end() || !it->is_active) throw UserError(TEMPLATE_NOT_RUNNING);
+    if (it == templates.end() || !it->is_active) throw UserError(EXPENSE_TEMPLATE_NOT_RUNNING);
     validate_date(it->next_due_date);
     // The expense and the template's advance are one transaction, so an
     // occurrence can never be posted twice.

@@ -6,7 +6,7 @@
 #include "app/infrastructure/repositories/payment_repository.h"
 
 namespace {
-const QString PERMISSION = QStringLiteral("purchases.manage");
+const QString INVOICE_PERMISSION = QStringLiteral("purchases.manage");
 }
 
 InvoiceService::InvoiceService(std::shared_ptr<InvoiceRepository> invoices, std::shared_ptr<PaymentRepository> payments,
@@ -35,7 +35,7 @@ std::optional<PurchaseInvoice> InvoiceService::get_invoice(qint64 invoice_id) co
 
 qint64 InvoiceService::register_invoice(const PurchaseInvoiceValues& values) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(INVOICE_PERMISSION);
     if (values.total_amount <= 0) throw UserError(QStringLiteral("مبلغ فاکتور باید بیشتر از صفر باشد."));
     if (values.invoice_number.trimmed().isEmpty()) throw UserError(QStringLiteral("شماره فاکتور الزامی است."));
     return m_invoices->create(values);
@@ -43,13 +43,13 @@ qint64 InvoiceService::register_invoice(const PurchaseInvoiceValues& values) con
 
 void InvoiceService::update_invoice(qint64 invoice_id, const PurchaseInvoiceValues& values) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(INVOICE_PERMISSION);
     m_invoices->update(invoice_id, values);
 }
 
 void InvoiceService::delete_invoice(qint64 invoice_id) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(INVOICE_PERMISSION);
     m_invoices->remove(invoice_id);
 }
 
@@ -65,20 +65,20 @@ std::optional<InvoicePayment> InvoiceService::get_payment(qint64 payment_id) con
 
 qint64 InvoiceService::register_payment(const InvoicePaymentValues& values) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(INVOICE_PERMISSION);
     return m_payments->create(values);
 }
 
 void InvoiceService::update_payment(qint64 payment_id, const InvoicePaymentValues& values) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(INVOICE_PERMISSION);
     m_payments->update(payment_id, values);
 }
 
 void InvoiceService::delete_payment(qint64 payment_id) const
 {
-    m_guard.require(PERMISSION);
+    m_guard.require(INVOICE_PERMISSION);
     m_payments->remove(payment_id);
 }
 
-bool InvoiceService::can_manage() const { return m_guard.allows(PERMISSION); }
+bool InvoiceService::can_manage() const { return m_guard.allows(INVOICE_PERMISSION); }

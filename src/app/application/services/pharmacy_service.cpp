@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 namespace {
-const QString MANAGE = QStringLiteral("pharmacies.manage");
-const QString NO_ACTIVE = QStringLiteral("حداقل یک داروخانه فعال باید وجود داشته باشد.");
+const QString PHARMACY_MANAGE = QStringLiteral("pharmacies.manage");
+const QString PHARMACY_NO_ACTIVE = QStringLiteral("حداقل یک داروخانه فعال باید وجود داشته باشد.");
 
 // The catalog raises "no active pharmacy" as a broken invariant of its own;
 // to the person it is a refusal like the others, worded the same way.
@@ -23,7 +23,7 @@ auto refusal_in_own_words(Action&& action)
     } catch (const DatabaseError&) {
         throw;
     } catch (const std::runtime_error& e) {
-        if (QString::fromUtf8(e.what()) == NO_ACTIVE) throw UserError(NO_ACTIVE);
+        if (QString::fromUtf8(e.what()) == PHARMACY_NO_ACTIVE) throw UserError(PHARMACY_NO_ACTIVE);
         throw;
     }
 }
@@ -62,19 +62,19 @@ Pharmacy PharmacyService::select(qint64 pharmacy_id) const
 
 qint64 PharmacyService::create(const PharmacyValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(PHARMACY_MANAGE);
     return m_repository->create(values, m_actor);
 }
 
 void PharmacyService::update(qint64 pharmacy_id, const PharmacyValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(PHARMACY_MANAGE);
     m_repository->update(pharmacy_id, values, m_actor);
 }
 
 void PharmacyService::set_active(qint64 pharmacy_id, bool active) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(PHARMACY_MANAGE);
     refusal_in_own_words([&] { m_repository->set_active(pharmacy_id, active, m_actor); });
 }
 

@@ -5,7 +5,7 @@
 #include "app/infrastructure/repositories/sales_invoice_repository.h"
 
 namespace {
-const QString MANAGE = QStringLiteral("sales_invoices.manage");
+const QString SALES_INVOICE_MANAGE = QStringLiteral("sales_invoices.manage");
 }
 
 SalesInvoiceService::SalesInvoiceService(std::shared_ptr<SalesInvoiceRepository> repository, AccessGuard guard)
@@ -28,7 +28,7 @@ QString SalesInvoiceService::next_number(const QString& date_text) const { retur
 
 qint64 SalesInvoiceService::create(const SalesInvoiceValues& values, const std::vector<SalesInvoiceLineValues>& lines) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_INVOICE_MANAGE);
     validate_sales_invoice(values, lines);
     return m_repository->create(values, lines);
 }
@@ -36,32 +36,32 @@ qint64 SalesInvoiceService::create(const SalesInvoiceValues& values, const std::
 void SalesInvoiceService::update(qint64 invoice_id, const SalesInvoiceValues& values,
                                  const std::vector<SalesInvoiceLineValues>& lines) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_INVOICE_MANAGE);
     validate_sales_invoice(values, lines);
     m_repository->update(invoice_id, values, lines);
 }
 
 void SalesInvoiceService::cancel(qint64 invoice_id) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_INVOICE_MANAGE);
     m_repository->set_status(invoice_id, QStringLiteral("cancelled"));
 }
 
 void SalesInvoiceService::delete_invoice(qint64 invoice_id) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_INVOICE_MANAGE);
     m_repository->delete_invoice(invoice_id);
 }
 
 qint64 SalesInvoiceService::add_receipt(qint64 invoice_id, const SalesInvoiceReceiptValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_INVOICE_MANAGE);
     return m_repository->add_receipt(invoice_id, values);
 }
 
 void SalesInvoiceService::delete_receipt(qint64 receipt_id) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_INVOICE_MANAGE);
     m_repository->delete_receipt(receipt_id);
 }
 

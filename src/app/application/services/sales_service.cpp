@@ -3,7 +3,7 @@
 #include "app/infrastructure/repositories/sales_repository.h"
 
 namespace {
-const QString MANAGE = QStringLiteral("sales.manage");
+const QString SALES_MANAGE = QStringLiteral("sales.manage");
 }
 
 SalesService::SalesService(std::shared_ptr<SalesRepository> repository, AccessGuard guard)
@@ -30,7 +30,7 @@ std::vector<InsuranceReceivable> SalesService::list_receivables(const QString& s
 
 qint64 SalesService::receive_insurance(qint64 receivable_id, const InsuranceReceiptValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_MANAGE);
     return m_repository->receive_insurance(receivable_id, values);
 }
 
@@ -41,32 +41,32 @@ std::vector<InsuranceReceipt> SalesService::list_insurance_receipts(qint64 recei
 
 void SalesService::delete_insurance_receipt(qint64 receipt_id) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_MANAGE);
     m_repository->delete_insurance_receipt(receipt_id);
 }
 
 qint64 SalesService::create(const DailySaleValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_MANAGE);
     return m_repository->create(values);
 }
 
 std::vector<qint64> SalesService::create_many(const std::vector<DailySaleValues>& items) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_MANAGE);
     return m_repository->create_many(items);
 }
 
 void SalesService::update(qint64 sale_id, const DailySaleValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_MANAGE);
     m_repository->update(sale_id, values);
 }
 
 void SalesService::delete_sale(qint64 sale_id) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SALES_MANAGE);
     m_repository->delete_sale(sale_id);
 }
 
-bool SalesService::can_manage() const { return m_guard.allows(MANAGE); }
+bool SalesService::can_manage() const { return m_guard.allows(SALES_MANAGE); }

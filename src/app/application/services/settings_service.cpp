@@ -3,7 +3,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 namespace {
-const QString MANAGE = QStringLiteral("settings.manage");
+const QString SETTINGS_MANAGE = QStringLiteral("settings.manage");
 }
 
 SettingsService::SettingsService(std::shared_ptr<Database> database, AccessGuard guard)
@@ -15,6 +15,6 @@ InvoiceDueSettings SettingsService::invoice_due_settings() const { return m_data
 
 void SettingsService::save_invoice_due_settings(bool enabled, int days) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(SETTINGS_MANAGE);
     m_database->save_invoice_due_settings(enabled, days);
 }

@@ -3,7 +3,7 @@
 #include "app/infrastructure/repositories/withdrawal_repository.h"
 
 namespace {
-const QString MANAGE = QStringLiteral("withdrawals.manage");
+const QString WITHDRAWAL_MANAGE = QStringLiteral("withdrawals.manage");
 }
 
 WithdrawalService::WithdrawalService(std::shared_ptr<WithdrawalRepository> repository, AccessGuard guard)
@@ -12,7 +12,7 @@ WithdrawalService::WithdrawalService(std::shared_ptr<WithdrawalRepository> repos
 {
 }
 
-bool WithdrawalService::can_manage() const { return m_guard.allows(MANAGE); }
+bool WithdrawalService::can_manage() const { return m_guard.allows(WITHDRAWAL_MANAGE); }
 
 std::vector<OwnerWithdrawal> WithdrawalService::list(const QString& search, const QString& status) const
 {
@@ -21,18 +21,18 @@ std::vector<OwnerWithdrawal> WithdrawalService::list(const QString& search, cons
 
 qint64 WithdrawalService::create(const WithdrawalValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(WITHDRAWAL_MANAGE);
     return m_repository->create(values);
 }
 
 void WithdrawalService::update(qint64 withdrawal_id, const WithdrawalValues& values) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(WITHDRAWAL_MANAGE);
     m_repository->update(withdrawal_id, values);
 }
 
 void WithdrawalService::void_withdrawal(qint64 withdrawal_id, const QString& reason) const
 {
-    m_guard.require(MANAGE);
+    m_guard.require(WITHDRAWAL_MANAGE);
     m_repository->void_withdrawal(withdrawal_id, reason);
 }

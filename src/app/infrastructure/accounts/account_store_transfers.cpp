@@ -24,8 +24,8 @@ const QString ACCOUNTS_WRONG_KIND = QStringLiteral("انتقال وجه فقط �
 const QString SOURCE_SHORT = QStringLiteral("موجودی حساب مبدأ برای مبلغ انتقال و کارمزد کافی نیست.");
 const QString TRANSFER_NOT_FOUND = QStringLiteral("انتقال پیدا نشد.");
 const QString TRANSFER_VOIDED = QStringLiteral("انتقال ابطالشده قابل ویرایش نیست.");
-const QString VOID_REASON_REQUIRED = QStringLiteral("دلیل ابطال انتقال الزامی است.");
-const QString REFERENCE_TYPE = QStringLiteral("account_transfer");
+const QString TRANSFER_VOID_REASON_REQUIRED = QStringLiteral("دلیل ابطال انتقال الزامی است.");
+const QString TRANSFER_REFERENCE_TYPE = QStringLiteral("account_transfer");
 
 const QString TRANSFER_SELECT = QStringLiteral(
     "SELECT t.*, s.name AS source_account_name, d.name AS destination_account_name FROM account_transfers t "
@@ -90,7 +90,7 @@ void write_transfer_movements(Connection& c, qint64 transfer_id, const ValidTran
                                    .amount = amount,
                                    .entry_kind = QString::fromLatin1(kind),
                                    .description = description,
-                                   .reference_type = REFERENCE_TYPE,
+                                   .reference_type = TRANSFER_REFERENCE_TYPE,
                                    .reference_id = transfer_id,
                                    .transaction_date = t.transfer_date,
                                    .created_at = now});
@@ -176,7 +176,7 @@ void AccountStore::update_account_transfer(qint64 transfer_id, const AccountTran
         const std::optional<AccountTransfer> stored = find_transfer(c, transfer_id);
         if (!stored) throw UserError(TRANSFER_NOT_FOUND);
         if (stored->status != QStringLiteral("active")) throw UserError(TRANSFER_VOIDED);
-        store::delete_document_movements(c, REFERENCE_TYPE, transfer_id);
+        store::delete_document_movements(c, TRANSFER_REFERENCE_TYPE, transfer_id);
         const ValidTransfer t = validate_transfer(c, values);
         const QString now = local_now_text();
         c.execute(QStringLiteral("UPDATE account_transfers SET source_account_id = ?, destination_account_id = ?, "
@@ -191,12 +191,12 @@ void AccountStore::update_account_transfer(qint64 transfer_id, const AccountTran
 void AccountStore::void_account_transfer(qint64 transfer_id, const QString& reason) const
 {
     const QString why = reason.trimmed();
-    if (why.isEmpty()) throw UserError(VOID_REASON_REQUIRED);
+    if (why.isEmpty()) throw UserError(TRANSFER_VOID_REASON_REQUIRED);
     write([&](Connection& c) {
         const std::optional<QString> status =
             c.scalar_text(QStringLiteral("SELECT status FROM account_transfers WHERE id = ?"), transfer_id);
         if (!status || *status != QStringLiteral("active")) return;
-        store::delete_document_movements(c, REFERENCE_TYPE, transfer_id);
+        store::delete_document_movements(c, TRANSFER_REFERENCE_TYPE, transfer_id);
         const QString now = local_now_text();
         c.execute(QStringLiteral("UPDATE account_transfers SET status = 'voided', void_reason = ?, voided_at = ?, "
                                  "updated_at = ? WHERE id = ?"),

@@ -33,9 +33,9 @@ const QString INVALID_CONTENT_MESSAGE = QStringLiteral("محتوای نسخه پ
 const QString BAD_DATABASE_PATH_MESSAGE = QStringLiteral("مسیر دیتابیس بکاپ معتبر نیست.");
 
 namespace {
-const QString MANIFEST_NAME = QStringLiteral("manifest.json");
+const QString ARCHIVE_MANIFEST_NAME = QStringLiteral("manifest.json");
 
-std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string encoded_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 [[noreturn]] void unsafe() { throw UserError(UNSAFE_MEMBER_MESSAGE); }
 [[noreturn]] void invalid_content() { throw UserError(INVALID_CONTENT_MESSAGE); }
@@ -113,7 +113,7 @@ std::vector<Member> checked_members(zip_t* archive)
         files.insert(folded);
         for (qsizetype slash = folded.indexOf(u'/'); slash >= 0; slash = folded.indexOf(u'/', slash + 1))
             folders.insert(folded.left(slash));
-        if (path != MANIFEST_NAME && !path.startsWith(QStringLiteral("attachments/")) && !is_database_member(path) &&
+        if (path != ARCHIVE_MANIFEST_NAME && !path.startsWith(QStringLiteral("attachments/")) && !is_database_member(path) &&
             !is_portfolio_member(path))
             unsafe();
         members.push_back({.index = i, .path = path, .directory = false,
@@ -126,7 +126,7 @@ std::vector<Member> checked_members(zip_t* archive)
 
 void extract_member(zip_t* archive, const Member& member, const std::filesystem::path& root)
 {
-    const std::filesystem::path target = root / std::filesystem::path(local_path(member.path));
+    const std::filesystem::path target = root / std::filesystem::path(encoded_path(member.path));
     std::filesystem::create_directories(target.parent_path());
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + target.string());
@@ -196,7 +196,7 @@ bool is_portfolio_member(const QString& path) { return path == QStringLiteral("p
 
 void sqlite_snapshot(const QString& source, const QString& target)
 {
-    std::filesystem::create_directories(std::filesystem::path(local_path(target)).parent_path());
+    std::filesystem::create_directories(std::filesystem::path(encoded_path(target)).parent_path());
     SqliteHandle from, to;
     open_database(from, source, SQLITE_OPEN_READONLY);
     open_database(to, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -278,7 +278,7 @@ void write_zip(const QString& zip_path, const QString& payload, const QStringLis
 {
     int error = 0;
     ZipHandle zip{zip_open(QFile::encodeName(zip_path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error)};
-    if (!zip.archive) throw std::runtime_error("cannot create " + local_path(zip_path));
+    if (!zip.archive) throw std::runtime_error("cannot create " + encoded_path(zip_path));
     const auto failed = [&]() { throw std::runtime_error(std::string("zip: ") + zip_strerror(zip.archive)); };
     for (const QString& member : members) {
         const QString file = payload + u'/' + member;
@@ -291,7 +291,7 @@ void write_zip(const QString& zip_path, const QString& payload, const QStringLis
         }
         if (zip_set_file_compression(zip.archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0) failed();
         struct stat st {};
-        if (::stat(local_path(file).c_str(), &st) == 0) zip_file_set_mtime(zip.archive, zip_uint64_t(index), st.st_mtime, 0);
+        if (::stat(encoded_path(file).c_str(), &st) == 0) zip_file_set_mtime(zip.archive, zip_uint64_t(index), st.st_mtime, 0);
     }
     if (progress) zip_register_progress_callback_with_state(zip.archive, 0.01, zip_progress, nullptr, const_cast<ArchiveProgress*>(&progress));
     if (zip_close(zip.archive) != 0) failed();
@@ -304,7 +304,7 @@ void extract_zip(const QString& zip_path, const QString& target)
     ZipHandle zip{zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error)};
     if (!zip.archive) invalid_content();
     const std::vector<Member> members = checked_members(zip.archive);
-    const std::filesystem::path root(local_path(target));
+    const std::filesystem::path root(encoded_path(target));
     std::filesystem::create_directories(root);
     for (const Member& member : members) extract_member(zip.archive, member, root);
 }

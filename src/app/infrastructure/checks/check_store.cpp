@@ -20,7 +20,7 @@ namespace {
 
 using checks::read_status_fields;
 
-const QString INVOICE_NOT_FOUND = QStringLiteral("فاکتور پیدا نشد.");
+const QString CHECK_INVOICE_NOT_FOUND = QStringLiteral("فاکتور پیدا نشد.");
 
 // Both selects give the same columns in the same order, read by position:
 // the list covers every cheque of the file. A planned cheque's invoice count
@@ -120,7 +120,7 @@ int status_rank(const QString& status)
 }
 
 // Stored due dates are always readable; an unreadable one sorts first rather than failing the list.
-LocalDateKey due_key(const QString& due_date)
+LocalDateKey sortable_due_key(const QString& due_date)
 {
     try {
         return local_date_key(due_date);
@@ -144,7 +144,7 @@ public:
     void add(const ManagedCheck& row, std::size_t at)
     {
         auto due = m_dues.constFind(row.due_date);
-        if (due == m_dues.cend()) due = m_dues.insert(row.due_date, due_key(row.due_date));
+        if (due == m_dues.cend()) due = m_dues.insert(row.due_date, sortable_due_key(row.due_date));
         m_keys.push_back({status_rank(row.status), *due, row.id, at});
     }
     void reserve(std::size_t count) { m_keys.reserve(count); }
@@ -329,7 +329,7 @@ std::vector<InvoiceCheckEntry> CheckStore::list_invoice_checks(qint64 invoice_id
         return found;
     });
     std::stable_sort(rows.begin(), rows.end(), [](const InvoiceCheckEntry& a, const InvoiceCheckEntry& b) {
-        const LocalDateKey ka = due_key(a.due_date), kb = due_key(b.due_date);
+        const LocalDateKey ka = sortable_due_key(a.due_date), kb = sortable_due_key(b.due_date);
         if (ka != kb) return ka < kb;
         return a.id > b.id;
     });
@@ -344,7 +344,7 @@ std::optional<InvoiceCheck> CheckStore::get_invoice_check(qint64 check_id) const
 qint64 CheckStore::_invoice_check_capacity(Connection& c, qint64 invoice_id, qint64 excluded_id)
 {
     const std::optional<store::InvoiceFigures> f = store::invoice_figures(c, invoice_id);
-    if (!f) throw UserError(INVOICE_NOT_FOUND);
+    if (!f) throw UserError(CHECK_INVOICE_NOT_FOUND);
     qint64 capacity = f->unreserved();
     if (excluded_id > 0)
         capacity += c.scalar_int(QStringLiteral("SELECT amount FROM invoice_checks WHERE id = ? AND invoice_id = ?"

@@ -136,7 +136,7 @@ QString utc_now_iso()
     return out + QStringLiteral("+00:00");
 }
 
-std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string diagnostics_utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 std::shared_ptr<DiagnosticStore>& installed_store()
 {
@@ -244,15 +244,15 @@ bool DiagnosticStore::capture(const QString& exception_type, const QString& mess
         const QString clean_trace = sanitize(trace, kTraceLimit);
         const QString clean_message = sanitize(message, kMessageLimit);
         ErrorReport report;
-        report["id"] = utf8(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        report["fingerprint"] = utf8(fingerprint(exception_type, clean_trace));
-        report["exception_type"] = utf8(sanitize(exception_type, kTypeLimit));
-        report["message"] = utf8(clean_message);
-        report["traceback"] = utf8(clean_trace);
+        report["id"] = diagnostics_utf8(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        report["fingerprint"] = diagnostics_utf8(fingerprint(exception_type, clean_trace));
+        report["exception_type"] = diagnostics_utf8(sanitize(exception_type, kTypeLimit));
+        report["message"] = diagnostics_utf8(clean_message);
+        report["traceback"] = diagnostics_utf8(clean_trace);
         report["context"] = context.is_object() ? context : nlohmann::ordered_json::object();
-        report["app_version"] = utf8(APP_VERSION);
-        report["operating_system"] = utf8(operating_system_name());
-        report["occurred_at"] = utf8(utc_now_iso());
+        report["app_version"] = diagnostics_utf8(APP_VERSION);
+        report["operating_system"] = diagnostics_utf8(operating_system_name());
+        report["occurred_at"] = diagnostics_utf8(utc_now_iso());
 
         const std::lock_guard lock(m_lock);
         std::vector<ErrorReport> reports = read_queue();
@@ -289,7 +289,7 @@ void DiagnosticStore::remove(const QStringList& accepted_ids)
 {
     const std::set<std::string> ids = [&] {
         std::set<std::string> out;
-        for (const QString& id : accepted_ids) out.insert(utf8(id));
+        for (const QString& id : accepted_ids) out.insert(diagnostics_utf8(id));
         return out;
     }();
     const std::lock_guard lock(m_lock);

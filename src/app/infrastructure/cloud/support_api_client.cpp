@@ -22,7 +22,7 @@ const QString UNREADABLE_FILE = QStringLiteral("فایل پیوست خوانده
 const QString FILE_TOO_LARGE = QStringLiteral("حجم فایل پیوست بیشتر از ۱۰ مگابایت است.");
 const QString TICKETS_PATH = QStringLiteral("/api/v1/support/tickets/");
 
-std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string support_utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 nlohmann::ordered_json optional_id(const std::optional<qint64>& id)
 {
@@ -50,9 +50,9 @@ nlohmann::ordered_json NewTicketPayload::to_json() const
 {
     return {{"category_id", optional_id(category_id)},
             {"pharmacy_id", optional_id(pharmacy_id)},
-            {"priority", utf8(priority)},
-            {"subject", utf8(subject)},
-            {"description", utf8(description)}};
+            {"priority", support_utf8(priority)},
+            {"subject", support_utf8(subject)},
+            {"description", support_utf8(description)}};
 }
 
 SupportApiClient::SupportApiClient(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
@@ -72,8 +72,8 @@ void SupportApiClient::authenticate_activation(const QString& base_url, const QS
     // A session belongs to one address: the old token never travels to a new one.
     m_token.clear();
     m_base_url = strip_trailing_slashes(base_url.trimmed());
-    const nlohmann::ordered_json body = {{"activation_token", utf8(activation_token)},
-                                         {"hardware_id", utf8(device_fingerprint())}};
+    const nlohmann::ordered_json body = {{"activation_token", support_utf8(activation_token)},
+                                         {"hardware_id", support_utf8(device_fingerprint())}};
     send_json(QStringLiteral("session"), "POST", QStringLiteral("/api/v1/support/session/"), body);
 }
 
@@ -99,7 +99,7 @@ void SupportApiClient::reply(qint64 ticket_id, const QString& body)
 {
     if (refuse_without_session(QStringLiteral("reply"))) return;
     send_json(QStringLiteral("reply"), "POST", TICKETS_PATH + QString::number(ticket_id) + QStringLiteral("/reply/"),
-              nlohmann::ordered_json{{"body", utf8(body)}});
+              nlohmann::ordered_json{{"body", support_utf8(body)}});
 }
 
 void SupportApiClient::send_json(const QString& operation, const QByteArray& method, const QString& path,

@@ -26,11 +26,11 @@
 
 namespace {
 
-const QString AMOUNT_NOT_POSITIVE = QStringLiteral("مبلغ هزینه باید بیشتر از صفر باشد.");
+const QString EXPENSE_AMOUNT_NOT_POSITIVE = QStringLiteral("مبلغ هزینه باید بیشتر از صفر باشد.");
 const QString CATEGORY_INVALID = QStringLiteral("دستهبندی هزینه معتبر نیست.");
 const QString ACCOUNT_NOT_PAYER = QStringLiteral("هزینه فقط میتواند از حساب بانکی یا صندوق پرداخت شود.");
 const QString BALANCE_LOW_CREATE = QStringLiteral("موجودی حساب برای ثبت این هزینه کافی نیست.");
-const QString EXPENSE_NOT_FOUND = QStringLiteral("هزینه پیدا نشد.");
+const QString STORED_EXPENSE_NOT_FOUND = QStringLiteral("هزینه پیدا نشد.");
 const QString VOIDED_NOT_EDITABLE = QStringLiteral("هزینه ابطالشده قابل ویرایش نیست؛ ابتدا آن را بازگردانید.");
 const QString ACCOUNT_INVALID_EDIT = QStringLiteral("حساب پرداخت معتبر نیست.");
 const QString BALANCE_LOW_EDIT = QStringLiteral("موجودی حساب برای ویرایش این هزینه کافی نیست.");
@@ -171,7 +171,7 @@ namespace expense_store {
 
 void check_expense_values(const ExpenseValues& values)
 {
-    if (values.amount <= 0) throw UserError(AMOUNT_NOT_POSITIVE);
+    if (values.amount <= 0) throw UserError(EXPENSE_AMOUNT_NOT_POSITIVE);
     require_amounts_fit({values.amount});
     canonical_local_date(values.expense_date);
     validate_expense_type(type_of(values));
@@ -413,7 +413,7 @@ void ExpenseStore::update_expense(qint64 expense_id, const ExpenseValues& values
     expense_store::check_expense_values(values);
     write([&](Connection& c) {
         const std::optional<Expense> old = stored_expense(c, expense_id);
-        if (!old) throw UserError(EXPENSE_NOT_FOUND);
+        if (!old) throw UserError(STORED_EXPENSE_NOT_FOUND);
         if (old->status == QStringLiteral("voided")) throw UserError(VOIDED_NOT_EDITABLE);
         delete_movement(c, expense_id);
         const bool same_category = values.category_id == old->category_id;

@@ -22,9 +22,9 @@ const QString RENAME_TAKEN = QStringLiteral("این نام دستهبندی قب
 const QString AMOUNT_OR_INTERVAL = QStringLiteral("مبلغ و فاصله تکرار باید بیشتر از صفر باشد.");
 const QString FREQUENCY_INVALID = QStringLiteral("دوره تکرار معتبر نیست.");
 const QString CATEGORY_INACTIVE = QStringLiteral("دستهبندی فعال نیست.");
-const QString ACCOUNT_INVALID = QStringLiteral("حساب پرداخت معتبر نیست.");
+const QString TEMPLATE_ACCOUNT_INVALID = QStringLiteral("حساب پرداخت معتبر نیست.");
 const QString TEMPLATE_NOT_FOUND = QStringLiteral("هزینه تکرارشونده پیدا نشد.");
-const QString TEMPLATE_NOT_RUNNING = QStringLiteral("هزینه تکرارشونده فعال نیست.");
+const QString STORED_TEMPLATE_NOT_RUNNING = QStringLiteral("هزینه تکرارشونده فعال نیست.");
 
 const char* const DEFAULT_CATEGORIES[] = {
     "حقوق و دستمزد", "اجاره", "آب و برق", "حملونقل", "خرید ملزومات", "تعمیرات", "بازاریابی", "سایر",
@@ -91,7 +91,7 @@ QString checked_template(Connection& c, const RecurringExpenseValues& values)
     if (!c.scalar_int(QStringLiteral("SELECT 1 FROM expense_categories WHERE id = ? AND is_active = 1"),
                       values.category_id))
         throw UserError(CATEGORY_INACTIVE);
-    if (!store::is_active_cash_or_bank(c, values.account_id)) throw UserError(ACCOUNT_INVALID);
+    if (!store::is_active_cash_or_bank(c, values.account_id)) throw UserError(TEMPLATE_ACCOUNT_INVALID);
     return next_due;
 }
 
@@ -235,7 +235,7 @@ qint64 ExpenseStore::post_recurring_expense(qint64 recurring_id) const
 {
     return write([&](Connection& c) {
         const std::optional<RecurringExpense> t = find_template(c, recurring_id);
-        if (!t || !t->is_active) throw UserError(TEMPLATE_NOT_RUNNING);
+        if (!t || !t->is_active) throw UserError(STORED_TEMPLATE_NOT_RUNNING);
         const ExpenseValues values{
             .category_id = t->category_id,
             .account_id = t->account_id,

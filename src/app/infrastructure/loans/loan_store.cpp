@@ -36,7 +36,7 @@ const QString PAYER_REQUIRED = QStringLiteral("حساب پرداختکننده �
 const QString PAYER_NOT_ACTIVE = QStringLiteral("حساب پرداختکننده فعال نیست.");
 const QString PAYER_WRONG_TYPE = QStringLiteral("قسط فقط از حساب بانکی یا صندوق قابل پرداخت است.");
 const QString PAYER_BALANCE_LOW = QStringLiteral("موجودی حساب برای پرداخت این قسط کافی نیست.");
-const QString PAYMENT_NOT_FOUND = QStringLiteral("پرداخت قسط پیدا نشد.");
+const QString LOAN_PAYMENT_NOT_FOUND = QStringLiteral("پرداخت قسط پیدا نشد.");
 const QString PAYMENT_INSTALLMENT_NOT_FOUND = QStringLiteral("قسط مربوط پیدا نشد.");
 const QString EDIT_ABOVE_REMAINDER = QStringLiteral("مبلغ ویرایششده از مانده قسط بیشتر است.");
 const QString EDIT_PAYER_INVALID = QStringLiteral("حساب پرداختکننده معتبر و فعال نیست.");
@@ -196,7 +196,7 @@ StoredPayment stored_payment(Connection& c, qint64 payment_id)
     SQLite::Statement st = c.query(
         QStringLiteral("SELECT installment_id, principal_amount, interest_amount FROM loan_payments WHERE id = ?"),
         payment_id);
-    if (!st.executeStep() || sql::is_null(st, "installment_id")) throw UserError(PAYMENT_NOT_FOUND);
+    if (!st.executeStep() || sql::is_null(st, "installment_id")) throw UserError(LOAN_PAYMENT_NOT_FOUND);
     StoredPayment p{.principal = sql::int64(st, "principal_amount"), .interest = sql::int64(st, "interest_amount")};
     const std::optional<LoanInstallment> inst = find_installment(c, sql::int64(st, "installment_id"));
     if (!inst) throw UserError(PAYMENT_INSTALLMENT_NOT_FOUND);

@@ -24,10 +24,10 @@ using purchase_rows::read_invoice;
 
 namespace {
 
-const QString INVOICE_NOT_FOUND = QStringLiteral("فاکتور پیدا نشد.");
+const QString PURCHASE_INVOICE_NOT_FOUND = QStringLiteral("فاکتور پیدا نشد.");
 const QString INVOICE_HAS_SETTLEMENTS = QStringLiteral("این فاکتور پرداخت یا چک ثبتشده دارد و قابل حذف نیست.");
 const QString SETTLED_NOT_CONSIGNMENT = QStringLiteral("فاکتور تسویهشده را نمیتوان امانی کرد.");
-const QString PAYMENT_NOT_FOUND = QStringLiteral("پرداخت پیدا نشد.");
+const QString PURCHASE_PAYMENT_NOT_FOUND = QStringLiteral("پرداخت پیدا نشد.");
 const QString PAYMENT_ABOVE_BALANCE = QStringLiteral("مبلغ پرداخت و تخفیف از مانده فاکتور بیشتر است.");
 const QString ACCOUNT_NOT_ACTIVE = QStringLiteral("حساب انتخابشده فعال نیست.");
 const QString PAYMENT_ACCOUNT_KIND = QStringLiteral("پرداخت فاکتور فقط از حساب بانکی یا صندوق قابل ثبت است.");
@@ -312,7 +312,7 @@ qint64 PurchaseStore::create_invoice_payment(const InvoicePaymentValues& v) cons
     const QString date = canonical_local_date(v.payment_date);
     return write([&](Connection& c) {
         const std::optional<store::InvoiceFigures> f = store::invoice_figures(c, v.invoice_id);
-        if (!f) throw UserError(INVOICE_NOT_FOUND);
+        if (!f) throw UserError(PURCHASE_INVOICE_NOT_FOUND);
         if (split.cash <= 0 || split.settled > f->unreserved()) throw UserError(PAYMENT_ABOVE_BALANCE);
         check_payment_account(c, v.account_id, split.cash, 0);
         const QString now = local_now_text();
@@ -334,9 +334,9 @@ void PurchaseStore::update_invoice_payment(qint64 payment_id, const InvoicePayme
     const QString date = canonical_local_date(v.payment_date);
     write([&](Connection& c) {
         const std::optional<InvoicePayment> stored = find_payment(c, payment_id);
-        if (!stored) throw UserError(PAYMENT_NOT_FOUND);
+        if (!stored) throw UserError(PURCHASE_PAYMENT_NOT_FOUND);
         const std::optional<store::InvoiceFigures> f = store::invoice_figures(c, stored->invoice_id);
-        if (!f) throw UserError(INVOICE_NOT_FOUND);
+        if (!f) throw UserError(PURCHASE_INVOICE_NOT_FOUND);
         const qint64 free_without_this = f->unreserved() + stored->amount + stored->discount_amount;
         if (split.cash <= 0 || split.settled > free_without_this) throw UserError(PAYMENT_ABOVE_BALANCE);
         // Only money this payment really took from the account counts as available again.

@@ -26,7 +26,7 @@ const QString AWAITING = QStringLiteral("در انتظار وصول");
 const char* const KNOWN_CLAIMS =
     "SELECT r.id, r.amount, r.due_date, s.sale_date FROM insurance_receivables r"
     " JOIN daily_sales s ON s.id = r.daily_sale_id WHERE s.sale_date <= ?1";
-const char* const PERIOD_CLAIMS =
+const char* const REPORT_INSURANCE_PERIOD_CLAIMS =
     "SELECT r.id, r.daily_sale_id, r.insurer_name, r.amount, r.due_date, r.status, r.received_amount, r.notes,"
     " r.created_at, r.updated_at, s.sale_date FROM insurance_receivables r JOIN daily_sales s ON s.id = r.daily_sale_id"
     " WHERE s.sale_date BETWEEN ?1 AND ?2";
@@ -118,7 +118,7 @@ std::vector<KnownClaim> read_claims(Connection& c, DateMemo& memo, const reports
         }
     };
     details.reserve(pending);
-    Connection::Kept rows = c.kept_query(QString::fromUtf8(PERIOD_CLAIMS), texts.from, texts.to);
+    Connection::Kept rows = c.kept_query(QString::fromUtf8(REPORT_INSURANCE_PERIOD_CLAIMS), texts.from, texts.to);
     take(rows);
     for (auto it = index.cbegin(); pending > 0 && it != index.cend(); ++it)
         if (claims[it->second].detail == PENDING) {

@@ -36,7 +36,7 @@ const char* const PERIOD_POS_LINES =
     " LEFT JOIN accounts a ON a.id = l.account_id LEFT JOIN accounts d ON d.id = l.destination_account_id"
     " WHERE s.sale_date BETWEEN ?1 AND ?2 ORDER BY l.id";
 
-const char* const PERIOD_CLAIMS =
+const char* const REPORT_SALES_PERIOD_CLAIMS =
     "SELECT r.id, r.daily_sale_id, r.insurer_name, r.amount, r.due_date, r.status, r.received_amount, r.notes,"
     " r.created_at, r.updated_at FROM insurance_receivables r JOIN daily_sales s ON s.id = r.daily_sale_id"
     " WHERE s.sale_date BETWEEN ?1 AND ?2 ORDER BY r.id";
@@ -147,7 +147,7 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
             if (!lines->getColumn(7).isNull()) row.destination_account_name = shared.text(*lines, 7);
             sales[*it].record.pos_lines.push_back(std::move(row));
         }
-        Connection::Kept claims = c.kept_query(QString::fromUtf8(PERIOD_CLAIMS), texts.from, texts.to);
+        Connection::Kept claims = c.kept_query(QString::fromUtf8(REPORT_SALES_PERIOD_CLAIMS), texts.from, texts.to);
         while (claims->executeStep()) {
             auto it = sale_index.find(sql::int64(*claims, 1));
             if (it == sale_index.end()) continue;

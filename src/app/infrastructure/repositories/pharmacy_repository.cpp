@@ -14,9 +14,9 @@
 
 namespace {
 
-const QString NOT_FOUND = QStringLiteral("داروخانه پیدا نشد.");
+const QString PHARMACY_NOT_FOUND = QStringLiteral("داروخانه پیدا نشد.");
 const QString SELECT_INACTIVE = QStringLiteral("داروخانه انتخابشده فعال نیست.");
-const QString NO_ACTIVE = QStringLiteral("حداقل یک داروخانه فعال باید وجود داشته باشد.");
+const QString STORED_NO_ACTIVE = QStringLiteral("حداقل یک داروخانه فعال باید وجود داشته باشد.");
 const QString NAME_REQUIRED = QStringLiteral("نام داروخانه الزامی است.");
 const QString CODE_REQUIRED = QStringLiteral("کد داروخانه الزامی است.");
 const QString CODE_INVALID =
@@ -32,7 +32,7 @@ const QString FIRST_CODE = QStringLiteral("PH-001");
 const QString FIRST_FILE = QStringLiteral("pharmacy.db");
 const QString FIRST_DETAILS = QStringLiteral("اطلاعات قبلی به داروخانه اصلی متصل شد");
 
-const char* const SCHEMA = R"sql(
+const char* const PHARMACY_SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS pharmacies (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     name TEXT NOT NULL COLLATE NOCASE UNIQUE,
@@ -123,7 +123,7 @@ Pharmacy repair_current(Connection& c)
     }
     const std::optional<qint64> first =
         c.scalar_int(QStringLiteral("SELECT id FROM pharmacies WHERE is_active = 1 ORDER BY id LIMIT 1"));
-    if (!first) throw std::runtime_error(NO_ACTIVE.toStdString());
+    if (!first) throw std::runtime_error(STORED_NO_ACTIVE.toStdString());
     store_current(c, *first);
     return *fetch(c, *first);
 }
@@ -216,7 +216,7 @@ void PharmacyRepository::initialize() const
     {
         Connection c = connect();
         c.enable_write_ahead_log();
-        c.exec_script(SCHEMA);
+        c.exec_script(PHARMACY_SCHEMA);
     }
     catalog::write(m_catalog_path, [](Connection& c) {
         if (c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM pharmacies")).value_or(0) == 0) {
@@ -290,7 +290,7 @@ void PharmacyRepository::update(qint64 pharmacy_id, const PharmacyValues& values
 {
     const PharmacyValues v = validated(values);
     catalog::write_unique(m_catalog_path, DUPLICATE, [&](Connection& c) {
-        if (!fetch(c, pharmacy_id)) throw UserError(NOT_FOUND);
+        if (!fetch(c, pharmacy_id)) throw UserError(PHARMACY_NOT_FOUND);
         c.execute(QStringLiteral("UPDATE pharmacies SET name = ?, code = ?, manager_name = ?, phone = ?, address = ?, "
                                  "national_id = ?, economic_code = ?, logo_path = ?, color = ?, updated_at = ? "
                                  "WHERE id = ?"),
@@ -303,7 +303,7 @@ void PharmacyRepository::update(qint64 pharmacy_id, const PharmacyValues& values
 void PharmacyRepository::set_active(qint64 pharmacy_id, bool active, const QString& actor) const
 {
     catalog::write(m_catalog_path, [&](Connection& c) {
-        if (!fetch(c, pharmacy_id)) throw UserError(NOT_FOUND);
+        if (!fetch(c, pharmacy_id)) throw UserError(PHARMACY_NOT_FOUND);
         const Pharmacy current = repair_current(c);
         if (!active && current.id == pharmacy_id) throw UserError(CURRENT_CANNOT_DEACTIVATE);
         c.execute(QStringLiteral("UPDATE pharmacies SET is_active = ?, updated_at = ? WHERE id = ?"), active,
@@ -339,7 +339,7 @@ QString PharmacyRepository::database_path_from_filename(const QString& filename)
 Pharmacy PharmacyRepository::require_pharmacy(qint64 pharmacy_id) const
 {
     const std::optional<Pharmacy> p = get(pharmacy_id);
-    if (!p) throw UserError(NOT_FOUND);
+    if (!p) throw UserError(PHARMACY_NOT_FOUND);
     return *p;
 }
 

@@ -24,7 +24,7 @@ const QString BY_ACTOR = QStringLiteral("توسط ");
 constexpr qint64 kLockAfterFailures = 5;
 constexpr qint64 kLockSeconds = 15 * 60;
 
-const char* const SCHEMA = R"sql(
+const char* const USER_SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS app_users (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     username TEXT NOT NULL COLLATE NOCASE UNIQUE,
@@ -210,7 +210,7 @@ Connection UserRepository::connect() const { return catalog::connect(m_catalog_p
 void UserRepository::initialize() const
 {
     Connection c = connect();
-    c.exec_script(SCHEMA);
+    c.exec_script(USER_SCHEMA);
     c.run(TxMode::Write, [](Connection& w) {
         bool present = false;
         SQLite::Statement st = w.query(QStringLiteral("SELECT name FROM pragma_table_info('app_users')"));

@@ -28,7 +28,7 @@ const QString ACCOUNT_REQUIRED = QStringLiteral("برای فروش نقدی و �
 const QString WRONG_ACCOUNT_TYPE = QStringLiteral("نوع حساب انتخابشده با روش دریافت فروش هماهنگ نیست.");
 const QString RETURN_ACCOUNT_REQUIRED = QStringLiteral("حساب پرداختکننده برگشت از فروش را انتخاب کنید.");
 const QString RETURN_BALANCE_SHORT = QStringLiteral("موجودی حساب برای ثبت برگشت از فروش کافی نیست.");
-const QString INSURER_REQUIRED = QStringLiteral("نام بیمه برای هر مبلغ بیمهای الزامی است.");
+const QString POSTING_INSURER_REQUIRED = QStringLiteral("نام بیمه برای هر مبلغ بیمهای الزامی است.");
 const QString DUE_DATE_REQUIRED = QStringLiteral("تاریخ سررسید هر بیمه را وارد کنید.");
 
 const QString CASH_DESCRIPTION = QStringLiteral("فروش نقدی روزانه");
@@ -128,7 +128,7 @@ void post_receivables(Connection& c, qint64 sale_id, const DailySaleValues& v, c
     for (const InsuranceLineValues& line : v.insurance_lines) {
         if (line.amount == 0) continue;
         const QString insurer = line.insurer_name.trimmed();
-        if (insurer.isEmpty()) throw UserError(INSURER_REQUIRED);
+        if (insurer.isEmpty()) throw UserError(POSTING_INSURER_REQUIRED);
         const QString due = line.due_date.trimmed();
         if (due.isEmpty()) throw UserError(DUE_DATE_REQUIRED);
         c.execute(QStringLiteral("INSERT INTO insurance_receivables (daily_sale_id, insurer_name, amount, due_date, notes, "

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString NOT_FOUND = QStringLiteral("فاکتور فروش پیدا نشد.");
+const QString SALES_INVOICE_NOT_FOUND = QStringLiteral("فاکتور فروش پیدا نشد.");
 const QString BELOW_RECEIVED = QStringLiteral("مبلغ جدید فاکتور نمیتواند از جمع دریافتهای ثبتشده کمتر باشد.");
 const QString HAS_RECEIPTS = QStringLiteral("فاکتور دارای سابقه دریافت است؛ ابتدا دریافت اشتباه را حذف کنید.");
 const QString NO_RECEIPTS_ALLOWED = QStringLiteral("امکان ثبت دریافت برای این فاکتور وجود ندارد.");
@@ -207,7 +207,7 @@ void SalesInvoiceStore::update_sales_invoice(qint64 invoice_id, const SalesInvoi
 {
     write([&](Connection& c) {
         const std::optional<SalesInvoice> stored = find_invoice(c, invoice_id);
-        if (!stored) throw UserError(NOT_FOUND);
+        if (!stored) throw UserError(SALES_INVOICE_NOT_FOUND);
         if (calculate_sales_invoice_total(lines, values.discount_amount) < stored->received_amount)
             throw UserError(BELOW_RECEIVED);
         write_header(c,
@@ -215,7 +215,7 @@ void SalesInvoiceStore::update_sales_invoice(qint64 invoice_id, const SalesInvoi
                                     "customer_national_id = ?, customer_address = ?, invoice_date = ?, due_date = ?, "
                                     "discount_amount = ?, notes = ?, document_status = ?, updated_at = ? WHERE id = ?"),
                      values, local_now_text(), invoice_id);
-        if (c.changes() == 0) throw UserError(NOT_FOUND);
+        if (c.changes() == 0) throw UserError(SALES_INVOICE_NOT_FOUND);
         replace_items(c, invoice_id, lines);
     });
 }

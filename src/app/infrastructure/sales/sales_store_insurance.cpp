@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString AMOUNT_NOT_POSITIVE = QStringLiteral("مبلغ وصول باید بیشتر از صفر باشد.");
+const QString INSURANCE_AMOUNT_NOT_POSITIVE = QStringLiteral("مبلغ وصول باید بیشتر از صفر باشد.");
 const QString RECEIVABLE_NOT_FOUND = QStringLiteral("مطالبه بیمه پیدا نشد.");
 const QString ABOVE_REMAINING = QStringLiteral("مبلغ وصول از مانده مطالبه بیشتر است.");
 const QString BAD_ACCOUNT = QStringLiteral("حساب مقصد وصول معتبر نیست.");
@@ -68,7 +68,7 @@ std::vector<InsuranceReceivable> SalesStore::list_insurance_receivables(const QS
 
 qint64 SalesStore::receive_insurance(qint64 receivable_id, const InsuranceReceiptValues& values) const
 {
-    if (values.amount <= 0) throw UserError(AMOUNT_NOT_POSITIVE);
+    if (values.amount <= 0) throw UserError(INSURANCE_AMOUNT_NOT_POSITIVE);
     return write([&](Connection& c) {
         const QString now = local_now_text();
         QString insurer;

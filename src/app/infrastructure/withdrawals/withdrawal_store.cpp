@@ -15,14 +15,14 @@ namespace {
 
 const QString OWNER_REQUIRED = QStringLiteral("نام مالک یا شریک الزامی است.");
 const QString AMOUNT_INVALID = QStringLiteral("مبلغ برداشت معتبر نیست.");
-const QString ACCOUNT_INVALID = QStringLiteral("حساب برداشت معتبر نیست.");
+const QString WITHDRAWAL_ACCOUNT_INVALID = QStringLiteral("حساب برداشت معتبر نیست.");
 const QString BALANCE_SHORT = QStringLiteral("موجودی حساب برای این برداشت کافی نیست.");
 const QString UPDATE_INCOMPLETE = QStringLiteral("نام و مبلغ برداشت را وارد کنید.");
-const QString NOT_FOUND = QStringLiteral("برداشت پیدا نشد.");
+const QString WITHDRAWAL_NOT_FOUND = QStringLiteral("برداشت پیدا نشد.");
 const QString VOIDED = QStringLiteral("برداشت ابطالشده قابل ویرایش نیست.");
 const QString UPDATE_BALANCE_SHORT = QStringLiteral("موجودی حساب برای ویرایش کافی نیست.");
-const QString VOID_REASON_REQUIRED = QStringLiteral("دلیل ابطال الزامی است.");
-const QString REFERENCE_TYPE = QStringLiteral("owner_withdrawal");
+const QString WITHDRAWAL_VOID_REASON_REQUIRED = QStringLiteral("دلیل ابطال الزامی است.");
+const QString WITHDRAWAL_REFERENCE_TYPE = QStringLiteral("owner_withdrawal");
 
 const QString WITHDRAWAL_SELECT = QStringLiteral(
     "SELECT w.*, a.name AS account_name FROM owner_withdrawals w JOIN accounts a ON a.id = w.account_id ");
@@ -58,7 +58,7 @@ void check_paying_account(Connection& c, qint64 account_id, qint64 amount, const
     const bool active =
         c.scalar_int(QStringLiteral("SELECT is_active FROM accounts WHERE id = ?"), account_id).value_or(0) != 0;
     if (!active || (type != QStringLiteral("cash") && type != QStringLiteral("bank")))
-        throw UserError(ACCOUNT_INVALID);
+        throw UserError(WITHDRAWAL_ACCOUNT_INVALID);
     if (store::current_account_balance(c, account_id) < amount) throw UserError(short_message);
 }
 
@@ -69,7 +69,7 @@ void write_withdrawal_movement(Connection& c, qint64 withdrawal_id, qint64 accou
                                .amount = -amount,
                                .entry_kind = QStringLiteral("owner_withdrawal"),
                                .description = QStringLiteral("برداشت ") + owner_name,
-                               .reference_type = REFERENCE_TYPE,
+                               .reference_type = WITHDRAWAL_REFERENCE_TYPE,
                                .reference_id = withdrawal_id,
                                .transaction_date = date,
                                .created_at = now});
@@ -127,9 +127,9 @@ void WithdrawalStore::update_owner_withdrawal(qint64 withdrawal_id, const Withdr
     const QString date = canonical_local_date(values.withdrawal_date);
     write([&](Connection& c) {
         const std::optional<OwnerWithdrawal> stored = find_withdrawal(c, withdrawal_id);
-        if (!stored) throw UserError(NOT_FOUND);
+        if (!stored) throw UserError(WITHDRAWAL_NOT_FOUND);
         if (stored->status != QStringLiteral("active")) throw UserError(VOIDED);
-        store::delete_document_movements(c, REFERENCE_TYPE, withdrawal_id);
+        store::delete_document_movements(c, WITHDRAWAL_REFERENCE_TYPE, withdrawal_id);
         check_paying_account(c, values.account_id, values.amount, UPDATE_BALANCE_SHORT);
         const QString now = local_now_text();
         c.execute(QStringLiteral("UPDATE owner_withdrawals SET owner_name = ?, account_id = ?, amount = ?, "
@@ -142,12 +142,12 @@ void WithdrawalStore::update_owner_withdrawal(qint64 withdrawal_id, const Withdr
 void WithdrawalStore::void_owner_withdrawal(qint64 withdrawal_id, const QString& reason) const
 {
     const QString why = reason.trimmed();
-    if (why.isEmpty()) throw UserError(VOID_REASON_REQUIRED);
+    if (why.isEmpty()) throw UserError(WITHDRAWAL_VOID_REASON_REQUIRED);
     write([&](Connection& c) {
         const std::optional<QString> status =
             c.scalar_text(QStringLiteral("SELECT status FROM owner_withdrawals WHERE id = ?"), withdrawal_id);
         if (!status || *status != QStringLiteral("active")) return;
-        store::delete_document_movements(c, REFERENCE_TYPE, withdrawal_id);
+        store::delete_document_movements(c, WITHDRAWAL_REFERENCE_TYPE, withdrawal_id);
         c.execute(QStringLiteral("UPDATE owner_withdrawals SET status = 'voided', void_reason = ?, updated_at = ? "
                                  "WHERE id = ?"),
                   why, local_now_text(), withdrawal_id);

@@ -11,7 +11,7 @@
 
 namespace {
 
-AccountService service_for(const std::shared_ptr<Database>& db, const QString& role)
+AccountService account_service_for(const std::shared_ptr<Database>& db, const QString& role)
 {
     return AccountService(std::make_shared<AccountRepository>(db), std::make_shared<AttachmentStorage>(), guard_of(role));
 }
@@ -23,13 +23,13 @@ TEST(AccountService, AViewOnlyRoleReadsAndTheAccountantChanges)
     const qint64 bank = db->accounts().create_account(bank_account(QStringLiteral("بانک")));
     const qint64 transfer = db->accounts().create_account_transfer(transfer_values(cash, bank, 100));
 
-    const AccountService viewer = service_for(db, QStringLiteral("viewer"));
+    const AccountService viewer = account_service_for(db, QStringLiteral("viewer"));
     EXPECT_EQ(viewer.list().size(), 2u);
     EXPECT_EQ(viewer.list_transfers().size(), 1u);
     EXPECT_TRUE(viewer.get_transfer(transfer).has_value());
     EXPECT_TRUE(viewer.repository()->get(cash).has_value());
 
-    const AccountService accountant = service_for(db, QStringLiteral("accountant"));
+    const AccountService accountant = account_service_for(db, QStringLiteral("accountant"));
     const qint64 other = accountant.create(cash_account(QStringLiteral("دیگر")));
     accountant.update_transfer(transfer, transfer_values(cash, other, 200));
     accountant.void_transfer(transfer, QStringLiteral("اشتباه"));

@@ -21,7 +21,7 @@
 #include <functional>
 
 namespace {
-const QString PASSWORD = QStringLiteral("رمز بازیابی داروخانه");
+const QString BACKUP_RESTORE_REFUSALS_PASSWORD = QStringLiteral("رمز بازیابی داروخانه");
 
 // A ZIP written member by member, stored without compression, so a changed
 // byte of the file is a changed byte of a member.
@@ -51,9 +51,9 @@ protected:
         install = make_backup_installation(make_temp_folder(QStringLiteral("install")));
         root = QDir(install.data_root).canonicalPath();
         BackupService service(*install.pharmacies, {}, owner_guard());
-        good = service.create_backup(PASSWORD).path;
+        good = service.create_backup(BACKUP_RESTORE_REFUSALS_PASSWORD).path;
         const QString opened = make_temp_folder(QStringLiteral("opened"));
-        decrypt_file(good, opened + QStringLiteral("/bundle.zip"), PASSWORD);
+        decrypt_file(good, opened + QStringLiteral("/bundle.zip"), BACKUP_RESTORE_REFUSALS_PASSWORD);
         extract_zip(opened + QStringLiteral("/bundle.zip"), opened + QStringLiteral("/payload"));
         payload = opened + QStringLiteral("/payload");
         manifest = parse_manifest(read_bytes(payload + QStringLiteral("/manifest.json")));
@@ -68,7 +68,7 @@ protected:
         edit(members);
         const QString folder = make_temp_folder(QStringLiteral("case"));
         stored_zip(folder + QStringLiteral("/bundle.zip"), members);
-        encrypt_file(folder + QStringLiteral("/bundle.zip"), folder + QStringLiteral("/case.svb"), PASSWORD);
+        encrypt_file(folder + QStringLiteral("/bundle.zip"), folder + QStringLiteral("/case.svb"), BACKUP_RESTORE_REFUSALS_PASSWORD);
         return folder + QStringLiteral("/case.svb");
     }
     QString with_manifest(const std::function<void(QJsonObject&)>& edit)
@@ -102,16 +102,16 @@ TEST_F(RestoreRefusals, EachRefusalLeavesTheDataFolderAsItWas)
     };
     const std::vector<Case> cases = {
         {"member outside the folder",
-         [&] { return sealed([](auto& m) { m.emplace_back(QStringLiteral("../evil.txt"), "x"); }); }, PASSWORD,
+         [&] { return sealed([](auto& m) { m.emplace_back(QStringLiteral("../evil.txt"), "x"); }); }, BACKUP_RESTORE_REFUSALS_PASSWORD,
          QStringLiteral("فایل پشتیبان حاوی مسیر ناامن است.")},
         {"not a ZIP archive",
          [&]() -> QString {
              const QString folder = make_temp_folder(QStringLiteral("nozip"));
              write_bytes(folder + QStringLiteral("/plain"), QByteArray(5000, 'z'));
-             encrypt_file(folder + QStringLiteral("/plain"), folder + QStringLiteral("/n.svb"), PASSWORD);
+             encrypt_file(folder + QStringLiteral("/plain"), folder + QStringLiteral("/n.svb"), BACKUP_RESTORE_REFUSALS_PASSWORD);
              return folder + QStringLiteral("/n.svb");
          },
-         PASSWORD, QStringLiteral("محتوای نسخه پشتیبان معتبر نیست.")},
+         BACKUP_RESTORE_REFUSALS_PASSWORD, QStringLiteral("محتوای نسخه پشتیبان معتبر نیست.")},
         {"a member fails its CRC",
          [&]() -> QString {
              const QString folder = make_temp_folder(QStringLiteral("crc"));
@@ -121,20 +121,20 @@ TEST_F(RestoreRefusals, EachRefusalLeavesTheDataFolderAsItWas)
              const qsizetype at = zip.indexOf(QByteArray(4000, 'a'));
              zip[at + 2000] = 'b';
              write_bytes(folder + QStringLiteral("/b.zip"), zip);
-             encrypt_file(folder + QStringLiteral("/b.zip"), folder + QStringLiteral("/c.svb"), PASSWORD);
+             encrypt_file(folder + QStringLiteral("/b.zip"), folder + QStringLiteral("/c.svb"), BACKUP_RESTORE_REFUSALS_PASSWORD);
              return folder + QStringLiteral("/c.svb");
          },
-         PASSWORD, QStringLiteral("محتوای نسخه پشتیبان معتبر نیست.")},
-        {"no manifest", [&] { return sealed([](auto& m) { m.pop_back(); }); }, PASSWORD,
+         BACKUP_RESTORE_REFUSALS_PASSWORD, QStringLiteral("محتوای نسخه پشتیبان معتبر نیست.")},
+        {"no manifest", [&] { return sealed([](auto& m) { m.pop_back(); }); }, BACKUP_RESTORE_REFUSALS_PASSWORD,
          QStringLiteral("فایل راهنمای نسخه پشتیبان پیدا نشد.")},
         {"format version 2",
-         [&] { return with_manifest([](QJsonObject& d) { d[QStringLiteral("format_version")] = 2; }); }, PASSWORD,
+         [&] { return with_manifest([](QJsonObject& d) { d[QStringLiteral("format_version")] = 2; }); }, BACKUP_RESTORE_REFUSALS_PASSWORD,
          QStringLiteral("نسخه قالب بکاپ پشتیبانی نمیشود.")},
         {"format version missing",
-         [&] { return with_manifest([](QJsonObject& d) { d.remove(QStringLiteral("format_version")); }); }, PASSWORD,
+         [&] { return with_manifest([](QJsonObject& d) { d.remove(QStringLiteral("format_version")); }); }, BACKUP_RESTORE_REFUSALS_PASSWORD,
          QStringLiteral("نسخه قالب بکاپ پشتیبانی نمیشود.")},
         {"a member differs from its digest",
-         [&] { return sealed([](auto& m) { m[3].second.append('!'); }); }, PASSWORD, changed},
+         [&] { return sealed([](auto& m) { m[3].second.append('!'); }); }, BACKUP_RESTORE_REFUSALS_PASSWORD, changed},
         {"a listed file is missing",
          [&] {
              return with_manifest([](QJsonObject& d) {
@@ -143,7 +143,7 @@ TEST_F(RestoreRefusals, EachRefusalLeavesTheDataFolderAsItWas)
                  d[QStringLiteral("files")] = files;
              });
          },
-         PASSWORD, changed},
+         BACKUP_RESTORE_REFUSALS_PASSWORD, changed},
         {"a listed path leads outside",
          [&] {
              return with_manifest([](QJsonObject& d) {
@@ -152,7 +152,7 @@ TEST_F(RestoreRefusals, EachRefusalLeavesTheDataFolderAsItWas)
                  d[QStringLiteral("files")] = files;
              });
          },
-         PASSWORD, changed},
+         BACKUP_RESTORE_REFUSALS_PASSWORD, changed},
         {"a database entry with a name no database has",
          [&] {
              return with_manifest([&](QJsonObject& d) {
@@ -161,7 +161,7 @@ TEST_F(RestoreRefusals, EachRefusalLeavesTheDataFolderAsItWas)
                  d[QStringLiteral("files")] = files;
              });
          },
-         PASSWORD, QStringLiteral("مسیر دیتابیس بکاپ معتبر نیست.")},
+         BACKUP_RESTORE_REFUSALS_PASSWORD, QStringLiteral("مسیر دیتابیس بکاپ معتبر نیست.")},
         {"a corrupt database",
          [&]() -> QString {
              QByteArray db = read_bytes(payload + QStringLiteral("/pharmacy.db"));
@@ -172,8 +172,8 @@ TEST_F(RestoreRefusals, EachRefusalLeavesTheDataFolderAsItWas)
                  if (e.path == QStringLiteral("pharmacy.db")) e.sha256 = file_sha256(corrupt);
              return sealed([&](auto& m) { m[1].second = db; });
          },
-         PASSWORD, QStringLiteral("دیتابیس pharmacy.db سالم نیست.")},
-        {"a wrong password", [&] { return good; }, PASSWORD + QStringLiteral("x"),
+         BACKUP_RESTORE_REFUSALS_PASSWORD, QStringLiteral("دیتابیس pharmacy.db سالم نیست.")},
+        {"a wrong password", [&] { return good; }, BACKUP_RESTORE_REFUSALS_PASSWORD + QStringLiteral("x"),
          QStringLiteral("رمز بازیابی نادرست است یا فایل تغییر کرده است.")},
     };
     const BackupManifest original = manifest;
@@ -194,5 +194,5 @@ TEST_F(RestoreRefusals, ABackupOfAnotherProgramVersionRestores)
 {
     const QString archive = with_manifest([](QJsonObject& d) { d[QStringLiteral("app_version")] = QStringLiteral("9.0.0"); });
     BackupService service(*install.pharmacies, {}, owner_guard());
-    EXPECT_EQ(service.restore_backup(archive, PASSWORD).manifest.app_version, QStringLiteral("9.0.0"));
+    EXPECT_EQ(service.restore_backup(archive, BACKUP_RESTORE_REFUSALS_PASSWORD).manifest.app_version, QStringLiteral("9.0.0"));
 }

@@ -24,7 +24,7 @@
 #include <cstdlib>
 
 namespace {
-const QString PASSWORD = QStringLiteral("رمز بازیابی داروخانه");
+const QString BACKUP_PASSWORD = QStringLiteral("رمز بازیابی داروخانه");
 
 QStringList zip_member_names(const QString& zip_path)
 {
@@ -57,7 +57,7 @@ protected:
     QString open_archive(const QString& svb)
     {
         const QString folder = make_temp_folder(QStringLiteral("open"));
-        decrypt_file(svb, folder + QStringLiteral("/bundle.zip"), PASSWORD);
+        decrypt_file(svb, folder + QStringLiteral("/bundle.zip"), BACKUP_PASSWORD);
         extract_zip(folder + QStringLiteral("/bundle.zip"), folder + QStringLiteral("/payload"));
         return folder;
     }
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(BackupServiceTest, AnArchiveHoldsExactlyTheInstallationAndAnOrderedManifest)
 {
-    const BackupResult result = service().create_backup(PASSWORD);
+    const BackupResult result = service().create_backup(BACKUP_PASSWORD);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^backup-\\d{8}-\\d{6}-[0-9a-f]{8}\\.svb$"))
                     .match(QFileInfo(result.path).fileName()).hasMatch()) << result.path.toStdString();
     EXPECT_EQ(QFileInfo(result.path).absolutePath(), root + QStringLiteral("/backups"));
@@ -113,7 +113,7 @@ TEST_F(BackupServiceTest, AnArchiveHoldsExactlyTheInstallationAndAnOrderedManife
 TEST_F(BackupServiceTest, ARestoreGivesBackEveryDatabaseAndExactlyTheAttachments)
 {
     Database open_store(root + QStringLiteral("/pharmacy.db"));
-    const BackupResult backup = service().create_backup(PASSWORD);
+    const BackupResult backup = service().create_backup(BACKUP_PASSWORD);
     const QString opened = open_archive(backup.path);
 
     // Changes after the backup, some only in the open store's log.
@@ -130,7 +130,7 @@ TEST_F(BackupServiceTest, ARestoreGivesBackEveryDatabaseAndExactlyTheAttachments
                                                      open_store.checkpoint_log();
                                                  }},
                            owner_guard());
-    const RestoreResult result = restorer.restore_backup(backup.path, PASSWORD);
+    const RestoreResult result = restorer.restore_backup(backup.path, BACKUP_PASSWORD);
     EXPECT_EQ(releases, 1);
     EXPECT_EQ(result.manifest.pharmacy_count, 2);
     for (const QString& db : databases) {
@@ -155,9 +155,9 @@ TEST_F(BackupServiceTest, ARestoreGivesBackEveryDatabaseAndExactlyTheAttachments
 TEST_F(BackupServiceTest, AnArchiveWithoutAttachmentsLeavesAnEmptyFolder)
 {
     QDir(root + QStringLiteral("/attachments")).removeRecursively();
-    const BackupResult backup = service().create_backup(PASSWORD);
+    const BackupResult backup = service().create_backup(BACKUP_PASSWORD);
     write_bytes(root + QStringLiteral("/attachments/later.txt"), "later");
-    service().restore_backup(backup.path, PASSWORD);
+    service().restore_backup(backup.path, BACKUP_PASSWORD);
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/attachments")).isDir());
     EXPECT_TRUE(QDir(root + QStringLiteral("/attachments")).isEmpty());
 }
@@ -166,7 +166,7 @@ TEST_F(BackupServiceTest, AMissingPharmacyFileFailsTheBackupByNameAndIsNotCreate
 {
     const QString path = install.pharmacies->database_path(install.second_id);
     QFile::remove(path);
-    EXPECT_EQ(refusal_of([&] { service().create_backup(PASSWORD); }),
+    EXPECT_EQ(refusal_of([&] { service().create_backup(BACKUP_PASSWORD); }),
               QStringLiteral("فایل دیتابیس داروخانه «داروخانه دوم» پیدا نشد."));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(root + QStringLiteral("/backups")).isEmpty());
@@ -178,6 +178,6 @@ TEST_F(BackupServiceTest, OnlyAUserWithTheBackupRightMayCreateOrRestore)
                                                                  .role = QStringLiteral("staff"),
                                                                  .custom_permissions = QSet<QString>{}});
     BackupService guarded(*install.pharmacies, {}, AccessGuard(clerk));
-    EXPECT_THROW(guarded.create_backup(PASSWORD), PermissionError);
-    EXPECT_THROW(guarded.restore_backup(root + QStringLiteral("/none.svb"), PASSWORD), PermissionError);
+    EXPECT_THROW(guarded.create_backup(BACKUP_PASSWORD), PermissionError);
+    EXPECT_THROW(guarded.restore_backup(root + QStringLiteral("/none.svb"), BACKUP_PASSWORD), PermissionError);
 }

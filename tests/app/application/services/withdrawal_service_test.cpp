@@ -11,7 +11,7 @@
 
 namespace {
 
-WithdrawalService service_for(const std::shared_ptr<Database>& db, const QString& role)
+WithdrawalService withdrawal_service_for(const std::shared_ptr<Database>& db, const QString& role)
 {
     return WithdrawalService(std::make_shared<WithdrawalRepository>(db), guard_of(role));
 }
@@ -22,11 +22,11 @@ TEST(WithdrawalService, TheAccountantReadsAndTheManagerChanges)
     const qint64 cash = db->accounts().create_account(cash_account(QStringLiteral("صندوق"), 1'000));
     const qint64 id = db->withdrawals().create_owner_withdrawal(withdrawal_values(QStringLiteral("علی"), cash, 100));
 
-    const WithdrawalService accountant = service_for(db, QStringLiteral("accountant"));
+    const WithdrawalService accountant = withdrawal_service_for(db, QStringLiteral("accountant"));
     EXPECT_EQ(accountant.list().size(), 1u);
     EXPECT_EQ(balance_of(*db, cash), 900);
 
-    const WithdrawalService manager = service_for(db, QStringLiteral("manager"));
+    const WithdrawalService manager = withdrawal_service_for(db, QStringLiteral("manager"));
     manager.update(id, withdrawal_values(QStringLiteral("علی"), cash, 300));
     const qint64 second = manager.create(withdrawal_values(QStringLiteral("رضا"), cash, 200));
     manager.void_withdrawal(second, QStringLiteral("اشتباه"));

@@ -18,7 +18,7 @@
 #include <system_error>
 
 namespace {
-const QString PASSWORD = QStringLiteral("رمز پشتیبان ۱۴۰۳");
+const QString BACKUP_CRYPTO_PASSWORD = QStringLiteral("رمز پشتیبان ۱۴۰۳");
 const QString BAD_TAG = QStringLiteral("رمز بازیابی نادرست است یا فایل تغییر کرده است.");
 
 QByteArray random_bytes(qint64 size, unsigned seed)
@@ -29,7 +29,7 @@ QByteArray random_bytes(qint64 size, unsigned seed)
     return out;
 }
 
-void write_file(const QString& path, const QByteArray& bytes)
+void write_archive_file(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -76,18 +76,18 @@ TEST_F(BackupCrypto, TheReferenceScriptAndTheProgramReadEachOthersFiles)
     for (const qint64 size : {1, 31, 32, 33, 1048577}) {
         SCOPED_TRACE(size);
         const QByteArray plain = random_bytes(size, unsigned(size));
-        write_file(file(QStringLiteral("plain")), plain);
+        write_archive_file(file(QStringLiteral("plain")), plain);
 
-        ASSERT_EQ(reference(QStringLiteral("encrypt"), file(QStringLiteral("plain")), file(QStringLiteral("by-script.svb")), PASSWORD), 0);
-        decrypt_file(file(QStringLiteral("by-script.svb")), file(QStringLiteral("back")), PASSWORD);
+        ASSERT_EQ(reference(QStringLiteral("encrypt"), file(QStringLiteral("plain")), file(QStringLiteral("by-script.svb")), BACKUP_CRYPTO_PASSWORD), 0);
+        decrypt_file(file(QStringLiteral("by-script.svb")), file(QStringLiteral("back")), BACKUP_CRYPTO_PASSWORD);
         EXPECT_EQ(read_file(file(QStringLiteral("back"))), plain);
 
-        const QString digest = encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("sub/by-program.svb")), PASSWORD);
+        const QString digest = encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("sub/by-program.svb")), BACKUP_CRYPTO_PASSWORD);
         const QByteArray written = read_file(file(QStringLiteral("sub/by-program.svb")));
         EXPECT_EQ(written.size(), size + 68);
         EXPECT_EQ(written.left(4), QByteArray("SVB1"));
         EXPECT_EQ(digest, QString::fromLatin1(QCryptographicHash::hash(written, QCryptographicHash::Sha256).toHex()));
-        ASSERT_EQ(reference(QStringLiteral("decrypt"), file(QStringLiteral("sub/by-program.svb")), file(QStringLiteral("by-script")), PASSWORD), 0);
+        ASSERT_EQ(reference(QStringLiteral("decrypt"), file(QStringLiteral("sub/by-program.svb")), file(QStringLiteral("by-script")), BACKUP_CRYPTO_PASSWORD), 0);
         EXPECT_EQ(read_file(file(QStringLiteral("by-script"))), plain);
         EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("sub/by-program.svb.part"))));
     }
@@ -95,9 +95,9 @@ TEST_F(BackupCrypto, TheReferenceScriptAndTheProgramReadEachOthersFiles)
 
 TEST_F(BackupCrypto, EveryFileGetsItsOwnSaltAndNonce)
 {
-    write_file(file(QStringLiteral("plain")), random_bytes(1000, 1));
-    encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("a.svb")), PASSWORD);
-    encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("b.svb")), PASSWORD);
+    write_archive_file(file(QStringLiteral("plain")), random_bytes(1000, 1));
+    encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("a.svb")), BACKUP_CRYPTO_PASSWORD);
+    encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("b.svb")), BACKUP_CRYPTO_PASSWORD);
     const QByteArray a = read_file(file(QStringLiteral("a.svb"))), b = read_file(file(QStringLiteral("b.svb")));
     EXPECT_EQ(a.size(), 1068);
     EXPECT_EQ(b.size(), 1068);
@@ -108,10 +108,10 @@ TEST_F(BackupCrypto, EveryFileGetsItsOwnSaltAndNonce)
 
 TEST_F(BackupCrypto, RefusalsComeInTheirOrderAndLeaveNoTarget)
 {
-    write_file(file(QStringLiteral("plain")), random_bytes(5000, 2));
-    write_file(file(QStringLiteral("empty")), QByteArray());
-    encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("good.svb")), PASSWORD);
-    encrypt_file(file(QStringLiteral("empty")), file(QStringLiteral("empty.svb")), PASSWORD);
+    write_archive_file(file(QStringLiteral("plain")), random_bytes(5000, 2));
+    write_archive_file(file(QStringLiteral("empty")), QByteArray());
+    encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("good.svb")), BACKUP_CRYPTO_PASSWORD);
+    encrypt_file(file(QStringLiteral("empty")), file(QStringLiteral("empty.svb")), BACKUP_CRYPTO_PASSWORD);
     const QByteArray good = read_file(file(QStringLiteral("good.svb")));
     ASSERT_EQ(read_file(file(QStringLiteral("empty.svb"))).size(), 68);
 
@@ -131,35 +131,35 @@ TEST_F(BackupCrypto, RefusalsComeInTheirOrderAndLeaveNoTarget)
     const QString short_password = QStringLiteral("۱۲۳۴۵۶۷");
     const std::vector<Case> cases = {
         {"empty archive, 68 bytes", read_file(file(QStringLiteral("empty.svb"))), short_password, QStringLiteral("فایل پشتیبان معتبر نیست.")},
-        {"header only", good.left(36), PASSWORD, QStringLiteral("فایل پشتیبان معتبر نیست.")},
+        {"header only", good.left(36), BACKUP_CRYPTO_PASSWORD, QStringLiteral("فایل پشتیبان معتبر نیست.")},
         {"wrong magic before the password rule", wrong_magic, short_password, QStringLiteral("قالب فایل پشتیبان معتبر نیست.")},
         {"short password", good, short_password, QStringLiteral("رمز بازیابی باید حداقل ۸ نویسه باشد.")},
-        {"salt changed", flipped(4), PASSWORD, BAD_TAG},
-        {"nonce changed", flipped(35), PASSWORD, BAD_TAG},
-        {"ciphertext changed", flipped(36 + 4999), PASSWORD, BAD_TAG},
-        {"tag changed", flipped(good.size() - 1), PASSWORD, BAD_TAG},
-        {"cut short", good.left(good.size() - 10), PASSWORD, BAD_TAG},
-        {"wrong password", good, PASSWORD + u'!', BAD_TAG},
-        {"trailing blank is part of the password", good, PASSWORD + u' ', BAD_TAG},
+        {"salt changed", flipped(4), BACKUP_CRYPTO_PASSWORD, BAD_TAG},
+        {"nonce changed", flipped(35), BACKUP_CRYPTO_PASSWORD, BAD_TAG},
+        {"ciphertext changed", flipped(36 + 4999), BACKUP_CRYPTO_PASSWORD, BAD_TAG},
+        {"tag changed", flipped(good.size() - 1), BACKUP_CRYPTO_PASSWORD, BAD_TAG},
+        {"cut short", good.left(good.size() - 10), BACKUP_CRYPTO_PASSWORD, BAD_TAG},
+        {"wrong password", good, BACKUP_CRYPTO_PASSWORD + u'!', BAD_TAG},
+        {"trailing blank is part of the password", good, BACKUP_CRYPTO_PASSWORD + u' ', BAD_TAG},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_file(file(QStringLiteral("case.svb")), c.bytes);
+        write_archive_file(file(QStringLiteral("case.svb")), c.bytes);
         const QString target = file(QStringLiteral("out/plain"));
         EXPECT_EQ(refusal_of([&] { decrypt_file(file(QStringLiteral("case.svb")), target, c.password); }), c.message);
         EXPECT_TRUE(no_target(target));
     }
-    decrypt_file(file(QStringLiteral("good.svb")), file(QStringLiteral("ok")), PASSWORD);
+    decrypt_file(file(QStringLiteral("good.svb")), file(QStringLiteral("ok")), BACKUP_CRYPTO_PASSWORD);
     EXPECT_EQ(read_file(file(QStringLiteral("ok"))), read_file(file(QStringLiteral("plain"))));
 }
 
 TEST_F(BackupCrypto, AFileThatShrinksWhileItIsReadIsIncomplete)
 {
-    write_file(file(QStringLiteral("plain")), random_bytes(3 * 1048576, 3));
-    encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("big.svb")), PASSWORD);
+    write_archive_file(file(QStringLiteral("plain")), random_bytes(3 * 1048576, 3));
+    encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("big.svb")), BACKUP_CRYPTO_PASSWORD);
     const QString target = file(QStringLiteral("plain.out"));
     const QString message = refusal_of([&] {
-        decrypt_file(file(QStringLiteral("big.svb")), target, PASSWORD, [&](qint64 done, qint64) {
+        decrypt_file(file(QStringLiteral("big.svb")), target, BACKUP_CRYPTO_PASSWORD, [&](qint64 done, qint64) {
             if (done == 1048576) QFile::resize(file(QStringLiteral("big.svb")), 36 + 1048576);
         });
     });
@@ -169,7 +169,7 @@ TEST_F(BackupCrypto, AFileThatShrinksWhileItIsReadIsIncomplete)
 
 TEST_F(BackupCrypto, PasswordLengthCountsCharactersNotBytes)
 {
-    write_file(file(QStringLiteral("plain")), QByteArray("x"));
+    write_archive_file(file(QStringLiteral("plain")), QByteArray("x"));
     EXPECT_EQ(refusal_of([&] { encrypt_file(file(QStringLiteral("plain")), file(QStringLiteral("s.svb")), QStringLiteral("abcdefg")); }),
               QStringLiteral("رمز بازیابی باید حداقل ۸ نویسه باشد."));
     EXPECT_TRUE(no_target(file(QStringLiteral("s.svb"))));
@@ -183,17 +183,17 @@ TEST_F(BackupCrypto, PasswordLengthCountsCharactersNotBytes)
 TEST_F(BackupCrypto, AFailedEncryptionLeavesNoFile)
 {
     const QString target = file(QStringLiteral("never.svb"));
-    EXPECT_THROW(encrypt_file(file(QStringLiteral("missing")), target, PASSWORD), std::system_error);
+    EXPECT_THROW(encrypt_file(file(QStringLiteral("missing")), target, BACKUP_CRYPTO_PASSWORD), std::system_error);
     EXPECT_TRUE(no_target(target));
 }
 
 TEST_F(BackupCrypto, FileDigestIsTheLowerCaseSha256OfTheBytes)
 {
-    write_file(file(QStringLiteral("abc")), QByteArray("abc"));
+    write_archive_file(file(QStringLiteral("abc")), QByteArray("abc"));
     EXPECT_EQ(file_sha256(file(QStringLiteral("abc"))),
               QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     const QByteArray big = random_bytes(2 * 1048576 + 7, 4);
-    write_file(file(QStringLiteral("big")), big);
+    write_archive_file(file(QStringLiteral("big")), big);
     EXPECT_EQ(file_sha256(file(QStringLiteral("big"))),
               QString::fromLatin1(QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex()));
 }
@@ -203,7 +203,7 @@ TEST_F(BackupCrypto, TheVaultKeepsOnlyASaltedVerifier)
     QSettings settings(file(QStringLiteral("settings.ini")), QSettings::IniFormat);
     BackupPasswordVault vault(&settings);
     EXPECT_FALSE(vault.is_configured());
-    EXPECT_FALSE(vault.validate(PASSWORD));
+    EXPECT_FALSE(vault.validate(BACKUP_CRYPTO_PASSWORD));
     EXPECT_EQ(refusal_of([&] { vault.configure(QStringLiteral("۱۲۳۴۵۶۷")); }),
               QStringLiteral("رمز بازیابی باید حداقل ۸ نویسه باشد."));
     EXPECT_TRUE(settings.allKeys().isEmpty());

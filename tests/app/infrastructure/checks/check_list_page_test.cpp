@@ -25,9 +25,9 @@
 
 namespace {
 
-const LocalDateKey kToday{1403, 5, 10};
+const LocalDateKey kListToday{1403, 5, 10};
 
-QString due_in(qint64 days) { return local_key_text(add_days_key(kToday, days)); }
+QString due_in(qint64 days) { return local_key_text(add_days_key(kListToday, days)); }
 
 // What the page shows of a row, to compare whole rows.
 QString row_text(const ManagedCheck& c)
@@ -98,7 +98,7 @@ protected:
                        qint64 offset = 0, qint64 limit = 1000) const
     {
         return db->checks().list_managed_check_page({.filter = std::move(filter), .sort_column = column,
-                                                     .descending = descending, .today = kToday, .offset = offset,
+                                                     .descending = descending, .today = kListToday, .offset = offset,
                                                      .limit = limit});
     }
     std::vector<QString> numbers(const CheckListFilter& filter) const
@@ -134,7 +134,7 @@ TEST_F(ChequeListReads, PagesGiveTheWholeListsOrderForEveryFilterAndSort)
     const qint64 f1 = mixed_books();
     const std::vector<ManagedCheck> all = db->checks().list_managed_checks();
     ASSERT_EQ(all.size(), 13u);
-    const std::vector<ListedCheck> listed = with_days_until_due(all, kToday);
+    const std::vector<ListedCheck> listed = with_days_until_due(all, kListToday);
     QSet<CheckRef> of_f1;
     for (const InvoiceCheckEntry& e : db->checks().list_invoice_checks(f1)) of_f1.insert({e.source, e.id});
     of_f1.insert({"legacy", 1});  // same id as a planned cheque of the invoice
@@ -182,7 +182,7 @@ TEST_F(ChequeListReads, CardsCalendarAndNamesMatchTheWholeList)
 {
     mixed_books();
     const std::vector<ManagedCheck> all = db->checks().list_managed_checks();
-    for (const LocalDateKey& today : {kToday, LocalDateKey{1403, 6, 1}, LocalDateKey{1403, 4, 28}}) {
+    for (const LocalDateKey& today : {kListToday, LocalDateKey{1403, 6, 1}, LocalDateKey{1403, 4, 28}}) {
         const CheckSummary want = reference::summarise_checks(all, today);
         const CheckSummary got = db->checks().summarise_managed_checks(today);
         ASSERT_EQ(got.by_status.size(), want.by_status.size());
@@ -233,7 +233,7 @@ TEST_F(ChequeListReads, StatusCardsCountEveryChequeDueCardsOnlyOpenOnes)
          {{"1", 10, "waiting", due_in(0)}, {"2", 20, "delivered", due_in(7)}, {"3", 40, "waiting", due_in(8)},
           {"4", 80, "waiting", due_in(-3)}, {"5", 160, "cleared", due_in(-1)}, {"6", 320, "returned", due_in(2)},
           {"7", 640, "waiting", due_in(40)}});
-    const CheckSummary s = db->checks().summarise_managed_checks(kToday);
+    const CheckSummary s = db->checks().summarise_managed_checks(kListToday);
     EXPECT_EQ(s.by_status.at("waiting").count, 4);
     EXPECT_EQ(s.by_status.at("cleared").amount, 160);
     EXPECT_EQ(s.by_status.at("returned").count, 1);
@@ -345,7 +345,7 @@ TEST_F(ChequeListReads, KeptListFollowsEveryWriteToTheFile)
                                                {.status = "delivered"}, {.due_window = "7"}};
     const auto check_against_whole_list = [&](const char* after) {
         const std::vector<ManagedCheck> all = db->checks().list_managed_checks();
-        const std::vector<ListedCheck> listed = with_days_until_due(all, kToday);
+        const std::vector<ListedCheck> listed = with_days_until_due(all, kListToday);
         for (const CheckListFilter& filter : filters)
             for (const CheckColumn column : {CheckColumn::number, CheckColumn::company, CheckColumn::invoices}) {
                 reference::ListedRows expected = reference::filter_listed_checks(listed, filter);
@@ -356,8 +356,8 @@ TEST_F(ChequeListReads, KeptListFollowsEveryWriteToTheFile)
                 EXPECT_EQ(texts(got.rows), want) << after << " / search '" << filter.search.toStdString() << "'";
                 EXPECT_EQ(got.total, qint64(want.size())) << after;
             }
-        const CheckSummary want = reference::summarise_checks(all, kToday);
-        const CheckSummary got = db->checks().summarise_managed_checks(kToday);
+        const CheckSummary want = reference::summarise_checks(all, kListToday);
+        const CheckSummary got = db->checks().summarise_managed_checks(kListToday);
         for (const auto& [status, f] : want.by_status) {
             EXPECT_EQ(got.by_status.at(status).count, f.count) << after << " " << status.toStdString();
             EXPECT_EQ(got.by_status.at(status).amount, f.amount) << after << " " << status.toStdString();
@@ -368,10 +368,10 @@ TEST_F(ChequeListReads, KeptListFollowsEveryWriteToTheFile)
         QStringList month;
         for (const ManagedCheck& c : all) {
             const std::optional<LocalDateKey> key = due_key(c.due_date);
-            if (key && key->year == kToday.year && key->month == kToday.month) month << row_text(c);
+            if (key && key->year == kListToday.year && key->month == kListToday.month) month << row_text(c);
         }
-        EXPECT_EQ(texts(db->checks().list_managed_checks_due({kToday.year, kToday.month, 1},
-                                                             {kToday.year, kToday.month, 99})),
+        EXPECT_EQ(texts(db->checks().list_managed_checks_due({kListToday.year, kListToday.month, 1},
+                                                             {kListToday.year, kListToday.month, 99})),
                   month)
             << after;
     };

@@ -16,7 +16,7 @@
 namespace {
 constexpr auto kFallback = "دریافت ناموفق بود.";
 
-struct Outcome {
+struct CloudOutcome {
     QString kind;  // "completed" or "failed"
     QString operation;
     QString message;
@@ -50,18 +50,18 @@ protected:
         return wait_until([&] { return m_outcomes.size() >= count; }, timeout_ms);
     }
 
-    Outcome only_outcome()
+    CloudOutcome only_outcome()
     {
         EXPECT_TRUE(wait_for_outcomes(1));
         EXPECT_EQ(m_outcomes.size(), 1u);
-        return m_outcomes.empty() ? Outcome{} : m_outcomes.front();
+        return m_outcomes.empty() ? CloudOutcome{} : m_outcomes.front();
     }
 
     TestCertificates m_certificates;
     std::unique_ptr<TestHttpsServer> m_server;
     std::unique_ptr<TrustedTestCa> m_trust;
     std::unique_ptr<CloudApiClient> m_client;
-    std::vector<Outcome> m_outcomes;
+    std::vector<CloudOutcome> m_outcomes;
 };
 }  // namespace
 
@@ -181,7 +181,7 @@ TEST_F(CloudApiClientTest, BaseWithDoubledSlashJoinsWithoutOne)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("page"), QStringLiteral("2"));
     m_client->send(QStringLiteral("status"), "GET", QStringLiteral("/api/v1/backups/"), std::nullopt, JsonText::Utf8, &query);
-    const Outcome outcome = only_outcome();
+    const CloudOutcome outcome = only_outcome();
     EXPECT_EQ(outcome.kind, QStringLiteral("completed"));
     ASSERT_EQ(m_server->log().size(), 1);
     EXPECT_EQ(m_server->log()[0].path, QStringLiteral("/api/v1/backups/"));
@@ -216,7 +216,7 @@ TEST_F(CloudApiClientTest, RepliesJudgedByTheRuleOverTheWire)
         m_outcomes.clear();
         m_server->route("GET", QString::fromUtf8(c.path), c.response);
         m_client->send(QString::fromUtf8(c.path), "GET", QString::fromUtf8(c.path));
-        const Outcome o = only_outcome();
+        const CloudOutcome o = only_outcome();
         EXPECT_EQ(o.kind, QString::fromUtf8(c.kind)) << c.path;
         EXPECT_EQ(o.operation, QString::fromUtf8(c.path));
         if (o.kind == QStringLiteral("completed")) EXPECT_EQ(o.reply.value("n").toInt(), 1) << c.path;
@@ -258,7 +258,7 @@ TEST_F(CloudApiClientTest, AServerThatGoesQuietIsGivenUpOn)
     m_server->route("GET", QStringLiteral("/api/v1/hang/"), hang);
     m_client->set_inactivity_timeout(300);
     m_client->send(QStringLiteral("hang"), "GET", QStringLiteral("/api/v1/hang/"));
-    const Outcome o = only_outcome();
+    const CloudOutcome o = only_outcome();
     EXPECT_EQ(o.kind, QStringLiteral("failed"));
     EXPECT_FALSE(o.message.isEmpty());
 }

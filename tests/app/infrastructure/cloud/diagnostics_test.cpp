@@ -19,7 +19,7 @@ QByteArray read_file(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void write_file(const QString& path, const QByteArray& bytes)
+void write_diagnostic_file(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -153,7 +153,7 @@ TEST_F(DiagnosticStoreTest, ADamagedQueueReadsAsEmptyAndIsReplaced)
     DiagnosticStore store(m_root);
     for (const QByteArray& damaged : {QByteArray(R"({"id":"x"})"), QByteArray("[1,"), QByteArray("[\"\xff\xfe\"]"),
                                       QByteArray("\"text\""), QByteArray()}) {
-        write_file(store.queue_path(), damaged);
+        write_diagnostic_file(store.queue_path(), damaged);
         EXPECT_EQ(store.count(), 0) << damaged.toStdString();
         ASSERT_TRUE(store.capture(QStringLiteral("E"), QStringLiteral("after"), QString()));
         const nlohmann::ordered_json file = nlohmann::ordered_json::parse(read_file(store.queue_path()).toStdString());
@@ -164,7 +164,7 @@ TEST_F(DiagnosticStoreTest, ADamagedQueueReadsAsEmptyAndIsReplaced)
 
 TEST_F(DiagnosticStoreTest, AnUnwritableFolderLosesTheReportButNeverThrows)
 {
-    write_file(m_root + QStringLiteral("/diagnostics"), "a file where the folder belongs");
+    write_diagnostic_file(m_root + QStringLiteral("/diagnostics"), "a file where the folder belongs");
     DiagnosticStore store(m_root);
     EXPECT_FALSE(store.capture(QStringLiteral("E"), QStringLiteral("lost"), QString()));
     EXPECT_EQ(store.count(), 0);

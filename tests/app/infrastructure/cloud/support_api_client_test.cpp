@@ -18,7 +18,7 @@ namespace {
 const QString kSession = QStringLiteral("/api/v1/support/session/");
 const QString kTickets = QStringLiteral("/api/v1/support/tickets/");
 
-struct Outcome {
+struct SupportOutcome {
     QString kind;
     QString operation;
     QString message;
@@ -45,11 +45,11 @@ protected:
         });
     }
 
-    Outcome next()
+    SupportOutcome next()
     {
         const size_t seen = m_seen;
         EXPECT_TRUE(wait_until([&] { return m_outcomes.size() > seen; }));
-        return m_outcomes.size() > seen ? m_outcomes[m_seen++] : Outcome{};
+        return m_outcomes.size() > seen ? m_outcomes[m_seen++] : SupportOutcome{};
     }
 
     void open_session()
@@ -66,7 +66,7 @@ protected:
     std::unique_ptr<TestHttpsServer> m_server;
     std::unique_ptr<TrustedTestCa> m_trust;
     SupportApiClient m_client;
-    std::vector<Outcome> m_outcomes;
+    std::vector<SupportOutcome> m_outcomes;
     size_t m_seen = 0;
 };
 }  // namespace
@@ -75,7 +75,7 @@ TEST_F(SupportClientTest, TheSessionCarriesNoCredentialsHeadersAndLaterCallsTheS
 {
     m_client.authenticate_activation(QStringLiteral(" ") + m_server->base_url() + QStringLiteral("/ "),
                                      QStringLiteral("activation-1"));
-    const Outcome session = next();
+    const SupportOutcome session = next();
     EXPECT_EQ(session.kind, QStringLiteral("session"));
     EXPECT_EQ(session.reply.value(QStringLiteral("customer")).toObject().value(QStringLiteral("name")).toString(),
               QStringLiteral("دکتر رضایی"));
@@ -116,7 +116,7 @@ TEST_F(SupportClientTest, CallsBeforeASessionFailAtOnceAndSendNothing)
     m_client.reply(7, QStringLiteral("x"));
     m_client.upload_attachment(7, QStringLiteral("/nonexistent"));
     ASSERT_EQ(m_outcomes.size(), 5u);
-    for (const Outcome& o : m_outcomes) EXPECT_EQ(o.message, QStringLiteral("ابتدا اتصال پشتیبانی را برقرار کنید."));
+    for (const SupportOutcome& o : m_outcomes) EXPECT_EQ(o.message, QStringLiteral("ابتدا اتصال پشتیبانی را برقرار کنید."));
     EXPECT_TRUE(m_server->log().isEmpty());
 }
 
@@ -126,7 +126,7 @@ TEST_F(SupportClientTest, CreateReplyAndAttachmentBodies)
     m_server->route("POST", kTickets, FakeResponse::json("{\"ok\":true,\"ticket\":{\"id\":31}}"));
     m_client.create_ticket(NewTicketPayload{.pharmacy_id = 4, .priority = QStringLiteral("urgent"),
                                             .subject = QStringLiteral("چاپ چک"), .description = QStringLiteral("خطا")});
-    const Outcome created = next();
+    const SupportOutcome created = next();
     EXPECT_EQ(created.kind, QStringLiteral("completed"));
     EXPECT_EQ(created.operation, QStringLiteral("create"));
     const LoggedRequest create = last_request();
@@ -184,7 +184,7 @@ TEST_F(SupportClientTest, FailureMessages)
     for (const Case& c : cases) {
         m_server->route("GET", kTickets + QStringLiteral("5/"), c.response);
         m_client.ticket_detail(5);
-        const Outcome o = next();
+        const SupportOutcome o = next();
         EXPECT_EQ(o.kind, QStringLiteral("failed")) << c.name;
         EXPECT_EQ(o.operation, QStringLiteral("detail")) << c.name;
         if (c.expected.isEmpty()) {
@@ -211,7 +211,7 @@ TEST_F(SupportClientTest, FailureMessages)
 TEST_F(SupportClientTest, NoHttpAnswerKeepsTheBlankOfTheFallback)
 {
     m_client.authenticate_activation(QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()), QStringLiteral("a"));
-    const Outcome plain = next();
+    const SupportOutcome plain = next();
     EXPECT_EQ(plain.operation, QStringLiteral("session"));
     EXPECT_EQ(plain.message, QStringLiteral("خطای ارتباطی "));
     EXPECT_FALSE(m_client.has_session());

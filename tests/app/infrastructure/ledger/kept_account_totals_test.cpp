@@ -32,7 +32,7 @@ QStringList rows_of(const std::vector<TrialBalanceRow>& rows)
 
 // The whole file's trial balance against one bounded by dates around every
 // entry, which sums the lines themselves; and the kept rows against the sums.
-void expect_totals_match_lines(const LedgerStore& s, const char* when)
+void expect_totals_match_lines(const FreshLedger& s, const char* when)
 {
     EXPECT_EQ(query_rows(*s.database, KEPT), query_rows(*s.database, SUMMED)) << when;
     const QStringList whole = rows_of(s.repository->trial_balance());
@@ -76,7 +76,7 @@ protected:
         s = {database, repository};
     }
 
-    LedgerStore s;
+    FreshLedger s;
     qint64 cash = 0;
     qint64 bank = 0;
     qint64 company = 0;
@@ -185,7 +185,7 @@ TEST(KeptAccountTotalsLegacy, AnOlderFileWithoutALedgerGetsTotalsOfEveryBackfill
                             " VALUES (%1, 4000, 'opening', '1403/01/05', 'x'), (%1, -1500, 'owner_withdrawal', '1403/01/06', 'x')")
                  .arg(cash));
     auto database = std::make_shared<Database>(old.path());
-    const LedgerStore s{database, std::make_shared<AccountingRepository>(database)};
+    const FreshLedger s{database, std::make_shared<AccountingRepository>(database)};
     s.repository->initialize();
     expect_totals_match_lines(s, "backfilled");
     EXPECT_EQ(query_rows(*s.database, SUMMED).size(), 3);

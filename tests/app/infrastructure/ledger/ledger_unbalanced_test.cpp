@@ -25,7 +25,7 @@ QStringList described(const std::vector<UnbalancedEntry>& entries)
 
 TEST(LedgerUnbalanced, WholeFilePassFindsWhatTheGroupingFinds)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("unbalanced"));
+    FreshLedger s = fresh_ledger(QStringLiteral("unbalanced"));
     s.database->write([](Connection& c) {
         const qint64 cash = ledger_account_id(c, QStringLiteral("5100"));
         const qint64 equity = ledger_account_id(c, QStringLiteral("3100"));
@@ -70,7 +70,7 @@ TEST(LedgerUnbalanced, WholeFilePassFindsWhatTheGroupingFinds)
 
 TEST(LedgerUnbalanced, OpeningDropsTheLineIndexesTheCoveringOnesReplace)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("line-indexes"));
+    FreshLedger s = fresh_ledger(QStringLiteral("line-indexes"));
     const auto indexes = [&] {
         return s.database->read([](Connection& c) {
             QStringList names;
@@ -92,7 +92,7 @@ TEST(LedgerUnbalanced, OpeningDropsTheLineIndexesTheCoveringOnesReplace)
 
 TEST(LedgerUnbalanced, MovementsWaitingForAMirrorAreCountedFromBothSides)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("unmigrated"));
+    FreshLedger s = fresh_ledger(QStringLiteral("unmigrated"));
     s.database->write([](Connection& c) {
         const qint64 cash = insert_account_row(c, QStringLiteral("صندوق"), QStringLiteral("cash"));
         insert_movement_row(c, cash, 1'000, QStringLiteral("sale"));  // mirrored by its trigger

@@ -81,11 +81,11 @@ protected:
                   id);
     }
 
-    LedgerStore s;
+    FreshLedger s;
     Rows rows;
 };
 
-bool matches(const QString& text, const QString& pattern) { return QRegularExpression(pattern).match(text).hasMatch(); }
+bool matches_pattern(const QString& text, const QString& pattern) { return QRegularExpression(pattern).match(text).hasMatch(); }
 
 }  // namespace
 
@@ -95,7 +95,7 @@ TEST_P(LedgerAccrual, InsertPostsTheAccrualWithItsNumberAccountsAndMemo)
     s.database->write([&](Connection& c) {
         const qint64 id = k.insert(c, rows, 12'000'000);
         const qint64 entry = *posted_entry_id(c, type(), id);
-        EXPECT_TRUE(matches(*c.scalar_text(QStringLiteral("SELECT journal_number FROM journal_entries WHERE id = ?"), entry),
+        EXPECT_TRUE(matches_pattern(*c.scalar_text(QStringLiteral("SELECT journal_number FROM journal_entries WHERE id = ?"), entry),
                             QStringLiteral("^%1-%2-[0-9a-f]{8}$").arg(QLatin1String(k.prefix)).arg(id)));
         const QString memo = k.description(c, id);
         EXPECT_EQ(*c.scalar_text(QStringLiteral("SELECT description FROM journal_entries WHERE id = ?"), entry), memo);
@@ -117,7 +117,7 @@ TEST_P(LedgerAccrual, ChangedAmountReversesAtTheOldDateAndPostsAgainWhileOtherCo
         SQLite::Statement rv = c.query(QStringLiteral("SELECT * FROM journal_entries WHERE source_type = ? ORDER BY id"),
                                        type() + QStringLiteral("_reversal"));
         ASSERT_TRUE(rv.executeStep());
-        EXPECT_TRUE(matches(sql::text(rv, "journal_number"), QStringLiteral("^RV-%1-%2-[0-9a-f]{8}$").arg(QLatin1String(k.prefix)).arg(id)));
+        EXPECT_TRUE(matches_pattern(sql::text(rv, "journal_number"), QStringLiteral("^RV-%1-%2-[0-9a-f]{8}$").arg(QLatin1String(k.prefix)).arg(id)));
         EXPECT_EQ(sql::text(rv, "entry_date"), day("1403/02/01"));
         EXPECT_EQ(sql::int64(rv, "reversal_of"), first);
         EXPECT_EQ(sql::text(rv, "reversal_reason"), QStringLiteral("ویرایش رکورد مبدأ"));
@@ -128,7 +128,7 @@ TEST_P(LedgerAccrual, ChangedAmountReversesAtTheOldDateAndPostsAgainWhileOtherCo
 
         const QStringList entries = source_entries(c, type(), id);
         ASSERT_EQ(entries.size(), 3);
-        EXPECT_TRUE(matches(entries[1], QStringLiteral("^%1-%2-U-[0-9a-f]{8}\\|reversed$").arg(QLatin1String(k.prefix)).arg(id)));
+        EXPECT_TRUE(matches_pattern(entries[1], QStringLiteral("^%1-%2-U-[0-9a-f]{8}\\|reversed$").arg(QLatin1String(k.prefix)).arg(id)));
         const qint64 latest = *posted_entry_id(c, type(), id);
         EXPECT_EQ(*c.scalar_text(QStringLiteral("SELECT entry_date FROM journal_entries WHERE id = ?"), latest), day("1403/02/05"));
         EXPECT_EQ(entry_lines(c, latest).first().section(QLatin1Char(':'), 0, 2),
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, LedgerAccrual, ::testing::ValuesIn(CASES),
 
 TEST(LedgerAccruals, SaleWithoutInsuranceHasNoAccrualUntilItGetsAnInsurancePart)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("sale"));
+    FreshLedger s = fresh_ledger(QStringLiteral("sale"));
     s.database->write([](Connection& c) {
         const qint64 sale = insert_daily_sale_row(c, 0);
         EXPECT_TRUE(source_entries(c, QStringLiteral("daily_sale_insurance"), sale).isEmpty());
@@ -176,7 +176,7 @@ TEST(LedgerAccruals, SaleWithoutInsuranceHasNoAccrualUntilItGetsAnInsurancePart)
 
 TEST(LedgerAccruals, DiscountSetToZeroIsReversedWithoutANewAccrualOrAuditRow)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("discount"));
+    FreshLedger s = fresh_ledger(QStringLiteral("discount"));
     s.database->write([](Connection& c) {
         const qint64 account = insert_account_row(c, QStringLiteral("حساب جاری"));
         const qint64 invoice = insert_purchase_invoice_row(c, insert_company_row(c), QStringLiteral("F-1"), 1'000'000);
@@ -191,7 +191,7 @@ TEST(LedgerAccruals, DiscountSetToZeroIsReversedWithoutANewAccrualOrAuditRow)
 
 TEST(LedgerAccruals, DeletingAnInvoiceReversesItsAccrualAndThoseOfItsPayments)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("cascade"));
+    FreshLedger s = fresh_ledger(QStringLiteral("cascade"));
     s.database->write([](Connection& c) {
         const qint64 account = insert_account_row(c, QStringLiteral("حساب جاری"));
         const qint64 invoice = insert_purchase_invoice_row(c, insert_company_row(c), QStringLiteral("F-1"), 1'000'000);
@@ -205,7 +205,7 @@ TEST(LedgerAccruals, DeletingAnInvoiceReversesItsAccrualAndThoseOfItsPayments)
 
 TEST(LedgerAccruals, LoanPaymentDeletionReversesItsInterestAndTheMirrorOfItsMovement)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("loan"));
+    FreshLedger s = fresh_ledger(QStringLiteral("loan"));
     s.database->write([](Connection& c) {
         const qint64 account = insert_account_row(c, QStringLiteral("حساب جاری"));
         const qint64 payment = insert_loan_payment_row(c, insert_loan_row(c, account), account, 100, 40);

@@ -35,7 +35,7 @@ protected:
     template <class F>
     auto read(F&& f) { return s.database->read(std::forward<F>(f)); }
 
-    LedgerStore s;
+    FreshLedger s;
     qint64 capital = 0;
     qint64 fees = 0;
 };

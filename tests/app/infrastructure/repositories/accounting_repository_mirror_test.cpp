@@ -29,7 +29,7 @@ protected:
     template <class F>
     auto write(F&& f) { return s.database->write(std::forward<F>(f)); }
 
-    LedgerStore s;
+    FreshLedger s;
     qint64 cash = 0;
     qint64 bank = 0;
     qint64 opening = 0;

@@ -24,7 +24,7 @@ protected:
         });
     }
 
-    LedgerStore s;
+    FreshLedger s;
     qint64 cash = 0;
     qint64 bank = 0;
 };

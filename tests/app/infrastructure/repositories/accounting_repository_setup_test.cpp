@@ -38,7 +38,7 @@ qint64 ledger_row_count(Connection& c)
 
 TEST(LedgerSetup, FreshFileReceivesTheSystemChartInOrder)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("chart"));
+    FreshLedger s = fresh_ledger(QStringLiteral("chart"));
     s.database->read([](Connection& c) {
         EXPECT_EQ(chart_rows(c), (QStringList{
                                      "1000|داراییها|asset||11",
@@ -72,7 +72,7 @@ TEST(LedgerSetup, FreshFileReceivesTheSystemChartInOrder)
 
 TEST(LedgerSetup, OperationalAccountGetsItsLedgerAccountAndFollowsRenameAndDeactivation)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("operational"));
+    FreshLedger s = fresh_ledger(QStringLiteral("operational"));
     s.database->write([](Connection& c) {
         const qint64 cash = insert_account_row(c, QStringLiteral("صندوق اصلی"), QStringLiteral("cash"));
         ASSERT_EQ(cash, 1);
@@ -106,7 +106,7 @@ TEST(LedgerSetup, CodesPadTheAccountIdToSixDigitsAndKeepLongerIds)
 
 TEST(LedgerSetup, SecondSetUpChangesNoRowCountAndNoSchemaObject)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("twice"));
+    FreshLedger s = fresh_ledger(QStringLiteral("twice"));
     s.database->write([](Connection& c) {
         const qint64 cash = insert_account_row(c, QStringLiteral("صندوق اصلی"), QStringLiteral("cash"));
         insert_movement_row(c, cash, 2'000'000, QStringLiteral("opening"));
@@ -124,7 +124,7 @@ TEST(LedgerSetup, SecondSetUpChangesNoRowCountAndNoSchemaObject)
 
 TEST(LedgerSetup, HandEditedSystemAccountGetsNameTypeAndParentBackButKeepsItsInactiveFlag)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("restore"));
+    FreshLedger s = fresh_ledger(QStringLiteral("restore"));
     s.database->write([](Connection& c) {
         c.execute(QStringLiteral("UPDATE ledger_accounts SET name = 'x', account_type = 'revenue', parent_id = NULL, "
                                  "is_active = 0 WHERE code = '5200'"));
@@ -140,7 +140,7 @@ TEST(LedgerSetup, HandEditedSystemAccountGetsNameTypeAndParentBackButKeepsItsIna
 
 TEST(LedgerSetup, ChangedAccrualTriggerIsReplacedButAMovementTriggerKeepsItsDefinition)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("definitions"));
+    FreshLedger s = fresh_ledger(QStringLiteral("definitions"));
     const QString stale = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN SELECT 1; END");
     s.database->write([&](Connection& c) {
         c.raw().exec("DROP TRIGGER ledger_purchase_invoices_accrual_insert");
@@ -163,7 +163,7 @@ TEST(LedgerSetup, ChangedAccrualTriggerIsReplacedButAMovementTriggerKeepsItsDefi
 
 TEST(LedgerSetup, EveryLedgerTriggerNameStartsWithLedgerOrGuard)
 {
-    LedgerStore s = fresh_ledger(QStringLiteral("names"));
+    FreshLedger s = fresh_ledger(QStringLiteral("names"));
     s.database->read([](Connection& c) {
         EXPECT_EQ(*c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
                                                "(name LIKE 'ledger\\_%' ESCAPE '\\' OR name LIKE 'guard\\_%' ESCAPE '\\')")),

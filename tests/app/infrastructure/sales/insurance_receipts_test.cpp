@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString INSURER = QStringLiteral("تامین اجتماعی");
+const QString INSURANCE_RECEIPTS_INSURER = QStringLiteral("تامین اجتماعی");
 
 class InsuranceReceipts : public ::testing::Test {
 protected:
@@ -21,7 +21,7 @@ protected:
     {
         b = make_sales_books(QStringLiteral("insurance-receipts"));
         DailySaleValues v = whole_day(QStringLiteral("1403/05/10"));
-        v.insurance_lines = {insurance_line(INSURER, 2'000'000, QStringLiteral("1403/08/01"))};
+        v.insurance_lines = {insurance_line(INSURANCE_RECEIPTS_INSURER, 2'000'000, QStringLiteral("1403/08/01"))};
         v.insurance_lines[0].notes = QStringLiteral(" پرونده ۱۲ ");
         sale = sales().create_daily_sale(v);
         receivable = sales().list_daily_sale_insurance_lines(sale)[0].id;
@@ -102,7 +102,7 @@ TEST_F(InsuranceReceipts, ASaleWithAnyReceiptCanBeNeitherEditedNorDeleted)
 {
     const qint64 id = sales().receive_insurance(receivable, receipt(1));
     DailySaleValues notes_only = whole_day(QStringLiteral("1403/05/10"));
-    notes_only.insurance_lines = {insurance_line(INSURER, 2'000'000, QStringLiteral("1403/08/01"))};
+    notes_only.insurance_lines = {insurance_line(INSURANCE_RECEIPTS_INSURER, 2'000'000, QStringLiteral("1403/08/01"))};
     notes_only.notes = QStringLiteral("فقط یادداشت");
     const QByteArray before = file_bytes(*b.db);
     EXPECT_EQ(refusal_of([&] { sales().update_daily_sale(sale, notes_only); }),

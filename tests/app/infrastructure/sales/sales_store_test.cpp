@@ -16,7 +16,7 @@
 namespace {
 
 const QString SALE_DATE = QStringLiteral("1403/05/10");
-const QString INSURER = QStringLiteral("تامین اجتماعی");
+const QString SALES_INSURER = QStringLiteral("تامین اجتماعی");
 
 class SalesRegister : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
     {
         DailySaleValues v = whole_day(SALE_DATE, 1'000'000, b.cash);
         v.pos_lines = {pos_line(b.terminal_a, 2'000'000), pos_line(b.terminal_b, 500'000, b.bank_b)};
-        v.insurance_lines = {insurance_line(INSURER, 700'000, QStringLiteral("1403/07/10"))};
+        v.insurance_lines = {insurance_line(SALES_INSURER, 700'000, QStringLiteral("1403/07/10"))};
         v.discounts = 50'000;
         v.returns_amount = 300'000;
         v.return_account_id = b.cash;
@@ -60,7 +60,7 @@ TEST_F(SalesRegister, TheWorkedSaleWritesItsRowMovementsLinesReceivableAndAccrua
     EXPECT_EQ(s.insurance_sales, 700'000);
     EXPECT_EQ(s.discounts, 50'000);
     EXPECT_EQ(s.returns_amount, 300'000);
-    EXPECT_EQ(s.insurance_name, INSURER);
+    EXPECT_EQ(s.insurance_name, SALES_INSURER);
     EXPECT_EQ(s.insurance_due_date, QStringLiteral("۱۴۰۳/۰۷/۱۰"));
     EXPECT_EQ(s.notes, QStringLiteral("روز شلوغ"));
     EXPECT_EQ(s.status, QStringLiteral("closed"));
@@ -100,7 +100,7 @@ TEST_F(SalesRegister, TheWorkedSaleWritesItsRowMovementsLinesReceivableAndAccrua
 
     const std::vector<InsuranceReceivable> owed = sales().list_daily_sale_insurance_lines(id);
     ASSERT_EQ(owed.size(), 1u);
-    EXPECT_EQ(owed[0].insurer_name, INSURER);
+    EXPECT_EQ(owed[0].insurer_name, SALES_INSURER);
     EXPECT_EQ(owed[0].amount, 700'000);
     EXPECT_EQ(owed[0].status, QStringLiteral("open"));
     EXPECT_EQ(owed[0].received_amount, 0);
@@ -185,7 +185,7 @@ TEST_F(SalesRegister, EveryRefusalHasItsMessageAndLeavesTheFileUntouched)
         {"negative line", with([&](DailySaleValues& v) { v.pos_lines = {pos_line(b.terminal_a, 5), pos_line(b.terminal_b, -1)}; }),
          QStringLiteral("مبالغ فروش نمیتوانند منفی باشند.")},
         {"negative insurance line",
-         with([&](DailySaleValues& v) { v.insurance_lines = {insurance_line(INSURER, -10, SALE_DATE), insurance_line(INSURER, 20, SALE_DATE)}; }),
+         with([&](DailySaleValues& v) { v.insurance_lines = {insurance_line(SALES_INSURER, -10, SALE_DATE), insurance_line(SALES_INSURER, 20, SALE_DATE)}; }),
          QStringLiteral("مبالغ فروش نمیتوانند منفی باشند.")},
         {"blank shift", with([](DailySaleValues& v) { v.is_shift = true; v.shift_name = QStringLiteral("  "); }),
          QStringLiteral("نام شیفت را وارد کنید.")},
@@ -228,18 +228,18 @@ TEST_F(SalesRegister, EveryRefusalHasItsMessageAndLeavesTheFileUntouched)
         {"returns above the balance, before insurance",
          with([&](DailySaleValues& v) {
              v.cash_sales = 100; v.cash_account_id = b.cash; v.returns_amount = 101; v.return_account_id = b.cash;
-             v.insurance_lines = {insurance_line(INSURER, 5, QString())};
+             v.insurance_lines = {insurance_line(SALES_INSURER, 5, QString())};
          }),
          QStringLiteral("موجودی حساب برای ثبت برگشت از فروش کافی نیست.")},
         {"returns from a terminal", with([&](DailySaleValues& v) { v.returns_amount = 1; v.return_account_id = b.terminal_a; }),
          QStringLiteral("موجودی حساب برای ثبت برگشت از فروش کافی نیست.")},
         {"insurance amount without an insurer",
-         with([](DailySaleValues& v) { v.insurance_lines = {insurance_line(INSURER, 0, QString()), insurance_line(QString(), 5, SALE_DATE)}; }),
+         with([](DailySaleValues& v) { v.insurance_lines = {insurance_line(SALES_INSURER, 0, QString()), insurance_line(QString(), 5, SALE_DATE)}; }),
          QStringLiteral("نام بیمه برای هر مبلغ بیمهای الزامی است.")},
-        {"insurance without a due date", with([](DailySaleValues& v) { v.insurance_lines = {insurance_line(INSURER, 5, QStringLiteral(" "))}; }),
+        {"insurance without a due date", with([](DailySaleValues& v) { v.insurance_lines = {insurance_line(SALES_INSURER, 5, QStringLiteral(" "))}; }),
          QStringLiteral("تاریخ سررسید هر بیمه را وارد کنید.")},
         {"older insurance total without a due date",
-         with([](DailySaleValues& v) { v.insurance_sales = 5; v.insurance_name = INSURER; }),
+         with([](DailySaleValues& v) { v.insurance_sales = 5; v.insurance_name = SALES_INSURER; }),
          QStringLiteral("تاریخ سررسید هر بیمه را وارد کنید.")},
     };
     const QByteArray before = file_bytes(*b.db);
