@@ -365,7 +365,7 @@ QMenu* ChecksPage::build_row_menu(int row)
     });
     const bool open = is_open_check(c.status);
     const bool cleared = c.status == QLatin1String("cleared");
-    if (check_printing_available()) {
+    if (check_printing_available() && m_service->can_manage()) {
         QAction* print = menu->addAction(QStringLiteral("چاپ روی چک"));
         print->setEnabled(open);
         connect(print, &QAction::triggered, this, [this, row] { print_check(row); });
