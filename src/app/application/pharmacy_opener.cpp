@@ -2,6 +2,7 @@
 
 #include "app/application/app_container.h"
 #include "app/application/services/auth_service.h"
+#include "app/application/services/backup_service.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
 #include "app/domain/records/catalog_records.h"
@@ -10,7 +11,11 @@
 #include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 
-void finish_interrupted_restore() { recover_interrupted_restore(DATA_ROOT()); }
+void finish_interrupted_restore()
+{
+    sweep_backup_work_folders();
+    recover_interrupted_restore(DATA_ROOT());
+}
 
 std::shared_ptr<PharmacyService> open_catalog()
 {

@@ -16,11 +16,13 @@
 QString shortest_real_text(double value)
 {
     if (!std::isfinite(value)) return QString::number(value);
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc()) return QString::number(value, 'g', 17);
+    // Fixed notation: a sheet reads "1e+05" as text. The widest double, the
+    // smallest subnormal, takes 327 characters.
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (ec != std::errc()) return QString::number(value, 'f', 1);
     QString text = QString::fromLatin1(buffer, int(end - buffer));
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "app/domain/daily_sale_rules.h"
 
 #include "app/core/errors.h"
+#include "app/core/money_limits.h"
 
 #include <QStringList>
 
@@ -15,6 +16,19 @@ const QString DAILY_SALE_INSURER_REQUIRED = QStringLiteral("نام بیمه بر
 const QString OLD_POS_NOTE = QStringLiteral("ثبت قدیمی؛ حساب را مشخص کنید");
 const QString OLD_INSURANCE_NOTE = QStringLiteral("ثبت قدیمی؛ سررسید را بررسی کنید");
 const QString INSURER_SEPARATOR = QStringLiteral("، ");
+
+// A line beyond one document's limit is refused before the lines are summed.
+template <typename Line>
+qint64 checked_line_sum(const std::vector<Line>& lines)
+{
+    qint64 sum = 0;
+    for (const Line& line : lines) {
+        if (line.amount < -MAX_DOCUMENT_AMOUNT) throw UserError(NEGATIVE_AMOUNT_MESSAGE);
+        require_amounts_fit({line.amount});
+        sum = checked_sum(sum, line.amount);
+    }
+    return sum;
+}
 
 QString ascii_digits(QString text)
 {
@@ -55,8 +69,7 @@ DailySaleValues normalize_daily_sale_values(const DailySaleValues& values)
     for (const PosLineValues& line : values.pos_lines)
         if (line.amount != 0 || line.account_id) out.pos_lines.push_back(line);
     if (!out.pos_lines.empty()) {
-        out.pos_sales = 0;
-        for (const PosLineValues& line : out.pos_lines) out.pos_sales += line.amount;
+        out.pos_sales = checked_line_sum(out.pos_lines);
     } else if (out.pos_sales > 0) {
         out.pos_lines.push_back({.account_id = out.pos_account_id, .amount = out.pos_sales, .notes = OLD_POS_NOTE});
     }
@@ -65,11 +78,10 @@ DailySaleValues normalize_daily_sale_values(const DailySaleValues& values)
     for (const InsuranceLineValues& line : values.insurance_lines)
         if (line.amount != 0 || !line.insurer_name.trimmed().isEmpty()) out.insurance_lines.push_back(line);
     if (!out.insurance_lines.empty()) {
-        out.insurance_sales = 0;
+        out.insurance_sales = checked_line_sum(out.insurance_lines);
         QStringList names;
         QString due;
         for (const InsuranceLineValues& line : out.insurance_lines) {
-            out.insurance_sales += line.amount;
             if (!line.insurer_name.trimmed().isEmpty()) names << line.insurer_name.trimmed();
             if (due.isEmpty()) due = line.due_date.trimmed();
         }
@@ -92,6 +104,9 @@ void check_daily_sale_amounts(const DailySaleValues& v)
     for (const PosLineValues& line : v.pos_lines) negative = negative || line.amount < 0;
     for (const InsuranceLineValues& line : v.insurance_lines) negative = negative || line.amount < 0;
     if (negative) throw UserError(NEGATIVE_AMOUNT_MESSAGE);
+    for (const qint64 total : totals) require_amounts_fit({total});
+    for (const PosLineValues& line : v.pos_lines) require_amounts_fit({line.amount});
+    for (const InsuranceLineValues& line : v.insurance_lines) require_amounts_fit({line.amount});
 }
 
 void check_shift_name(const DailySaleValues& v)

@@ -1,6 +1,7 @@
 #include "app/domain/sales_invoice_rules.h"
 
 #include "app/core/errors.h"
+#include "app/core/money_limits.h"
 #include "app/domain/sales_invoice_item.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@ const QString INVOICE_DATE_CAPTION = QStringLiteral("تاریخ فاکتور");
 const QString DUE_DATE_CAPTION = QStringLiteral("تاریخ سررسید");
 const QString LINES_REQUIRED = QStringLiteral("حداقل یک ردیف کالا یا خدمت وارد کنید.");
 const QString TOTAL_NOT_POSITIVE = QStringLiteral("مبلغ نهایی فاکتور باید بیشتر از صفر باشد.");
+const QString DISCOUNT_INVALID = QStringLiteral("تخفیف فاکتور معتبر نیست.");
 
 // 2^63 exactly; every double below it converts to a qint64.
 constexpr double TWO_TO_63 = 9223372036854775808.0;
@@ -58,7 +60,24 @@ qint64 calculate_sales_invoice_total(const std::vector<SalesInvoiceLineValues>& 
                                     .discount_amount = line.discount_amount};
         subtotal = checked_add(subtotal, item.total());
     }
+    if (invoice_discount < 0) throw UserError(DISCOUNT_INVALID);
     return invoice_discount >= subtotal ? 0 : subtotal - invoice_discount;
+}
+
+void check_sales_invoice_amounts(const SalesInvoiceValues& values, const std::vector<SalesInvoiceLineValues>& lines)
+{
+    if (values.discount_amount < 0) throw UserError(DISCOUNT_INVALID);
+    require_amounts_fit({values.discount_amount}, SALES_AMOUNT_TOO_LARGE_MESSAGE);
+    qint64 subtotal = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const SalesInvoiceLineValues& line = lines[i];
+        if (line.unit_price < 0 || line.discount_amount < 0)
+            throw UserError(QStringLiteral("مبالغ ردیف %1 معتبر نیست.").arg(QString::number(i + 1)));
+        const qint64 gross = sales_line_gross(line.quantity, line.unit_price);
+        require_amounts_fit({line.unit_price, line.discount_amount, gross}, SALES_AMOUNT_TOO_LARGE_MESSAGE);
+        subtotal = checked_add(subtotal, sales_line_total(line.quantity, line.unit_price, line.discount_amount));
+    }
+    require_amounts_fit({subtotal}, SALES_AMOUNT_TOO_LARGE_MESSAGE);
 }
 
 void apply_sales_invoice_figures(SalesInvoice& invoice, qint64 subtotal, qint64 received)
@@ -110,6 +129,7 @@ void validate_sales_invoice(const SalesInvoiceValues& values, const std::vector<
         if (line.discount_amount > sales_line_gross(line.quantity, line.unit_price))
             throw UserError(QStringLiteral("تخفیف ردیف %1 از مبلغ آن بیشتر است.").arg(n));
     }
+    check_sales_invoice_amounts(values, lines);
     if (calculate_sales_invoice_total(lines, values.discount_amount) <= 0) throw UserError(TOTAL_NOT_POSITIVE);
 }
 
@@ -141,9 +161,9 @@ SalesInvoiceListTotals sales_invoice_list_totals(const std::vector<SalesInvoice>
     t.count = qint64(invoices.size());
     for (const SalesInvoice& i : invoices) {
         if (i.document_status == QLatin1String("cancelled")) continue;
-        t.total_amount += i.total_amount;
-        t.received_amount += i.received_amount;
-        t.remaining_amount += i.remaining_amount;
+        t.total_amount = checked_sum(t.total_amount, i.total_amount);
+        t.received_amount = checked_sum(t.received_amount, i.received_amount);
+        t.remaining_amount = checked_sum(t.remaining_amount, i.remaining_amount);
     }
     return t;
 }

@@ -20,8 +20,14 @@ qint64 sales_line_gross(double quantity, qint64 unit_price);
 // The gross less the line discount, never below 0.
 qint64 sales_line_total(double quantity, qint64 unit_price, qint64 discount_amount);
 
-// The sum of the line totals less the invoice discount, never below 0.
+// The sum of the line totals less the invoice discount, never below 0; a
+// negative invoice discount is refused.
 qint64 calculate_sales_invoice_total(const std::vector<SalesInvoiceLineValues>& lines, qint64 invoice_discount = 0);
+
+// The money of an invoice within one document's limit: a discount of 0 or
+// more, prices, line figures and the subtotal at most MAX_DOCUMENT_AMOUNT.
+// The store runs it before every write; validate_sales_invoice runs it last.
+void check_sales_invoice_amounts(const SalesInvoiceValues& values, const std::vector<SalesInvoiceLineValues>& lines);
 
 // Fills subtotal-derived figures from the stored sums (lines already totalled).
 void apply_sales_invoice_figures(SalesInvoice& invoice, qint64 subtotal, qint64 received);

@@ -1,6 +1,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "app/infrastructure/purchases/invoice_figures.h"
+#include "app/infrastructure/store/damaged_files.h"
 
 #include "app/infrastructure/sqlite_database_schema.h"
 #include "app/infrastructure/sqlite_database_upgrade_steps.h"
@@ -226,6 +227,37 @@ std::shared_ptr<Database> open_pharmacy_file(const QString& path)
 
 QString Database::today_local_key_text() { return ::today_local_key_text(); }
 
+void check_file_readable(Connection& c)
+{
+    if (c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) > Database::SCHEMA_VERSION) throw UserError(NEWER_FILE);
+    // The first row of every table and whole index reads its root page, where
+    // a damaged table fails; the rest is read by the first operation that needs it.
+    QStringList probes;
+    {
+        SQLite::Statement st = c.prepare(QStringLiteral(
+            "SELECT type, name, tbl_name FROM sqlite_master WHERE rootpage > 0 "
+            "AND (type = 'table' OR (type = 'index' AND (sql IS NULL OR sql NOT LIKE '% WHERE %')))"));
+        const auto quoted = [](QString name) -> QString { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+        while (st.executeStep()) {
+            const QString name = quoted(sql::text(st, 1));
+            probes << (sql::text(st, 0) == QLatin1String("table")
+                           ? QStringLiteral("SELECT 1 FROM %1 NOT INDEXED LIMIT 1").arg(name)
+                           : QStringLiteral("SELECT 1 FROM %1 INDEXED BY %2 LIMIT 1").arg(quoted(sql::text(st, 2)), name));
+        }
+    }
+    for (const QString& probe : probes) {
+        try {
+            SQLite::Statement st = c.prepare(probe);
+            st.executeStep();
+        } catch (const SQLite::Exception& e) {
+            const int code = e.getErrorCode() & 0xff;
+            if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_IOERR) throw;
+            // An index the engine will not scan on its own, or a table of a module
+            // this program lacks, says nothing of the file's pages.
+        }
+    }
+}
+
 // Only the journal mode is set outside the transaction; the tables and every
 // upgrade are one transaction, so a failed start-up leaves the file as it was.
 void Database::initialize()
@@ -233,9 +265,9 @@ void Database::initialize()
     Lease lease(*this);
     Connection& c = *lease;
     // Read before anything is written: a damaged file fails here, a newer one is refused.
-    const qint64 version =
-        c.run(TxMode::Read, [](Connection& c) { return c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0); });
-    if (version > SCHEMA_VERSION) throw UserError(NEWER_FILE);
+    c.run(TxMode::Read, [](Connection& c) { check_file_readable(c); });
+    // A file that a read of this process found damaged and that reads whole now was mended or replaced.
+    note_file_sound(c);
     c.enable_write_ahead_log();
     c.run(TxMode::Write, [this](Connection& c) {
         // A file that has every table skips parsing a script that would create nothing.

@@ -165,6 +165,7 @@ std::unique_ptr<QPrinter> CheckPrintDialog::make_printer()
 
 void CheckPrintDialog::open_print_preview()
 {
+    if (!run_guarded(this, PRINT_TITLE, [this] { m_service->require_printing(); })) return;
     copy_boxes_into_template();
     std::unique_ptr<QPrinter> printer = make_printer();
     if (!printer) return;
@@ -177,6 +178,7 @@ void CheckPrintDialog::open_print_preview()
 
 void CheckPrintDialog::print_check()
 {
+    if (!run_guarded(this, PRINT_TITLE, [this] { m_service->require_printing(); })) return;
     const CheckPrintTexts texts = print_values();
     if (texts[2].isEmpty() || texts[3].isEmpty() || texts[0].isEmpty()) {
         ui_seams().warning(this, QStringLiteral("اطلاعات چاپ"), QStringLiteral("تاریخ، گیرنده و مبلغ به حروف را کامل کنید."));

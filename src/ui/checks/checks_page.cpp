@@ -365,9 +365,11 @@ QMenu* ChecksPage::build_row_menu(int row)
     });
     const bool open = is_open_check(c.status);
     const bool cleared = c.status == QLatin1String("cleared");
-    QAction* print = menu->addAction(QStringLiteral("چاپ روی چک"));
-    print->setEnabled(open);
-    connect(print, &QAction::triggered, this, [this, row] { print_check(row); });
+    if (m_service->can_manage()) {
+        QAction* print = menu->addAction(QStringLiteral("چاپ روی چک"));
+        print->setEnabled(open);
+        connect(print, &QAction::triggered, this, [this, row] { print_check(row); });
+    }
     if (!m_service->can_manage()) return menu;
     QAction* edit = menu->addAction(QStringLiteral("ویرایش مشخصات"));
     edit->setEnabled(!cleared);

@@ -3,6 +3,7 @@
 #include "app/infrastructure/cloud/diagnostics.h"
 
 #include "app/core/errors.h"
+#include "app/core/money_limits.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -13,16 +14,45 @@
 #include <QSet>
 
 const QString UNEXPECTED_FAILURE_MESSAGE = QStringLiteral("عملیات با خطای پیشبینینشده متوقف شد.");
-
 namespace {
+
+const QString ENGINE_REFUSAL_MESSAGE = QStringLiteral("اطلاعات وارد شده معتبر نیست و ذخیره نشد.");
+
+// What the person reads of an engine refusal. A trigger's refusal is the
+// books' own Persian text; the engine's CHECK, UNIQUE and foreign-key texts
+// are not for the person.
+QString constraint_message(const ConstraintError& e)
+{
+    if (e.is_trigger()) return e.message();
+    // A sum the engine could not keep whole turns into a real and fails the integer check.
+    if (e.is_check() && e.message().contains(QLatin1String("typeof("))) return TOTAL_TOO_LARGE_MESSAGE;
+    return ENGINE_REFUSAL_MESSAGE;
+}
+
+// Texts in boxes come from servers and from the books; none is ever read as markup.
+int run_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(default_button);
+    return box.exec();
+}
+
 UiSeams default_seams()
 {
     UiSeams s;
-    s.warning = [](QWidget* p, const QString& t, const QString& m) { QMessageBox::warning(p, t, m); };
-    s.information = [](QWidget* p, const QString& t, const QString& m) { QMessageBox::information(p, t, m); };
-    s.critical = [](QWidget* p, const QString& t, const QString& m) { QMessageBox::critical(p, t, m); };
+    s.warning = [](QWidget* p, const QString& t, const QString& m) {
+        run_box(p, QMessageBox::Warning, t, m, QMessageBox::Ok, QMessageBox::Ok);
+    };
+    s.information = [](QWidget* p, const QString& t, const QString& m) {
+        run_box(p, QMessageBox::Information, t, m, QMessageBox::Ok, QMessageBox::Ok);
+    };
+    s.critical = [](QWidget* p, const QString& t, const QString& m) {
+        run_box(p, QMessageBox::Critical, t, m, QMessageBox::Ok, QMessageBox::Ok);
+    };
     s.question = [](QWidget* p, const QString& t, const QString& m) {
-        return QMessageBox::question(p, t, m, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+        return run_box(p, QMessageBox::Question, t, m, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                QMessageBox::Yes;
     };
     s.open_file = [](QWidget* p, const QString& c, const QString& d, const QString& f) {
@@ -58,6 +88,7 @@ DialogRunner seam_dialog_runner()
 
 void reset_ui_seams() { ui_seams() = default_seams(); }
 
+
 bool run_guarded(QWidget* parent, const QString& title, const std::function<void()>& action)
 {
     try {
@@ -68,7 +99,7 @@ bool run_guarded(QWidget* parent, const QString& title, const std::function<void
     } catch (const PermissionError& e) {
         ui_seams().warning(parent, title, e.message());
     } catch (const ConstraintError& e) {
-        ui_seams().warning(parent, title, e.message());
+        ui_seams().warning(parent, title, constraint_message(e));
     } catch (...) {
         report_unhandled_exception(std::current_exception(), qUtf8Printable(title));
         ui_seams().warning(parent, title, UNEXPECTED_FAILURE_MESSAGE);
@@ -80,6 +111,7 @@ QString failure_message(const std::exception& e)
 {
     if (const auto* user = dynamic_cast<const UserError*>(&e)) return user->message();
     if (const auto* denied = dynamic_cast<const PermissionError*>(&e)) return denied->message();
+    if (const auto* refused = dynamic_cast<const ConstraintError*>(&e)) return constraint_message(*refused);
     if (const auto* engine = dynamic_cast<const DatabaseError*>(&e))
         return UNEXPECTED_FAILURE_MESSAGE + QLatin1Char('\n') + engine->message();
     return UNEXPECTED_FAILURE_MESSAGE + QLatin1Char('\n') + QString::fromUtf8(e.what());

@@ -4,9 +4,11 @@
 #include "app/core/errors.h"
 #include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/checks/check_store.h"
+#include "app/infrastructure/store/damaged_files.h"
 #include "app/infrastructure/ledger/ledger_store.h"
 #include "app/infrastructure/loans/loan_store.h"
 #include "app/infrastructure/purchases/purchase_store.h"
+#include "app/infrastructure/sales/sales_invoice_store.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "app/domain/records/check_records.h"
 #include "app/domain/records/ledger_records.h"
@@ -16,6 +18,7 @@
 #include "support/check_builders.h"
 #include "support/loan_builders.h"
 #include "support/purchase_builders.h"
+#include "support/sales_builders.h"
 #include "support/refusal.h"
 #include "support/store_rows.h"
 #include "support/test_environment.h"
@@ -31,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -62,6 +66,20 @@ QString books_file(const QString& name)
 
 const QString DAMAGED = QStringLiteral("فایل اطلاعات آسیب دیده است یا فایل اطلاعات برنامه نیست.");
 
+// The file's bytes with the page `page` (from 1) overwritten.
+QByteArray with_page_overwritten(const QByteArray& bytes, int page)
+{
+    QByteArray out = bytes;
+    std::fill(out.begin() + (page - 1) * 4096, out.begin() + page * 4096, '\x5a');
+    return out;
+}
+
+int root_page_of(const QString& path, const QString& table)
+{
+    Connection c(path, nullptr);
+    return int(*c.scalar_int(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), table));
+}
+
 }  // namespace
 
 TEST(HostileFiles, DamagedOrForeignFilesAreRefusedAtOpeningAndLeftAsTheyWere)
@@ -87,6 +105,65 @@ TEST(HostileFiles, DamagedOrForeignFilesAreRefusedAtOpeningAndLeftAsTheyWere)
         EXPECT_EQ(refusal_of([&] { open_pharmacy_file(path); }), DAMAGED) << name;
         EXPECT_EQ(hostile_bytes_of(path), bytes) << name;
     }
+}
+
+TEST(HostileFiles, ATableThatCannotBeReadIsRefusedBeforeTheOpeningWritesAnything)
+{
+    // An account without movements: the opening's own reads never reach the movements.
+    const QString model = fresh_store_path(QStringLiteral("model-tables"));
+    {
+        auto db = open_pharmacy_file(model);
+        db->accounts().create_account(bank_account(QStringLiteral("بانک")));
+        db->close();
+    }
+    const QByteArray good = hostile_bytes_of(model);
+    for (const char* table : {"account_transactions", "journal_lines", "account_balances", "sales_invoices"}) {
+        const QByteArray bytes = with_page_overwritten(good, root_page_of(model, QString::fromLatin1(table)));
+        const QString path = fresh_store_path(QStringLiteral("damaged-table"));
+        write_bytes(path, bytes);
+        EXPECT_EQ(refusal_of([&] { open_pharmacy_file(path); }), DAMAGED) << table;
+        EXPECT_EQ(hostile_bytes_of(path), bytes) << table;
+        EXPECT_LE(QFileInfo(path + QStringLiteral("-wal")).size(), 0) << table;
+    }
+}
+
+TEST(HostileFiles, AFileFoundDamagedByAReadRefusesEveryWriteUntilItsCheckPasses)
+{
+    const QString path = fresh_store_path(QStringLiteral("damaged-leaf"));
+    auto db = open_pharmacy_file(path);
+    // Enough invoices for several pages; the last one lies on a page of its own, far from the root.
+    for (int i = 0; i < 300; ++i) {
+        SalesInvoiceValues v = invoice_values(QStringLiteral("SF-%1").arg(i));
+        v.notes = QStringLiteral("%1-%2").arg(i == 299 ? QStringLiteral("LAST-ONE") : QStringLiteral("note")).arg(i).repeated(8);
+        db->sales_invoices().create_sales_invoice(v, {invoice_line(1, 1'000)});
+    }
+    db->checkpoint_log();
+    const QByteArray good = hostile_bytes_of(path);
+    const qsizetype at = good.lastIndexOf(QByteArrayLiteral("LAST-ONE"));
+    ASSERT_GT(at, 0);
+    const int page = int(at / 4096) + 1;
+    ASSERT_NE(page, root_page_of(path, QStringLiteral("sales_invoices")));
+    const QByteArray damaged = with_page_overwritten(good, page);
+    write_bytes(path, damaged);
+
+    const auto marked = [&] { return db->read([](Connection& c) { return file_found_damaged(c); }); };
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(refusal_of([&] { db->sales_invoices().list_sales_invoices(); }), DAMAGED);
+    EXPECT_TRUE(marked());
+    // A write that touches no damaged page is refused all the same.
+    EXPECT_EQ(refusal_of([&] { db->accounts().create_account(bank_account(QStringLiteral("بانک"))); }), DAMAGED);
+    EXPECT_FALSE(db->ledger().integrity_report().ok);
+    EXPECT_EQ(refusal_of([&] { db->accounts().create_account(bank_account(QStringLiteral("بانک"))); }), DAMAGED);
+    db->checkpoint_log();
+    EXPECT_EQ(hostile_bytes_of(path), damaged);
+
+    // The mended file comes back as a new file renamed over the old one, as a restore puts it.
+    write_bytes(path + QStringLiteral(".mended"), good);
+    ASSERT_EQ(std::rename(QFile::encodeName(path + QStringLiteral(".mended")).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_EQ(refusal_of([&] { db->accounts().create_account(bank_account(QStringLiteral("بانک"))); }), DAMAGED);
+    EXPECT_TRUE(db->ledger().integrity_report().ok);
+    EXPECT_FALSE(marked());
+    EXPECT_GT(db->accounts().create_account(bank_account(QStringLiteral("بانک"))), 0);
 }
 
 TEST(HostileFiles, AnEmptyFileIsSetUpOnlyWhenAskedTo)

@@ -124,9 +124,8 @@ TEST_F(ChequesPageTest, ClearingADeliveredChequeTakesTheMoneyAndTheMenuFollowsTh
     auto viewer = container_for(QStringLiteral("viewer"));
     ChecksPage read_only(*viewer);
     EXPECT_TRUE(read_only.new_plan_button()->isHidden());
-    // Printing changes no cheque; a cleared one is not printed again.
-    EXPECT_EQ(menu_entries(std::unique_ptr<QMenu>(read_only.build_row_menu(0)).get()),
-              (QStringList{"مشاهده جزئیات", "چاپ روی چک (off)"}));
+    // Printing a cheque needs the cheques right, as its templates do.
+    EXPECT_EQ(menu_entries(std::unique_ptr<QMenu>(read_only.build_row_menu(0)).get()), (QStringList{"مشاهده جزئیات"}));
 }
 
 TEST_F(ChequesPageTest, AReturnedChequeThatNoLongerFitsIsRefusedAndDeleteAsksFirst)

@@ -3,12 +3,18 @@
 #include "app/core/errors.h"
 #include "support/test_environment.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
+const QString ENGINE_REFUSAL_MESSAGE = QStringLiteral("اطلاعات وارد شده معتبر نیست و ذخیره نشد.");
+
 struct Shown {
     QString title;
     QString text;
@@ -37,6 +43,14 @@ TEST(RunGuarded, ShowsTheRuleMessageUnderTheOperationTitle)
         {[] { throw PermissionError(QStringLiteral("اجازه نیست")); }, QStringLiteral("اجازه نیست")},
         {[] { throw ConstraintError(QStringLiteral("دوره مالی این تاریخ بسته است."), 1811); },
          QStringLiteral("دوره مالی این تاریخ بسته است.")},
+        // The engine's own texts never reach the person.
+        {[] { throw ConstraintError(QStringLiteral("CHECK constraint failed: typeof(debit) = 'integer'"), 275); },
+         QStringLiteral("جمع مبالغ از حد قابل محاسبه بیشتر است.")},
+        {[] { throw ConstraintError(QStringLiteral("CHECK constraint failed: total_amount > 0"), 275); },
+         ENGINE_REFUSAL_MESSAGE},
+        {[] { throw ConstraintError(QStringLiteral("UNIQUE constraint failed: accounts.name"), 2067); },
+         ENGINE_REFUSAL_MESSAGE},
+        {[] { throw ConstraintError(QStringLiteral("FOREIGN KEY constraint failed"), 787); }, ENGINE_REFUSAL_MESSAGE},
         {[] { throw std::runtime_error("disk I/O error"); }, UNEXPECTED_FAILURE_MESSAGE},
     };
     for (const Case& c : cases) {
@@ -49,6 +63,52 @@ TEST(RunGuarded, ShowsTheRuleMessageUnderTheOperationTitle)
     bool finished = false;
     EXPECT_TRUE(capture_warning([] {}, &finished).title.isEmpty());
     EXPECT_TRUE(finished);
+}
+
+TEST(RunGuarded, FailureMessagesNeverCarryTheEnginesText)
+{
+    EXPECT_EQ(failure_message(ConstraintError(QStringLiteral("CHECK constraint failed: discount_amount >= 0"), 275)),
+              ENGINE_REFUSAL_MESSAGE);
+    EXPECT_EQ(failure_message(ConstraintError(QStringLiteral("دوره مالی این تاریخ بسته است."), 1811)),
+              QStringLiteral("دوره مالی این تاریخ بسته است."));
+}
+
+TEST(MessageBoxes, ShowTextsFromServersAndTheBooksAsPlainText)
+{
+    reset_ui_seams();
+    const QString server = QStringLiteral("<b>پیام</b> <a href=\"https://127.0.0.1/\">سرور</a>");
+    const QString stored = QStringLiteral("داروخانه <i>مرکزی</i> &amp; <img src=\"x.png\">");
+    const struct {
+        const char* box;
+        std::function<void(const QString&)> show;
+    } boxes[] = {
+        {"warning", [](const QString& m) { ui_seams().warning(nullptr, QStringLiteral("پشتیبان ابری"), m); }},
+        {"information", [](const QString& m) { ui_seams().information(nullptr, QStringLiteral("پشتیبانی"), m); }},
+        {"critical", [](const QString& m) { ui_seams().critical(nullptr, QStringLiteral("خطا"), m); }},
+        {"question", [](const QString& m) { ui_seams().question(nullptr, QStringLiteral("حذف"), m); }},
+    };
+    for (const auto& [box, show] : boxes)
+        for (const QString& text : {server, stored}) {
+            Qt::TextFormat box_format = Qt::AutoText, label_format = Qt::AutoText;
+            QString shown;
+            bool found = false;
+            QTimer::singleShot(0, [&] {
+                auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!open) return;
+                found = true;
+                box_format = open->textFormat();
+                if (const auto* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                    label_format = label->textFormat();
+                    shown = label->text();
+                }
+                open->reject();
+            });
+            show(text);
+            ASSERT_TRUE(found) << box;
+            EXPECT_EQ(box_format, Qt::PlainText) << box;
+            EXPECT_EQ(label_format, Qt::PlainText) << box;
+            EXPECT_EQ(shown, text) << box;
+        }
 }
 
 TEST(OpenLocalDocument, OpensOnlyAllowedRegularFilesInsideTheFolder)

@@ -24,27 +24,34 @@ qint64 AccountingService::post(const QString& entry_date, const QString& descrip
                                const QString& source_type, std::optional<qint64> source_id, const QString& actor) const
 {
     require_change();
-    return m_repository->post_entry(entry_date, description, lines, source_type, source_id, actor);
+    return m_repository->post_entry(entry_date, description, lines, source_type, source_id, author(actor));
 }
 
 qint64 AccountingService::reverse(qint64 entry_id, const QString& reversal_date, const QString& reason,
                                   const QString& actor) const
 {
     require_change();
-    return m_repository->reverse_entry(entry_id, reversal_date, reason, actor);
+    return m_repository->reverse_entry(entry_id, reversal_date, reason, author(actor));
 }
 
 qint64 AccountingService::close_period(const QString& title, const QString& start_date, const QString& end_date,
                                        const QString& reason, const QString& actor) const
 {
     require_change();
-    return m_repository->close_period(title, start_date, end_date, reason, actor);
+    return m_repository->close_period(title, start_date, end_date, reason, author(actor));
 }
 
 void AccountingService::reopen_period(qint64 period_id, const QString& reason, const QString& actor) const
 {
     require_change();
-    m_repository->reopen_period(period_id, reason, actor);
+    m_repository->reopen_period(period_id, reason, author(actor));
+}
+
+QString AccountingService::author(const QString& actor) const
+{
+    if (!actor.isEmpty()) return actor;
+    const UserSession* session = m_guard.session();
+    return session && !session->username.isEmpty() ? session->username : QStringLiteral("system");
 }
 
 bool AccountingService::can_change() const

@@ -19,14 +19,15 @@ class AccountingService {
 public:
     explicit AccountingService(std::shared_ptr<AccountingRepository> repository, AccessGuard guard);
 
+    // An empty actor names the signed-in user ("system" without one).
     qint64 post(const QString& entry_date, const QString& description, const std::vector<JournalLine>& lines,
                 const QString& source_type = QStringLiteral("manual"), std::optional<qint64> source_id = std::nullopt,
-                const QString& actor = QStringLiteral("system")) const;
+                const QString& actor = QString()) const;
     qint64 reverse(qint64 entry_id, const QString& reversal_date, const QString& reason,
-                   const QString& actor = QStringLiteral("system")) const;
+                   const QString& actor = QString()) const;
     qint64 close_period(const QString& title, const QString& start_date, const QString& end_date, const QString& reason,
-                        const QString& actor = QStringLiteral("system")) const;
-    void reopen_period(qint64 period_id, const QString& reason, const QString& actor = QStringLiteral("system")) const;
+                        const QString& actor = QString()) const;
+    void reopen_period(qint64 period_id, const QString& reason, const QString& actor = QString()) const;
 
     // Whether the signed-in user may post, reverse, close or reopen: the check every such command makes.
     bool can_change() const;
@@ -44,6 +45,7 @@ public:
 
 private:
     void require_change() const;
+    QString author(const QString& actor) const;
 
     std::shared_ptr<AccountingRepository> m_repository;
     AccessGuard m_guard;

@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -35,11 +39,39 @@ QString missing_pharmacy_file(const QString& name)
     return QStringLiteral("فایل دیتابیس داروخانه «") + name + QStringLiteral("» پیدا نشد.");
 }
 
-QTemporaryDir make_work_folder(const QString& prefix)
+const QString WORK_LOCK = QStringLiteral("/in-use.lock");
+const QStringList WORK_PREFIXES = {QStringLiteral("soren-backup-"), QStringLiteral("soren-restore-")};
+
+// A work folder holds the books in clear. Its lock file stays locked while
+// the process that made it lives, so a start-up sweep can tell a folder left
+// by a killed process from one in use.
+struct WorkFolder {
+    QTemporaryDir dir;
+    int lock_fd = -1;
+    explicit WorkFolder(const QString& prefix) : dir(QDir::tempPath() + u'/' + prefix + QStringLiteral("XXXXXX"))
+    {
+        if (!dir.isValid())
+            throw std::runtime_error("cannot create a temporary folder: " + dir.errorString().toStdString());
+        lock_fd = ::open(QFile::encodeName(dir.path() + WORK_LOCK).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock_fd >= 0) ::flock(lock_fd, LOCK_EX);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    ~WorkFolder()
+    {
+        if (lock_fd >= 0) ::close(lock_fd);
+    }
+    QString path() const { return dir.path(); }
+};
+
+// Unlocked: no process holds it (or the folder has no lock file at all).
+bool left_behind(const QString& folder)
 {
-    QTemporaryDir dir(QDir::tempPath() + u'/' + prefix + QStringLiteral("XXXXXX"));
-    if (!dir.isValid()) throw std::runtime_error("cannot create a temporary folder: " + dir.errorString().toStdString());
-    return dir;
+    const int fd = ::open(QFile::encodeName(folder + WORK_LOCK).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
 }
 
 void copy_with_times(const QString& from, const QString& to)
@@ -108,7 +140,7 @@ BackupResult BackupService::write_backup(const QString& password, bool emergency
                          local_now().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-' +
                          QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".svb");
     const QString target = m_local_backup_root + u'/' + name;
-    const QTemporaryDir work = make_work_folder(QStringLiteral("soren-backup-"));
+    const WorkFolder work(QStringLiteral("soren-backup-"));
     const QString payload = work.path() + QStringLiteral("/payload");
     QDir().mkpath(payload);
 
@@ -161,10 +193,36 @@ BackupResult BackupService::write_backup(const QString& password, bool emergency
             .app_version = APP_VERSION};
 }
 
+int sweep_backup_work_folders()
+{
+    int removed = 0;
+    QStringList filters;
+    for (const QString& prefix : WORK_PREFIXES) filters << prefix + u'*';
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo& info : temp.entryInfoList(filters, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (info.isSymLink() || !info.isDir() || !left_behind(info.filePath())) continue;
+        if (QDir(info.filePath()).removeRecursively()) ++removed;
+    }
+    return removed;
+}
+
 RestoreResult BackupService::restore_backup(const QString& encrypted_path, const QString& password) const
 {
     m_guard.require(BACKUP_MANAGE);
-    const QTemporaryDir work = make_work_folder(QStringLiteral("soren-restore-"));
+    try {
+        return restore_from(encrypted_path, password);
+    } catch (const std::filesystem::filesystem_error& e) {
+        // The library's text is English and lists whole paths; the person needs the file and what to check.
+        const QString name = QFileInfo(QString::fromStdString(e.path1().filename().string())).fileName();
+        throw UserError(e.code() == std::errc::no_space_on_device
+                            ? QStringLiteral("فضای خالی دیسک برای نوشتن «%1» کافی نیست.").arg(name)
+                            : QStringLiteral("فایل «%1» خوانده یا نوشته نشد؛ دیسک و فضای خالی آن را بررسی کنید.").arg(name));
+    }
+}
+
+RestoreResult BackupService::restore_from(const QString& encrypted_path, const QString& password) const
+{
+    const WorkFolder work(QStringLiteral("soren-restore-"));
     const QString bundle = work.path() + QStringLiteral("/bundle.zip");
     const QString payload = work.path() + QStringLiteral("/payload");
     const qint64 size = QFileInfo(encrypted_path).size();

@@ -24,6 +24,11 @@ struct BackupStoreControl {
 // "archive", "encrypt", "decrypt", "check", "emergency", "replace").
 using BackupProgress = std::function<void(int percent, const QString& step)>;
 
+// Removes the work folders that a killed backup or restore left in the
+// temporary folder (they hold the books in clear); those in use stay. Runs
+// at start-up. Gives how many were removed.
+int sweep_backup_work_folders();
+
 class BackupService {
 public:
     BackupService(const PharmacyService& pharmacy_service, BackupStoreControl control, AccessGuard guard);
@@ -36,6 +41,7 @@ public:
     RestoreResult restore_backup(const QString& encrypted_path, const QString& password) const;
 
 private:
+    RestoreResult restore_from(const QString& encrypted_path, const QString& password) const;
     BackupResult write_backup(const QString& password, bool emergency, int from, int to) const;
     void report(int percent, const QString& step) const;
 

@@ -56,6 +56,8 @@ CheckPrintService::CheckPrintService(std::shared_ptr<Database> database, AccessG
 
 bool CheckPrintService::can_manage() const { return m_guard.allows(CHECK_PRINT_MANAGE); }
 
+void CheckPrintService::require_printing() const { m_guard.require(CHECK_PRINT_MANAGE); }
+
 CheckPrintTemplate CheckPrintService::load_template(qint64 account_id) const
 {
     const QString stored = m_database->get_setting(check_print_template_key(account_id));

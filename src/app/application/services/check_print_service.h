@@ -23,6 +23,8 @@ public:
     CheckPrintService(std::shared_ptr<Database> database, AccessGuard guard, QString image_folder = QString());
 
     bool can_manage() const;
+    // Printing a cheque, like its templates, needs the cheques right: PermissionError without it.
+    void require_printing() const;
     const QString& image_folder() const { return m_folder; }
 
     // The stored template of a bank account, its vanished images dropped.

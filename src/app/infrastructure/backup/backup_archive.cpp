@@ -220,14 +220,17 @@ void verify_database(const QString& path)
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(handle.db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        if (sqlite3_errcode(handle.db) == SQLITE_CORRUPT) throw UserError(QStringLiteral("دیتابیس ") + QFileInfo(path).fileName() + QStringLiteral(" سالم نیست."));
+        const int code = sqlite3_errcode(handle.db);
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            throw UserError(QStringLiteral("دیتابیس ") + QFileInfo(path).fileName() + QStringLiteral(" سالم نیست."));
         engine_failure(handle.db, path);
     }
     const int rc = sqlite3_step(st);
     const bool ok = rc == SQLITE_ROW && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
     const int code = sqlite3_errcode(handle.db);
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE && code != SQLITE_CORRUPT) engine_failure(handle.db, path);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && code != SQLITE_CORRUPT && code != SQLITE_NOTADB)
+        engine_failure(handle.db, path);
     if (!ok) throw UserError(QStringLiteral("دیتابیس ") + QFileInfo(path).fileName() + QStringLiteral(" سالم نیست."));
 }
 

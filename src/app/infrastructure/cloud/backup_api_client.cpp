@@ -30,13 +30,13 @@ void BackupApiClient::save_settings(bool enabled, const QString& interval, int r
     body["enabled"] = enabled;
     body["interval"] = interval.toStdString();
     body["retention_count"] = retention_count;
-    send(QStringLiteral("settings"), "POST", BACKUPS_PATH + QStringLiteral("settings/"), body);
+    send(QStringLiteral("settings"), "POST", BACKUPS_PATH + QStringLiteral("settings/"), body, JsonText::AsciiEscaped);
 }
 
 void BackupApiClient::delete_backup(qint64 backup_id)
 {
     send(QStringLiteral("delete"), "POST", BACKUPS_PATH + QString::number(backup_id) + QStringLiteral("/delete/"),
-         nlohmann::ordered_json::object());
+         nlohmann::ordered_json::object(), JsonText::AsciiEscaped);
 }
 
 int transfer_percent(qint64 done, qint64 total) { return total > 0 ? int(done * 100 / total) : 0; }

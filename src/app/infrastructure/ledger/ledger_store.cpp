@@ -4,6 +4,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/money_limits.h"
+#include "app/infrastructure/store/damaged_files.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/ledger/ledger_chart.h"
 #include "app/infrastructure/ledger/ledger_entries.h"
@@ -101,6 +102,13 @@ qint64 LedgerStore::post_entry(const QString& entry_date, const QString& descrip
                                         const std::vector<JournalLine>& lines, const QString& source_type,
                                         std::optional<qint64> source_id, const QString& actor) const
 {
+    // A typed entry is one document; the entries the ledger derives from stored rows are not limited here.
+    qint64 total = 0;
+    for (const JournalLine& line : lines) {
+        require_amounts_fit({line.debit(), line.credit()});
+        total = checked_sum(total, line.debit());
+    }
+    require_amounts_fit({total});
     return write([&](Connection& c) {
         const qint64 id = ledger::insert_entry(c, {.entry_date = entry_date,
                                                    .description = description,
@@ -423,7 +431,7 @@ LedgerIntegrityReport LedgerStore::integrity_report(const QString& date_from, co
 {
     const QString from = bound(date_from);
     const QString to = bound(date_to);
-    return read([&](Connection& c) {
+    const LedgerIntegrityReport result = read([&](Connection& c) {
         const std::shared_ptr<FileCheckRun> check = start_file_check(c);
         if (check->kept && !check->kept->isEmpty()) return LedgerIntegrityReport{.ok = false, .file_problems = *check->kept};
         LedgerIntegrityReport report;
@@ -439,6 +447,21 @@ LedgerIntegrityReport LedgerStore::integrity_report(const QString& date_from, co
         if (failed) std::rethrow_exception(failed);
         return report;
     });
+    // A file a read found damaged is checked whole, on a connection of its
+    // own, before writes are taken again.
+    if (!result.file_problems.isEmpty() || !read([](Connection& c) { return file_found_damaged(c); })) return result;
+    QStringList problems;
+    try {
+        Connection whole(database().path(), nullptr, OpenMode::ReadOnly);
+        SQLite::Statement st = whole.prepare(QStringLiteral("PRAGMA quick_check"));
+        while (st.executeStep())
+            if (const QString line = sql::text(st, 0); line != QLatin1String("ok")) problems << line;
+    } catch (const SQLite::Exception& e) {
+        problems << QString::fromUtf8(e.what());
+    }
+    if (!problems.isEmpty()) return LedgerIntegrityReport{.ok = false, .file_problems = problems};
+    read([](Connection& c) { note_file_sound(c); });
+    return result;
 }
 
 LedgerIntegrityReport LedgerStore::integrity_figures(Connection& c, const QString& from, const QString& to) const

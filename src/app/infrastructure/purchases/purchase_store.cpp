@@ -160,9 +160,18 @@ std::optional<PurchaseInvoice> PurchaseStore::get_purchase_invoice(qint64 invoic
     });
 }
 
+namespace {
+// The engine's CHECK would refuse it too, in its own words.
+void check_invoice_total(qint64 total)
+{
+    if (total <= 0) throw UserError(QStringLiteral("مبلغ فاکتور باید بیشتر از صفر باشد."));
+    require_amounts_fit({total});
+}
+}  // namespace
+
 qint64 PurchaseStore::create_purchase_invoice(const PurchaseInvoiceValues& v) const
 {
-    require_amounts_fit({v.total_amount});
+    check_invoice_total(v.total_amount);
     const QString date = canonical_local_date(v.invoice_date);
     const QString now = local_now_text();
     return write([&](Connection& c) {
@@ -177,7 +186,7 @@ qint64 PurchaseStore::create_purchase_invoice(const PurchaseInvoiceValues& v) co
 
 void PurchaseStore::update_purchase_invoice(qint64 invoice_id, const PurchaseInvoiceValues& v) const
 {
-    require_amounts_fit({v.total_amount});
+    check_invoice_total(v.total_amount);
     const QString date = canonical_local_date(v.invoice_date);
     write([&](Connection& c) {
         c.execute(QStringLiteral("UPDATE purchase_invoices SET company_id = ?, invoice_number = ?, invoice_date = ?,"

@@ -6,6 +6,7 @@
 
 #include "app/core/errors.h"
 #include "app/infrastructure/purchases/invoice_figures.h"
+#include "app/infrastructure/store/damaged_files.h"
 #include "app/infrastructure/sqlite_database_upgrade_steps.h"
 
 #include <QFileInfo>
@@ -49,6 +50,8 @@ PharmacySummary PharmacyRepository::summary(qint64 pharmacy_id) const
     if (!QFileInfo(path).isFile()) throw UserError(FILE_MISSING);
     Connection file(path, nullptr, OpenMode::ReadOnly);
     file.run(TxMode::Read, [&](Connection& c) {
+        // The same refusals as a switch to the file: a later version, a damaged table.
+        check_file_readable(c);
         const QSet<QString> tables = upgrade::table_names(c);
         if (!tables.contains(QStringLiteral("accounts"))) throw UserError(sql::FILE_DAMAGED_MESSAGE);
         for (const QString& table : SUMMARY_TABLES)

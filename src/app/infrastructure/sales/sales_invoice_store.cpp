@@ -6,6 +6,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
+#include "app/core/money_limits.h"
 #include "app/domain/records/sales_records.h"
 #include "app/domain/sales_invoice_rules.h"
 
@@ -87,7 +88,7 @@ std::optional<SalesInvoice> find_invoice(Connection& c, qint64 invoice_id)
             QStringLiteral("SELECT * FROM sales_invoice_items WHERE invoice_id = ? ORDER BY sort_order, id"), invoice_id);
         while (st->executeStep()) {
             invoice->items.push_back(read_line(*st));
-            subtotal += invoice->items.back().total;
+            subtotal = checked_sum(subtotal, invoice->items.back().total);
         }
     }
     Connection::Kept st = c.kept_query(
@@ -162,7 +163,8 @@ std::vector<SalesInvoice> SalesInvoiceStore::list_sales_invoices(const QString& 
         while (st->executeStep()) {
             const auto found = at.constFind(sql::int64(*st, 0));
             if (found == at.constEnd()) continue;
-            subtotals[*found] += sales_line_total(st->getColumn(1).getDouble(), sql::int64(*st, 2), sql::int64(*st, 3));
+            const qint64 line = sales_line_total(st->getColumn(1).getDouble(), sql::int64(*st, 2), sql::int64(*st, 3));
+            subtotals[*found] = checked_sum(subtotals[*found], line);
         }
         const LocalDateKey today = today_local_key();
         for (std::size_t i = 0; i < rows.size(); ++i) finish(rows[i], subtotals[i], today);
@@ -189,6 +191,7 @@ QString SalesInvoiceStore::next_sales_invoice_number(const QString& date_text) c
 qint64 SalesInvoiceStore::create_sales_invoice(const SalesInvoiceValues& values,
                                                const std::vector<SalesInvoiceLineValues>& lines) const
 {
+    check_sales_invoice_amounts(values, lines);
     return write([&](Connection& c) {
         write_header(c,
                      QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_name, customer_phone, "
@@ -205,6 +208,7 @@ qint64 SalesInvoiceStore::create_sales_invoice(const SalesInvoiceValues& values,
 void SalesInvoiceStore::update_sales_invoice(qint64 invoice_id, const SalesInvoiceValues& values,
                                              const std::vector<SalesInvoiceLineValues>& lines) const
 {
+    check_sales_invoice_amounts(values, lines);
     write([&](Connection& c) {
         const std::optional<SalesInvoice> stored = find_invoice(c, invoice_id);
         if (!stored) throw UserError(SALES_INVOICE_NOT_FOUND);

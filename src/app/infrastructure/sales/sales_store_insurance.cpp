@@ -6,6 +6,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
+#include "app/core/money_limits.h"
 #include "app/domain/records/sales_records.h"
 #include "app/infrastructure/accounts/account_movements.h"
 #include "app/infrastructure/sales/sales_rows.h"
@@ -69,6 +70,7 @@ std::vector<InsuranceReceivable> SalesStore::list_insurance_receivables(const QS
 qint64 SalesStore::receive_insurance(qint64 receivable_id, const InsuranceReceiptValues& values) const
 {
     if (values.amount <= 0) throw UserError(INSURANCE_AMOUNT_NOT_POSITIVE);
+    require_amounts_fit({values.amount});
     return write([&](Connection& c) {
         const QString now = local_now_text();
         QString insurer;
@@ -96,7 +98,7 @@ qint64 SalesStore::receive_insurance(qint64 receivable_id, const InsuranceReceip
                                  "created_at) VALUES (?, ?, ?, ?, ?, ?)"),
                   receivable_id, values.amount, date, *values.account_id, values.notes.trimmed(), now);
         const qint64 receipt_id = c.last_insert_id();
-        const qint64 new_received = received + values.amount;
+        const qint64 new_received = checked_sum(received, values.amount);
         c.execute(QStringLiteral("UPDATE insurance_receivables SET received_amount = ?, status = ?, updated_at = ? "
                                  "WHERE id = ?"),
                   new_received, receivable_status(new_received, amount), now, receivable_id);

@@ -1,12 +1,16 @@
 #include "app/infrastructure/store/sqlite_connection.h"
 
 #include "app/core/money_limits.h"
+#include "app/infrastructure/store/damaged_files.h"
 #include "app/infrastructure/store/sqlite_log_writes.h"
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace sql {
@@ -213,8 +217,65 @@ Connection::Kept Connection::keep(const QString& q)
     return Kept(it->second.statement.get(), &it->second.busy);
 }
 
+namespace {
+
+struct DamagedFiles {
+    std::mutex guard;
+    std::set<std::string> paths;
+    std::atomic<bool> any{false};
+};
+
+DamagedFiles& damaged_files()
+{
+    static DamagedFiles files;
+    return files;
+}
+
+std::string file_of(sqlite3* db)
+{
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name ? std::string(name) : std::string();
+}
+
+void mark_damaged(sqlite3* db) noexcept
+{
+    try {
+        const std::string path = file_of(db);
+        if (path.empty()) return;
+        DamagedFiles& files = damaged_files();
+        std::lock_guard lock(files.guard);
+        files.paths.insert(path);
+        files.any = true;
+    } catch (...) {
+        // marking is a precaution; the failure itself still reaches the caller
+    }
+}
+
+}  // namespace
+
+bool file_found_damaged(Connection& c)
+{
+    DamagedFiles& files = damaged_files();
+    if (!files.any) return false;
+    const std::string path = file_of(c.raw().getHandle());
+    std::lock_guard lock(files.guard);
+    return files.paths.count(path) > 0;
+}
+
+void note_file_sound(Connection& c)
+{
+    DamagedFiles& files = damaged_files();
+    if (!files.any) return;
+    const std::string path = file_of(c.raw().getHandle());
+    std::lock_guard lock(files.guard);
+    files.paths.erase(path);
+    files.any = !files.paths.empty();
+}
+
 void Connection::begin(TxMode mode)
 {
+    if (mode == TxMode::Write && file_found_damaged(*this))
+        throw StorageError(sql::FILE_DAMAGED_MESSAGE, SQLITE_CORRUPT, SQLITE_CORRUPT);
     m_db->exec(mode == TxMode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
@@ -225,7 +286,11 @@ void Connection::commit()
 
 void Connection::rollback() noexcept
 {
-    if (m_db && !sqlite3_get_autocommit(m_db->getHandle())) sqlite3_exec(m_db->getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!m_db) return;
+    // An operation ends here when the engine met a damaged page; its file is marked before the error goes on.
+    const int code = sqlite3_errcode(m_db->getHandle()) & 0xff;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) mark_damaged(m_db->getHandle());
+    if (!sqlite3_get_autocommit(m_db->getHandle())) sqlite3_exec(m_db->getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool Connection::in_transaction() const { return m_db && !sqlite3_get_autocommit(m_db->getHandle()); }

@@ -54,15 +54,25 @@ TEST(AccountingService, AViewOnlyRoleReadsThePeriodsAndTheAccountantChangesThem)
     EXPECT_EQ(accountant.entries().size(), 2u);
 }
 
-TEST(AccountingService, TheSignedInUserIsKeptInTheOperationAuditWhileTheLedgerRecordsSystem)
+TEST(AccountingService, TheSignedInUserIsTheAuthorOfEntriesAndPeriods)
 {
     ServiceStore s = plain_store(QStringLiteral("actor"));
     s.database->set_current_actor(QStringLiteral("مریم"));
-    const AccountingService service(s.repository, guard_of(QStringLiteral("manager")));
+    const AccountingService service(s.repository, AccessGuard(std::make_shared<const UserSession>(
+                                                      session_of(QStringLiteral("manager"), QStringLiteral("مریم")))));
     const qint64 period = service.close_period(QStringLiteral("بهار"), day("1403/01/01"), day("1403/03/31"), QStringLiteral("بستن"));
+    service.reopen_period(period, QStringLiteral("بازبینی"));
+    const qint64 fees = s.database->read([](Connection& c) { return ledger_account_id(c, QStringLiteral("5200")); });
+    const qint64 capital = s.database->read([](Connection& c) { return ledger_account_id(c, QStringLiteral("3100")); });
+    const qint64 entry = service.post(day("1403/05/01"), QStringLiteral("کارمزد"), {JournalLine(fees, 5, 0), JournalLine(capital, 0, 5)});
     s.database->read([&](Connection& c) {
         EXPECT_TRUE(audit_rows(c).contains(QStringLiteral("accounting_periods:%1:created:مریم").arg(period)));
-        EXPECT_EQ(*c.scalar_text(QStringLiteral("SELECT actor FROM accounting_audit_log WHERE action = 'closed'")),
-                  QStringLiteral("system"));
+        for (const char* action : {"closed", "reopened", "posted"})
+            EXPECT_EQ(*c.scalar_text(QStringLiteral("SELECT actor FROM accounting_audit_log WHERE action = ?"),
+                                     QString::fromLatin1(action)),
+                      QStringLiteral("مریم"))
+                << action;
+        EXPECT_EQ(*c.scalar_text(QStringLiteral("SELECT created_by FROM journal_entries WHERE id = ?"), entry),
+                  QStringLiteral("مریم"));
     });
 }

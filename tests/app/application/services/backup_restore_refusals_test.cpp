@@ -10,6 +10,7 @@
 #include "support/refusal.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,10 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -173,6 +178,16 @@ TEST_F(RestoreRefusals, EachRefusalLeavesTheDataFolderAsItWas)
              return sealed([&](auto& m) { m[1].second = db; });
          },
          BACKUP_RESTORE_REFUSALS_PASSWORD, QStringLiteral("دیتابیس pharmacy.db سالم نیست.")},
+        {"a database member that is no database",
+         [&]() -> QString {
+             const QByteArray text = QByteArray("not a database at all\n").repeated(300);
+             const QString file = make_temp_folder(QStringLiteral("text")) + QStringLiteral("/pharmacy.db");
+             write_bytes(file, text);
+             for (BackupFileEntry& e : manifest.files)
+                 if (e.path == QStringLiteral("pharmacy.db")) e.sha256 = file_sha256(file);
+             return sealed([&](auto& m) { m[1].second = text; });
+         },
+         BACKUP_RESTORE_REFUSALS_PASSWORD, QStringLiteral("دیتابیس pharmacy.db سالم نیست.")},
         {"a wrong password", [&] { return good; }, BACKUP_RESTORE_REFUSALS_PASSWORD + QStringLiteral("x"),
          QStringLiteral("رمز بازیابی نادرست است یا فایل تغییر کرده است.")},
     };
@@ -195,4 +210,40 @@ TEST_F(RestoreRefusals, ABackupOfAnotherProgramVersionRestores)
     const QString archive = with_manifest([](QJsonObject& d) { d[QStringLiteral("app_version")] = QStringLiteral("9.0.0"); });
     BackupService service(*install.pharmacies, {}, owner_guard());
     EXPECT_EQ(service.restore_backup(archive, BACKUP_RESTORE_REFUSALS_PASSWORD).manifest.app_version, QStringLiteral("9.0.0"));
+}
+
+TEST(RestoreWorkFolders, TheStartUpSweepRemovesWhatAKilledRestoreLeftAndKeepsFoldersInUse)
+{
+    // A temporary folder of its own: the sweep must not reach into other runs' folders.
+    const QByteArray shared_temp = qgetenv("TMPDIR");
+    const QString temp = make_temp_folder(QStringLiteral("sweep"));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    ASSERT_EQ(QDir(QDir::tempPath()).canonicalPath(), QDir(temp).canonicalPath());
+    const auto folder_with_books = [&](const QString& name) {
+        const QString path = temp + u'/' + name;
+        EXPECT_TRUE(QDir().mkpath(path + QStringLiteral("/payload")));
+        write_bytes(path + QStringLiteral("/bundle.zip"), "books in clear");
+        return path;
+    };
+    const QString killed_restore = folder_with_books(QStringLiteral("soren-restore-swept1"));
+    const QString killed_backup = folder_with_books(QStringLiteral("soren-backup-swept2"));
+    write_bytes(killed_backup + QStringLiteral("/in-use.lock"), QByteArray());
+    const QString in_use = folder_with_books(QStringLiteral("soren-restore-inuse3"));
+    const QString unrelated = folder_with_books(QStringLiteral("soren-other-kept4"));
+    write_bytes(in_use + QStringLiteral("/in-use.lock"), QByteArray());
+    const int held = ::open(QFile::encodeName(in_use + QStringLiteral("/in-use.lock")).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_GE(sweep_backup_work_folders(), 2);
+    EXPECT_FALSE(QFileInfo::exists(killed_restore));
+    EXPECT_FALSE(QFileInfo::exists(killed_backup));
+    EXPECT_TRUE(QFileInfo::exists(in_use + QStringLiteral("/bundle.zip")));
+    EXPECT_TRUE(QFileInfo::exists(unrelated + QStringLiteral("/bundle.zip")));
+    ::close(held);
+    EXPECT_GE(sweep_backup_work_folders(), 1);
+    EXPECT_FALSE(QFileInfo::exists(in_use));
+    EXPECT_TRUE(QFileInfo::exists(unrelated));
+    if (shared_temp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", shared_temp);
 }

@@ -137,8 +137,16 @@ TEST(CheckPrintService, ChangesNeedTheChequesRight)
     EXPECT_THROW(service.save_template(1, DEFAULT_TEMPLATE()), PermissionError);
     EXPECT_THROW(service.store_image(1, scan), PermissionError);
     EXPECT_THROW(service.delete_image(1, QStringLiteral("a.png")), PermissionError);
+    try {
+        service.require_printing();
+        ADD_FAILURE() << "a view-only user may print";
+    } catch (const PermissionError& e) {
+        EXPECT_EQ(e.message(), PERMISSION_DENIED_MESSAGE);
+    }
     EXPECT_TRUE(QDir(leaves.folder).isEmpty());
-    EXPECT_TRUE(CheckPrintService(shared_store(QStringLiteral("check-print")), owner_guard(), leaves.folder).can_manage());
+    const CheckPrintService owner(shared_store(QStringLiteral("check-print")), owner_guard(), leaves.folder);
+    EXPECT_TRUE(owner.can_manage());
+    EXPECT_NO_THROW(owner.require_printing());
 }
 
 }  // namespace

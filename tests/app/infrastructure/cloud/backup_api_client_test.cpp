@@ -55,15 +55,21 @@ TEST_F(BackupApiClientTest, StatusSettingsAndDeleteSpeakTheirPaths)
     server->route("POST", QStringLiteral("/api/v1/backups/17/delete/"), FakeResponse::json(STATUS));
     client->fetch();
     client->save_settings(false, QStringLiteral("weekly"), 7);
+    client->save_settings(true, QStringLiteral("روزانه"), 3);
     client->delete_backup(17);
-    ASSERT_TRUE(wait_until([this] { return done.size() == 3; }, 8000)) << failures.size();
+    ASSERT_TRUE(wait_until([this] { return done.size() == 4; }, 8000)) << failures.size();
     for (const auto& [op, reply] : done) EXPECT_EQ(reply.value(QStringLiteral("backups")).toArray().size(), 1) << op.toStdString();
 
     const LoggedRequest status = server->log_of(QStringLiteral("/api/v1/backups/")).front();
     EXPECT_EQ(status.header("Authorization"), QByteArray("Bearer tok"));
     EXPECT_FALSE(status.has_header("Content-Type"));
-    const LoggedRequest settings = server->log_of(QStringLiteral("/api/v1/backups/settings/")).front();
-    EXPECT_EQ(settings.body, QByteArray(R"({"enabled":false,"interval":"weekly","retention_count":7})"));
+    // Non-ASCII text travels escaped, as every body of the backup service does.
+    QList<QByteArray> settings;
+    for (const LoggedRequest& r : server->log_of(QStringLiteral("/api/v1/backups/settings/"))) settings << r.body;
+    std::sort(settings.begin(), settings.end());
+    EXPECT_EQ(settings, (QList<QByteArray>{
+                            R"({"enabled":false,"interval":"weekly","retention_count":7})",
+                            R"({"enabled":true,"interval":"\u0631\u0648\u0632\u0627\u0646\u0647","retention_count":3})"}));
     const LoggedRequest removal = server->log_of(QStringLiteral("/api/v1/backups/17/delete/")).front();
     EXPECT_EQ(removal.method, QByteArray("POST"));
     EXPECT_EQ(removal.body, QByteArray("{}"));

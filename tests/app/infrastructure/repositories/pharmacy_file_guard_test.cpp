@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <unistd.h>
 
 namespace {
@@ -102,6 +105,22 @@ TEST(PharmacyFileGuard, SummaryOfAnUnreadableFileLeavesItsBytesUnchanged)
     }
     const LegacyFile legacy(QStringLiteral("summary-legacy.db"));
     legacy.add_account(QStringLiteral("صندوق"), QStringLiteral("cash"));
+    // The switch refuses these two; the summary must say the same.
+    const QString scratch = QFileInfo(catalog).absolutePath() + QStringLiteral("/scratch.db");
+    QByteArray newer, movements_damaged;
+    {
+        write_bytes(scratch, pharmacy_file);
+        Connection c(scratch, nullptr);
+        c.raw().exec("PRAGMA user_version = " + std::to_string(Database::SCHEMA_VERSION + 1));
+    }
+    newer = bytes_of(scratch);
+    {
+        write_bytes(scratch, pharmacy_file);
+        Connection c(scratch, nullptr);
+        const int root = int(*c.scalar_int(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'account_transactions'")));
+        movements_damaged = pharmacy_file;
+        std::fill(movements_damaged.begin() + (root - 1) * 4096, movements_damaged.begin() + root * 4096, '\x5a');
+    }
 
     const QString damaged = QStringLiteral("فایل اطلاعات آسیب دیده است یا فایل اطلاعات برنامه نیست.");
     struct Case {
@@ -116,6 +135,10 @@ TEST(PharmacyFileGuard, SummaryOfAnUnreadableFileLeavesItsBytesUnchanged)
         {"a pharmacy file cut short", pharmacy_file.left(pharmacy_file.size() / 2), damaged},
         {"a file of an earlier release, not yet upgraded", bytes_of(legacy.path()),
          QStringLiteral("اطلاعات این داروخانه هنوز بهروز نشده است؛ یک بار آن را باز کنید.")},
+        {"a file of a newer version", newer,
+         QStringLiteral("این فایل اطلاعات با نسخه جدیدتری از برنامه ساخته شده است. برای باز کردن آن برنامه را به "
+                        "نسخه جدید ارتقا دهید.")},
+        {"a pharmacy file whose movements table cannot be read", movements_damaged, damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
