@@ -26,16 +26,10 @@ QSet<QString> UserFormDialog::role_default_keys(const QString& role)
 {
     const QSet<QString>& defaults = ROLE_PERMISSIONS(role);
     QSet<QString> keys;
-    for (const auto& [key, label] : PERMISSION_LABELS()) {
-        if (defaults.contains(QStringLiteral("*")) || defaults.contains(key)) {
-            keys.insert(key);
-            continue;
-        }
-        if (key.endsWith(QStringLiteral(".manage"))) {
-            const QString view = key.left(key.size() - 7) + QStringLiteral(".view");
-            if (defaults.contains(view)) keys.insert(key);
-        }
-    }
+    // Exactly what the role grants: a ".view" right is no ".manage" right, so a
+    // view-only role shows no ".manage" key ticked.
+    for (const auto& [key, label] : PERMISSION_LABELS())
+        if (defaults.contains(QStringLiteral("*")) || defaults.contains(key)) keys.insert(key);
     return keys;
 }
 
