@@ -29,6 +29,7 @@ const QStringList HEADERS{
     QStringLiteral("نام شرکت"), QStringLiteral("گروه"),       QStringLiteral("مسئول حساب"),  QStringLiteral("تلفن"),
     QStringLiteral("مهلت"),     QStringLiteral("فاکتور"),     QStringLiteral("جمع خرید"),    QStringLiteral("بدهی فعلی"),
     QStringLiteral("چک در جریان"), QStringLiteral("آخرین خرید"), QStringLiteral("وضعیت"), QStringLiteral("عملیات")};
+constexpr int kPhoneColumn = 3;
 constexpr int kActionsColumn = 11;
 
 QString or_dash(const QString& text) { return text.trimmed().isEmpty() ? DASH : text; }
@@ -132,6 +133,7 @@ CompaniesPage::CompaniesPage(std::shared_ptr<CompanyService> service, QWidget* p
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(kActionsColumn, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(kPhoneColumn, QHeaderView::ResizeToContents);
     m_table->setItemDelegateForColumn(kActionsColumn, new WholeCellDelegate(m_table));
     m_table->sortByColumn(0, Qt::DescendingOrder);
     m_table->setSortingEnabled(true);
