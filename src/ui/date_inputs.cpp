@@ -51,7 +51,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_editor) return false;
+        // A field being destroyed loses the focus after its date-edit part
+        // is gone; it is no date field any more.
+        if (watched != m_editor || !qobject_cast<QDateEdit*>(watched)) return false;
         if (event->type() == QEvent::FocusOut) {
             const QLineEdit* line = m_editor->findChild<QLineEdit*>();
             if (!m_editor->hasAcceptableInput() || (line && !shows_a_date(line->text())))
