@@ -30,6 +30,7 @@ const QStringList HEADERS{
     QStringLiteral("مهلت"),     QStringLiteral("فاکتور"),     QStringLiteral("جمع خرید"),    QStringLiteral("بدهی فعلی"),
     QStringLiteral("چک در جریان"), QStringLiteral("آخرین خرید"), QStringLiteral("وضعیت"), QStringLiteral("عملیات")};
 constexpr int kPhoneColumn = 3;
+constexpr int kChecksColumn = 8;
 constexpr int kActionsColumn = 11;
 
 QString or_dash(const QString& text) { return text.trimmed().isEmpty() ? DASH : text; }
@@ -133,7 +134,8 @@ CompaniesPage::CompaniesPage(std::shared_ptr<CompanyService> service, QWidget* p
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(kActionsColumn, QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(kPhoneColumn, QHeaderView::ResizeToContents);
+    for (int column : {kPhoneColumn, kChecksColumn})
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_table->setItemDelegateForColumn(kActionsColumn, new WholeCellDelegate(m_table));
     m_table->sortByColumn(0, Qt::DescendingOrder);
     m_table->setSortingEnabled(true);
