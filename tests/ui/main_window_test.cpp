@@ -48,6 +48,15 @@ struct Shell {
     }
 
     std::unique_ptr<MainWindow> window() { return std::make_unique<MainWindow>(pharmacies, CloudContext{}, session, auth); }
+
+    // The sign-outs the catalog's audit holds.
+    qint64 logouts() const
+    {
+        UserRepository users(pharmacies->repository().catalog_path());
+        return users.connect().run(TxMode::Read, [](Connection& c) {
+            return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM auth_audit_log WHERE action = 'logout'")).value_or(0);
+        });
+    }
 };
 
 qint64 count(const QString& path, const QString& sql, const QString& arg)
@@ -197,11 +206,7 @@ TEST(MainWindow, LogoutClosesTheWindowWritesTheLogoutAndAsksForSignIn)
     window->logout();
     EXPECT_EQ(spy.count(), 1);
     EXPECT_FALSE(window->isVisible());
-    UserRepository users(shell.pharmacies->repository().catalog_path());
-    const qint64 logouts = users.connect().run(TxMode::Read, [](Connection& c) {
-        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM auth_audit_log WHERE action = 'logout'")).value_or(0);
-    });
-    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(shell.logouts(), 1);
 }
 
 TEST(MainWindow, ClosingTheWindowEndsTheProgramWithoutALogout)
@@ -220,11 +225,7 @@ TEST(MainWindow, ClosingTheWindowEndsTheProgramWithoutALogout)
     give_up.stop();
     EXPECT_EQ(spy.count(), 0);
     EXPECT_FALSE(window->isVisible());
-    UserRepository users(shell.pharmacies->repository().catalog_path());
-    const qint64 logouts = users.connect().run(TxMode::Read, [](Connection& c) {
-        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM auth_audit_log WHERE action = 'logout'")).value_or(0);
-    });
-    EXPECT_EQ(logouts, 0);
+    EXPECT_EQ(shell.logouts(), 0);
 }
 
 TEST(MainWindow, EverySidebarEntryShowsWithoutScrollingOnTheSmallestScreen)
