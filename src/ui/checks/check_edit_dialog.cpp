@@ -42,6 +42,7 @@ CheckEditDialog::CheckEditDialog(const ManagedCheck& row, QWidget* parent) : QDi
     auto* buttons = new QHBoxLayout;
     QPushButton* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     QPushButton* save_button = make_button(QStringLiteral("ذخیره تغییرات"), "primaryButton", this);
+    save_button->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(save_button);

@@ -59,6 +59,17 @@ QString due_tooltip(std::optional<qint64> days)
     return QStringLiteral("%1 روز تا سررسید").arg(fa(*days));
 }
 
+// Measured in the sheet's look, with room for the heavy face the sheet asks
+// for and the packaged font draws wider than it measures.
+void fit_badge(QLabel* badge)
+{
+    badge->ensurePolished();
+    badge->setMinimumWidth(0);
+    badge->setMinimumWidth(badge->sizeHint().width() + 10);
+    // The cell around it, whose margins are 4 on each side, sets the column.
+    if (QWidget* cell = badge->parentWidget()) cell->setMinimumWidth(badge->minimumWidth() + 8);
+}
+
 QWidget* centred_badge(QLabel* badge, QWidget* parent)
 {
     auto* cell = new QWidget(parent);
@@ -111,6 +122,8 @@ ChecksPage::ChecksPage(AppContainer& container, QWidget* parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The menu and the two badges are measured after each fill (fill_table).
+    for (int column : {0, 1, 2}) m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
     m_table->horizontalHeader()->setSectionsClickable(true);
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -283,6 +296,7 @@ void ChecksPage::fill_table()
         auto* status = m_table->cellWidget(r, 1)->findChild<QLabel*>();
         status->setText(check_status_text(c.status));
         if (status->property("status").toString() != c.status) set_style_property(status, "status", c.status);
+        fit_badge(status);
         const std::optional<LocalDateKey> key = due_key(c.due_date);
         QTableWidgetItem* due = put(2, QString(), key ? qint64(key->year) * 10000 + key->month * 100 + key->day : 0);
         auto* badge = m_table->cellWidget(r, 2)->findChild<QLabel*>();
@@ -291,6 +305,7 @@ void ChecksPage::fill_table()
         if (badge->property("urgency").toString() != urgency) set_style_property(badge, "urgency", urgency);
         const QString tip = due_tooltip(row.days_until_due);
         badge->setToolTip(tip);
+        fit_badge(badge);
         due->setToolTip(tip);
         put(3, money(c.amount), c.amount);
         put(4, c.company_name, c.company_name.toCaseFolded());
@@ -298,6 +313,8 @@ void ChecksPage::fill_table()
         put(6, c.invoice_numbers, natural_sort_key(c.invoice_numbers));
         put(7, c.account_name, c.account_name.toCaseFolded());
     }
+    // The badges keep their whole text; their columns follow what they now hold.
+    for (int column : {0, 1, 2}) m_table->resizeColumnToContents(column);
 }
 
 void ChecksPage::filter_by_invoice(qint64 invoice_id)

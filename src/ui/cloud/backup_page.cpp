@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -446,14 +447,43 @@ void BackupPage::download_completed(const QString& part_path)
     start_worker(QStringLiteral("restore"), done.target, m_session_password);
 }
 
+namespace {
+// A path is shown as it is on disk: left to right, in a face whose digits are
+// Latin, where the application's face would draw them as Persian.
+void show_restore_result(QWidget* parent, const QString& emergency_backup)
+{
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("restoreResultDialog"));
+    box.setWindowTitle(QStringLiteral("بازیابی کامل شد"));
+    box.setLayoutDirection(Qt::RightToLeft);
+    auto* layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(22, 20, 22, 18);
+    layout->setSpacing(10);
+    layout->addWidget(make_label(
+        QStringLiteral("اطلاعات بازیابی شد. برای بارگذاری صحیح، نرمافزار را ببندید و دوباره اجرا کنید."), "dialogHint", &box,
+        true));
+    layout->addWidget(make_label(QStringLiteral("نسخه اضطراری:"), "fieldLabel", &box));
+    QLabel* path = make_label(emergency_backup, "restoreEmergencyPath", &box);
+    path->setLayoutDirection(Qt::LeftToRight);
+    path->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(path);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    QPushButton* ok = make_button(QStringLiteral("تأیید"), "primaryButton", &box);
+    ok->setDefault(true);
+    row->addWidget(ok);
+    layout->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    ui_seams().run_dialog(&box);
+}
+}  // namespace
+
 void BackupPage::restore_finished(const RestoreResult& result)
 {
     if (m_worker) m_worker->wait();
     m_status->setText(QStringLiteral("بازیابی کامل شد؛ نرمافزار را دوباره اجرا کنید."));
-    ui_seams().information(this, QStringLiteral("بازیابی کامل شد"),
-                           QStringLiteral("اطلاعات بازیابی شد. برای بارگذاری صحیح، نرمافزار را ببندید و دوباره اجرا کنید.\n\n"
-                                          "نسخه اضطراری:\n") +
-                               result.emergency_backup);
+    show_restore_result(this, result.emergency_backup);
     Q_EMIT restoreCompleted();
 }
 

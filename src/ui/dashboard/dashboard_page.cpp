@@ -166,8 +166,11 @@ QTableWidget* DashboardPage::table(QBoxLayout* into, const QStringList& headers)
     t->setAlternatingRowColors(false);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
-    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    t->horizontalHeader()->setStretchLastSection(true);
+    // Date, amount and state keep their whole text; the description takes
+    // what is left and shows all of itself in its tooltip.
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    t->horizontalHeader()->setStretchLastSection(false);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return t;
@@ -270,6 +273,7 @@ void DashboardPage::set_cell(QTableWidget* t, int row, int column, const QString
 {
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignCenter);
+    if (column == 0) item->setToolTip(text);
     t->setItem(row, column, item);
 }
 

@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -150,6 +151,10 @@ void CalendarWeekDayButton::paintEvent(QPaintEvent*)
     QFont name_font(font().family());
     name_font.setPointSize(8);
     name_font.setWeight(QFont::DemiBold);
+    // A long name ("چهارشنبه") in a narrow strip is drawn smaller rather than
+    // over its neighbours.
+    while (name_font.pointSizeF() > 5.5 && QFontMetrics(name_font).horizontalAdvance(m_day_name) > width() - 4)
+        name_font.setPointSizeF(name_font.pointSizeF() - 0.5);
     p.setFont(name_font);
     p.drawText(QRect(2, 5, width() - 4, 18), Qt::AlignCenter, m_day_name);
     QFont number_font(font().family());

@@ -5,6 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/expenses/expense_form_parts.h"
 #include "ui/widgets/form_widgets.h"
@@ -127,6 +128,7 @@ void ExpenseDialog::build(const std::vector<Account>& accounts, const std::vecto
     buttons->addStretch(1);
     QPushButton* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     QPushButton* save = make_button(QStringLiteral("ذخیره هزینه"), "primaryButton", this);
+    save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     layout->addLayout(buttons);
@@ -200,6 +202,10 @@ ExpenseValues ExpenseDialog::values()
     if (type != QStringLiteral("operating") && details.isEmpty()) {
         m_details->setFocus();
         throw UserError(EXPENSE_ENTER_DETAILS);
+    }
+    if (!date_input_is_valid(m_date)) {
+        m_date->setFocus();
+        throw UserError(INVALID_DATE_MESSAGE);
     }
     ExpenseValues values{.category_id = m_category->currentData().toLongLong(),
                          .account_id = m_account->currentData().toLongLong(),

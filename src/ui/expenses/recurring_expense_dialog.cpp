@@ -113,6 +113,7 @@ void RecurringExpenseDialog::build(const std::vector<Account>& accounts, const s
     buttons->addStretch(1);
     QPushButton* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     QPushButton* save = make_button(QStringLiteral("ذخیره"), "primaryButton", this);
+    save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     layout->addLayout(buttons);

@@ -216,6 +216,11 @@ AccountingPage::AccountingPage(std::shared_ptr<AccountingService> service, QWidg
                                  QStringLiteral("شرح"), QStringLiteral("تاریخ"), QStringLiteral("شماره سند"),
                                  QStringLiteral("شناسه")},
                                 journal_tab);
+    // The description takes the room the short columns leave, so a long
+    // one (an insurance receipt's, say) is not cut to a few words.
+    for (int column = 0; column < m_journal->columnCount(); ++column)
+        m_journal->horizontalHeader()->setSectionResizeMode(
+            column, column == 3 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     m_journal_pager = new PaginationBar(20);
     journal_layout->addWidget(m_journal, 1);
     journal_layout->addWidget(m_journal_pager);
@@ -322,6 +327,7 @@ void AccountingPage::load_journal()
         m_journal->setItem(r, 1, cell(source_type_label(e.source_type)));
         m_journal->setItem(r, 2, cell(status_word(e)));
         m_journal->setItem(r, 3, cell(e.description));
+        m_journal->item(r, 3)->setToolTip(e.description);
         m_journal->setItem(r, 4, cell(fa(e.entry_date)));
         m_journal->setItem(r, 5, cell(journal_display_number(e)));
         m_journal->setItem(r, 6, cell(fa(e.id)));

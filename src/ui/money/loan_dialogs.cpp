@@ -39,6 +39,7 @@ QHBoxLayout* form_buttons(QDialog* dialog, const QString& save_text)
     row->addStretch(1);
     QPushButton* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", dialog);
     QPushButton* save = make_button(save_text, "primaryButton", dialog);
+    save->setDefault(true);
     row->addWidget(cancel);
     row->addWidget(save);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);

@@ -5,6 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_alignment.h"
 #include "ui/widgets/form_widgets.h"
@@ -101,6 +102,7 @@ void InvoiceDialog::build()
     buttons->addStretch(1);
     QPushButton* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     m_save = make_button(QStringLiteral("ذخیره فاکتور"), "primaryButton", this);
+    m_save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
@@ -201,6 +203,7 @@ void InvoiceDialog::accept()
         return refuse(kIncomplete, QStringLiteral("نام شرکت را انتخاب یا وارد کنید."), m_company);
     if (m_number->text().trimmed().isEmpty())
         return refuse(kIncomplete, QStringLiteral("شماره فاکتور را وارد کنید."), m_number);
+    if (!date_input_is_valid(m_date)) return refuse(QStringLiteral("تاریخ نامعتبر"), INVALID_DATE_MESSAGE, m_date);
     const bool total_ok = reads_as_number(m_total->text());
     if (!total_ok || !reads_as_number(m_due_days->text()))
         return refuse(QStringLiteral("عدد نامعتبر"), QStringLiteral("مبلغ و مهلت فاکتور را فقط بهصورت عدد وارد کنید."),

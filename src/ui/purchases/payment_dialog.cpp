@@ -6,6 +6,7 @@
 #include "app/core/local_dates.h"
 #include "app/domain/records/account_records.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/money_inputs.h"
@@ -97,6 +98,7 @@ PaymentDialog::PaymentDialog(std::shared_ptr<AccountService> accounts, const Pur
     buttons->addStretch(1);
     QPushButton* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     m_save = make_button(QStringLiteral("ذخیره پرداخت"), "primaryButton", this);
+    m_save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
@@ -158,6 +160,11 @@ void PaymentDialog::accept()
         ui_seams().warning(this, QStringLiteral("مقدار نامعتبر"),
                            QStringLiteral("مبلغ باید بیشتر از صفر و تخفیف بین صفر تا صد باشد."));
         (amount <= 0 ? m_amount : m_percent)->setFocus();
+        return;
+    }
+    if (!date_input_is_valid(m_date)) {
+        ui_seams().warning(this, QStringLiteral("تاریخ نامعتبر"), INVALID_DATE_MESSAGE);
+        m_date->setFocus();
         return;
     }
     QDialog::accept();

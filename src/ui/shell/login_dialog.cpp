@@ -43,6 +43,16 @@ LoginDialog::LoginDialog(std::shared_ptr<AuthService> service, QWidget* parent)
     m_username->setFocus();
 }
 
+void LoginDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Shown again after a logout, when no window of the program holds the
+    // focus any more, the box asks for it so that typing reaches the name.
+    activateWindow();
+    raise();
+    if (!m_username->hasFocus() && !m_password->hasFocus()) m_username->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void LoginDialog::submit()
 {
     if (m_busy) return;

@@ -25,6 +25,9 @@ public:
 public Q_SLOTS:
     void submit();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::shared_ptr<AuthService> m_service;
     std::optional<UserSession> m_session;

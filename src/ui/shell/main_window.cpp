@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -25,10 +26,54 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace shell_pages;
+
+namespace {
+// Short windows (1366 × 768) would leave the sidebar's second group below the
+// fold: there the entries take their compact look, so every entry shows
+// without scrolling; the full look returns once it fits again.
+class SidebarFit : public QObject {
+public:
+    SidebarFit(QWidget* sidebar, QScrollArea* scroller, QWidget* entries, QVBoxLayout* column)
+        : QObject(scroller), m_sidebar(sidebar), m_scroller(scroller), m_entries(entries), m_column(column)
+    {
+        scroller->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_scroller && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const bool compact = m_sidebar->property("compact").toBool();
+        if (!compact) m_full_height = m_entries->sizeHint().height();
+        const bool wanted = m_full_height > m_scroller->height();
+        if (wanted == compact) return;
+        m_sidebar->setProperty("compact", wanted);
+        m_column->setSpacing(wanted ? 2 : 4);
+        for (QPushButton* entry : m_entries->findChildren<QPushButton*>()) {
+            entry->style()->unpolish(entry);
+            entry->style()->polish(entry);
+        }
+        m_column->invalidate();
+        m_entries->updateGeometry();
+    }
+
+    QWidget* m_sidebar;
+    QScrollArea* m_scroller;
+    QWidget* m_entries;
+    QVBoxLayout* m_column;
+    int m_full_height = 0;
+};
+}  // namespace
 
 QSize initial_window_size(const std::optional<QSize>& available)
 {
@@ -286,6 +331,7 @@ void MainWindow::build_sidebar(QWidget* parent)
     QScrollArea* scroller = scrolling_form(entries, sidebar);
     scroller->setObjectName(QStringLiteral("sidebarScroll"));
     column->addWidget(scroller, 1);
+    new SidebarFit(sidebar, scroller, entries, entry_column);
 
     auto* exit_button = new QPushButton(QStringLiteral("خروج"), sidebar);
     exit_button->setObjectName(QStringLiteral("exitButton"));

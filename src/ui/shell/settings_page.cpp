@@ -61,6 +61,8 @@ SettingsPage::SettingsPage(std::shared_ptr<SettingsService> service, QWidget* pa
     m_days = new QSpinBox(card);
     m_days->setRange(1, 90);
     m_days->setSuffix(QStringLiteral(" روز"));
+    // Wide enough for the longest value and its unit next to the step buttons.
+    m_days->setMinimumWidth(m_days->fontMetrics().horizontalAdvance(fa(90) + m_days->suffix()) + 70);
     days_row->addWidget(m_days);
     card_layout->addLayout(days_row);
     m_preview = make_label(QString(), "loanAlert", card);

@@ -30,6 +30,8 @@ const QStringList HEADERS{
     QStringLiteral("نام شرکت"), QStringLiteral("گروه"),       QStringLiteral("مسئول حساب"),  QStringLiteral("تلفن"),
     QStringLiteral("مهلت"),     QStringLiteral("فاکتور"),     QStringLiteral("جمع خرید"),    QStringLiteral("بدهی فعلی"),
     QStringLiteral("چک در جریان"), QStringLiteral("آخرین خرید"), QStringLiteral("وضعیت"), QStringLiteral("عملیات")};
+constexpr int kPhoneColumn = 3;
+constexpr int kChecksColumn = 8;
 constexpr int kActionsColumn = 11;
 
 QLabel* summary_card(QHBoxLayout* row, const QString& title, const QString& initial, QWidget* parent)
@@ -124,6 +126,8 @@ CompaniesPage::CompaniesPage(std::shared_ptr<CompanyService> service, QWidget* p
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(kActionsColumn, QHeaderView::ResizeToContents);
+    for (int column : {kPhoneColumn, kChecksColumn})
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_table->setItemDelegateForColumn(kActionsColumn, new WholeCellDelegate(m_table));
     m_table->sortByColumn(0, Qt::DescendingOrder);
     m_table->setSortingEnabled(true);

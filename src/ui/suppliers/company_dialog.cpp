@@ -92,6 +92,7 @@ CompanyDialog::CompanyDialog(std::shared_ptr<CompanyService> service, std::optio
     buttons->addStretch(1);
     QPushButton* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     m_save = make_button(editing ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ثبت شرکت"), "primaryButton", this);
+    m_save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(m_save);
     layout->addLayout(buttons);

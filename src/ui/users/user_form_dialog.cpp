@@ -26,13 +26,10 @@ QSet<QString> UserFormDialog::role_default_keys(const QString& role)
 {
     const QSet<QString>& defaults = ROLE_PERMISSIONS(role);
     QSet<QString> keys;
+    // Exactly what the role grants: a ".view" right is no ".manage" right, so a
+    // view-only role shows no ".manage" key ticked.
     for (const auto& [key, label] : PERMISSION_LABELS())
         if (defaults.contains(QStringLiteral("*")) || defaults.contains(key)) keys.insert(key);
-    // A view key of the role ticks the manage key of its area.
-    for (const QString& granted : defaults) {
-        const QString manage = manage_key(granted);
-        if (manage != granted && is_grantable_permission(manage)) keys.insert(manage);
-    }
     return keys;
 }
 

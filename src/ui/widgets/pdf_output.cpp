@@ -16,6 +16,13 @@ QString print_html_to_pdf(const QString& html, const QString& path)
     if (!temporary.open()) return temporary.errorString();
     const QString partial = temporary.fileName();
     temporary.close();
+    // The temporary file is its owner's only; made afresh under the same name,
+    // the document gets the permissions the user's umask gives any new file.
+    QFile::remove(partial);
+    {
+        QFile fresh(partial);
+        if (!fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return fresh.errorString();
+    }
 
     QTextDocument document;
     document.setHtml(html);

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QWidget>
@@ -14,6 +17,8 @@ namespace {
 // Before a window is mapped its frame is not known; a title bar of a common
 // window manager and a thin border are reserved.
 const QMargins kExpectedFrame(4, 34, 4, 4);
+// A title bar's icon, its close, maximise and minimise buttons and its padding.
+constexpr int kTitleBarControls = 150;
 
 QMargins larger_sides(const QMargins& a, const QMargins& b)
 {
@@ -51,10 +56,32 @@ void fit_to_screen(QWidget* window)
     if (x != window->x() || y != window->y()) window->move(x, y);
 }
 
+int message_box_title_room(const QMessageBox* box)
+{
+    QFont bold = box->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + kTitleBarControls;
+}
+
+namespace {
+// A message box is as wide as its text, and a short text would leave the
+// window system too narrow a title bar for the title: the text's label is
+// widened before the box sizes itself on show.
+void widen_for_title(QMessageBox* box)
+{
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return;
+    const int others = box->sizeHint().width() - label->sizeHint().width();
+    const int wanted = message_box_title_room(box) - std::max(0, others);
+    if (label->minimumWidth() < wanted) label->setMinimumWidth(wanted);
+}
+}  // namespace
+
 bool ScreenFitFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) widen_for_title(box);
         const Qt::WindowType type = widget->windowType();
         if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog)) fit_to_screen(widget);
     }

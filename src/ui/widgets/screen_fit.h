@@ -11,6 +11,7 @@
 
 class QApplication;
 class QEvent;
+class QMessageBox;
 class QScrollArea;
 class QWidget;
 
@@ -22,6 +23,8 @@ QSize usable_size(const QRect& available, const QMargins& frame);
 // Shrinks the window and its minimum size to the usable size of its screen,
 // and moves it so that its frame lies inside the available area.
 void fit_to_screen(QWidget* window);
+// The width a message box needs for its whole title in the window's title bar.
+int message_box_title_room(const QMessageBox* box);
 
 class ScreenFitFilter : public QObject {
     Q_OBJECT

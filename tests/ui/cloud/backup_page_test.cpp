@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -70,6 +72,14 @@ protected:
                                       stores);
         ui_seams().warning = [this](QWidget*, const QString& t, const QString& x) { boxes.push_back({"warning", t, x}); };
         ui_seams().information = [this](QWidget*, const QString& t, const QString& x) { boxes.push_back({"info", t, x}); };
+        ui_seams().run_dialog = [this](QDialog* dialog) {
+            QStringList texts;
+            for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+            boxes.push_back({"dialog", dialog->windowTitle(), texts.join(u'|')});
+            if (const auto* path = dialog->findChild<QLabel*>(QStringLiteral("restoreEmergencyPath")))
+                shown_path_direction = path->layoutDirection();
+            return int(QDialog::Accepted);
+        };
         ui_seams().question = [this](QWidget*, const QString& t, const QString& x) {
             boxes.push_back({"question", t, x});
             return answer_yes;
@@ -138,6 +148,7 @@ protected:
     std::deque<QString> typed;
     QStringList labels;
     bool answer_yes = true;
+    Qt::LayoutDirection shown_path_direction = Qt::RightToLeft;
     QString proposed, chosen;
     QString entry_sha;
 };
@@ -280,6 +291,16 @@ TEST_F(BackupPageTest, ADownloadIsCheckedThenRestoredAndTheSessionEnds)
     page->restore_backup(first_entry());
     ASSERT_TRUE(wait_until([&] { return ended.size() == 1; }, 60000)) << page->status_line()->text().toStdString();
     EXPECT_EQ(page->status_line()->text(), QStringLiteral("بازیابی کامل شد؛ نرمافزار را دوباره اجرا کنید."));
+    // The emergency copy's path is shown as it is on disk, left to right.
+    const auto shown = std::find_if(boxes.begin(), boxes.end(), [](const BackupBox& b) { return b.kind == QLatin1String("dialog"); });
+    ASSERT_NE(shown, boxes.end());
+    EXPECT_EQ(shown->title, QStringLiteral("بازیابی کامل شد"));
+    const QStringList parts = shown->text.split(u'|');
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts[0], QStringLiteral("اطلاعات بازیابی شد. برای بارگذاری صحیح، نرمافزار را ببندید و دوباره اجرا کنید."));
+    EXPECT_EQ(parts[1], QStringLiteral("نسخه اضطراری:"));
+    EXPECT_TRUE(QFileInfo(parts[2]).isFile()) << parts[2].toStdString();
+    EXPECT_EQ(shown_path_direction, Qt::LeftToRight);
     EXPECT_TRUE(QFileInfo::exists(service->local_backup_root() + QStringLiteral("/cloud-17.svb")));
     EXPECT_FALSE(QFileInfo::exists(service->local_backup_root() + QStringLiteral("/cloud-17.svb.part")));
     EXPECT_EQ(Database(pharmacies->database_path(pharmacies->current().id)).get_setting(QStringLiteral("backup_test_marker")),

@@ -371,3 +371,25 @@ TEST_F(DashboardPageTest, ARefreshShowsWhatChangedAndLeavesRowsThatDidNotAsTheyW
     ASSERT_EQ(moves->rowCount(), 2);
     EXPECT_NE(moves->item(0, 2)->text(), amount);
 }
+
+TEST(CalendarWeekDayButton, ALongDayNameStaysInsideItsButton)
+{
+    const QStringList names = {QStringLiteral("شنبه"),   QStringLiteral("یکشنبه"),  QStringLiteral("دوشنبه"),
+                               QStringLiteral("سهشنبه"), QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"),
+                               QStringLiteral("جمعه")};
+    for (const int width : {38, 44, 60}) {
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString() + " at " + std::to_string(width));
+            CalendarWeekDayButton button;
+            button.set_day(name, QStringLiteral("۲۵"), false, QString());
+            button.resize(width, 56);
+            const QImage image = button.grab().toImage();
+            // The name's row: nothing of it may reach the button's two outer columns.
+            int inked_edge = 0;
+            for (int y = 5; y < 23; ++y)
+                for (int x : {0, 1, image.width() - 2, image.width() - 1})
+                    if (QColor(image.pixel(x, y)).lightness() < 200) ++inked_edge;
+            EXPECT_EQ(inked_edge, 0);
+        }
+    }
+}

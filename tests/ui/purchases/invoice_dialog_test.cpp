@@ -12,6 +12,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -56,6 +57,42 @@ TEST(InvoiceDialog, ChecksTheFieldsInOrderAndStaysOpen)
         EXPECT_NE(form.result(), QDialog::Accepted) << c.warning;
     }
     EXPECT_EQ(books.container->company_service->list(QString(), std::nullopt, QStringLiteral("all")).size(), 1u);
+}
+
+TEST(InvoiceDialog, EnterSavesAndADateTypedWronglyIsRefused)
+{
+    PurchaseBooks books;
+    supplier(books, QStringLiteral("پخش البرز"));
+    const struct {
+        const char* typed_date;
+        const char* warning;  // empty: saved
+    } cases[] = {
+        {"1403/02/31", ""},
+        {"1403/13/40", "تاریخ نامعتبر|تاریخ معتبر نیست."},
+        {"14031340", "تاریخ نامعتبر|تاریخ معتبر نیست."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed_date);
+        WarningLog log;
+        InvoiceDialog form(books.container->company_service);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(form.save_button()->isDefault());
+        form.number_field()->setText(QStringLiteral("12"));
+        form.total_field()->setText(QStringLiteral("1000"));
+        form.date_field()->setFocus();
+        form.date_field()->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(form.date_field(), QString::fromUtf8(c.typed_date));
+        // Tab leaves the date for the amount instead of rewriting the date's parts.
+        QTest::keyClick(form.date_field(), Qt::Key_Tab);
+        EXPECT_FALSE(form.date_field()->hasFocus());
+        QTest::keyClick(form.number_field(), Qt::Key_Return);
+        const QString warning = QString::fromUtf8(c.warning);
+        EXPECT_EQ(log.shown, warning.isEmpty() ? QStringList{} : QStringList{warning});
+        EXPECT_EQ(form.result() == QDialog::Accepted, warning.isEmpty());
+        if (warning.isEmpty()) EXPECT_EQ(form.values().invoice_date, QStringLiteral("۱۴۰۳/۰۲/۳۱"));
+    }
 }
 
 TEST(InvoiceDialog, ReadsTypedNumbersAndCreatesATypedSupplierOnce)

@@ -146,6 +146,30 @@ TEST_F(ReportExports, ATargetThatIsAFolderWarnsAndStaysAFolder)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
+TEST_F(ReportExports, BothExportsTakeThePermissionsTheUmaskGives)
+{
+    const struct {
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}};
+    for (const auto& c : cases) {
+        const mode_t previous = ::umask(c.umask);
+        for (const char* name : {"r.csv", "r.pdf"}) {
+            SCOPED_TRACE(std::string(name) + " under umask " + std::to_string(c.umask));
+            const QString target = folder + QLatin1Char('/') + QString::fromLatin1(name);
+            QFile::remove(target);
+            answer = target;
+            if (target.endsWith(QStringLiteral(".csv"))) export_reports_csv(nullptr, &reports);
+            else export_reports_pdf(nullptr, &reports);
+            struct stat info {};
+            EXPECT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, c.expected);
+        }
+        ::umask(previous);
+    }
+    EXPECT_TRUE(boxes.warnings.isEmpty()) << boxes.warnings.join(u'\n').toStdString();
+}
+
 QString tool_output(const QString& tool, const QStringList& args)
 {
     QProcess p;

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 
+#include <QTabBar>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +277,23 @@ TEST_F(ReportsLedgerTabsTest, OwnerComparisonsAndTheLatestWithdrawalFirst)
     }
     EXPECT_TRUE(values.contains(QStringLiteral("توضیحات:  <b>سفر</b>")));
     EXPECT_TRUE(values.contains(QStringLiteral("مبلغ برداشت:  ۲٬۰۰۰٬۰۰۰ ریال")));
+}
+
+TEST_F(ReportsLedgerTabsTest, AllNineTabsShowSideBySideInTheSmallestWindow)
+{
+    apply_application_look(*qApp);
+    // A 1284-pixel window less its 225-pixel sidebar, and a wide one.
+    for (const int width : {1284 - 225, 1720 - 225}) {
+        SCOPED_TRACE(width);
+        page->resize(width, 700);
+        page->show();
+        QApplication::processEvents();
+        QTabBar* bar = page->tabs()->tabBar();
+        ASSERT_EQ(bar->count(), 9);
+        for (int tab = 0; tab < bar->count(); ++tab)
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(tab))) << bar->tabText(tab).toStdString();
+        EXPECT_LE(bar->sizeHint().width(), page->tabs()->width());
+    }
 }
 
 // Pictures go to KALVENTORA_REPORTS_SHOTS when set, else to a temp folder.

@@ -1,4 +1,5 @@
 #include "ui/shell/main_window.h"
+#include "ui/shell/app_startup.h"
 
 #include "app/application/app_container.h"
 #include "app/application/services/account_service.h"
@@ -17,6 +18,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTimer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -43,6 +48,15 @@ struct Shell {
     }
 
     std::unique_ptr<MainWindow> window() { return std::make_unique<MainWindow>(pharmacies, CloudContext{}, session, auth); }
+
+    // The sign-outs the catalog's audit holds.
+    qint64 logouts() const
+    {
+        UserRepository users(pharmacies->repository().catalog_path());
+        return users.connect().run(TxMode::Read, [](Connection& c) {
+            return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM auth_audit_log WHERE action = 'logout'")).value_or(0);
+        });
+    }
 };
 
 qint64 count(const QString& path, const QString& sql, const QString& arg)
@@ -192,11 +206,50 @@ TEST(MainWindow, LogoutClosesTheWindowWritesTheLogoutAndAsksForSignIn)
     window->logout();
     EXPECT_EQ(spy.count(), 1);
     EXPECT_FALSE(window->isVisible());
-    UserRepository users(shell.pharmacies->repository().catalog_path());
-    const qint64 logouts = users.connect().run(TxMode::Read, [](Connection& c) {
-        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM auth_audit_log WHERE action = 'logout'")).value_or(0);
-    });
-    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(shell.logouts(), 1);
+}
+
+TEST(MainWindow, ClosingTheWindowEndsTheProgramWithoutALogout)
+{
+    Shell shell;
+    auto window = shell.window();
+    window->show();
+    QSignalSpy spy(window.get(), &MainWindow::logoutRequested);
+    // The title bar's close, inside the running event loop: the program ends with 0.
+    QTimer::singleShot(0, window.get(), [&] { window->close(); });
+    QTimer give_up;
+    give_up.setSingleShot(true);
+    QObject::connect(&give_up, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+    give_up.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    give_up.stop();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(shell.logouts(), 0);
+}
+
+TEST(MainWindow, EverySidebarEntryShowsWithoutScrollingOnTheSmallestScreen)
+{
+    apply_application_look(*qApp);
+    Shell shell;
+    auto window = shell.window();
+    // The owner sees all seventeen entries; the window of a 1366 × 768 screen.
+    window->resize(1284, 730);
+    window->show();
+    QApplication::processEvents();
+    auto* scroller = window->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+    ASSERT_TRUE(scroller);
+    EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
+    int shown = 0;
+    for (QPushButton* entry : scroller->findChildren<QPushButton*>(QStringLiteral("navButton"))) {
+        if (!entry->isVisible()) continue;
+        ++shown;
+        const QRect inside(entry->mapTo(scroller->viewport(), QPoint(0, 0)), entry->size());
+        EXPECT_TRUE(scroller->viewport()->rect().contains(inside)) << entry->text().toStdString();
+        EXPECT_GE(entry->height(), entry->fontMetrics().height() + 4) << entry->text().toStdString();
+    }
+    EXPECT_EQ(shown, 17);
+    qApp->setStyleSheet(QString());
 }
 
 TEST(MainWindow, TheOldContainerLivesUntilTheLastOfItsPagesIsGone)

@@ -96,6 +96,16 @@ TEST(ScreenTour, EveryShellWindowOnTheScreen)
     if (auto* settings = qobject_cast<SettingsPage*>(window.page(shell_pages::kSettings)))
         settings->enabled_box()->setChecked(false);
     capture(window, QStringLiteral("main-settings-disabled"));
+    const struct {
+        int page;
+        const char* name;
+    } pages[] = {{shell_pages::kChecks, "main-cheques"},   {8, "main-reports"},
+                 {9, "main-ledger"},                       {shell_pages::kSuppliers, "main-suppliers"},
+                 {shell_pages::kBackup, "main-backup"},    {shell_pages::kDashboard, "main-dashboard"}};
+    for (const auto& shown : pages) {
+        window.show_page(shown.page);
+        capture(window, QString::fromLatin1(shown.name));
+    }
 
     UserFormDialog form(pharmacies->list(true), std::nullopt);
     capture(form, QStringLiteral("user-form"));
@@ -114,4 +124,7 @@ TEST(ScreenTour, EveryShellWindowOnTheScreen)
     capture(menu, QStringLiteral("user-menu"));
     QMessageBox box(QMessageBox::Information, QStringLiteral("رمز عبور"), QStringLiteral("رمز موقت ثبت شد."), QMessageBox::Ok);
     capture(box, QStringLiteral("message-box"));
+    QMessageBox narrow(QMessageBox::Warning, QStringLiteral("اطلاعات ناقص"), QStringLiteral("نام شرکت را وارد کنید."),
+                       QMessageBox::Ok);
+    capture(narrow, QStringLiteral("message-box-narrow"));
 }

@@ -3,11 +3,15 @@
 #include "app/application/services/settings_service.h"
 
 #include "app/infrastructure/sqlite_database.h"
+#include "app/core/formatting.h"
+#include "ui/shell/app_startup.h"
 #include "ui/widgets/ui_seams.h"
 #include "support/store_rows.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include "support/catalog_builders.h"
@@ -45,4 +49,26 @@ TEST(SettingsPage, SaveWritesBothValuesAndConfirms)
     SettingsPage again(std::make_shared<SettingsService>(store, owner_guard()));
     EXPECT_FALSE(again.enabled_box()->isChecked());
     EXPECT_EQ(again.days_box()->value(), 30);
+}
+
+TEST(SettingsPage, TheDaysBoxShowsItsWholeTextInTheApplicationsLook)
+{
+    apply_application_look(*qApp);
+    SettingsPage page(std::make_shared<SettingsService>(shared_store(QStringLiteral("settings-look")), owner_guard()));
+    for (const int width : {1284 - 225, 1720 - 225}) {
+        SCOPED_TRACE(width);
+        page.resize(width, 640);
+        page.show();
+        QApplication::processEvents();
+        auto* field = page.days_box()->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        for (const int days : {7, 90}) {
+            page.days_box()->setValue(days);
+            const QString shown = page.days_box()->text();
+            EXPECT_EQ(shown, fa(days) + QStringLiteral(" روز"));
+            // The inner field keeps a few pixels of its own margins around the text.
+            EXPECT_GE(field->width() - 6, field->fontMetrics().horizontalAdvance(shown)) << days;
+        }
+    }
+    qApp->setStyleSheet(QString());
 }

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -121,12 +122,42 @@ TEST(AppStyle, KeepsTheThreeSheetsInOrder)
     EXPECT_TRUE(sheet.contains(QStringLiteral("__APP_FONT__")));
 }
 
-TEST(AppStyle, TheArrowIsAPackagedImageNamedTwice)
+TEST(AppStyle, TheArrowsArePackagedImages)
 {
     const QString& sheet = APP_STYLE();
-    EXPECT_EQ(sheet.count(QStringLiteral("image: url(:/ui/assets/chevron-down.svg)")), 2);
-    const QImage arrow(QStringLiteral(":/ui/assets/chevron-down.svg"));
-    EXPECT_FALSE(arrow.isNull());
+    EXPECT_EQ(sheet.count(QStringLiteral("image: url(:/ui/assets/chevron-down.svg)")), 3);
+    EXPECT_EQ(sheet.count(QStringLiteral("image: url(:/ui/assets/chevron-up.svg)")), 1);
+    for (const char* name : {":/ui/assets/chevron-down.svg", ":/ui/assets/chevron-up.svg"})
+        EXPECT_FALSE(QImage(QString::fromLatin1(name)).isNull()) << name;
+}
+
+TEST(AppStyle, TheChequePlanSpinBoxesDrawTheirStepArrows)
+{
+    AppSheet applied(APP_STYLE());
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("checkPlanDialog"));
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* count = new QSpinBox(&dialog);
+    count->setRange(1, 20);
+    layout->addWidget(count);
+    dialog.resize(200, 60);
+    dialog.show();
+    QApplication::processEvents();
+    const QImage image = count->grab().toImage();
+    QStyleOptionSpinBox option;
+    option.initFrom(count);
+    option.subControls = QStyle::SC_All;
+    option.frame = true;
+    for (const QStyle::SubControl part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+        const QRect button = count->style()->subControlRect(QStyle::CC_SpinBox, &option, part, count);
+        ASSERT_FALSE(button.isEmpty());
+        int inked = 0;
+        for (int y = button.top(); y <= button.bottom(); ++y)
+            for (int x = button.left(); x <= button.right(); ++x)
+                if (image.rect().contains(x, y) && QColor(image.pixel(x, y)).lightness() < 170) ++inked;
+        EXPECT_GT(inked, 3) << (part == QStyle::SC_SpinBoxUp ? "up" : "down");
+    }
 }
 
 TEST(AppStyle, NamesTheLoadedFamilyFirstThenTheFallbacks)

@@ -26,6 +26,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +167,17 @@ TEST_F(Suppliers, FormRefusesABlankNameAndShowsNoTermAndNoDeactivatedGroup)
     page.edit_company(id);
     EXPECT_EQ(service->get(id)->group_id, std::nullopt);
     EXPECT_EQ(page.table()->item(0, 1)->text(), "بدون گروه");
+}
+
+TEST_F(Suppliers, EnterInAFieldSavesTheForm)
+{
+    CompanyDialog form(service);
+    form.show();
+    EXPECT_TRUE(form.save_button()->isDefault());
+    form.name_field()->setText(QStringLiteral("پخش هجرت"));
+    QTest::keyClick(form.name_field(), Qt::Key_Return);
+    EXPECT_TRUE(warned.isEmpty()) << warned.toStdString();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(Suppliers, ProfileShowsDetailsAndSendsTheJumpToPurchases)

@@ -46,11 +46,11 @@ TEST(UserFormDialog, RoleDefaultsTickTheirKeysAndOwnerLocksAllEighteen)
     EXPECT_EQ(ticked(form.permission_list()).size(), 18);  // a new user starts as owner
     EXPECT_FALSE(form.permission_list()->isEnabled());
     form.role_box()->setCurrentIndex(form.role_box()->findData(QStringLiteral("viewer")));
+    // A view-only user is shown no ".manage" key: it is granted none.
     const QSet<QString> viewer = {
-        QStringLiteral("dashboard.view"),     QStringLiteral("reports.view"),    QStringLiteral("accounting.view"),
-        QStringLiteral("accounts.manage"),    QStringLiteral("purchases.manage"), QStringLiteral("checks.manage"),
-        QStringLiteral("expenses.manage"),    QStringLiteral("sales.manage"),    QStringLiteral("loans.manage"),
-        QStringLiteral("withdrawals.manage"),
+        QStringLiteral("dashboard.view"),
+        QStringLiteral("reports.view"),
+        QStringLiteral("accounting.view"),
     };
     EXPECT_EQ(ticked(form.permission_list()), viewer);
     EXPECT_FALSE(form.permission_list()->isEnabled());
@@ -63,6 +63,20 @@ TEST(UserFormDialog, RoleDefaultsTickTheirKeysAndOwnerLocksAllEighteen)
     EXPECT_EQ(values.permissions, viewer);
     EXPECT_EQ(values.role, QStringLiteral("viewer"));
     EXPECT_EQ(values.pharmacy_ids, (QSet<qint64>{2}));
+}
+
+TEST(UserFormDialog, RoleDefaultsShowExactlyTheRightsTheUserWillHave)
+{
+    UserFormDialog form(two_pharmacies(), std::nullopt);
+    for (const auto& [role, label] : ROLE_LABELS()) {
+        SCOPED_TRACE(role.toStdString());
+        form.role_box()->setCurrentIndex(form.role_box()->findData(role));
+        const UserSession session = session_of(role);
+        QSet<QString> granted;
+        for (const auto& [key, key_label] : PERMISSION_LABELS())
+            if (session.can(key)) granted.insert(key);
+        EXPECT_EQ(ticked(form.permission_list()), granted);
+    }
 }
 
 TEST(UserFormDialog, SavingWithoutAnyPharmacyIsRefusedInTheForm)

@@ -1,12 +1,18 @@
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <QVariant>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -130,4 +136,101 @@ TEST(DateInput, TheGridHighlightsTheSelectedJalaliDay)
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(to_english_digits(grid->selectionModel()->currentIndex().data().toString()), QStringLiteral("5"));
     EXPECT_EQ(calendar.selectedDate(), jalali(1403, 1, 5));
+}
+
+namespace {
+// A date field between two others, as in a form.
+struct DateForm {
+    QWidget window;
+    QLineEdit* before = new QLineEdit(&window);
+    QDateEdit* date = configure_date_input(new QDateEdit(&window));
+    QLineEdit* after = new QLineEdit(&window);
+
+    DateForm()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(date);
+        layout->addWidget(after);
+        date->setDate(jalali(1405, 9, 25));
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void type(const QString& text)
+    {
+        date->setFocus();
+        date->setSelectedSection(QDateTimeEdit::YearSection);
+        for (const QChar c : text) {
+            // The test library's key table knows Latin characters only; a
+            // Persian digit arrives the way a Persian keyboard sends it.
+            if (c.unicode() < 128) {
+                QTest::keyClick(date, c.toLatin1());
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(date, &press);
+        }
+        after->setFocus();
+    }
+};
+}  // namespace
+
+TEST(DateInput, TabLeavesTheFieldFromEveryPart)
+{
+    DateForm form;
+    for (const auto section : {QDateTimeEdit::YearSection, QDateTimeEdit::MonthSection, QDateTimeEdit::DaySection}) {
+        SCOPED_TRACE(int(section));
+        form.date->setFocus();
+        form.date->setSelectedSection(section);
+        QTest::keyClick(form.date, Qt::Key_Tab);
+        EXPECT_TRUE(form.after->hasFocus());
+        form.date->setFocus();
+        form.date->setSelectedSection(section);
+        QTest::keyClick(form.date, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(form.before->hasFocus());
+    }
+    EXPECT_EQ(local_date_text(form.date->date()), QStringLiteral("۱۴۰۵/۰۹/۲۵"));
+}
+
+TEST(DateInput, ATypedDateIsTakenPartByPartOrMarkedInvalidNeverReplaced)
+{
+    const struct {
+        const char* typed;
+        const char* date;  // empty: no valid date was typed
+    } cases[] = {
+        {"1403/02/31", "۱۴۰۳/۰۲/۳۱"},
+        {"14030215", "۱۴۰۳/۰۲/۱۵"},
+        {"۱۴۰۳/۱۲/۳۰", "۱۴۰۳/۱۲/۳۰"},
+        {"1403/1/5", "۱۴۰۳/۰۱/۰۵"},
+        {"1403/13/40", ""},
+        {"14031340", ""},
+        {"1403/07/31", ""},
+        {"1403/12/40", ""},
+        {"140", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DateForm form;
+        form.type(QString::fromUtf8(c.typed));
+        const QString expected = QString::fromUtf8(c.date);
+        EXPECT_EQ(date_input_is_valid(form.date), !expected.isEmpty());
+        EXPECT_EQ(form.date->property(INVALID_DATE_PROPERTY).toBool(), expected.isEmpty());
+        if (!expected.isEmpty()) EXPECT_EQ(local_date_text(form.date->date()), expected);
+    }
+}
+
+TEST(DateInput, AMarkedFieldIsClearedByTypingThePartAgainOrPickingADay)
+{
+    DateForm form;
+    form.type(QStringLiteral("1403/13/40"));
+    ASSERT_FALSE(date_input_is_valid(form.date));
+    form.type(QStringLiteral("1403/12/01"));
+    EXPECT_TRUE(date_input_is_valid(form.date));
+    EXPECT_EQ(local_date_text(form.date->date()), QStringLiteral("۱۴۰۳/۱۲/۰۱"));
+
+    form.type(QStringLiteral("1403/13"));
+    ASSERT_FALSE(date_input_is_valid(form.date));
+    Q_EMIT form.date->calendarWidget()->clicked(jalali(1403, 5, 4));
+    EXPECT_TRUE(date_input_is_valid(form.date));
 }

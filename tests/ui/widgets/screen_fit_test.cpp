@@ -1,0 +1,31 @@
+#include "ui/widgets/screen_fit.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+TEST(ScreenFit, AMessageBoxWithAShortTextLeavesItsTitleBarRoomForTheWholeTitle)
+{
+    const struct {
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"اطلاعات ناقص", "نام شرکت را انتخاب یا وارد کنید."},
+        {"بازنشانی انجام نشد", "خطا"},
+        {"رمز عبور", "رمز موقت ثبت شد."},
+        {"دوره مالی بسته است و این سند ثبت نمیشود", "بسته"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(c.title), QString::fromUtf8(c.text), QMessageBox::Ok);
+        box.show();
+        QApplication::processEvents();
+        QFont bold = box.font();
+        bold.setBold(true);
+        // The title itself, the window's icon and its three buttons.
+        EXPECT_GE(box.width(), QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 120) << box.width();
+        box.hide();
+    }
+}
