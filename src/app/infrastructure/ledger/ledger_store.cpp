@@ -75,16 +75,44 @@ std::vector<JournalEntryLine> read_lines(Connection& c, qint64 entry_id)
     return lines;
 }
 
+// The entries' date bounds as a condition on "e"; ?2 is always named, so both bounds bind.
+QString entry_bounds(const QString& from, const QString& to)
+{
+    QStringList bounds;
+    if (!from.isEmpty()) bounds << QStringLiteral("e.entry_date >= ?1");
+    bounds << (to.isEmpty() ? QStringLiteral("?2 = ''") : QStringLiteral("e.entry_date <= ?2"));
+    return bounds.join(QStringLiteral(" AND "));
+}
+
+// Whether the bounds hold under a quarter of the entries: counting stops there,
+// so the question costs no more than the narrow period itself.
+bool narrow_period(Connection& c, const QString& from, const QString& to)
+{
+    const qint64 cap = c.scalar_int(QStringLiteral("SELECT MAX(id) FROM journal_entries")).value_or(0) / 4 + 1;
+    const qint64 inside = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM journal_entries e WHERE ")
+                                           + entry_bounds(from, to) + QStringLiteral(" LIMIT ?3)"),
+                                       from, to, cap)
+                              .value_or(0);
+    return inside < cap;
+}
+
 // Each account's debit and credit. Without dates the kept totals are the sums,
 // unless the file lacks them or they miss the newest line; then the lines alone
-// hold them. Only bounds need the entries' dates.
-QString account_sums(Connection& c, bool dated)
+// hold them. A narrow period walks the entries' date index and reaches each
+// entry's lines through their own index, so it costs its lines, not the file's;
+// a wide one is one pass over the lines.
+QString account_sums(Connection& c, const QString& from, const QString& to)
 {
-    if (dated)
+    if (!from.isEmpty() || !to.isEmpty()) {
+        if (narrow_period(c, from, to))
+            return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
+                                  "FROM journal_entries e CROSS JOIN journal_lines l ON l.journal_entry_id = e.id WHERE ")
+                + entry_bounds(from, to) + QStringLiteral(" GROUP BY l.ledger_account_id");
         return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
                               "FROM journal_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
                               "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
                               "GROUP BY l.ledger_account_id");
+    }
     if (ledger::account_totals_objects(c) == ledger::ACCOUNT_TOTALS_OBJECTS && ledger::account_totals_hold_newest_line(c))
         return QStringLiteral("SELECT ledger_account_id, debit, credit FROM ledger_account_totals");
     return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
@@ -334,7 +362,7 @@ std::vector<TrialBalanceRow> LedgerStore::trial_balance(const QString& date_from
     const QString from = bound(date_from);
     const QString to = bound(date_to);
     return read([&](Connection& c) {
-        const QString sums = account_sums(c, !from.isEmpty() || !to.isEmpty());
+        const QString sums = account_sums(c, from, to);
         SQLite::Statement st = c.query(QStringLiteral("SELECT a.id, a.code, a.name, a.account_type, COALESCE(s.debit, 0) AS debit, "
                                                       "COALESCE(s.credit, 0) AS credit FROM ledger_accounts a LEFT JOIN (")
                                            + sums + QStringLiteral(") s ON s.ledger_account_id = a.id ORDER BY a.code"));
