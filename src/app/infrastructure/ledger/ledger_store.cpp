@@ -119,11 +119,12 @@ QString account_sums(Connection& c, const QString& from, const QString& to)
                           "FROM journal_lines l GROUP BY l.ledger_account_id");
 }
 
-// The journal's date bounds and search over "e", as the list and its pages filter.
-const QString ENTRY_FILTER = QStringLiteral(
-    "(?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
-    "AND (?3 = '' OR e.journal_number LIKE ?4 ESCAPE '\\' "
-    "OR printf('%08d', e.id) LIKE ?4 ESCAPE '\\' OR e.description LIKE ?4 ESCAPE '\\') ");
+// The journal's search over "e" (?4), and with its date bounds as the list filters.
+const QString ENTRY_SEARCH = QStringLiteral(
+    "(e.journal_number LIKE ?4 ESCAPE '\\' OR printf('%08d', e.id) LIKE ?4 ESCAPE '\\' "
+    "OR e.description LIKE ?4 ESCAPE '\\')");
+const QString ENTRY_FILTER = QStringLiteral("(?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
+                                            "AND (?3 = '' OR ") + ENTRY_SEARCH + QStringLiteral(") ");
 
 const QString ENTRY_TOTALS = QStringLiteral(
     "SELECT e.*, COALESCE(SUM(l.debit), 0) AS total_debit, COALESCE(SUM(l.credit), 0) AS total_credit "
@@ -306,10 +307,12 @@ std::shared_ptr<const LedgerStore::ListedEntries> LedgerStore::listed_entries(Co
     listed->from = from;
     listed->to = to;
     listed->needle = needle;
-    SQLite::Statement st = c.query(
-        QStringLiteral("SELECT e.id FROM journal_entries e WHERE ") + ENTRY_FILTER
-            + QStringLiteral("ORDER BY e.entry_date DESC, e.id DESC"),
-        from, to, needle, sql::like_contains(needle));
+    // Without a search the date index alone gives the ids, and only the period's.
+    const QString search = needle.isEmpty() ? QString() : QStringLiteral(" AND ") + ENTRY_SEARCH;
+    SQLite::Statement st = c.query(QStringLiteral("SELECT e.id FROM journal_entries e WHERE ") + entry_bounds(from, to)
+                                   + search + QStringLiteral(" ORDER BY e.entry_date DESC, e.id DESC"));
+    sql::bind_all(st, from, to);
+    if (!needle.isEmpty()) sql::bind_value(st, 4, sql::like_contains(needle));
     while (st.executeStep()) listed->ids.push_back(st.getColumn(0).getInt64());
     std::lock_guard lock(m_listed_guard);
     m_listed = listed;
