@@ -485,7 +485,15 @@ int print_tables(const QString& program, int argc, char** argv)
     std::printf("\n| --- | --- |");
     for (std::size_t f = 0; f < files.size(); ++f) std::printf(" --- |");
     std::printf("\n");
+    // Three significant figures or so, never in exponent form.
+    auto figure = [](double v) {
+        return QString::number(v, 'f', v >= 100 ? 0 : v >= 10 ? 1 : v >= 1 ? 2 : 3).toStdString();
+    };
     auto row = [&](const std::string& name, const std::string& target, bool p99) {
+        const bool measured = std::any_of(runs.begin(), runs.end(), [&](const std::vector<Figures>& file) {
+            return std::any_of(file.begin(), file.end(), [&](const Figures& run) { return run.count(name) > 0; });
+        });
+        if (!measured) return;  // left out by a filter
         std::printf("| `%s` | %s |", name.c_str(), target.c_str());
         for (const std::vector<Figures>& file : runs) {
             std::vector<double> medians, p99s;
@@ -498,8 +506,9 @@ int print_tables(const QString& program, int argc, char** argv)
                 std::printf(" |");
                 continue;
             }
-            std::printf(" %.3g (%.3g–%.3g", percentile(medians, 0.5), percentile(medians, 0), percentile(medians, 1));
-            if (p99) std::printf("; p99 %.3g", percentile(p99s, 0.5));
+            std::printf(" %s (%s–%s", figure(percentile(medians, 0.5)).c_str(), figure(percentile(medians, 0)).c_str(),
+                        figure(percentile(medians, 1)).c_str());
+            if (p99) std::printf("; p99 %s", figure(percentile(p99s, 0.5)).c_str());
             std::printf(") |");
         }
         std::printf("\n");
