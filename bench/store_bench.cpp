@@ -5,7 +5,11 @@
 //
 //   kalventora_bench [--size=full|smoke] [--scale=K | --years=N] [--file=PATH] [--reuse] [benchmark flags]
 //   kalventora_bench --print-trial-balance --file=PATH
+//   kalventora_bench --tables=1:PATH,2:PATH,4:PATH [--rounds=N] [benchmark flags]
 //
+// --tables measures each file N times (3 by default) by a run of this program
+// on a fresh copy with --reuse, the files in turn, and prints one table of them
+// all with the load; --no-peer leaves out the plain-text ledger comparison.
 // --scale=K makes a file of K times the ten-year books, --years=N one of the
 // ten-year plan's last N years (the generator timed on a smaller file); after the measurements
 // the trial balance is held against the plain-text ledger tool when it is installed.
@@ -28,7 +32,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -53,6 +59,9 @@ struct Settings {
     bool smoke = false;
     bool reuse = false;
     bool print_trial_balance = false;
+    bool peer = true;  // the plain-text ledger comparison after the measurements
+    QString tables;    // K:PATH,K:PATH,...: the tables of several files, each measured by child runs
+    int rounds = 3;
     int scale = 1;
     int years = 0;  // 0: the whole plan
     QString file;
@@ -193,6 +202,32 @@ void trial_balance(benchmark::State& state)
     timed(state, [&] { benchmark::DoNotOptimize(ledger.trial_balance()); });
 }
 
+// The last whole month of the generated books, for the dated trial balance.
+QString g_month_from, g_month_to, g_first_day, g_last_day;
+
+void trial_balance_month(benchmark::State& state)
+{
+    const AccountingRepository ledger(g_db);
+    timed(state, [&] { benchmark::DoNotOptimize(ledger.trial_balance(g_month_from, g_month_to)); });
+}
+
+void trial_balance_all_dates(benchmark::State& state)
+{
+    const AccountingRepository ledger(g_db);
+    timed(state, [&] { benchmark::DoNotOptimize(ledger.trial_balance(g_first_day, g_last_day)); });
+}
+
+// The next page of fifty entries of the whole journal, as the ledger page turns it.
+void journal_page_turn(benchmark::State& state)
+{
+    const AccountingRepository ledger(g_db);
+    qint64 offset = 0;
+    timed(state, [&] {
+        offset = (offset + 50) % 1000;
+        benchmark::DoNotOptimize(ledger.list_entries_page(QString(), QString(), QString(), offset, 50));
+    });
+}
+
 void integrity_report(benchmark::State& state)
 {
     const AccountingRepository ledger(g_db);
@@ -245,6 +280,9 @@ const Measurement MEASUREMENTS[] = {
     {"list_managed_checks", list_managed_checks, &Settings::list_iterations, 300, 0},
     {"list_financial_movements", list_financial_movements, &Settings::list_iterations, 300, 0},
     {"trial_balance", trial_balance, &Settings::list_iterations, 300, 0},
+    {"trial_balance_month", trial_balance_month, &Settings::list_iterations, 300, 0},
+    {"trial_balance_all_dates", trial_balance_all_dates, &Settings::list_iterations, 300, 0},
+    {"journal_page_turn", journal_page_turn, &Settings::list_iterations, 100, 0},
     {"integrity_report", integrity_report, &Settings::list_iterations, 300, 0},
 };
 
@@ -316,6 +354,9 @@ void read_own_flags(int& argc, char** argv)
         else if (arg == "--size=full") g_settings.smoke = false;
         else if (arg == "--reuse") g_settings.reuse = true;
         else if (arg == "--print-trial-balance") g_settings.print_trial_balance = true;
+        else if (arg == "--no-peer") g_settings.peer = false;
+        else if (arg.rfind("--tables=", 0) == 0) g_settings.tables = QString::fromStdString(arg.substr(9));
+        else if (arg.rfind("--rounds=", 0) == 0) g_settings.rounds = std::max(1, std::stoi(arg.substr(9)));
         else if (arg.rfind("--scale=", 0) == 0) g_settings.scale = std::max(1, std::stoi(arg.substr(8)));
         else if (arg.rfind("--years=", 0) == 0) g_settings.years = std::max(1, std::stoi(arg.substr(8)));
         else if (arg.rfind("--file=", 0) == 0) g_settings.file = QString::fromStdString(arg.substr(7));
@@ -354,8 +395,131 @@ void prepare_file()
     }
     g_first_digest = content_digest(g_settings.file);
     g_db = std::make_shared<Database>(g_settings.file);
+    g_db->read([](Connection& c) {
+        SQLite::Statement st = c.query(QStringLiteral("SELECT MIN(entry_date), MAX(entry_date) FROM journal_entries"));
+        if (!st.executeStep()) return;
+        g_first_day = sql::text(st, 0);
+        g_last_day = sql::text(st, 1);
+    });
+    if (!g_last_day.isEmpty()) {
+        const LocalDateKey last = local_date_key(g_last_day);
+        const LocalDateKey month_end = add_days_key({last.year, last.month, 1}, -1);
+        g_month_from = local_key_text({month_end.year, month_end.month, 1});
+        g_month_to = local_key_text(month_end);
+    }
     AccountingService ledger(std::make_shared<AccountingRepository>(g_db), owner_guard());  // as a pharmacy's opening does
     g_run_tag = QDateTime::currentMSecsSinceEpoch();
+}
+
+double load_average()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().split(' ').value(0).toDouble() : 0;
+}
+
+// One child run on a fresh copy of the file: each measurement's median and p99,
+// and the peak memory as "peak_memory".
+std::map<std::string, std::pair<double, double>> child_run(const QString& program, const QString& file,
+                                                           const QStringList& flags)
+{
+    std::map<std::string, std::pair<double, double>> figures;
+    QTemporaryDir folder(QFileInfo(file).absolutePath() + QStringLiteral("/round-XXXXXX"));
+    const QString copy = folder.filePath(QStringLiteral("copy.db"));
+    if (!QFile::copy(file, copy)) return figures;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, QStringList{QStringLiteral("--reuse"), QStringLiteral("--no-peer"), QStringLiteral("--file=") + copy} + flags);
+    if (!child.waitForFinished(3'600'000) || child.exitCode() != 0) return figures;
+    bool summary = false;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("Summary (")) summary = true;
+        if (!summary) continue;
+        if (line.startsWith("peak memory")) {
+            figures["peak_memory"] = {line.mid(11).simplified().split(' ').value(0).toDouble(), 0};
+            continue;
+        }
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        for (const Measurement& m : MEASUREMENTS)
+            if (parts.size() >= 6 && parts[0] == m.name) figures[m.name] = {parts[2].toDouble(), parts[5].toDouble()};
+    }
+    return figures;
+}
+
+// The README's table of several files: rounds of child runs, the files taken
+// in turn within each round, each cell the median of the rounds' medians with
+// their range (and the median p99 of a single write).
+int print_tables(const QString& program, int argc, char** argv)
+{
+    std::vector<std::pair<QString, QString>> files;  // label, path
+    for (const QString& item : g_settings.tables.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype colon = item.indexOf(QLatin1Char(':'));
+        if (colon <= 0 || !QFileInfo::exists(item.mid(colon + 1))) {
+            std::fprintf(stderr, "--tables wants K:PATH of existing files, not %s\n", qPrintable(item));
+            return 2;
+        }
+        files.emplace_back(item.left(colon) + QStringLiteral("×"), item.mid(colon + 1));
+    }
+    QStringList flags;
+    for (int i = 1; i < argc; ++i) flags << QString::fromLocal8Bit(argv[i]);
+    using Figures = std::map<std::string, std::pair<double, double>>;
+    std::vector<std::vector<Figures>> runs(files.size());
+    double load_low = 1e9, load_high = 0;
+    for (int round = 0; round < g_settings.rounds; ++round)
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            const double load = load_average();
+            load_low = std::min(load_low, load);
+            load_high = std::max(load_high, load);
+            std::fprintf(stderr, "round %d, %s file, load %.1f\n", round + 1, qPrintable(files[f].first), load);
+            Figures figures = child_run(program, files[f].second, flags);
+            if (figures.empty()) {
+                std::fprintf(stderr, "the run on %s failed\n", qPrintable(files[f].second));
+                return 1;
+            }
+            runs[f].push_back(std::move(figures));
+        }
+    std::printf("\n%d rounds of each file on a fresh copy, the files in turn; load %.1f to %.1f; %d cores.\n"
+                "Each cell: median of the rounds' medians in ms (their range; p99 of a single write).\n\n",
+                g_settings.rounds, load_low, load_high, benchmark::CPUInfo::Get().num_cpus);
+    std::printf("| measurement | target |");
+    for (const auto& file : files) std::printf(" %s |", qPrintable(file.first));
+    std::printf("\n| --- | --- |");
+    for (std::size_t f = 0; f < files.size(); ++f) std::printf(" --- |");
+    std::printf("\n");
+    // Three significant figures or so, never in exponent form.
+    auto figure = [](double v) {
+        return QString::number(v, 'f', v >= 100 ? 0 : v >= 10 ? 1 : v >= 1 ? 2 : 3).toStdString();
+    };
+    auto row = [&](const std::string& name, const std::string& target, bool p99) {
+        const bool measured = std::any_of(runs.begin(), runs.end(), [&](const std::vector<Figures>& file) {
+            return std::any_of(file.begin(), file.end(), [&](const Figures& run) { return run.count(name) > 0; });
+        });
+        if (!measured) return;  // left out by a filter
+        std::printf("| `%s` | %s |", name.c_str(), target.c_str());
+        for (const std::vector<Figures>& file : runs) {
+            std::vector<double> medians, p99s;
+            for (const Figures& run : file)
+                if (const auto it = run.find(name); it != run.end()) {
+                    medians.push_back(it->second.first);
+                    p99s.push_back(it->second.second);
+                }
+            if (medians.empty()) {
+                std::printf(" |");
+                continue;
+            }
+            std::printf(" %s (%s–%s", figure(percentile(medians, 0.5)).c_str(), figure(percentile(medians, 0)).c_str(),
+                        figure(percentile(medians, 1)).c_str());
+            if (p99) std::printf("; p99 %s", figure(percentile(p99s, 0.5)).c_str());
+            std::printf(") |");
+        }
+        std::printf("\n");
+    };
+    for (const Measurement& m : MEASUREMENTS) {
+        QString target = QStringLiteral("≤ %1").arg(m.target_median_ms);
+        if (m.target_p99_ms > 0) target += QStringLiteral(" (p99 ≤ %1)").arg(m.target_p99_ms);
+        row(m.name, target.toStdString(), m.target_p99_ms > 0);
+    }
+    row("peak_memory", "≤ 200 MB", false);
+    return 0;
 }
 
 // The seed fixes the books: a second file from the same plan has the same rows.
@@ -379,6 +543,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     read_own_flags(argc, argv);
     if (g_settings.print_trial_balance) return print_trial_balance(g_settings.file);
+    if (!g_settings.tables.isEmpty()) return print_tables(QCoreApplication::applicationFilePath(), argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -416,7 +581,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     print_summary(benchmark::CPUInfo::Get().num_cpus);
     g_db.reset();
-    if (!compare_with_plain_text_ledger(g_settings.file, QCoreApplication::applicationFilePath(), g_settings.smoke ? 1 : 5))
+    if (g_settings.peer && !compare_with_plain_text_ledger(g_settings.file, QCoreApplication::applicationFilePath(), g_settings.smoke ? 1 : 5))
         return 1;
     return 0;
 }

@@ -76,21 +76,56 @@ std::vector<JournalEntryLine> read_lines(Connection& c, qint64 entry_id)
     return lines;
 }
 
+// The entries' date bounds as a condition on "e"; ?2 is always named, so both bounds bind.
+QString entry_bounds(const QString& from, const QString& to)
+{
+    QStringList bounds;
+    if (!from.isEmpty()) bounds << QStringLiteral("e.entry_date >= ?1");
+    bounds << (to.isEmpty() ? QStringLiteral("?2 = ''") : QStringLiteral("e.entry_date <= ?2"));
+    return bounds.join(QStringLiteral(" AND "));
+}
+
+// Whether the bounds hold under a quarter of the entries: counting stops there,
+// so the question costs no more than the narrow period itself.
+bool narrow_period(Connection& c, const QString& from, const QString& to)
+{
+    const qint64 cap = c.scalar_int(QStringLiteral("SELECT MAX(id) FROM journal_entries")).value_or(0) / 4 + 1;
+    const qint64 inside = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM journal_entries e WHERE ")
+                                           + entry_bounds(from, to) + QStringLiteral(" LIMIT ?3)"),
+                                       from, to, cap)
+                              .value_or(0);
+    return inside < cap;
+}
+
 // Each account's debit and credit. Without dates the kept totals are the sums,
 // unless the file lacks them or they miss the newest line; then the lines alone
-// hold them. Only bounds need the entries' dates.
-QString account_sums(Connection& c, bool dated)
+// hold them. A narrow period walks the entries' date index and reaches each
+// entry's lines through their own index, so it costs its lines, not the file's;
+// a wide one is one pass over the lines.
+QString account_sums(Connection& c, const QString& from, const QString& to)
 {
-    if (dated)
+    if (!from.isEmpty() || !to.isEmpty()) {
+        if (narrow_period(c, from, to))
+            return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
+                                  "FROM journal_entries e CROSS JOIN journal_lines l ON l.journal_entry_id = e.id WHERE ")
+                + entry_bounds(from, to) + QStringLiteral(" GROUP BY l.ledger_account_id");
         return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
                               "FROM journal_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
                               "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
                               "GROUP BY l.ledger_account_id");
+    }
     if (ledger::account_totals_objects(c) == ledger::ACCOUNT_TOTALS_OBJECTS && ledger::account_totals_hold_newest_line(c))
         return QStringLiteral("SELECT ledger_account_id, debit, credit FROM ledger_account_totals");
     return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
                           "FROM journal_lines l GROUP BY l.ledger_account_id");
 }
+
+// The journal's search over "e" (?4), and with its date bounds as the list filters.
+const QString ENTRY_SEARCH = QStringLiteral(
+    "(e.journal_number LIKE ?4 ESCAPE '\\' OR printf('%08d', e.id) LIKE ?4 ESCAPE '\\' "
+    "OR e.description LIKE ?4 ESCAPE '\\')");
+const QString ENTRY_FILTER = QStringLiteral("(?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
+                                            "AND (?3 = '' OR ") + ENTRY_SEARCH + QStringLiteral(") ");
 
 const QString ENTRY_TOTALS = QStringLiteral(
     "SELECT e.*, COALESCE(SUM(l.debit), 0) AS total_debit, COALESCE(SUM(l.credit), 0) AS total_credit "
@@ -256,10 +291,8 @@ std::vector<JournalEntry> LedgerStore::list_entries(const QString& date_from, co
         SQLite::Statement st = c.query(
             ENTRY_TOTALS +
                 QStringLiteral("JOIN journal_lines l ON l.journal_entry_id = e.id "
-                               "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
-                               "AND (?3 = '' OR e.journal_number LIKE ?4 ESCAPE '\\' "
-                               "OR printf('%08d', e.id) LIKE ?4 ESCAPE '\\' OR e.description LIKE ?4 ESCAPE '\\') "
-                               "GROUP BY e.id ORDER BY e.entry_date DESC, e.id DESC"),
+                               "WHERE ")
+                + ENTRY_FILTER + QStringLiteral("GROUP BY e.id ORDER BY e.entry_date DESC, e.id DESC"),
             from, to, needle, sql::like_contains(needle));
         std::vector<JournalEntry> out;
         while (st.executeStep()) out.push_back(read_entry(st));
@@ -267,32 +300,57 @@ std::vector<JournalEntry> LedgerStore::list_entries(const QString& date_from, co
     });
 }
 
-// The page's totals come from one lookup per listed entry, so a page costs
-// its own rows and the count, not a grouping of every line of the file.
+std::shared_ptr<const LedgerStore::ListedEntries> LedgerStore::listed_entries(Connection& c, const QString& from,
+                                                                             const QString& to,
+                                                                             const QString& needle) const
+{
+    auto listed = std::make_shared<ListedEntries>();
+    listed->stamp = file_stamp(c);
+    {
+        std::lock_guard lock(m_listed_guard);
+        if (m_listed && m_listed->stamp == listed->stamp && m_listed->from == from && m_listed->to == to
+            && m_listed->needle == needle)
+            return m_listed;
+    }
+    listed->from = from;
+    listed->to = to;
+    listed->needle = needle;
+    // Without a search the date index alone gives the ids, and only the period's.
+    const QString search = needle.isEmpty() ? QString() : QStringLiteral(" AND ") + ENTRY_SEARCH;
+    SQLite::Statement st = c.query(QStringLiteral("SELECT e.id FROM journal_entries e WHERE ") + entry_bounds(from, to)
+                                   + search + QStringLiteral(" ORDER BY e.entry_date DESC, e.id DESC"));
+    sql::bind_all(st, from, to);
+    if (!needle.isEmpty()) sql::bind_value(st, 4, sql::like_contains(needle));
+    while (st.executeStep()) listed->ids.push_back(st.getColumn(0).getInt64());
+    std::lock_guard lock(m_listed_guard);
+    m_listed = listed;
+    return listed;
+}
+
+// The filtered ids are kept between page turns; a page reads its own rows,
+// each with its totals from one lookup, so it costs its rows, not the file.
 JournalEntryPage LedgerStore::list_entries_page(const QString& date_from, const QString& date_to,
                                                 const QString& search, qint64 offset, qint64 limit) const
 {
     const QString from = bound(date_from);
     const QString to = bound(date_to);
     const QString needle = search.trimmed();
-    const QString filter = QStringLiteral(
-        "FROM journal_entries e WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
-        "AND (?3 = '' OR e.journal_number LIKE ?4 ESCAPE '\\' "
-        "OR printf('%08d', e.id) LIKE ?4 ESCAPE '\\' OR e.description LIKE ?4 ESCAPE '\\') ");
     return read([&](Connection& c) {
+        const std::shared_ptr<const ListedEntries> listed = listed_entries(c, from, to, needle);
         JournalEntryPage page;
-        page.total = c.scalar_int(QStringLiteral("SELECT COUNT(*) ") + filter, from, to, needle,
-                                  sql::like_contains(needle))
-                         .value_or(0);
-        SQLite::Statement st = c.query(
-            QStringLiteral("SELECT e.*, "
-                           "COALESCE((SELECT SUM(l.debit) FROM journal_lines l WHERE l.journal_entry_id = e.id), 0) "
-                           "AS total_debit, "
-                           "COALESCE((SELECT SUM(l.credit) FROM journal_lines l WHERE l.journal_entry_id = e.id), 0) "
-                           "AS total_credit ")
-                + filter + QStringLiteral("ORDER BY e.entry_date DESC, e.id DESC LIMIT ?5 OFFSET ?6"),
-            from, to, needle, sql::like_contains(needle), std::max<qint64>(0, limit), std::max<qint64>(0, offset));
-        while (st.executeStep()) page.entries.push_back(read_entry(st));
+        page.total = qint64(listed->ids.size());
+        const qint64 first = std::min(page.total, std::max<qint64>(0, offset));
+        const qint64 last = std::min(page.total, first + std::max<qint64>(0, limit));
+        for (qint64 i = first; i < last; ++i) {
+            Connection::Kept st = c.kept_query(
+                QStringLiteral("SELECT e.*, "
+                               "COALESCE((SELECT SUM(l.debit) FROM journal_lines l WHERE l.journal_entry_id = e.id), 0) "
+                               "AS total_debit, "
+                               "COALESCE((SELECT SUM(l.credit) FROM journal_lines l WHERE l.journal_entry_id = e.id), 0) "
+                               "AS total_credit FROM journal_entries e WHERE e.id = ?"),
+                listed->ids[std::size_t(i)]);
+            if (st->executeStep()) page.entries.push_back(read_entry(*st));
+        }
         return page;
     });
 }
@@ -315,7 +373,7 @@ std::vector<TrialBalanceRow> LedgerStore::trial_balance(const QString& date_from
     const QString from = bound(date_from);
     const QString to = bound(date_to);
     return read([&](Connection& c) {
-        const QString sums = account_sums(c, !from.isEmpty() || !to.isEmpty());
+        const QString sums = account_sums(c, from, to);
         SQLite::Statement st = c.query(QStringLiteral("SELECT a.id, a.code, a.name, a.account_type, COALESCE(s.debit, 0) AS debit, "
                                                       "COALESCE(s.credit, 0) AS credit FROM ledger_accounts a LEFT JOIN (")
                                            + sums + QStringLiteral(") s ON s.ledger_account_id = a.id ORDER BY a.code"));
@@ -387,26 +445,29 @@ struct LedgerStore::FileCheckRun {
     std::vector<std::future<std::optional<QStringList>>> apart;
 };
 
+LedgerStore::FileStamp LedgerStore::file_stamp(Connection& c) const
+{
+    const QByteArray file = QFile::encodeName(QFileInfo(database().path()).absoluteFilePath());
+    struct stat st {};
+    return {.connection = c.raw().getHandle(),
+            .data_version = c.scalar_int(QStringLiteral("PRAGMA data_version")).value_or(0),
+            .changes = sqlite3_total_changes64(c.raw().getHandle()),
+            .file_id = ::stat(file.constData(), &st) == 0 ? qint64(st.st_ino) : -1};
+}
+
 std::shared_ptr<LedgerStore::FileCheckRun> LedgerStore::start_file_check(Connection& c) const
 {
     auto run = std::make_shared<FileCheckRun>();
-    const qint64 version = c.scalar_int(QStringLiteral("PRAGMA data_version")).value_or(0);
-    const qint64 changes = sqlite3_total_changes64(c.raw().getHandle());
-    const void* key = c.raw().getHandle();
     const QByteArray file = QFile::encodeName(QFileInfo(database().path()).absoluteFilePath());
-    struct stat st {};
-    const bool on_disk = ::stat(file.constData(), &st) == 0;
-    const qint64 file_id = on_disk ? qint64(st.st_ino) : -1;
-    run->key = FileCheck{key, version, changes, file_id, {}};
+    run->key = FileCheck{file_stamp(c), {}};
     {
         std::lock_guard lock(m_checks_guard);
-        const FileCheck& kept = m_file_check;
-        if (kept.connection == key && kept.data_version == version && kept.changes == changes && kept.file_id == file_id) {
-            run->kept = kept.problems;
+        if (m_file_check.stamp.connection && m_file_check.stamp == run->key.stamp) {
+            run->kept = m_file_check.problems;
             return run;
         }
     }
-    if (on_disk)
+    if (run->key.stamp.file_id != -1)
         for (const char* table : CHECKED_APART)
             run->apart.push_back(std::async(std::launch::async, [file, table] { return checked_apart(file, table); }));
     return run;

@@ -48,11 +48,18 @@ public:
 private:
     // The engine's check of the ledger's tables costs more than the rest of the
     // report; its last verdict is kept until the file changes.
-    struct FileCheck {
+    // What tells that the file read before is unchanged: no write on this
+    // connection or another, and no other file renamed over the path.
+    struct FileStamp {
         const void* connection = nullptr;
         qint64 data_version = -1;
         qint64 changes = -1;
-        qint64 file_id = -1;  // a file renamed over the path is checked anew
+        qint64 file_id = -1;
+        bool operator==(const FileStamp&) const = default;
+    };
+    FileStamp file_stamp(Connection& c) const;
+    struct FileCheck {
+        FileStamp stamp;
         QStringList problems;
     };
     struct FileCheckRun;
@@ -62,6 +69,17 @@ private:
     LedgerIntegrityReport integrity_figures(Connection& c, const QString& from, const QString& to) const;
     mutable std::mutex m_checks_guard;
     mutable FileCheck m_file_check;
+    // A page turn keeps the filter: the ids it lists, in their order, are kept
+    // until the file or the filter changes.
+    struct ListedEntries {
+        FileStamp stamp;
+        QString from, to, needle;
+        std::vector<qint64> ids;
+    };
+    std::shared_ptr<const ListedEntries> listed_entries(Connection& c, const QString& from, const QString& to,
+                                                        const QString& needle) const;
+    mutable std::mutex m_listed_guard;
+    mutable std::shared_ptr<const ListedEntries> m_listed;
 
     void create_schema(Connection& c) const;
     void seed_chart(Connection& c, const QString& now) const;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TEST(JournalPage, PagesTheJournalInItsListOrderWithTheSameTotals)
@@ -37,6 +39,45 @@ TEST(JournalPage, PagesTheJournalInItsListOrderWithTheSameTotals)
                                                                 QStringLiteral("۱۳۰۰/۰۱/۰۲"), QString(), 0, 20);
     EXPECT_EQ(none.total, 0);
     EXPECT_TRUE(none.entries.empty());
+}
+
+// Page turns keep the count of the filtered entries; a write through this
+// store, a write through another store on the same file, or another filter
+// must each give the count anew.
+TEST(JournalPage, TheCountFollowsEveryWriteAndFilter)
+{
+    const QString path = fresh_store_path(QStringLiteral("journal-page-count"));
+    Database db(path);
+    db.ledger().initialize();
+    const qint64 cash = db.accounts().create_account(cash_account(QStringLiteral("صندوق"), 9'000));
+    const qint64 bank = db.accounts().create_account(bank_account(QStringLiteral("بانک"), 1'000));
+    Database other(path);
+    const auto count = [&](const QString& search) {
+        const qint64 total = db.ledger().list_entries_page(QString(), QString(), search, 1, 2).total;
+        EXPECT_EQ(total, qint64(db.ledger().list_entries(QString(), QString(), search).size())) << search.toStdString();
+        return total;
+    };
+    const QString transfer = QStringLiteral("انتقال");
+    const qint64 before = count(QString());
+    const qint64 transfers = count(transfer);
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } writes[] = {
+        {"this store", [&] { db.accounts().create_account_transfer(transfer_values(cash, bank, 200, 10)); }},
+        {"another store", [&] { other.accounts().create_account_transfer(transfer_values(cash, bank, 300, 0)); }},
+    };
+    qint64 expected = before;
+    for (const auto& w : writes) {
+        EXPECT_EQ(count(QString()), expected) << w.what;  // kept, then turned again
+        w.write();
+        const qint64 now = count(QString());
+        EXPECT_GT(now, expected) << w.what;
+        expected = now;
+        EXPECT_GT(count(transfer), transfers) << w.what;
+    }
+    EXPECT_EQ(db.ledger().list_entries_page(QStringLiteral("۱۳۰۰/۰۱/۰۱"), QStringLiteral("۱۳۰۰/۰۱/۰۲"), QString(), 0, 2).total, 0);
+    EXPECT_EQ(count(QString()), expected);
 }
 
 }  // namespace

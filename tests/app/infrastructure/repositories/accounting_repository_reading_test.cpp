@@ -73,6 +73,55 @@ TEST_F(LedgerReading, TrialBalanceCoversTheWholeFileOrOneDayAndKeepsZeroRows)
     EXPECT_EQ(row_of(one_day, "11000002").balance, 0);
 }
 
+// Bounds of one side or both, narrow and wide, and bounds that hold nothing,
+// each against the lines of the entries within them summed by plain SQL.
+TEST_F(LedgerReading, DatedTrialBalanceSumsTheLinesOfTheEntriesWithinTheBounds)
+{
+    s.database->write([&](Connection& c) {
+        insert_movement_row(c, bank, -120'000, QStringLiteral("transfer_fee"), day("1403/02/15"), QStringLiteral("کارمزد"));
+        insert_movement_row(c, cash, 70'000, QStringLiteral("sale"), day("1403/03/02"));
+    });
+    const QString summed = QStringLiteral(
+        "SELECT a.code || ':' || COALESCE(SUM(l.debit), 0) || ':' || COALESCE(SUM(l.credit), 0) FROM ledger_accounts a "
+        "LEFT JOIN (SELECT l.* FROM journal_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+        "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2)) l ON l.ledger_account_id = a.id "
+        "GROUP BY a.id ORDER BY a.code");
+    const struct {
+        QString from, to;
+        qint64 debit;  // the debit column's sum
+    } cases[] = {
+        {day("1403/02/15"), QString(), 990'000},
+        {QString(), day("1403/02/15"), 2'620'000},
+        {day("1403/02/15"), day("1403/03/01"), 920'000},
+        {day("1403/03/02"), day("1403/03/02"), 70'000},
+        {day("1403/03/02"), QString(), 70'000},
+        {QString(), day("1403/01/01"), 2'000'000},
+        {day("1403/04/01"), day("1403/12/29"), 0},
+        {day("1402/01/01"), day("1402/12/29"), 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TrialBalanceRow> rows = s.repository->trial_balance(c.from, c.to);
+        QStringList got;
+        qint64 debit = 0;
+        qint64 credit = 0;
+        for (const TrialBalanceRow& row : rows) {
+            got << QStringLiteral("%1:%2:%3").arg(row.code).arg(row.debit).arg(row.credit);
+            EXPECT_EQ(row.balance, row.debit - row.credit);
+            debit += row.debit;
+            credit += row.credit;
+        }
+        const QStringList expected = s.database->read([&](Connection& db) {
+            QStringList out;
+            SQLite::Statement st = db.query(summed, c.from, c.to);
+            while (st.executeStep()) out << sql::text(st, 0);
+            return out;
+        });
+        EXPECT_EQ(got, expected) << c.from.toStdString() << " " << c.to.toStdString();
+        EXPECT_EQ(debit, c.debit) << c.from.toStdString() << " " << c.to.toStdString();
+        EXPECT_EQ(credit, c.debit) << c.from.toStdString() << " " << c.to.toStdString();
+    }
+}
+
 TEST_F(LedgerReading, EntriesNewestFirstWithSearchOverNumberPaddedIdAndDescription)
 {
     const std::vector<JournalEntry> all = s.repository->list_entries();
