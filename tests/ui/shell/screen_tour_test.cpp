@@ -11,6 +11,7 @@
 #include "ui/shell/app_startup.h"
 #include "ui/shell/first_admin_dialog.h"
 #include "ui/widgets/form_alignment.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/users/pharmacies_dialog.h"
@@ -68,8 +69,10 @@ TEST(ScreenTour, EveryShellWindowOnTheScreen)
     if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen"))
         GTEST_SKIP() << "set KALVENTORA_SCREEN_TOUR and run on a display";
     QDir().mkpath(folder);
+    // Set up as the program starts: its look, form alignment and screen fitting.
     apply_application_look(*qApp);
     install_form_alignment(qApp);
+    install_screen_fit(qApp);
 
     auto pharmacies = std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>(), QStringLiteral("system"), owner_guard());
     auto auth = open_user_accounts(*pharmacies);
