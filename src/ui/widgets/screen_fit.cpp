@@ -77,29 +77,8 @@ void widen_for_title(QMessageBox* box)
 }
 }  // namespace
 
-namespace {
-// A window shown again can be placed by the window system with its client
-// area where its frame was, the title bar above the screen and out of reach:
-// once the frame is known, the window comes back below the screen's top.
-void keep_title_bar_on_screen(QWidget* window)
-{
-    if (!window->isVisible() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
-    const QScreen* screen = window->screen();
-    if (!screen) return;
-    const QRect available = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    if (frame.top() < available.top() && frame.height() <= available.height())
-        window->move(window->x(), available.top());
-}
-}  // namespace
-
 bool ScreenFitFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        const Qt::WindowType type = widget->windowType();
-        if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog)) keep_title_bar_on_screen(widget);
-    }
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (auto* box = qobject_cast<QMessageBox*>(widget)) widen_for_title(box);
