@@ -45,7 +45,9 @@ void wait_for_window_manager()
     }
 }
 
-void capture(QWidget& window, const QString& name)
+// A window stays shown when `keep_shown`: the main window stays up while a
+// person switches its pages.
+void capture(QWidget& window, const QString& name, bool keep_shown = false)
 {
     window.show();
     window.raise();
@@ -59,7 +61,7 @@ void capture(QWidget& window, const QString& name)
     EXPECT_TRUE(available.contains(window.frameGeometry()))
         << name.toStdString() << ": frame " << window.frameGeometry().width() << "x" << window.frameGeometry().height()
         << "+" << window.frameGeometry().x() << "+" << window.frameGeometry().y();
-    window.hide();
+    if (!keep_shown) window.hide();
 }
 }  // namespace
 
@@ -94,11 +96,11 @@ TEST(ScreenTour, EveryShellWindowOnTheScreen)
     auth->authenticate(QStringLiteral("sara2"), QStringLiteral("p"));
 
     MainWindow window(pharmacies, CloudContext{}, session, auth);
-    capture(window, QStringLiteral("main-window"));
+    capture(window, QStringLiteral("main-window"), true);
     window.show_page(shell_pages::kSettings);
     if (auto* settings = qobject_cast<SettingsPage*>(window.page(shell_pages::kSettings)))
         settings->enabled_box()->setChecked(false);
-    capture(window, QStringLiteral("main-settings-disabled"));
+    capture(window, QStringLiteral("main-settings-disabled"), true);
     const struct {
         int page;
         const char* name;
@@ -107,8 +109,9 @@ TEST(ScreenTour, EveryShellWindowOnTheScreen)
                  {shell_pages::kBackup, "main-backup"},    {shell_pages::kDashboard, "main-dashboard"}};
     for (const auto& shown : pages) {
         window.show_page(shown.page);
-        capture(window, QString::fromLatin1(shown.name));
+        capture(window, QString::fromLatin1(shown.name), true);
     }
+    window.hide();
 
     UserFormDialog form(pharmacies->list(true), std::nullopt);
     capture(form, QStringLiteral("user-form"));
