@@ -2,20 +2,16 @@
 # through the headers it includes:
 #   core <- domain <- infrastructure (the store) <- application (services) <- ui
 # Usage: cmake -DSRC_ROOT=<src> -P check_layers.cmake
-# The interface may use the cloud clients, the backup file's encryption and
-# diagnostics of the infrastructure, never the store: its connections, area
-# stores and repositories, nor the engine beneath them.
+# The interface reaches the infrastructure (the store, the cloud clients, the
+# backup file, the error queue) only through the services, and never the
+# engine beneath the store.
 cmake_minimum_required(VERSION 3.25)
-set(store_parts sqlite_ store/ repositories/ accounts/ checks/ dashboard/ expenses/ ledger/ loans/
-  purchases/ reports/ sales/ withdrawals/)
-list(TRANSFORM store_parts PREPEND "app/infrastructure/")
-list(JOIN store_parts "," store)
 set(rules
   "app/core|app/domain,app/infrastructure,app/application,ui/"
   "app/domain|app/infrastructure,app/application,ui/"
   "app/infrastructure|app/application,ui/"
   "app/application|ui/"
-  "ui|${store},<SQLiteCpp/,<sqlite3.h")
+  "ui|app/infrastructure/,<SQLiteCpp/,<sqlite3.h")
 
 # The includes of one file: quoted ones as paths under SRC_ROOT, angled ones as "<name>".
 function(direct_includes source out)

@@ -2,11 +2,11 @@
 
 #include "app/application/backup_opener.h"
 #include "app/application/services/backup_service.h"
+#include "app/application/services/cloud_backup_service.h"
+#include "app/application/services/recovery_password_service.h"
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "app/infrastructure/cloud/backup_api_client.h"
-#include "app/infrastructure/backup/backup_crypto.h"
 #include "ui/cloud/backup_worker.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/shell/page_registry.h"
@@ -29,7 +29,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,7 +38,6 @@ const QString PASSWORD_TITLE = QStringLiteral("رمز بازیابی نسخه پ
 const QString WRONG_PASSWORD = QStringLiteral("رمز بازیابی واردشده صحیح نیست.");
 const QString MISMATCH = QStringLiteral("تکرار رمز یکسان نیست.");
 const QString RECEIVING = QStringLiteral("در حال دریافت نسخه پشتیبان…");
-const QString CHANGED_DOWNLOAD = QStringLiteral("فایل دریافتشده ناقص یا تغییریافته است.");
 const QString NOT_CONFIGURED =
     QStringLiteral("برای پشتیبانگیری ابری، آدرس سرویس ابری و توکن دسترسی باید در تنظیمات نصب تعریف شوند.");
 const QString BUSY_DOWNLOAD = QStringLiteral("نسخه دریافت شد، اما عملیات دیگری در حال اجراست؛ فایل در این مسیر نگه داشته شد:");
@@ -68,13 +66,6 @@ QTableWidgetItem* backup_cell(const QString& text)
     QTableWidgetItem* item = centred_item(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
-}
-
-// Replaces `target` with the finished download.
-bool move_into_place(const QString& part, const QString& target)
-{
-    if (QFileInfo::exists(target) && !QFile::remove(target)) return false;
-    return QFile::rename(part, target);
 }
 }  // namespace
 
@@ -117,7 +108,7 @@ BackupPage::BackupPage(std::shared_ptr<BackupService> service, CloudContext clou
       m_service(std::move(service)),
       m_cloud_context(std::move(cloud_context)),
       m_stores(stores ? std::move(stores) : std::make_shared<OpenStoreSlot>()),
-      m_vault(std::make_unique<BackupPasswordVault>()),
+      m_vault(std::make_unique<RecoveryPasswordService>()),
       m_prompt(hidden_input),
       m_timer(new QTimer(this))
 {
@@ -132,10 +123,10 @@ BackupPage::BackupPage(std::shared_ptr<BackupService> service, CloudContext clou
     build_table();
 
     if (m_cloud_context.enabled()) {
-        m_client = new BackupApiClient(m_cloud_context.server_url, m_cloud_context.token, this);
-        connect(m_client, &BackupApiClient::completed, this, &BackupPage::api_completed);
-        connect(m_client, &BackupApiClient::failed, this, &BackupPage::api_failed);
-        connect(m_client, &BackupApiClient::progress, this, &BackupPage::progress_changed);
+        m_cloud = new CloudBackupService(m_cloud_context, this);
+        connect(m_cloud, &CloudBackupService::completed, this, &BackupPage::api_completed);
+        connect(m_cloud, &CloudBackupService::failed, this, &BackupPage::api_failed);
+        connect(m_cloud, &CloudBackupService::progress, this, &BackupPage::progress_changed);
     } else {
         m_create->setEnabled(false);
         m_save->setEnabled(false);
@@ -253,19 +244,19 @@ bool BackupPage::worker_running() const { return m_worker && m_worker->isRunning
 
 bool BackupPage::settings_enabled() const { return m_settings_data.value(QStringLiteral("enabled")).toBool(); }
 
-void BackupPage::enable_create_by_settings() { m_create->setEnabled(m_service && m_client && settings_enabled()); }
+void BackupPage::enable_create_by_settings() { m_create->setEnabled(m_service && m_cloud && settings_enabled()); }
 
 void BackupPage::refresh()
 {
-    if (!m_client) return;
+    if (!m_cloud) return;
     m_status->setText(QStringLiteral("در حال دریافت وضعیت…"));
-    m_client->fetch();
+    m_cloud->fetch();
 }
 
 void BackupPage::save_settings()
 {
-    if (!m_client) return;
-    m_client->save_settings(m_enabled->isChecked(), m_interval->currentData().toString(), m_retention->value());
+    if (!m_cloud) return;
+    m_cloud->save_settings(m_enabled->isChecked(), m_interval->currentData().toString(), m_retention->value());
 }
 
 QString BackupPage::ask_password(bool creating)
@@ -333,22 +324,14 @@ void BackupPage::backup_created(const BackupResult& result)
                           keep_newest_copies(settings.value(AUTOMATIC_COPIES_KEY).toStringList(), result.path,
                                              m_service->local_backup_root(), kKeptAutomaticCopies));
     }
-    if (!m_client) {
+    if (!m_cloud) {
         enable_create_by_settings();
         return;
     }
     m_status->setText(QStringLiteral("در حال ارسال رمزگذاریشده به فضای ابری…"));
-    const QList<QPair<QString, QString>> fields = {
-        {QStringLiteral("sha256"), result.sha256},
-        {QStringLiteral("encrypted_size"), QString::number(result.encrypted_size)},
-        {QStringLiteral("pharmacy_count"), QString::number(result.pharmacy_count)},
-        {QStringLiteral("format_version"), QString::number(result.format_version)},
-        {QStringLiteral("app_version"), result.app_version},
-        {QStringLiteral("upload_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-    };
     m_upload_running = true;
     set_transferring(true);
-    m_client->upload(result.path, fields);
+    m_cloud->upload(result);
 }
 
 void BackupPage::restore_backup(const QJsonObject& entry)
@@ -358,7 +341,7 @@ void BackupPage::restore_backup(const QJsonObject& entry)
                              QStringLiteral("اطلاعات فعلی با نسخه انتخابی جایگزین میشود. پیش از آن یک نسخه اضطراری ساخته "
                                             "خواهد شد. ادامه میدهید؟")))
         return;
-    if (ask_password().isEmpty() || !m_client) return;
+    if (ask_password().isEmpty() || !m_cloud) return;
     const QString target =
         m_service->local_backup_root() + QStringLiteral("/cloud-") + QString::number(entry_id(entry)) + QStringLiteral(".svb");
     start_download(entry, target, false);
@@ -366,7 +349,7 @@ void BackupPage::restore_backup(const QJsonObject& entry)
 
 void BackupPage::download_backup(const QJsonObject& entry)
 {
-    if (!m_client) return;
+    if (!m_cloud) return;
     const QString folder = m_service ? m_service->local_backup_root() : QDir::homePath();
     const QString proposed = folder + QStringLiteral("/backup-cloud-") + QString::number(entry_id(entry)) + QStringLiteral(".svb");
     const QString target = ui_seams().save_file(this, QStringLiteral("ذخیره نسخه رمزگذاریشده"), proposed,
@@ -387,14 +370,14 @@ void BackupPage::start_download(const QJsonObject& entry, const QString& target,
     m_downloads[part] = {entry, target, download_only};
     m_status->setText(RECEIVING);
     set_transferring(true);
-    m_client->download(entry_id(entry), part);
+    m_cloud->download(entry_id(entry), part);
 }
 
 void BackupPage::delete_backup(const QJsonObject& entry)
 {
-    if (!ui_seams().question(this, QStringLiteral("حذف نسخه"), QStringLiteral("این نسخه از فضای ابری حذف شود؟")) || !m_client)
+    if (!ui_seams().question(this, QStringLiteral("حذف نسخه"), QStringLiteral("این نسخه از فضای ابری حذف شود؟")) || !m_cloud)
         return;
-    m_client->delete_backup(entry_id(entry));
+    m_cloud->delete_backup(entry_id(entry));
 }
 
 void BackupPage::api_completed(const QString& operation, const QJsonObject& reply)
@@ -418,15 +401,9 @@ void BackupPage::download_completed(const QString& part_path)
     const PendingDownload done = it->second;
     m_downloads.erase(it);
     set_transferring(false);
-    const QString digest = done.entry.value(QStringLiteral("sha256")).toString();
-    if (!digest.isEmpty() && file_sha256(part_path) != digest) {
-        QFile::remove(part_path);
-        api_failed(QStringLiteral("download"), CHANGED_DOWNLOAD);
-        return;
-    }
-    if (!move_into_place(part_path, done.target)) {
-        QFile::remove(part_path);
-        api_failed(QStringLiteral("download"), BACKUP_TARGET_UNWRITABLE);
+    if (const auto refusal =
+            m_cloud->place_download(part_path, done.target, done.entry.value(QStringLiteral("sha256")).toString())) {
+        api_failed(QStringLiteral("download"), *refusal);
         return;
     }
     if (done.download_only) {
@@ -521,13 +498,12 @@ void BackupPage::progress_changed(int percent)
     m_status->setText(QStringLiteral("در حال انتقال… ") + fa(percent) + QStringLiteral("٪"));
 }
 
-void BackupPage::set_transferring(bool on) { m_cancel->setVisible(on && m_client); }
+void BackupPage::set_transferring(bool on) { m_cancel->setVisible(on && m_cloud); }
 
 // A half-written download is no backup: nothing of it stays.
 void BackupPage::stop_transfers()
 {
-    m_client->close_downloads();
-    m_client->abort_all();
+    m_cloud->abort_transfers();
     for (const auto& [part, download] : m_downloads) QFile::remove(part);
     m_downloads.clear();
     m_upload_running = false;
@@ -536,7 +512,7 @@ void BackupPage::stop_transfers()
 
 void BackupPage::cancel_transfer()
 {
-    if (!m_client) return;
+    if (!m_cloud) return;
     stop_transfers();
     enable_create_by_settings();
     m_status->setText(QStringLiteral("انتقال لغو شد."));
@@ -624,7 +600,7 @@ void BackupPage::check_schedule()
 bool BackupPage::prepare_for_shutdown(int timeout_ms)
 {
     m_timer->stop();
-    if (m_client) stop_transfers();
+    if (m_cloud) stop_transfers();
     if (!worker_running()) return true;
     m_worker->requestInterruption();
     return m_worker->wait(QDeadlineTimer(timeout_ms));

@@ -18,10 +18,9 @@
 #include <memory>
 #include <optional>
 
-class BackupApiClient;
-class BackupPasswordVault;
 class BackupService;
 class BackupWorker;
+class CloudBackupService;
 class Database;
 class OpenStoreSlot;
 class QCheckBox;
@@ -32,6 +31,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class QTimer;
+class RecoveryPasswordService;
 struct PageContext;
 
 // The shell's factory: the service over the window's catalog and session.
@@ -60,7 +60,7 @@ public:
     void set_current_store(const std::shared_ptr<Database>& database);
     void set_password_prompt(PasswordPrompt prompt) { m_prompt = std::move(prompt); }
 
-    BackupApiClient* client() const { return m_client; }
+    CloudBackupService* cloud_service() const { return m_cloud; }
     BackupWorker* worker() const;
     bool worker_running() const;
     QTimer* schedule_timer() const { return m_timer; }
@@ -124,9 +124,9 @@ private:
     std::shared_ptr<BackupService> m_service;
     CloudContext m_cloud_context;
     std::shared_ptr<OpenStoreSlot> m_stores;
-    BackupApiClient* m_client = nullptr;
+    CloudBackupService* m_cloud = nullptr;
     QPointer<BackupWorker> m_worker;
-    std::unique_ptr<BackupPasswordVault> m_vault;
+    std::unique_ptr<RecoveryPasswordService> m_vault;
     QString m_session_password;
     QJsonObject m_settings_data;
     QJsonArray m_backups;

@@ -2,7 +2,7 @@
 // The form of a new support ticket over the session's categories and
 // pharmacies; it only collects and checks, the page sends it.
 
-#include "app/infrastructure/cloud/support_api_client.h"
+#include "app/domain/records/support_records.h"
 
 #include <QDialog>
 #include <QString>

@@ -2,10 +2,9 @@
 
 #include "app/domain/records/catalog_records.h"
 
+#include "app/application/services/support_service.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
-#include "app/core/network.h"
-#include "app/infrastructure/cloud/support_api_client.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/ui_seams.h"
 
@@ -96,7 +95,7 @@ SupportPage::SupportPage(QString current_pharmacy_name, CloudContext cloud_conte
     : ShellPage(parent),
       m_current_pharmacy_name(std::move(current_pharmacy_name)),
       m_cloud_context(std::move(cloud_context)),
-      m_client(new SupportApiClient(this)),
+      m_service(new SupportService(this)),
       m_settings(new QSettings(QStringLiteral("SorenVald"), QStringLiteral("PharmacyAccounting"), this)),
       m_refresh_timer(new QTimer(this))
 {
@@ -117,9 +116,9 @@ SupportPage::SupportPage(QString current_pharmacy_name, CloudContext cloud_conte
 
     m_refresh_timer->setInterval(kRefreshMs);
     connect(m_refresh_timer, &QTimer::timeout, this, [this] { refresh_from(true); });
-    connect(m_client, &SupportApiClient::sessionReady, this, &SupportPage::session_ready);
-    connect(m_client, &SupportApiClient::completed, this, &SupportPage::call_completed);
-    connect(m_client, &SupportApiClient::failed, this, &SupportPage::call_failed);
+    connect(m_service, &SupportService::sessionReady, this, &SupportPage::session_ready);
+    connect(m_service, &SupportService::completed, this, &SupportPage::call_completed);
+    connect(m_service, &SupportService::failed, this, &SupportPage::call_failed);
 
     if (m_cloud_context.enabled()) {
         m_address->setText(m_cloud_context.server_url);
@@ -135,7 +134,7 @@ SupportPage::SupportPage(QString current_pharmacy_name, CloudContext cloud_conte
     update_buttons();
 }
 
-SupportPage::~SupportPage() { abort_network_activity(m_client->manager()); }
+SupportPage::~SupportPage() { m_service->abort_all(); }
 
 void SupportPage::build_header(QVBoxLayout* layout)
 {
@@ -249,7 +248,7 @@ QWidget* SupportPage::build_detail_card()
 
 void SupportPage::update_buttons()
 {
-    const bool session = m_client->has_session();
+    const bool session = m_service->has_session();
     m_refresh->setEnabled(session);
     m_new_ticket->setEnabled(session && !m_create_pending);
     const bool can_reply = session && m_ticket_shown && !m_ticket_closed;
@@ -263,7 +262,7 @@ void SupportPage::connect_session()
     m_connecting = true;
     m_connect->setText(QStringLiteral("در حال اتصال..."));
     m_connect->setEnabled(false);
-    m_client->authenticate_activation(m_cloud_context.server_url, m_cloud_context.token);
+    m_service->authenticate_activation(m_cloud_context.server_url, m_cloud_context.token);
 }
 
 void SupportPage::session_ready(const QJsonObject& session)
@@ -289,24 +288,24 @@ void SupportPage::refresh() { refresh_from(false); }
 
 void SupportPage::refresh_from(bool background)
 {
-    if (!m_client->has_session()) return;
+    if (!m_service->has_session()) return;
     // Seen from another page, a refresh is as unattended as the timer's.
     background = background || !isVisible();
     if (!m_list_pending) {
         m_list_pending = true;
         m_list_background = background;
-        m_client->list_tickets(m_status_filter->currentData().toString());
+        m_service->list_tickets(m_status_filter->currentData().toString());
     }
     if (m_current_ticket_id) {
         m_detail_background = background;
-        m_client->ticket_detail(*m_current_ticket_id);
+        m_service->ticket_detail(*m_current_ticket_id);
     }
 }
 
 void SupportPage::prepare_for_shutdown()
 {
     m_refresh_timer->stop();
-    abort_network_activity(m_client->manager());
+    m_service->abort_all();
 }
 
 void SupportPage::call_completed(const QString& operation, const QJsonObject& reply)
@@ -322,7 +321,7 @@ void SupportPage::call_completed(const QString& operation, const QJsonObject& re
         if (!m_pending_create_attachment.isEmpty()) {
             const QString path = m_pending_create_attachment;
             m_pending_create_attachment.clear();
-            m_client->upload_attachment(*m_current_ticket_id, path);
+            m_service->upload_attachment(*m_current_ticket_id, path);
             return;
         }
         m_create_pending = false;
@@ -333,7 +332,7 @@ void SupportPage::call_completed(const QString& operation, const QJsonObject& re
         if (!m_pending_reply_attachment.isEmpty() && m_current_ticket_id) {
             const QString path = m_pending_reply_attachment;
             m_pending_reply_attachment.clear();
-            m_client->upload_attachment(*m_current_ticket_id, path, id_of(reply.value(QStringLiteral("reply_id"))));
+            m_service->upload_attachment(*m_current_ticket_id, path, id_of(reply.value(QStringLiteral("reply_id"))));
             return;
         }
         m_reply_attachment->clear();
@@ -415,7 +414,7 @@ void SupportPage::open_selected_ticket()
     if (!first) return;
     m_current_ticket_id = first->data(Qt::UserRole).toLongLong();
     m_detail_background = false;
-    m_client->ticket_detail(*m_current_ticket_id);
+    m_service->ticket_detail(*m_current_ticket_id);
 }
 
 void SupportPage::show_detail(const QJsonObject& ticket)
@@ -527,13 +526,13 @@ void SupportPage::update_unread_count()
 
 void SupportPage::new_ticket()
 {
-    if (!m_client->has_session() || m_create_pending) return;
+    if (!m_service->has_session() || m_create_pending) return;
     NewTicketDialog dialog(m_categories, m_pharmacies, m_current_pharmacy_name, this);
     if (dialog.exec() != QDialog::Accepted) return;
     m_pending_create_attachment = dialog.attachment_path();
     m_create_pending = true;
     update_buttons();
-    m_client->create_ticket(dialog.payload());
+    m_service->create_ticket(dialog.payload());
 }
 
 void SupportPage::send_reply()
@@ -547,7 +546,7 @@ void SupportPage::send_reply()
     m_pending_reply_attachment = m_reply_attachment->text().trimmed();
     m_reply_pending = true;
     update_buttons();
-    m_client->reply(*m_current_ticket_id, text);
+    m_service->reply(*m_current_ticket_id, text);
 }
 
 void SupportPage::choose_reply_file()

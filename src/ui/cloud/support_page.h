@@ -25,7 +25,7 @@ class QTableWidget;
 class QTextEdit;
 class QTimer;
 class QVBoxLayout;
-class SupportApiClient;
+class SupportService;
 
 // The service's time stamp as the page shows it: the Jalali date, two blanks
 // and the hours and minutes in Persian digits.
@@ -41,7 +41,7 @@ public:
     void set_current_pharmacy_name(const QString& name) { m_current_pharmacy_name = name; }
     void pharmacy_changed(const Pharmacy& pharmacy) override;
     const QString& current_pharmacy_name() const { return m_current_pharmacy_name; }
-    SupportApiClient* client() const { return m_client; }
+    SupportService* service() const { return m_service; }
     std::optional<qint64> current_ticket_id() const { return m_current_ticket_id; }
     int unread_count() const { return m_unread_count; }
     QTimer* refresh_timer() const { return m_refresh_timer; }
@@ -88,7 +88,7 @@ private:
 
     QString m_current_pharmacy_name;
     CloudContext m_cloud_context;
-    SupportApiClient* m_client = nullptr;
+    SupportService* m_service = nullptr;
     std::vector<SupportChoice> m_categories;
     std::vector<SupportChoice> m_pharmacies;
     std::optional<qint64> m_current_ticket_id;

@@ -1,11 +1,11 @@
 #include "ui/shell/app_startup.h"
 
 #include "app/application/services/auth_service.h"
+#include "app/application/services/error_reporting.h"
 #include "app/application/services/pharmacy_service.h"
 #include "app/application/pharmacy_opener.h"
 #include "app/core/memory_tuning.h"
 #include "app/core/paths.h"
-#include "app/infrastructure/cloud/diagnostics.h"
 #include "ui/shell/change_password_dialog.h"
 #include "ui/shell/first_admin_dialog.h"
 #include "ui/widgets/form_alignment.h"
@@ -195,7 +195,7 @@ bool SignInLoop::open_login()
         window->show();
         built = true;
     } catch (const std::exception& e) {
-        report_unhandled_exception(std::current_exception(), "main window");
+        report_unexpected_failure(std::current_exception(), "main window");
         ui_seams().critical(nullptr, QStringLiteral("باز کردن داروخانه"), failure_message(e));
     }
     if (!built) {
@@ -223,7 +223,7 @@ int run_application(int argc, char** argv)
     keep_large_blocks_in_heap();
     std::shared_ptr<DiagnosticStore> diagnostics;
     try {
-        diagnostics = install_exception_reporting(QFileInfo(DEFAULT_DB_PATH()).absolutePath());
+        diagnostics = start_error_reporting(QFileInfo(DEFAULT_DB_PATH()).absolutePath());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error reporting not installed: %s\n", e.what());
     }
@@ -244,7 +244,7 @@ int run_application(int argc, char** argv)
     install_form_alignment(&app);
     install_screen_fit(&app);
     const CloudContext cloud = load_cloud_context();
-    add_redacted_secret(cloud.token);
+    hide_from_error_reports(cloud.token);
     const UpdateGate gate = run_update_gate(cloud);
     if (gate.exit_code) return *gate.exit_code;
 

@@ -1,13 +1,13 @@
 #include "ui/shell/guarded_application.h"
 
-#include "app/infrastructure/cloud/diagnostics.h"
+#include "app/application/services/error_reporting.h"
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        report_unhandled_exception(std::current_exception(), "event handler");
+        report_unexpected_failure(std::current_exception(), "event handler");
     }
     return false;
 }

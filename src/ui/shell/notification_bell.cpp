@@ -1,7 +1,6 @@
 #include "ui/shell/notification_bell.h"
 
-#include "app/core/network.h"
-#include "app/infrastructure/cloud/notification_api_client.h"
+#include "app/application/services/notification_service.h"
 #include "ui/cloud/notifications_dialog.h"
 
 #include <QPushButton>
@@ -20,10 +19,10 @@ NotificationBell::NotificationBell(QPushButton* bell, const CloudContext& cloud_
         return;
     }
     m_bell->setEnabled(true);
-    m_client = new NotificationApiClient(cloud_context.server_url, cloud_context.token, this);
-    connect(m_client, &NotificationApiClient::loaded, this, &NotificationBell::notifications_loaded);
-    connect(m_client, &NotificationApiClient::marked, this, &NotificationBell::notification_marked);
-    connect(m_client, &NotificationApiClient::failed, this, &NotificationBell::notification_failed);
+    m_service = new NotificationService(cloud_context, this);
+    connect(m_service, &NotificationService::loaded, this, &NotificationBell::notifications_loaded);
+    connect(m_service, &NotificationService::marked, this, &NotificationBell::notification_marked);
+    connect(m_service, &NotificationService::failed, this, &NotificationBell::notification_failed);
     connect(m_bell, &QPushButton::clicked, this, &NotificationBell::request_open_notifications);
     m_timer = new QTimer(this);
     m_timer->setInterval(kPollMs);
@@ -36,7 +35,7 @@ NotificationsDialog* NotificationBell::dialog() const { return m_dialog.data(); 
 
 void NotificationBell::fetch_notifications()
 {
-    if (m_client) m_client->fetch();
+    if (m_service) m_service->fetch();
 }
 
 void NotificationBell::notifications_loaded(const QJsonObject& feed)
@@ -83,7 +82,7 @@ void NotificationBell::notification_marked(qint64 announcement_id)
 
 void NotificationBell::request_open_notifications()
 {
-    if (!m_client) return;
+    if (!m_service) return;
     m_open_after_fetch = true;
     fetch_notifications();
 }
@@ -97,9 +96,9 @@ void NotificationBell::show_notifications_dialog()
     }
     auto* dialog = new NotificationsDialog(m_announcements, m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_client)
-        connect(dialog, &NotificationsDialog::markRequested, m_client,
-                [client = m_client](qint64 id, bool acknowledge) { client->mark(id, acknowledge); });
+    if (m_service)
+        connect(dialog, &NotificationsDialog::markRequested, m_service,
+                [service = m_service](qint64 id, bool acknowledge) { service->mark(id, acknowledge); });
     m_dialog = dialog;
     dialog->open();  // modal, without a nested event loop
 }
@@ -107,5 +106,5 @@ void NotificationBell::show_notifications_dialog()
 void NotificationBell::prepare_for_shutdown()
 {
     if (m_timer) m_timer->stop();
-    if (m_client) abort_network_activity(m_client->manager());
+    if (m_service) m_service->abort_all();
 }

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-class NotificationApiClient;
+class NotificationService;
 class NotificationsDialog;
 class QPushButton;
 class QTimer;
@@ -29,7 +29,7 @@ public:
 
     NotificationBell(QPushButton* bell, const CloudContext& cloud_context, QWidget* window);
 
-    NotificationApiClient* client() const { return m_client; }
+    NotificationService* service() const { return m_service; }
     QTimer* timer() const { return m_timer; }
     const std::vector<Announcement>& announcements() const { return m_announcements; }
     NotificationsDialog* dialog() const;
@@ -50,7 +50,7 @@ public Q_SLOTS:
 private:
     QPushButton* m_bell;
     QWidget* m_window;
-    NotificationApiClient* m_client = nullptr;
+    NotificationService* m_service = nullptr;
     QTimer* m_timer = nullptr;
     std::vector<Announcement> m_announcements;
     QSet<qint64> m_prompted;

@@ -1,6 +1,6 @@
 #include "ui/widgets/ui_seams.h"
 
-#include "app/infrastructure/cloud/diagnostics.h"
+#include "app/application/services/error_reporting.h"
 
 #include "app/core/errors.h"
 #include "app/core/money_limits.h"
@@ -101,7 +101,7 @@ bool run_guarded(QWidget* parent, const QString& title, const std::function<void
     } catch (const ConstraintError& e) {
         ui_seams().warning(parent, title, constraint_message(e));
     } catch (...) {
-        report_unhandled_exception(std::current_exception(), qUtf8Printable(title));
+        report_unexpected_failure(std::current_exception(), qUtf8Printable(title));
         ui_seams().warning(parent, title, UNEXPECTED_FAILURE_MESSAGE);
     }
     return false;

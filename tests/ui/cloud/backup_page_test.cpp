@@ -6,6 +6,7 @@
 
 #include "app/application/backup_opener.h"
 #include "app/application/services/backup_service.h"
+#include "app/application/services/cloud_backup_service.h"
 #include "app/core/clock.h"
 #include "app/infrastructure/cloud/backup_api_client.h"
 #include "app/infrastructure/backup/backup_crypto.h"
@@ -169,7 +170,7 @@ TEST(BackupPageFormat, ByteCountsAndCreationTimes)
 TEST_F(BackupPageTest, WithoutAddressOrTokenNothingCanBeSent)
 {
     BackupPage bare(service, CloudContext{QStringLiteral("http://127.0.0.1:1"), QStringLiteral("tok")}, stores);
-    EXPECT_EQ(bare.client(), nullptr);
+    EXPECT_EQ(bare.cloud_service(), nullptr);
     EXPECT_FALSE(bare.create_button()->isEnabled());
     EXPECT_FALSE(bare.save_button()->isEnabled());
     EXPECT_TRUE(bare.status_line()->text().contains(QStringLiteral("توکن دسترسی")));
@@ -457,7 +458,7 @@ TEST_F(BackupPageTest, ShutDownEndsTransfersAndWaitsOnlyForALongJob)
     EXPECT_TRUE(page->cancel_button()->isVisibleTo(page.get()));
     EXPECT_TRUE(page->prepare_for_shutdown());
     EXPECT_FALSE(page->schedule_timer()->isActive());
-    EXPECT_EQ(page->client()->pending_downloads(), 0u);
+    EXPECT_EQ(page->cloud_service()->pending_downloads(), 0u);
     wait_until([] { return false; }, 100);
     EXPECT_TRUE(QDir(QFileInfo(chosen).absolutePath()).isEmpty());  // no half-written file
     EXPECT_TRUE(boxes.empty());  // an aborted request says nothing

@@ -216,7 +216,7 @@ TEST_F(BellTest, WithoutTheCloudTheBellIsDisabledAndNothingIsAsked)
     const auto w = window(CloudContext{m_server->base_url().replace("https:", "http:"), QStringLiteral("tok")});
     ASSERT_TRUE(bell(*w));
     EXPECT_FALSE(bell(*w)->isEnabled());
-    EXPECT_EQ(w->notifications()->client(), nullptr);
+    EXPECT_EQ(w->notifications()->service(), nullptr);
     wait_until([] { return false; }, 900);
     EXPECT_EQ(m_server->requests(), 0);
 }

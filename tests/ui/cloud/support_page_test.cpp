@@ -335,6 +335,6 @@ TEST(NewTicketDialogForm, SubjectAndDescriptionAreRequiredAndAnEmptyCategoryList
     EXPECT_EQ(payload.pharmacy_id, 5);
     EXPECT_EQ(payload.priority, QStringLiteral("urgent"));
     EXPECT_EQ(payload.subject, QStringLiteral("موضوع"));
-    EXPECT_TRUE(payload.to_json()["category_id"].is_null());
+    EXPECT_TRUE(new_ticket_body(payload)["category_id"].is_null());
     reset_ui_seams();
 }

@@ -46,13 +46,13 @@ bool complete(const QString& operation, const QJsonObject& reply)
 }
 }  // namespace
 
-nlohmann::ordered_json NewTicketPayload::to_json() const
+nlohmann::ordered_json new_ticket_body(const NewTicketPayload& payload)
 {
-    return {{"category_id", optional_id(category_id)},
-            {"pharmacy_id", optional_id(pharmacy_id)},
-            {"priority", support_utf8(priority)},
-            {"subject", support_utf8(subject)},
-            {"description", support_utf8(description)}};
+    return {{"category_id", optional_id(payload.category_id)},
+            {"pharmacy_id", optional_id(payload.pharmacy_id)},
+            {"priority", support_utf8(payload.priority)},
+            {"subject", support_utf8(payload.subject)},
+            {"description", support_utf8(payload.description)}};
 }
 
 SupportApiClient::SupportApiClient(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
@@ -86,7 +86,7 @@ void SupportApiClient::list_tickets(const QString& status)
 void SupportApiClient::create_ticket(const NewTicketPayload& payload)
 {
     if (refuse_without_session(QStringLiteral("create"))) return;
-    send_json(QStringLiteral("create"), "POST", TICKETS_PATH, payload.to_json());
+    send_json(QStringLiteral("create"), "POST", TICKETS_PATH, new_ticket_body(payload));
 }
 
 void SupportApiClient::ticket_detail(qint64 ticket_id)

@@ -4,6 +4,8 @@
 // session token the service issued, never the installation's access token;
 // no device header is sent (the identifier travels in the session body).
 
+#include "app/domain/records/support_records.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -16,18 +18,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // The body of a new ticket, keys in the order the service documents them.
-struct NewTicketPayload {
-    std::optional<qint64> category_id;
-    std::optional<qint64> pharmacy_id;
-    QString priority = QStringLiteral("normal");
-    QString subject;
-    QString description;
-
-    nlohmann::ordered_json to_json() const;
-};
-
-// Files above this size are refused before they are read.
-inline constexpr qint64 kMaxSupportAttachmentBytes = 10 * 1024 * 1024;
+nlohmann::ordered_json new_ticket_body(const NewTicketPayload& payload);
 
 class SupportApiClient : public QObject {
     Q_OBJECT

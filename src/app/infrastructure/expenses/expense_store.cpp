@@ -98,7 +98,7 @@ void add_history(Connection& c, qint64 expense_id, const char* action, const QSt
               expense_id, action, details, now);
 }
 
-QString json_text(const nlohmann::ordered_json& j) { return QString::fromStdString(j.dump()); }
+QString history_json_text(const nlohmann::ordered_json& j) { return QString::fromStdString(j.dump()); }
 
 void insert_movement(Connection& c, const Expense& e, const QString& fallback_text, const QString& now)
 {
@@ -195,7 +195,7 @@ qint64 insert_expense(Connection& c, const ExpenseValues& values)
     insert_movement(c, stored, DEFAULT_MOVEMENT_TEXT, now);
     nlohmann::ordered_json details;
     details["new"] = snapshot(stored);
-    add_history(c, id, "created", json_text(details), now);
+    add_history(c, id, "created", history_json_text(details), now);
     return id;
 }
 
@@ -291,7 +291,7 @@ ExpenseTotals totals_of(Connection& c, const FilterClause& clause)
     return ExpenseTotals{.count = sql::int64(*st, "n"), .total = sql::int64(*st, "total"), .pnl_total = sql::int64(*st, "pnl")};
 }
 
-qint64 clamped_offset(qint64 offset, qint64 limit, qint64 count)
+qint64 clamped_expense_offset(qint64 offset, qint64 limit, qint64 count)
 {
     if (limit <= 0 || count <= 0) return 0;
     return std::clamp<qint64>(offset, 0, (count - 1) / limit * limit);
@@ -317,7 +317,7 @@ ExpenseListPage searched_page(Connection& c, const FilterClause& clause, qint64 
         }
     }
     page.totals.count = qint64(ids.size());
-    page.offset = clamped_offset(offset, limit, page.totals.count);
+    page.offset = clamped_expense_offset(offset, limit, page.totals.count);
     const auto first = ids.begin() + page.offset;
     const qint64 remaining = qint64(ids.end() - first);
     const std::vector<qint64> shown(first, first + (limit < 0 ? remaining : std::min(limit, remaining)));
@@ -352,7 +352,7 @@ ExpenseListPage ExpenseStore::read_expense_page(const ExpenseFilter& filter, qin
         if (!filter.search.trimmed().isEmpty()) return searched_page(c, clause, offset, limit);
         ExpenseListPage page;
         page.totals = totals_of(c, clause);
-        page.offset = clamped_offset(offset, limit, page.totals.count);
+        page.offset = clamped_expense_offset(offset, limit, page.totals.count);
         page.rows = page_rows(c, clause, page.offset, limit);
         return page;
     });
@@ -438,7 +438,7 @@ void ExpenseStore::update_expense(qint64 expense_id, const ExpenseValues& values
         nlohmann::ordered_json details;
         details["old"] = snapshot(*old);
         details["new"] = snapshot(stored);
-        add_history(c, expense_id, "updated", json_text(details), now);
+        add_history(c, expense_id, "updated", history_json_text(details), now);
     });
 }
 
@@ -455,7 +455,7 @@ void ExpenseStore::delete_expense(qint64 expense_id, const QString& reason) cons
                   now, why, now, expense_id);
         nlohmann::ordered_json details;
         details["reason"] = why.toStdString();
-        add_history(c, expense_id, "voided", json_text(details), now);
+        add_history(c, expense_id, "voided", history_json_text(details), now);
     });
 }
 
