@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
-# in a build tree of its own and runs it (fuzz targets and the benchmark left
-# out, and the screen tours, which only lay out windows). Any report stops the
-# test that made it.
+# Runs the suite again with the store, the rules, the parsers and their tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer (the interface is not
+# instrumented, and its tests reach the store's code instrumented), in a build
+# tree of its own. The fuzz targets, the benchmarks and the restore crash test
+# are left to the normal run, and the screen tours, which only lay out windows.
+# Any report stops the test that made it.
 # Usage: scripts/sanitize.sh [build-dir] [jobs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,15 +17,14 @@ jobs="${2:-$(nproc)}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 debug_flags=()
 [ "${CI:-}" = true ] && debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1)
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DKALVENTORA_SANITIZE=ON \
   -DKALVENTORA_BUILD_TESTS=ON -DKALVENTORA_BUILD_BENCH=OFF -DKALVENTORA_BUILD_FUZZ=OFF > /dev/null
 start=$(date +%s)
-cmake --build "$build_dir" -j "$jobs"
+# Only the programs this pass runs.
+cmake --build "$build_dir" -j "$jobs" --target app_tests ui_tests
 built=$(date +%s)
 
 export QT_QPA_PLATFORM=offscreen
