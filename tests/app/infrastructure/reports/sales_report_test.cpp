@@ -9,7 +9,7 @@
 
 namespace {
 
-class SalesBooks : public ::testing::Test {
+class SalesReportBooks : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,7 +39,7 @@ protected:
     std::shared_ptr<Database> db;
 };
 
-TEST_F(SalesBooks, TotalsAndCashControl)
+TEST_F(SalesReportBooks, TotalsAndCashControl)
 {
     const SalesReport r = report();
     EXPECT_EQ(r.cash_sales, 7'000'003);
@@ -64,7 +64,7 @@ TEST_F(SalesBooks, TotalsAndCashControl)
     EXPECT_EQ(r.worst_day->date, jdate(1403, 4, 2));
 }
 
-TEST_F(SalesBooks, DayShiftTerminalInsurerAndMonthRows)
+TEST_F(SalesReportBooks, DayShiftTerminalInsurerAndMonthRows)
 {
     const SalesReport r = report();
     ASSERT_EQ(r.daily_rows.size(), 2u);
