@@ -5,6 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/expenses/expense_form_parts.h"
 #include "ui/widgets/form_widgets.h"
@@ -168,6 +169,7 @@ RecurringExpenseValues RecurringExpenseDialog::values()
         m_details->setFocus();
         throw UserError(RECURRING_EXPENSE_ENTER_DETAILS);
     }
+    require_valid_dates({m_due});
     return RecurringExpenseValues{.category_id = m_category->currentData().toLongLong(),
                                   .account_id = m_account->currentData().toLongLong(),
                                   .amount = amount,
