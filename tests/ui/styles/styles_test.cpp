@@ -140,9 +140,15 @@ TEST(AppStyle, TheChequePlanSpinBoxesDrawTheirStepArrows)
     auto* layout = new QVBoxLayout(&dialog);
     auto* count = new QSpinBox(&dialog);
     count->setRange(1, 20);
+    // A blank value, and the focus elsewhere: nothing but the arrows may draw
+    // in the sheet's arrow colour.
+    count->setSpecialValueText(QStringLiteral(" "));
+    auto* other = new QLineEdit(&dialog);
     layout->addWidget(count);
-    dialog.resize(200, 60);
+    layout->addWidget(other);
+    dialog.resize(200, 100);
     dialog.show();
+    other->setFocus();
     QApplication::processEvents();
     const QImage image = count->grab().toImage();
     QStyleOptionSpinBox option;
@@ -152,10 +158,15 @@ TEST(AppStyle, TheChequePlanSpinBoxesDrawTheirStepArrows)
     for (const QStyle::SubControl part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
         const QRect button = count->style()->subControlRect(QStyle::CC_SpinBox, &option, part, count);
         ASSERT_FALSE(button.isEmpty());
+        // The chevrons are slate blue (#536177); a bevelled button without
+        // them draws in neutral greys only.
         int inked = 0;
         for (int y = button.top(); y <= button.bottom(); ++y)
-            for (int x = button.left(); x <= button.right(); ++x)
-                if (image.rect().contains(x, y) && QColor(image.pixel(x, y)).lightness() < 170) ++inked;
+            for (int x = button.left(); x <= button.right(); ++x) {
+                if (!image.rect().contains(x, y)) continue;
+                const QColor c(image.pixel(x, y));
+                if (c.lightness() < 200 && c.blue() - c.red() >= 20) ++inked;
+            }
         EXPECT_GT(inked, 3) << (part == QStyle::SC_SpinBoxUp ? "up" : "down");
     }
 }
