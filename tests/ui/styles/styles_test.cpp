@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -169,6 +170,27 @@ TEST(AppStyle, TheChequePlanSpinBoxesDrawTheirStepArrows)
             }
         EXPECT_GT(inked, 3) << (part == QStyle::SC_SpinBoxUp ? "up" : "down");
     }
+}
+
+TEST(AppStyle, ADateFieldInADialogIsFramedLikeTheOtherFields)
+{
+    AppSheet applied(APP_STYLE());
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* date = new QDateEdit(&dialog);
+    auto* spin = new QSpinBox(&dialog);
+    auto* line = new QLineEdit(&dialog);
+    for (QWidget* w : std::initializer_list<QWidget*>{date, spin, line}) layout->addWidget(w);
+    spin->setEnabled(false);
+    dialog.resize(300, 160);
+    dialog.show();
+    line->setFocus();
+    QApplication::processEvents();
+    // The dialogs' field border, top and bottom, around a white field.
+    const QImage image = date->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 0)).name(), QStringLiteral("#d8d8d8"));
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() - 1)).name(), QStringLiteral("#d8d8d8"));
+    EXPECT_EQ(QColor(image.pixel(image.width() - 4, image.height() / 2)).name(), QStringLiteral("#ffffff"));
 }
 
 TEST(AppStyle, NamesTheLoadedFamilyFirstThenTheFallbacks)
