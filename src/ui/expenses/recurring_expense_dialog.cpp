@@ -84,6 +84,7 @@ void RecurringExpenseDialog::build(const std::vector<Account>& accounts, const s
     m_frequency->addItem(QStringLiteral("ماهانه"), QStringLiteral("monthly"));
     m_frequency->addItem(QStringLiteral("هفتگی"), QStringLiteral("weekly"));
     m_interval = new QSpinBox(this);
+    m_interval->setObjectName(QStringLiteral("formSpinBox"));
     m_interval->setRange(1, 24);
     m_interval->setValue(1);
     m_interval->setSuffix(QStringLiteral(" دوره"));

@@ -35,6 +35,7 @@ InvoiceDueFilterDialog::InvoiceDueFilterDialog(const std::optional<InvoiceDueFil
     choices->addButton(m_by_count);
     choices->addButton(m_by_date);
     m_count = new QSpinBox(this);
+    m_count->setObjectName(QStringLiteral("formSpinBox"));
     m_count->setRange(1, 200);
     m_count->setSuffix(QStringLiteral(" فاکتور"));
     m_count->setMinimumWidth(150);
