@@ -4,6 +4,7 @@
 #include "app/core/local_dates.h"
 #include "ui/checks/check_status_dialog.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/ui_seams.h"
@@ -58,6 +59,7 @@ void CheckEditDialog::save()
         (m_number->text().trimmed().isEmpty() ? m_number : m_bank)->setFocus();
         return;
     }
+    if (!warn_unless_valid_dates(this, {m_due})) return;
     accept();
 }
 

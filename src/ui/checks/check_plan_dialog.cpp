@@ -12,6 +12,7 @@
 #include "app/domain/purchase_labels.h"
 #include "ui/checks/check_widgets.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
@@ -402,6 +403,9 @@ bool CheckPlanDialog::split_is_valid()
             return refuse(QStringLiteral("شماره چک"), QStringLiteral("شماره چکها نباید تکراری باشد."));
         numbers.insert(number);
     }
+    QList<QDateEdit*> dues;
+    for (const ChequeRow& row : m_rows) dues << row.due;
+    if (!warn_unless_valid_dates(this, dues)) return false;
     if (sum_of_amounts(row_amounts()) != selected_total())
         return refuse(QStringLiteral("اختلاف مبلغ"), QStringLiteral("جمع چکها باید دقیقاً برابر جمع مانده فاکتورها باشد."));
     return true;

@@ -5,6 +5,7 @@
 #include "app/domain/check_rules.h"
 #include "ui/checks/check_widgets.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
@@ -77,6 +78,7 @@ CheckStatusDialog::CheckStatusDialog(const ManagedCheck& row, const QString& sta
     auto* buttons = new QHBoxLayout;
     QPushButton* cancel = make_button(QStringLiteral("انصراف"), "secondaryButton", this);
     QPushButton* save_button = make_button(QStringLiteral("ثبت وضعیت"), "primaryButton", this);
+    save_button->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(save_button);
@@ -98,6 +100,7 @@ void CheckStatusDialog::save()
         m_notes->setFocus();
         return;
     }
+    if (!warn_unless_valid_dates(this, {m_date})) return;
     accept();
 }
 

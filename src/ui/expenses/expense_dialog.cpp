@@ -203,10 +203,7 @@ ExpenseValues ExpenseDialog::values()
         m_details->setFocus();
         throw UserError(EXPENSE_ENTER_DETAILS);
     }
-    if (!date_input_is_valid(m_date)) {
-        m_date->setFocus();
-        throw UserError(INVALID_DATE_MESSAGE);
-    }
+    require_valid_dates({m_date});
     ExpenseValues values{.category_id = m_category->currentData().toLongLong(),
                          .account_id = m_account->currentData().toLongLong(),
                          .amount = amount,

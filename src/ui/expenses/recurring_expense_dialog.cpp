@@ -5,6 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/expenses/expense_form_parts.h"
 #include "ui/widgets/form_widgets.h"
@@ -83,6 +84,7 @@ void RecurringExpenseDialog::build(const std::vector<Account>& accounts, const s
     m_frequency->addItem(QStringLiteral("ماهانه"), QStringLiteral("monthly"));
     m_frequency->addItem(QStringLiteral("هفتگی"), QStringLiteral("weekly"));
     m_interval = new QSpinBox(this);
+    m_interval->setObjectName(QStringLiteral("formSpinBox"));
     m_interval->setRange(1, 24);
     m_interval->setValue(1);
     m_interval->setSuffix(QStringLiteral(" دوره"));
@@ -168,6 +170,7 @@ RecurringExpenseValues RecurringExpenseDialog::values()
         m_details->setFocus();
         throw UserError(RECURRING_EXPENSE_ENTER_DETAILS);
     }
+    require_valid_dates({m_due});
     return RecurringExpenseValues{.category_id = m_category->currentData().toLongLong(),
                                   .account_id = m_account->currentData().toLongLong(),
                                   .amount = amount,

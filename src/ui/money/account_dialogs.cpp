@@ -7,6 +7,7 @@
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/money/money_view.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/money_inputs.h"
 #include "ui/widgets/ui_seams.h"
 
@@ -356,6 +357,7 @@ void AccountTransferDialog::accept()
         m_amount->setFocus();
         return;
     }
+    if (!warn_unless_valid_dates(this, {m_date})) return;
     if (m_save && !m_save(v)) return;
     QDialog::accept();
 }

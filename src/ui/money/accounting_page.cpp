@@ -7,6 +7,7 @@
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/money/money_view.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
@@ -165,6 +166,7 @@ void ClosePeriodDialog::accept()
         (v.title.isEmpty() ? static_cast<QWidget*>(m_title) : m_reason)->setFocus();
         return;
     }
+    if (!warn_unless_valid_dates(this, {m_from, m_to})) return;
     if (m_save && !m_save(v)) return;
     QDialog::accept();
 }
@@ -254,6 +256,7 @@ AccountingPage::AccountingPage(std::shared_ptr<AccountingService> service, QWidg
     connect(m_all_dates, &QCheckBox::toggled, this, sync_dates);
     connect(reload, &QPushButton::clicked, this, &AccountingPage::refresh);
     connect(apply, &QPushButton::clicked, this, [this] {
+        if (!m_all_dates->isChecked() && !warn_unless_valid_dates(this, {m_from, m_to})) return;
         m_journal_pager->reset();
         refresh();
     });
@@ -273,8 +276,14 @@ AccountingPage::~AccountingPage()
 
 void AccountingPage::refresh()
 {
-    m_bound_from = m_all_dates->isChecked() ? QString() : local_date_text(m_from->date());
-    m_bound_to = m_all_dates->isChecked() ? QString() : local_date_text(m_to->date());
+    // A date typed wrongly keeps the bounds last applied.
+    if (m_all_dates->isChecked()) {
+        m_bound_from.clear();
+        m_bound_to.clear();
+    } else if (date_input_is_valid(m_from) && date_input_is_valid(m_to)) {
+        m_bound_from = local_date_text(m_from->date());
+        m_bound_to = local_date_text(m_to->date());
+    }
     start_integrity_check();
     load_journal();
     m_trial_stale = true;

@@ -10,6 +10,7 @@
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/money/money_view.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/money_inputs.h"
 #include "ui/widgets/ui_seams.h"
 
@@ -136,6 +137,7 @@ LoanValues LoanDialog::values() const
     if (interest < 0) throw UserError(QStringLiteral("سود و کارمزد نمیتواند منفی باشد."));
     const qint64 count = number_or_fail(m_count->text());
     if (count <= 0) throw UserError(QStringLiteral("تعداد اقساط باید حداقل یک باشد."));
+    require_valid_dates({m_received, m_first_due});
     if (m_first_due->date() < m_received->date())
         throw UserError(QStringLiteral("تاریخ اولین قسط نمیتواند قبل از تاریخ دریافت وام باشد."));
     return LoanValues{
@@ -224,6 +226,7 @@ void InstallmentPaymentDialog::accept()
         warn(this, PAY_TITLE, QStringLiteral("حساب پرداختکننده را انتخاب کنید."));
         return;
     }
+    if (!warn_unless_valid_dates(this, {m_date}, PAY_TITLE)) return;
     LoanPaymentValues v;
     try {
         v = LoanPaymentValues{

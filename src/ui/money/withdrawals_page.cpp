@@ -9,6 +9,7 @@
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/money/money_view.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/money_inputs.h"
 #include "ui/widgets/ui_seams.h"
 
@@ -119,6 +120,7 @@ void WithdrawalDialog::accept()
         warn(this, QStringLiteral("اطلاعات ناقص"), e.message());
         return;
     }
+    if (!warn_unless_valid_dates(this, {m_date})) return;
     if (m_save && !m_save(m_values)) return;
     QDialog::accept();
 }
@@ -187,8 +189,9 @@ WithdrawalsPage::WithdrawalsPage(std::shared_ptr<WithdrawalService> service, std
     connect(m_search, &QLineEdit::textChanged, this, &WithdrawalsPage::refresh);
     connect(m_status, &QComboBox::currentIndexChanged, this, &WithdrawalsPage::refresh);
     connect(m_period, &QComboBox::currentIndexChanged, this, &WithdrawalsPage::update_date_filter);
-    connect(m_from, &QDateEdit::dateChanged, this, &WithdrawalsPage::refresh);
-    connect(m_to, &QDateEdit::dateChanged, this, &WithdrawalsPage::refresh);
+    // Queued: a key typed into a date is judged before the list follows it.
+    connect(m_from, &QDateEdit::dateChanged, this, &WithdrawalsPage::refresh, Qt::QueuedConnection);
+    connect(m_to, &QDateEdit::dateChanged, this, &WithdrawalsPage::refresh, Qt::QueuedConnection);
     connect(m_pager, &PaginationBar::pageChanged, this, &WithdrawalsPage::refresh);
     update_date_filter();
 }
@@ -212,6 +215,10 @@ QStringList WithdrawalsPage::owner_names() const
 
 void WithdrawalsPage::refresh()
 {
+    // A date typed wrongly filters nothing: the rows stay as they were.
+    if (m_period->currentData().toString() == QStringLiteral("custom") &&
+        (!date_input_is_valid(m_from) || !date_input_is_valid(m_to)))
+        return;
     const std::vector<OwnerWithdrawal> all =
         filter_by_date(m_service->list(m_search->text(), m_status->currentData().toString()), date_range());
     const std::vector<OwnerWithdrawal> rows = m_pager->paginate(all);

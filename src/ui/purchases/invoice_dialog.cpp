@@ -203,7 +203,7 @@ void InvoiceDialog::accept()
         return refuse(kIncomplete, QStringLiteral("نام شرکت را انتخاب یا وارد کنید."), m_company);
     if (m_number->text().trimmed().isEmpty())
         return refuse(kIncomplete, QStringLiteral("شماره فاکتور را وارد کنید."), m_number);
-    if (!date_input_is_valid(m_date)) return refuse(QStringLiteral("تاریخ نامعتبر"), INVALID_DATE_MESSAGE, m_date);
+    if (!warn_unless_valid_dates(this, {m_date})) return;
     const bool total_ok = reads_as_number(m_total->text());
     if (!total_ok || !reads_as_number(m_due_days->text()))
         return refuse(QStringLiteral("عدد نامعتبر"), QStringLiteral("مبلغ و مهلت فاکتور را فقط بهصورت عدد وارد کنید."),

@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/local_dates.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/dialog_parts.h"
 
 #include <QButtonGroup>
@@ -34,6 +35,7 @@ InvoiceDueFilterDialog::InvoiceDueFilterDialog(const std::optional<InvoiceDueFil
     choices->addButton(m_by_count);
     choices->addButton(m_by_date);
     m_count = new QSpinBox(this);
+    m_count->setObjectName(QStringLiteral("formSpinBox"));
     m_count->setRange(1, 200);
     m_count->setSuffix(QStringLiteral(" فاکتور"));
     m_count->setMinimumWidth(150);
@@ -78,6 +80,12 @@ InvoiceDueFilterValues InvoiceDueFilterDialog::values() const
 {
     if (m_by_count->isChecked()) return {.mode = QStringLiteral("count"), .count = m_count->value()};
     return {.mode = QStringLiteral("date"), .date = local_date_text(m_date->date())};
+}
+
+void InvoiceDueFilterDialog::accept()
+{
+    if (m_by_date->isChecked() && !warn_unless_valid_dates(this, {m_date})) return;
+    QDialog::accept();
 }
 
 void InvoiceDueFilterDialog::update_fields()

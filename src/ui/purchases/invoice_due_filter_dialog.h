@@ -25,6 +25,7 @@ public:
 
     InvoiceDueFilterValues values() const;
     void update_fields();
+    void accept() override;
 
 private:
     QRadioButton* m_by_count = nullptr;

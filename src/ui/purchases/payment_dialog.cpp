@@ -162,10 +162,6 @@ void PaymentDialog::accept()
         (amount <= 0 ? m_amount : m_percent)->setFocus();
         return;
     }
-    if (!date_input_is_valid(m_date)) {
-        ui_seams().warning(this, QStringLiteral("تاریخ نامعتبر"), INVALID_DATE_MESSAGE);
-        m_date->setFocus();
-        return;
-    }
+    if (!warn_unless_valid_dates(this, {m_date})) return;
     QDialog::accept();
 }

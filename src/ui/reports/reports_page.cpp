@@ -6,6 +6,7 @@
 #include "app/core/local_dates.h"
 #include "app/domain/report_presets.h"
 #include "ui/widgets/date_inputs.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
@@ -310,6 +311,7 @@ void ReportsPage::start_refresh()
 {
     QString date_from, date_to;
     const bool read = run_guarded(this, kReportTitle, [&] {
+        require_valid_dates({m_from_date, m_to_date});
         date_from = local_date_text(m_from_date->date());
         date_to = local_date_text(m_to_date->date());
     });

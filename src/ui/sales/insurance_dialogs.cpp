@@ -8,6 +8,7 @@
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/money_inputs.h"
 #include "ui/sales/sales_form_parts.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
@@ -224,6 +225,7 @@ void InsuranceReceiptDialog::accept()
         m_amount->setFocus();
         return;
     }
+    if (!warn_unless_valid_dates(this, {m_date}, RECEIVE_TITLE)) return;
     m_values = {.amount = amount, .receipt_date = jalali_text(m_date), .account_id = account,
                 .notes = m_notes->toPlainText().trimmed()};
     QDialog::accept();

@@ -8,6 +8,7 @@
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/money_inputs.h"
 #include "ui/sales/sales_form_parts.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
@@ -475,6 +476,9 @@ DailySaleValues SalesDialog::values() const
     v.return_account_id = chosen_account(m_return_account);
     v.notes = m_notes->text().trimmed();
 
+    QList<QDateEdit*> dates{m_quick_date};
+    for (const InsuranceEntry& e : m_insurance_entries) dates << e.due_date;
+    if (QDateEdit* invalid = focus_invalid_date(dates)) throw FormError(INVALID_DATE_MESSAGE, invalid);
     if (v.cash_sales != 0 && !v.cash_account_id) throw FormError(CASH_BOX_MESSAGE, m_cash_box);
     for (const PosEntry& e : m_pos_entries)
         if (entered_amount(e.amount) != 0 && !chosen_account(e.terminal)) throw FormError(TERMINAL_MESSAGE, e.terminal);

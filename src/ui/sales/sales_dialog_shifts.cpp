@@ -8,6 +8,7 @@
 #include "app/domain/daily_sales_listing.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/sales/sales_form_parts.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QComboBox>
@@ -230,6 +231,7 @@ void SalesDialog::accept()
         ui_seams().warning(this, SALES_SAVE_TITLE, QStringLiteral("حداقل یک شیفت را ثبت کنید."));
         return;
     }
+    if (!warn_unless_valid_dates(this, {m_quick_date}, SALES_SAVE_TITLE)) return;
     m_shift_values = m_pending;
     for (DailySaleValues& s : m_shift_values) {
         s.sale_date = jalali_text(m_date);

@@ -6,6 +6,7 @@
 #include "app/core/local_dates.h"
 #include "app/domain/sales_invoice_rules.h"
 #include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/date_validity.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/widgets/money_inputs.h"
@@ -265,6 +266,7 @@ void SalesInvoiceEditorDialog::accept()
     bool saved = false;
     try {
         saved = run_guarded(this, title, [this] {
+            require_valid_dates({m_date, m_has_due->isChecked() ? m_due : nullptr});
             try {
                 if (m_invoice) {
                     m_service->update(m_invoice->id, values(), item_values());
@@ -357,5 +359,6 @@ void ReceiptDialog::accept()
         m_amount->setFocus();
         return;
     }
+    if (!warn_unless_valid_dates(this, {m_date})) return;
     QDialog::accept();
 }

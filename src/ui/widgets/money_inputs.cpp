@@ -1,8 +1,10 @@
 #include "ui/widgets/money_inputs.h"
 
 #include "app/core/formatting.h"
+#include "app/core/money_limits.h"
 
 #include <QLineEdit>
+#include <QToolTip>
 #include <QVariant>
 
 #include <limits>
@@ -16,15 +18,14 @@ const char* const MONEY_FORMATTING_IN_PROGRESS_PROPERTY = "moneyFormattingInProg
 namespace {
 
 // The digits of any script, read as one whole number; none at all is 0.
-// Empty when the number does not fit a money value.
-std::optional<qint64> digits_value(const QString& text)
+// Empty when the number is above `limit`.
+std::optional<qint64> digits_value(const QString& text, qint64 limit)
 {
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
     qint64 value = 0;
     for (const QChar ch : text) {
         if (!ch.isDigit()) continue;
         const int digit = ch.digitValue();
-        if (value > (max - digit) / 10) return std::nullopt;
+        if (value > (limit - digit) / 10) return std::nullopt;
         value = value * 10 + digit;
     }
     return value;
@@ -49,8 +50,14 @@ void replace_text(QLineEdit* editor, const QString& text)
 void format_money_text(QLineEdit* editor, QString* last_text, const QString& text)
 {
     if (editor->property(MONEY_FORMATTING_IN_PROGRESS_PROPERTY).toBool()) return;
-    const std::optional<qint64> value = digits_value(text);
-    // More digits than a money value holds: keep the amount the field had.
+    // What the user types stays within one document's limit; a stored amount
+    // a form fills in is shown as it is, for the store to judge.
+    const bool typed = editor->isModified();
+    const std::optional<qint64> value =
+        digits_value(text, typed ? MAX_DOCUMENT_AMOUNT : std::numeric_limits<qint64>::max());
+    // Refused: keep the amount the field had, and say why.
+    if (!value && typed && editor->isVisible())
+        QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), AMOUNT_TOO_LARGE_MESSAGE, editor);
     const QString canonical = value ? canonical_money_text(*value) : *last_text;
     *last_text = canonical;
     if (canonical == text) return;

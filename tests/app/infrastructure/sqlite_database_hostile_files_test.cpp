@@ -339,3 +339,23 @@ TEST(HostileAmounts, ASumTheEngineCannotHoldReachesThePersonInPersian)
     EXPECT_EQ(refusal_of([&] { db->read([](Connection& c) { return c.scalar_int(QStringLiteral("SELECT SUM(v) FROM big")); }); }),
               QStringLiteral("جمع مبالغ از حد قابل محاسبه بیشتر است."));
 }
+
+TEST(HostileAmounts, AMovementIntoAnAccountHoldingTheLargestAmountIsRefusedInPersian)
+{
+    // Only a file written before the per-document limit holds such a balance.
+    const std::shared_ptr<Database> db = shared_store(QStringLiteral("full-account"));
+    const qint64 cash = add_account(*db, "c", "cash", 10'000);
+    const qint64 bank = add_account(*db, "b", "bank", 0);
+    db->write([&](Connection& c) {
+        c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, transaction_date,"
+                                 " created_at) VALUES (?, 9223372036854775807, 'other', '۱۴۰۳/۰۱/۰۱', 'x')"),
+                  bank);
+    });
+    db->checkpoint_log();
+    const QByteArray before = hostile_bytes_of(db->path());
+    EXPECT_EQ(refusal_of([&] { db->accounts().create_account_transfer(transfer_values(cash, bank, 1)); }),
+              QStringLiteral("جمع مبالغ از حد قابل محاسبه بیشتر است."));
+    db->checkpoint_log();
+    EXPECT_EQ(hostile_bytes_of(db->path()), before);
+    EXPECT_EQ(account_balance(*db, cash), 10'000);
+}

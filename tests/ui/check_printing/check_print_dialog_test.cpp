@@ -262,3 +262,20 @@ TEST_F(Printing, FieldsMoveByMouseAndKeysWithinTheLeaf)
 }
 
 }  // namespace
+
+TEST_F(Printing, AViewOnlyUserCanNeitherPrintNorPreview)
+{
+    const auto viewer = std::make_shared<CheckPrintService>(db, guard_of(QStringLiteral("viewer")), folder);
+    CheckPrintDialog dialog(viewer, cheque(3));
+    int dialogs = 0;
+    ui_seams().run_dialog = [&](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    for (const auto action : {&CheckPrintDialog::print_check, &CheckPrintDialog::open_print_preview}) {
+        told.clear();
+        (dialog.*action)();
+        EXPECT_EQ(told, "چاپ روی چک|شما اجازه انجام این کار را ندارید.");
+    }
+    EXPECT_EQ(dialogs, 0);
+}

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -142,3 +143,26 @@ TEST_F(ChequePlanWizard, OpensOnTheGivenInvoiceOnlyWhileItsSupplierIsActive)
 }
 
 }  // namespace
+
+TEST_F(ChequePlanWizard, ADueDateTypedWronglyKeepsTheSplitStep)
+{
+    CheckPlanDialog w(*container, std::nullopt);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    select_all_and_continue(w);
+    w.count_box()->setValue(2);
+    w.bank_field()->setText(QStringLiteral("ملت"));
+    w.number_field(0)->setText(QStringLiteral("21"));
+    w.number_field(1)->setText(QStringLiteral("22"));
+    w.equal_split();
+    QDateEdit* due = w.due_field(1);
+    due->setFocus();
+    due->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(due, QStringLiteral("1403/13/40"));
+    QTest::keyClick(due, Qt::Key_Tab);
+    w.go_next();
+    EXPECT_EQ(last_shown(), "تاریخ نامعتبر|تاریخ معتبر نیست.");
+    EXPECT_EQ(w.step(), 1);
+    EXPECT_TRUE(due->hasFocus());
+}

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -131,33 +132,71 @@ TEST(AppStyle, TheArrowsArePackagedImages)
         EXPECT_FALSE(QImage(QString::fromLatin1(name)).isNull()) << name;
 }
 
-TEST(AppStyle, TheChequePlanSpinBoxesDrawTheirStepArrows)
+TEST(AppStyle, FormSpinBoxesAreFramedAndDrawTheirStepArrows)
+{
+    AppSheet applied(APP_STYLE());
+    // The cheque plan's two boxes, and a form's box by its object name.
+    for (const bool plan : {true, false}) {
+        SCOPED_TRACE(plan ? "cheque plan" : "form spin box");
+        QDialog dialog;
+        if (plan) dialog.setObjectName(QStringLiteral("checkPlanDialog"));
+        dialog.setLayoutDirection(Qt::RightToLeft);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* count = new QSpinBox(&dialog);
+        if (!plan) count->setObjectName(QStringLiteral("formSpinBox"));
+        count->setRange(1, 20);
+        // A blank value, and the focus elsewhere: nothing but the arrows may
+        // draw in the sheet's arrow colour.
+        count->setSpecialValueText(QStringLiteral(" "));
+        auto* other = new QLineEdit(&dialog);
+        layout->addWidget(count);
+        layout->addWidget(other);
+        dialog.resize(200, 100);
+        dialog.show();
+        other->setFocus();
+        QApplication::processEvents();
+        const QImage image = count->grab().toImage();
+        EXPECT_EQ(QColor(image.pixel(image.width() / 2, 0)).name(), QStringLiteral("#d8d8d8"));
+        QStyleOptionSpinBox option;
+        option.initFrom(count);
+        option.subControls = QStyle::SC_All;
+        option.frame = true;
+        for (const QStyle::SubControl part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            const QRect button = count->style()->subControlRect(QStyle::CC_SpinBox, &option, part, count);
+            ASSERT_FALSE(button.isEmpty());
+            // The chevrons are slate blue (#536177); a bevelled button without
+            // them draws in neutral greys only.
+            int inked = 0;
+            for (int y = button.top(); y <= button.bottom(); ++y)
+                for (int x = button.left(); x <= button.right(); ++x) {
+                    if (!image.rect().contains(x, y)) continue;
+                    const QColor c(image.pixel(x, y));
+                    if (c.lightness() < 200 && c.blue() - c.red() >= 20) ++inked;
+                }
+            EXPECT_GT(inked, 3) << (part == QStyle::SC_SpinBoxUp ? "up" : "down");
+        }
+    }
+}
+
+TEST(AppStyle, ADateFieldInADialogIsFramedLikeTheOtherFields)
 {
     AppSheet applied(APP_STYLE());
     QDialog dialog;
-    dialog.setObjectName(QStringLiteral("checkPlanDialog"));
-    dialog.setLayoutDirection(Qt::RightToLeft);
     auto* layout = new QVBoxLayout(&dialog);
-    auto* count = new QSpinBox(&dialog);
-    count->setRange(1, 20);
-    layout->addWidget(count);
-    dialog.resize(200, 60);
+    auto* date = new QDateEdit(&dialog);
+    auto* spin = new QSpinBox(&dialog);
+    auto* line = new QLineEdit(&dialog);
+    for (QWidget* w : std::initializer_list<QWidget*>{date, spin, line}) layout->addWidget(w);
+    spin->setEnabled(false);
+    dialog.resize(300, 160);
     dialog.show();
+    line->setFocus();
     QApplication::processEvents();
-    const QImage image = count->grab().toImage();
-    QStyleOptionSpinBox option;
-    option.initFrom(count);
-    option.subControls = QStyle::SC_All;
-    option.frame = true;
-    for (const QStyle::SubControl part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
-        const QRect button = count->style()->subControlRect(QStyle::CC_SpinBox, &option, part, count);
-        ASSERT_FALSE(button.isEmpty());
-        int inked = 0;
-        for (int y = button.top(); y <= button.bottom(); ++y)
-            for (int x = button.left(); x <= button.right(); ++x)
-                if (image.rect().contains(x, y) && QColor(image.pixel(x, y)).lightness() < 170) ++inked;
-        EXPECT_GT(inked, 3) << (part == QStyle::SC_SpinBoxUp ? "up" : "down");
-    }
+    // The dialogs' field border, top and bottom, around a white field.
+    const QImage image = date->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 0)).name(), QStringLiteral("#d8d8d8"));
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() - 1)).name(), QStringLiteral("#d8d8d8"));
+    EXPECT_EQ(QColor(image.pixel(image.width() - 4, image.height() / 2)).name(), QStringLiteral("#ffffff"));
 }
 
 TEST(AppStyle, NamesTheLoadedFamilyFirstThenTheFallbacks)

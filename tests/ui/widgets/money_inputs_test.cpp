@@ -10,6 +10,7 @@
 
 #include <limits>
 
+
 namespace {
 
 // The cursor sits just before " ریال".
@@ -85,27 +86,38 @@ TEST(MoneyInput, ALetterChangesNothingButTheCursor)
     EXPECT_EQ(field.cursorPosition(), before_unit(field));
 }
 
-TEST(MoneyInput, DigitsBeyondAMoneyValueAreRefused)
+TEST(MoneyInput, DigitsBeyondOneDocumentsLimitAreRefused)
 {
     QLineEdit field;
     enable_money_input(&field);
-    field.setText(QStringLiteral("9223372036854775807"));
+    field.setText(QStringLiteral("1000000000000000"));
     const QString largest = field.text();
-    EXPECT_EQ(parse_number(largest), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(largest, QStringLiteral("۱٬۰۰۰٬۰۰۰٬۰۰۰٬۰۰۰٬۰۰۰ ریال"));
 
     field.setCursorPosition(before_unit(field));
     QTest::keyClick(&field, '0');
     EXPECT_EQ(field.text(), largest);
     EXPECT_EQ(field.cursorPosition(), before_unit(field));
 
-    paste(field, QStringLiteral("12345678901234567890"));
-    EXPECT_EQ(field.text(), largest);
-    EXPECT_GE(parse_number(field.text()), 0);
+    for (const char* pasted : {"1000000000000001", "9999999999999999", "9223372036854775807", "12345678901234567890"}) {
+        paste(field, QString::fromLatin1(pasted));
+        EXPECT_EQ(field.text(), largest) << pasted;
+    }
 
     QLineEdit fresh;
     enable_money_input(&fresh);
     paste(fresh, QStringLiteral("99999999999999999999"));
     EXPECT_EQ(fresh.text(), QStringLiteral("۰ ریال"));
+    paste(fresh, QStringLiteral("999999999999999"));
+    EXPECT_EQ(parse_number(fresh.text()), 999'999'999'999'999);
+
+    // An amount stored before the limit is shown as it is when a form fills it in.
+    QLineEdit stored;
+    enable_money_input(&stored);
+    stored.setText(QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(parse_number(stored.text()), std::numeric_limits<qint64>::max());
+    stored.setText(QStringLiteral("92233720368547758070"));
+    EXPECT_EQ(parse_number(stored.text()), std::numeric_limits<qint64>::max());
 }
 
 TEST(MoneyInput, EnablingTwiceFormatsEachChangeOnce)

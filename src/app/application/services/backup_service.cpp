@@ -98,6 +98,16 @@ QStringList attachment_files(const QString& data_root)
     return files;
 }
 
+// The library's text is English and lists whole paths; the person needs the
+// file and what to check.
+[[noreturn]] void refuse_file_failure(const std::filesystem::filesystem_error& e)
+{
+    const QString name = QFile::decodeName(QByteArray::fromStdString(e.path1().filename().string()));
+    throw UserError(e.code() == std::errc::no_space_on_device
+                        ? QStringLiteral("فضای خالی دیسک برای نوشتن «%1» کافی نیست.").arg(name)
+                        : QStringLiteral("فایل «%1» خوانده یا نوشته نشد؛ دیسک و فضای خالی آن را بررسی کنید.").arg(name));
+}
+
 // The listed file's path below the payload, or the changed-file refusal.
 QString listed_file(const QString& payload, const BackupFileEntry& entry)
 {
@@ -130,7 +140,11 @@ void BackupService::report(int percent, const QString& step) const
 BackupResult BackupService::create_backup(const QString& password, bool emergency) const
 {
     m_guard.require(BACKUP_MANAGE);
-    return write_backup(password, emergency, 0, 100);
+    try {
+        return write_backup(password, emergency, 0, 100);
+    } catch (const std::filesystem::filesystem_error& e) {
+        refuse_file_failure(e);
+    }
 }
 
 BackupResult BackupService::write_backup(const QString& password, bool emergency, int from, int to) const
@@ -212,11 +226,7 @@ RestoreResult BackupService::restore_backup(const QString& encrypted_path, const
     try {
         return restore_from(encrypted_path, password);
     } catch (const std::filesystem::filesystem_error& e) {
-        // The library's text is English and lists whole paths; the person needs the file and what to check.
-        const QString name = QFileInfo(QString::fromStdString(e.path1().filename().string())).fileName();
-        throw UserError(e.code() == std::errc::no_space_on_device
-                            ? QStringLiteral("فضای خالی دیسک برای نوشتن «%1» کافی نیست.").arg(name)
-                            : QStringLiteral("فایل «%1» خوانده یا نوشته نشد؛ دیسک و فضای خالی آن را بررسی کنید.").arg(name));
+        refuse_file_failure(e);
     }
 }
 

@@ -129,7 +129,10 @@ void extract_member(zip_t* archive, const Member& member, const std::filesystem:
     const std::filesystem::path target = root / std::filesystem::path(encoded_path(member.path));
     std::filesystem::create_directories(target.parent_path());
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + target.string());
+    if (fd < 0) {
+        const std::error_code error(errno, std::generic_category());
+        throw std::filesystem::filesystem_error("cannot create", target, error);
+    }
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(archive, member.index, 0), &zip_fclose);
     std::vector<char> buffer(1 << 20);
     bool failed = !file;
@@ -143,7 +146,7 @@ void extract_member(zip_t* archive, const Member& member, const std::filesystem:
             if (w < 0) {
                 const int error = errno;
                 ::close(fd);
-                throw std::system_error(error, std::generic_category(), "cannot write " + target.string());
+                throw std::filesystem::filesystem_error("cannot write", target, std::error_code(error, std::generic_category()));
             }
             done += w;
         }

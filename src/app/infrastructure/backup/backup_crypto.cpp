@@ -41,7 +41,8 @@ std::string local_path(const QString& path) { return QFile::encodeName(path).toS
 
 [[noreturn]] void io_failure(const char* what, const QString& path)
 {
-    throw std::system_error(errno, std::generic_category(), std::string(what) + " " + local_path(path));
+    const std::error_code error(errno, std::generic_category());
+    throw std::filesystem::filesystem_error(what, std::filesystem::path(local_path(path)), error);
 }
 
 // Key material that is wiped when it goes out of scope.
@@ -239,6 +240,13 @@ QString hex(const unsigned char* data, size_t size)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).toHex());
 }
 
+// A failure on the temporary file is told by the file's own name.
+[[noreturn]] void rethrow_as_target(const std::filesystem::filesystem_error& e, const QString& part, const QString& target)
+{
+    if (e.path1() != std::filesystem::path(local_path(part))) throw e;
+    throw std::filesystem::filesystem_error("cannot write", std::filesystem::path(local_path(target)), e.code());
+}
+
 void encrypt_into(const QString& source, const QString& part, const QString& password, const ByteProgress& progress)
 {
     unsigned char header[SVB_HEADER_SIZE];
@@ -323,6 +331,9 @@ QString encrypt_file(const QString& source, const QString& target, const QString
     try {
         encrypt_into(source, part, password, progress);
         rename_into_place(part, target);
+    } catch (const std::filesystem::filesystem_error& e) {
+        remove_quietly(part);
+        rethrow_as_target(e, part, target);
     } catch (...) {
         remove_quietly(part);
         throw;
@@ -336,6 +347,10 @@ void decrypt_file(const QString& source, const QString& target, const QString& p
     try {
         decrypt_into(source, part, password, progress);
         rename_into_place(part, target);
+    } catch (const std::filesystem::filesystem_error& e) {
+        remove_quietly(part);
+        remove_quietly(target);
+        rethrow_as_target(e, part, target);
     } catch (...) {
         remove_quietly(part);
         remove_quietly(target);

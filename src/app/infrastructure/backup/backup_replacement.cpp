@@ -61,11 +61,14 @@ bool present(const fs::path& p)
 void sync_path(const fs::path& p, bool directory)
 {
     const int fd = ::open(p.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + p.string());
+    if (fd < 0) {
+        const std::error_code error(errno, std::generic_category());
+        throw fs::filesystem_error("cannot open", p, error);
+    }
     const int rc = ::fsync(fd);
     const int error = errno;
     ::close(fd);
-    if (rc != 0) throw std::system_error(error, std::generic_category(), "cannot flush " + p.string());
+    if (rc != 0) throw fs::filesystem_error("cannot flush", p, std::error_code(error, std::generic_category()));
 }
 
 void copy_with_times(const fs::path& from, const fs::path& to)
@@ -150,8 +153,11 @@ void write_journal(const QString& root, const Journal& j)
     QFile file(QString::fromStdString(temporary.string()));
     const QByteArray bytes = QJsonDocument(to_json(j)).toJson();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        throw std::runtime_error("cannot write " + temporary.string());
-    if (::fsync(file.handle()) != 0) throw std::system_error(errno, std::generic_category(), "cannot flush journal");
+        throw fs::filesystem_error("cannot write", temporary, std::make_error_code(std::errc::io_error));
+    if (::fsync(file.handle()) != 0) {
+        const std::error_code error(errno, std::generic_category());
+        throw fs::filesystem_error("cannot flush", temporary, error);
+    }
     file.close();
     fs::rename(temporary, path);
     sync_path(path.parent_path(), true);

@@ -95,6 +95,11 @@ void rethrow_engine_error(const SQLite::Exception& e)
     const int extended = e.getExtendedErrorCode();
     switch (code & 0xff) {
     case SQLITE_CONSTRAINT:
+        // The kept balances and ledger totals refuse a sum that left 64 bits
+        // (the engine turns it into a float) by their typeof checks.
+        if (extended == SQLITE_CONSTRAINT_CHECK && message.contains(QLatin1String("typeof(")) &&
+            message.endsWith(QLatin1String("= 'integer'")))
+            throw UserError(TOTAL_TOO_LARGE_MESSAGE);
         throw ConstraintError(message, extended);
     case SQLITE_FULL:
         throw StorageError(DISK_FULL_MESSAGE, code, extended);
