@@ -39,7 +39,7 @@ const std::string PASSWORD = "رمز بازیابی آزمون";
 struct Op {
     char kind = 0;
     qint64 id = 0, amount = 0;
-    long long at = 0;
+    long long at = 0;  // stamped after the commit, before the writer's maintenance hold ends
 };
 
 struct Step {
