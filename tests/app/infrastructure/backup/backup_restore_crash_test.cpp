@@ -204,19 +204,21 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
                                   std::to_string(books.cash_opening)},
                            environment());
         ExecProcess cycler(tool, {"cycle"}, environment(), PASSWORD);
-        // A third of the kills fall anywhere in the first cycle, the rest into
-        // a restore; the first round lets one restore finish to time it.
+        // A third of the kills fall anywhere in the first cycle or the start of
+        // the next, after a finished restore; the rest into a restore. The
+        // first round lets one restore finish to time it.
         if (round == 0) {
             ASSERT_TRUE(cycler.wait_for_line("D ", 120000)) << "no restore finished";
         } else if (const int m = mode(random); m == 0) {
-            std::this_thread::sleep_for(uniform_ms(20, cycle_ms));
+            std::this_thread::sleep_for(uniform_ms(20, 1.5 * cycle_ms));
         } else if (m == 1) {
             ASSERT_TRUE(cycler.wait_for_line("R ", 60000)) << "no restore began";
             std::this_thread::sleep_for(uniform_ms(0, restore_ms));
         } else {
-            // Into the replacement itself, the few moments that matter most.
+            // Into the replacement itself, the few moments that matter most, or
+            // just after it, while the writer goes on in the restored file.
             ASSERT_TRUE(cycler.wait_for_line("X ", 60000)) << "no restore began to replace files";
-            std::this_thread::sleep_for(uniform_ms(0, replace_ms));
+            std::this_thread::sleep_for(uniform_ms(0, 2 * replace_ms));
         }
         writer.kill_now();
         cycler.kill_now();
