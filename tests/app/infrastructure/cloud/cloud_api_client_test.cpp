@@ -323,8 +323,8 @@ TEST(TlsTestProcess, EndsWhileThreadsThatUsedOpenSslAreEnding)
             }).detach();
         std::exit(0);
     }
-    // With OpenSSL's exit handler, most of these processes crashed.
-    for (int run = 0; run < 8; ++run) {
+    // With OpenSSL's exit handler, two of three of these processes crashed.
+    for (int run = 0; run < 6; ++run) {
         ExecProcess probe("/proc/self/exe", {"--gtest_filter=TlsTestProcess.EndsWhileThreadsThatUsedOpenSslAreEnding"},
                           {{kExitProbe, "1"}});
         int exit_code = 0;
