@@ -153,14 +153,15 @@ int write_loop(char** argv)
     const Database& db = *store;
     const std::string tag = "w" + std::to_string(::getpid());
     for (int serial = 0;; ++serial) {
-        {
-            const MaintenanceHold hold = lock.shared();
-            run_operation(db, books, serial, tag, reporter);
-            try {
-                db.checkpoint_log();
-            } catch (const DatabaseError&) {
-            }
+        const MaintenanceHold hold = lock.shared();
+        run_operation(db, books, serial, tag, reporter);
+        try {
+            db.checkpoint_log();
+        } catch (const DatabaseError&) {
         }
+        // Stamped before the hold ends: a restore replaces files only after
+        // that, so an operation stamped after a restore ended went to the
+        // restored file.
         char buffer[512];
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n > 0) say(std::string(buffer, size_t(n - 1)) + ' ' + std::to_string(now_ns()));

@@ -39,7 +39,7 @@ const std::string PASSWORD = "رمز بازیابی آزمون";
 struct Op {
     char kind = 0;
     qint64 id = 0, amount = 0;
-    long long at = 0;
+    long long at = 0;  // stamped after the commit, before the writer's maintenance hold ends
 };
 
 struct Step {
@@ -179,8 +179,14 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
 {
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> early_ms(20, 2500), mode(0, 2), replace_us(0, 250000);
-    double restore_ms = 4000;  // how long a restore takes here, measured as the test goes
+    std::uniform_int_distribution<int> mode(0, 2);
+    // How long a cycle from the tools' start to a restored folder, a restore and
+    // its replacement of files take here, measured as the test goes: on a RAM
+    // disk a replacement takes a few milliseconds, on a virtual disk a hundred.
+    double cycle_ms = 2500, restore_ms = 4000, replace_ms = 250;
+    const auto uniform_ms = [&](double from, double to) {
+        return std::chrono::microseconds(std::llround(1000 * std::uniform_real_distribution<double>(from, to)(random)));
+    };
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::string tool = KALVENTORA_BACKUP_TOOL;
     const long long forever = std::numeric_limits<long long>::max();
@@ -188,28 +194,31 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
     std::vector<Op> ops;
     std::vector<std::pair<long long, long long>> lost_spans;  // a restore may drop what was committed inside
     qint64 current = 0;
-    int restored = 0, undone = 0, in_restore = 0, backups = 0;
+    int restored = 0, undone = 0, in_restore = 0, backups = 0, in_replacement = 0;
     for (int round = 0; round < kKills; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        const long long started = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch()).count();
         ExecProcess writer(tool, {"write", std::to_string(books.cash_id), std::to_string(books.bank_id),
                                   std::to_string(books.company_id), std::to_string(books.invoice_id),
                                   std::to_string(books.cash_opening)},
                            environment());
         ExecProcess cycler(tool, {"cycle"}, environment(), PASSWORD);
-        // A third of the kills fall anywhere early, the rest into a restore;
-        // the first round lets one restore finish to time it.
+        // A third of the kills fall anywhere in the first cycle or the start of
+        // the next, after a finished restore; the rest into a restore. The
+        // first round lets one restore finish to time it.
         if (round == 0) {
             ASSERT_TRUE(cycler.wait_for_line("D ", 120000)) << "no restore finished";
         } else if (const int m = mode(random); m == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(early_ms(random)));
+            std::this_thread::sleep_for(uniform_ms(20, 1.5 * cycle_ms));
         } else if (m == 1) {
             ASSERT_TRUE(cycler.wait_for_line("R ", 60000)) << "no restore began";
-            std::uniform_real_distribution<double> in_restore(0, restore_ms);
-            std::this_thread::sleep_for(std::chrono::milliseconds(int(in_restore(random))));
+            std::this_thread::sleep_for(uniform_ms(0, restore_ms));
         } else {
-            // Into the replacement itself, the few moments that matter most.
+            // Into the replacement itself, the few moments that matter most, or
+            // just after it, while the writer goes on in the restored file.
             ASSERT_TRUE(cycler.wait_for_line("X ", 60000)) << "no restore began to replace files";
-            std::this_thread::sleep_for(std::chrono::microseconds(replace_us(random)));
+            std::this_thread::sleep_for(uniform_ms(0, 2 * replace_ms));
         }
         writer.kill_now();
         cycler.kill_now();
@@ -227,14 +236,19 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
         ASSERT_EQ(recover_exit, 0);
 
         std::map<qint64, long long> snapshot_at;
-        long long restore_began = 0;
+        long long restore_began = 0, replace_began = 0;
+        bool first_cycle = true;
         for (const Step& s : steps) {
             if (s.what == 'S') snapshot_at[s.generation] = s.at;
             if (s.what == 'R') restore_began = s.at;
+            if (s.what == 'X') replace_began = s.at;
             if (s.what == 'C') ++backups;
             if (s.what == 'D') {
                 lost_spans.emplace_back(snapshot_at[s.generation], s.at);
+                if (first_cycle) cycle_ms = double(s.at - started) / 1e6;
+                first_cycle = false;
                 restore_ms = double(s.at - restore_began) / 1e6;
+                replace_ms = double(s.at - replace_began) / 1e6;
                 ++restored;
             }
             if (s.what == 'G' || s.what == 'D') current = s.generation;
@@ -243,6 +257,7 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
         const Step last = steps.empty() ? Step{} : steps.back();
         if (last.what == 'R' || last.what == 'X') {
             const qint64 g = last.generation;
+            if (last.what == 'X') ++in_replacement;
             for (qint64 v : found.all()) EXPECT_EQ(v, found.pharmacy) << "a mix of before and after";
             EXPECT_TRUE(found.pharmacy == g || found.pharmacy == g + 1) << found.pharmacy;
             if (found.pharmacy == g) {
@@ -280,8 +295,8 @@ TEST_F(RestoreCrash, AKilledRestoreLeavesTheFolderWhollyBeforeOrWhollyRestored)
                                               std::chrono::steady_clock::now().time_since_epoch()).count();
     }
     EXPECT_GE(restored + in_restore + undone, 1);
-    std::printf("[ figures ] restore crash: %d kills survived; %d backups created, %d restores finished, %d killed "
-                "restores found finished, %d undone; %zu store operations reported, 0 lost outside a restored span, "
-                "0 mixed folders\n",
-                kKills, backups, restored, in_restore, undone, ops.size());
+    std::printf("[ figures ] restore crash: %d kills survived (%d inside a replacement of files); %d backups created, "
+                "%d restores finished, %d killed restores found finished, %d undone; %zu store operations reported, "
+                "0 lost outside a restored span, 0 mixed folders\n",
+                kKills, in_replacement, backups, restored, in_restore, undone, ops.size());
 }

@@ -1,6 +1,7 @@
 #include "app/infrastructure/cloud/cloud_api_client.h"
 
 #include "app/core/device_identity.h"
+#include "support/exec_process.h"
 #include "support/tls_test_server.h"
 
 #include <QHttpMultiPart>
@@ -8,13 +9,18 @@
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
+#include <openssl/rand.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
 constexpr auto kFallback = "دریافت ناموفق بود.";
+const char* const kExitProbe = "KALVENTORA_TLS_EXIT_PROBE";
 
 struct CloudOutcome {
     QString kind;  // "completed" or "failed"
@@ -302,4 +308,27 @@ TEST_F(CloudApiClientTest, AbortSilencesEveryPendingReply)
     m_client->abort_all();
     wait_until([] { return false; }, 500);
     EXPECT_TRUE(m_outcomes.empty());
+}
+
+// Qt's network thread ends on its own after the last client is gone, and can
+// still be ending when the test's process exits.
+TEST(TlsTestProcess, EndsWhileThreadsThatUsedOpenSslAreEnding)
+{
+    if (std::getenv(kExitProbe)) {
+        make_test_certificates();
+        for (int i = 0; i < 8; ++i)
+            std::thread([] {
+                unsigned char bytes[16];
+                RAND_bytes(bytes, sizeof bytes);
+            }).detach();
+        std::exit(0);
+    }
+    // With OpenSSL's exit handler, two of three of these processes crashed.
+    for (int run = 0; run < 6; ++run) {
+        ExecProcess probe("/proc/self/exe", {"--gtest_filter=TlsTestProcess.EndsWhileThreadsThatUsedOpenSslAreEnding"},
+                          {{kExitProbe, "1"}});
+        int exit_code = 0;
+        probe.finish(&exit_code);
+        EXPECT_EQ(exit_code, 0) << "run " << run;
+    }
 }
