@@ -30,12 +30,9 @@
 #include <stdexcept>
 
 namespace {
-// Qt's network thread ends on its own after its manager is gone, and may
-// still be ending when a test's process exits. OpenSSL's exit handler frees
-// every thread's state, so the state of a thread ending then is freed twice.
-// Without that handler each thread frees its own; this runs before main, so
-// before anything in the process first loads OpenSSL.
-const bool openssl_without_exit_handler = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+// A test process may exit while a network thread is still ending; this runs
+// before main, so before anything in the process first loads OpenSSL.
+const bool tls_state_left_to_its_threads = (leave_tls_state_to_its_threads(), true);
 
 void add_extension(X509* cert, X509* issuer, int nid, const char* value)
 {

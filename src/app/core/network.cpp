@@ -10,6 +10,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <openssl/crypto.h>
+
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -145,3 +147,5 @@ void abort_network_activity(QNetworkAccessManager* manager)
     }
     manager->clearConnectionCache();
 }
+
+void leave_tls_state_to_its_threads() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }

@@ -65,3 +65,10 @@ SecureResponse secure_urlopen(const SecureRequest& request, double timeout_secon
 // Silences, aborts and schedules for deletion every reply of the manager, then
 // clears its connection cache; null does nothing.
 void abort_network_activity(QNetworkAccessManager* manager);
+
+// Qt's network thread ends on its own after its manager is gone and may still
+// be ending when the process exits. OpenSSL's exit handler frees every
+// thread's state, so the state of a thread ending then was freed twice and
+// the exit crashed. Without that handler each thread frees its own. Call
+// first thing, before anything in the process loads OpenSSL.
+void leave_tls_state_to_its_threads();

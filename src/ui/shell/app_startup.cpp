@@ -5,6 +5,7 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/application/pharmacy_opener.h"
 #include "app/core/memory_tuning.h"
+#include "app/core/network.h"
 #include "app/core/paths.h"
 #include "ui/shell/change_password_dialog.h"
 #include "ui/shell/first_admin_dialog.h"
@@ -221,6 +222,7 @@ void SignInLoop::logged_out()
 int run_application(int argc, char** argv)
 {
     keep_large_blocks_in_heap();
+    leave_tls_state_to_its_threads();
     std::shared_ptr<DiagnosticStore> diagnostics;
     try {
         diagnostics = start_error_reporting(QFileInfo(DEFAULT_DB_PATH()).absolutePath());
