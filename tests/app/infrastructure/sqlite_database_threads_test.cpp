@@ -27,10 +27,17 @@ TEST(StoreThreads, AWriterAndAReaderAtOnceNeitherFailNorSeeHalfACommit)
     std::atomic<bool> stop{false};
     std::atomic<int> writes{0}, reads{0}, write_failures{0}, read_failures{0}, torn{0};
     std::string first_failure;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // At least 2 s, and on a loaded machine on until both threads have done
+    // a hundred operations while the other worked (a minute at most).
+    const auto start = std::chrono::steady_clock::now();
+    const auto working = [&] {
+        const auto spent = std::chrono::steady_clock::now() - start;
+        if (spent >= std::chrono::seconds(60)) return false;
+        return spent < std::chrono::seconds(2) || writes <= 100 || reads <= 100;
+    };
 
     std::thread writer([&] {
-        while (std::chrono::steady_clock::now() < until) {
+        while (working()) {
             try {
                 db->accounts().create_account_transfer(transfer_values(cash, bank, 1));
                 ++writes;
@@ -69,7 +76,7 @@ TEST(StoreThreads, AWriterAndAReaderAtOnceNeitherFailNorSeeHalfACommit)
     EXPECT_GT(reads.load(), 100);
     EXPECT_EQ(balance_of(*db, bank), writes.load());
     EXPECT_EQ(balance_of(*db, cash), opening - writes.load());
-    std::printf("two threads for 2 s: %d transfers written, %d reads, 0 failed\n", writes.load(), reads.load());
+    std::printf("two threads at once: %d transfers written, %d reads, 0 failed\n", writes.load(), reads.load());
 }
 
 TEST(StoreThreads, AClosedStoreRefusesOperationsAndLeavesTheFileWhole)
