@@ -15,5 +15,6 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("PharmacyAccounting"));
     if (worker) run_store_worker(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    give_each_test_fresh_folders();
     return RUN_ALL_TESTS();
 }

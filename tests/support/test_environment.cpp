@@ -1,7 +1,10 @@
 #include "support/test_environment.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QUuid>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -14,7 +17,29 @@ QString& root_holder()
 }
 
 void remove_root() { QDir(root_holder()).removeRecursively(); }
+
+// Tests may share a process (a shard of the sanitizer pass, or a program run
+// by hand): each still starts from an empty data folder and settings store.
+// The program reads its data folder once, so the folder stays and is emptied.
+class FreshFoldersPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        QDir data(root_holder() + QStringLiteral("/data"));
+        for (const QFileInfo& entry : data.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.isDir() && !entry.isSymLink()) QDir(entry.filePath()).removeRecursively();
+            else QFile::remove(entry.filePath());
+        }
+        QSettings settings;
+        settings.clear();
+        settings.sync();
+    }
+};
 }  // namespace
+
+void give_each_test_fresh_folders()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersPerTest);
+}
 
 void prepare_test_environment()
 {

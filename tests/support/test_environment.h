@@ -1,11 +1,15 @@
 #pragma once
-// Every test process gets a fresh data folder (KALVENTORA_DATA_ROOT) and a
-// fresh settings store (XDG_CONFIG_HOME), removed when the process ends.
+// Every test gets a fresh data folder (KALVENTORA_DATA_ROOT) and an empty
+// settings store (XDG_CONFIG_HOME), all removed when the process ends.
 
 #include <QString>
 
 // Call first thing in main(), before any Qt object or path is created.
 void prepare_test_environment();
+// Called after InitGoogleTest by the store and rule tests' main: each test
+// then starts with an emptied data folder and settings store, also when tests
+// share a process.
+void give_each_test_fresh_folders();
 QString test_root();
 // A fresh folder inside the test root, for tests that need several.
 QString make_temp_folder(const QString& name);
