@@ -1,13 +1,19 @@
 // The report engine measured on a pharmacy file: each report with its
-// comparison over the whole span of the file ("همه دورهها") and over its last
-// whole month, the reports page's full set (report_set) over both, and the peak memory.
+// comparison over the whole span of the file ("همه دورهها"), over the last
+// whole month before today and over the last month that holds sales, the
+// reports page's full set (report_set) over each, and the peak memory.
 //
 //   kalventora_report_bench --file=PATH [--iterations=N] [--only=REPORT] [--size=smoke]
+//   kalventora_report_bench --tables=1:PATH,2:PATH,4:PATH [--rounds=N] [--iterations=N] [--only=REPORT]
 //
 // It measures whatever file --file names; a missing file is generated first
 // with the ten-year plan (--size=smoke: the two-month plan). Files of two and
-// four times the data come from the store benchmark's generator.
+// four times the data come from the store benchmark's generator. --tables
+// measures each file N times (3 by default) by a run of this program on a
+// fresh copy beside the file, the files in turn within each round, and prints
+// one table of them all: a row per report and period, and the peak memory.
 
+#include "bench_tables.h"
 #include "pharmacy_generator.h"
 
 #include "app/application/services/report_service.h"
@@ -19,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -41,6 +48,9 @@ struct Settings {
     int iterations = 15;
     bool smoke = false;
     std::string only;  // one report's name, to profile it alone
+    QString tables;    // K:PATH,K:PATH,...: one table of several files, each measured by child runs
+    int rounds = 3;
+    bool figures = false;  // a child run of --tables: each figure on a line of its own
 };
 
 struct Report {
@@ -61,9 +71,19 @@ const std::vector<Report>& reports_measured()
         {"managerial_profit_loss",
          [](const ReportService& s, const QString& f, const QString& t) { s.managerial_profit_loss(f, t); }},
         {"overview", [](const ReportService& s, const QString& f, const QString& t) { s.overview(f, t); }},
+        // As the reports page asks for them: the nine side by side on the service's workers.
+        {"full_set", [](const ReportService& s, const QString& f, const QString& t) { s.report_set(f, t, true); }},
     };
     return all;
 }
+
+// The periods measured, in the order of the columns.
+struct Period {
+    const char* name;
+    const char* label;  // in the table of several files
+    QString from;
+    QString to;
+};
 
 struct Timing {
     double wall_ms = 0;  // median wall-clock time
@@ -109,10 +129,81 @@ Settings read_flags(int argc, char** argv)
         else if (arg.rfind("--iterations=", 0) == 0) s.iterations = std::max(1, std::stoi(arg.substr(13)));
         else if (arg == "--size=smoke") s.smoke = true;
         else if (arg.rfind("--only=", 0) == 0) s.only = arg.substr(7);
+        else if (arg.rfind("--tables=", 0) == 0) s.tables = QString::fromStdString(arg.substr(9));
+        else if (arg.rfind("--rounds=", 0) == 0) s.rounds = std::max(1, std::stoi(arg.substr(9)));
+        else if (arg == bench_tables::kFiguresFlag) s.figures = true;
         else std::fprintf(stderr, "ignored: %s\n", arg.c_str());
     }
     if (s.smoke) s.iterations = std::min(s.iterations, 3);
     return s;
+}
+
+// The whole span, the last whole month before today (after the generated
+// books, so most reports read nothing of it) and the last month with sales.
+std::vector<Period> periods_of(Database& db, const DateBounds& bounds)
+{
+    auto month_of = [](const LocalDateKey& day) {
+        const LocalDateKey next = day.month == 12 ? LocalDateKey{day.year + 1, 1, 1} : LocalDateKey{day.year, day.month + 1, 1};
+        const LocalDateKey last = add_days_key(next, -1);
+        return std::pair{local_key_text({day.year, day.month, 1}), local_key_text(last)};
+    };
+    std::vector<Period> periods{{"whole", "whole span", bounds.first, bounds.last}};
+    const LocalDateKey last = local_date_key(bounds.last);
+    const auto [from, to] = month_of(add_days_key({last.year, last.month, 1}, -1));
+    periods.push_back({"month", "last month before today", from, to});
+    const QString last_sale = db.read([](Connection& c) {
+        SQLite::Statement st = c.query(QStringLiteral("SELECT MAX(sale_date) FROM daily_sales"));
+        return st.executeStep() ? sql::text(st, 0) : QString();
+    });
+    if (!last_sale.isEmpty()) {
+        const auto [books_from, books_to] = month_of(local_date_key(last_sale));
+        periods.push_back({"books_month", "last month of the books", books_from, books_to});
+    }
+    return periods;
+}
+
+// One file measured: a line per report with the wall and processor medians of each period.
+int measure(const Settings& settings)
+{
+    if (!QFileInfo::exists(settings.file)) {
+        std::printf("generating %s ...\n", qPrintable(settings.file));
+        std::fflush(stdout);
+        const GeneratorResult g = generate_pharmacy(settings.file, settings.smoke ? smoke_plan() : full_plan(), SEED);
+        std::printf("generated %lld operations in %.1f s\n", static_cast<long long>(g.operations), g.seconds);
+    }
+    auto db = open_pharmacy_file(settings.file);
+    const ReportService service(std::make_shared<ReportRepository>(db));
+    const std::vector<Period> periods = periods_of(*db, service.date_bounds());
+    std::printf("file %s, medians of %d runs, comparison on:", qPrintable(settings.file), settings.iterations);
+    for (const Period& p : periods) std::printf(" %s %s to %s;", p.name, qPrintable(p.from), qPrintable(p.to));
+    std::printf("\n%-22s", "report (ms, cpu ms)");
+    for (const Period& p : periods) std::printf(" %12s %10s", p.name, "cpu");
+    std::printf("\n");
+    bool met = true;
+    for (const Report& r : reports_measured()) {
+        if (!settings.only.empty() && settings.only != r.name) continue;
+        const bool full_set = std::string(r.name) == "full_set";
+        if (!settings.figures) std::printf("%-22s", r.name);
+        for (const Period& p : periods) {
+            const Timing t = median_ms([&] { r.run(service, p.from, p.to); }, settings.iterations);
+            const double target = std::string(p.name) == "whole" ? (full_set ? 1000 : 150) : (full_set ? 300 : 30);
+            met = met && t.wall_ms <= target;
+            if (settings.figures)
+                bench_tables::print_figure(std::string(r.name) + ", " + p.label, t.wall_ms, 0,
+                                           "≤ " + std::to_string(int(target)));
+            else
+                std::printf(" %12.2f %10.2f", t.wall_ms, t.cpu_ms);
+            std::fflush(stdout);
+        }
+        if (!settings.figures) std::printf("\n");
+    }
+    const double memory = peak_memory_mb();
+    if (settings.figures) bench_tables::print_figure("peak memory, MB", memory, 0, "≤ 200");
+    std::printf("peak memory %.1f MB\n", memory);
+    if (settings.only.empty())
+        std::printf("targets (each report <= 150 / 30 ms, full set <= 1000 / 300 ms, memory <= 200 MB): %s\n",
+                    met && memory <= 200 ? "met" : "missed");
+    return 0;
 }
 
 }  // namespace
@@ -124,53 +215,23 @@ int main(int argc, char** argv)
     qputenv("KALVENTORA_DATA_ROOT", data_root.path().toUtf8());
     QCoreApplication app(argc, argv);
     const Settings settings = read_flags(argc, argv);
+    if (!settings.tables.isEmpty()) {
+        QStringList flags{QStringLiteral("--iterations=%1").arg(settings.iterations)};
+        if (!settings.only.empty()) flags << QStringLiteral("--only=") + QString::fromStdString(settings.only);
+        return bench_tables::print_tables({.program = QCoreApplication::applicationFilePath(),
+                                           .files = settings.tables,
+                                           .rounds = settings.rounds,
+                                           .flags = flags});
+    }
     if (settings.file.isEmpty()) {
-        std::fprintf(stderr, "usage: kalventora_report_bench --file=PATH [--iterations=N] [--only=REPORT] [--size=smoke]\n");
+        std::fprintf(stderr, "usage: kalventora_report_bench --file=PATH [--iterations=N] [--only=REPORT] [--size=smoke]\n"
+                             "       kalventora_report_bench --tables=1:PATH,2:PATH,4:PATH [--rounds=N]\n");
         return 2;
     }
     try {
-        if (!QFileInfo::exists(settings.file)) {
-            std::printf("generating %s ...\n", qPrintable(settings.file));
-            std::fflush(stdout);
-            const GeneratorResult g = generate_pharmacy(settings.file, settings.smoke ? smoke_plan() : full_plan(), SEED);
-            std::printf("generated %lld operations in %.1f s\n", static_cast<long long>(g.operations), g.seconds);
-        }
-        auto db = open_pharmacy_file(settings.file);
-        const ReportService service(std::make_shared<ReportRepository>(db));
-        const DateBounds bounds = service.date_bounds();
-        // The last whole month of the books.
-        LocalDateKey month_end = local_date_key(bounds.last);
-        month_end = add_days_key({month_end.year, month_end.month, 1}, -1);
-        const QString month_from = local_key_text({month_end.year, month_end.month, 1});
-        const QString month_to = local_key_text(month_end);
-        std::printf("file %s: whole span %s to %s, month %s to %s; medians of %d runs, comparison on\n",
-                    qPrintable(settings.file), qPrintable(bounds.first), qPrintable(bounds.last), qPrintable(month_from),
-                    qPrintable(month_to), settings.iterations);
-        std::printf("%-22s %12s %12s %12s %12s\n", "report", "whole (ms)", "whole cpu", "month (ms)", "month cpu");
-        bool met = true;
-        for (const Report& r : reports_measured()) {
-            if (!settings.only.empty() && settings.only != r.name) continue;
-            const Timing whole = median_ms([&] { r.run(service, bounds.first, bounds.last); }, settings.iterations);
-            const Timing month = median_ms([&] { r.run(service, month_from, month_to); }, settings.iterations);
-            met = met && whole.wall_ms <= 150 && month.wall_ms <= 30;
-            std::printf("%-22s %12.1f %12.1f %12.1f %12.1f\n", r.name, whole.wall_ms, whole.cpu_ms, month.wall_ms,
-                        month.cpu_ms);
-        }
-        if (!settings.only.empty()) return 0;
-        // As the reports page asks for them: the nine side by side on the service's workers.
-        auto full_set = [&](const QString& from, const QString& to) { service.report_set(from, to, true); };
-        const Timing whole = median_ms([&] { full_set(bounds.first, bounds.last); }, settings.iterations);
-        const Timing month = median_ms([&] { full_set(month_from, month_to); }, settings.iterations);
-        met = met && whole.wall_ms <= 1000 && month.wall_ms <= 300;
-        std::printf("%-22s %12.1f %12.1f %12.1f %12.1f\n", "full set", whole.wall_ms, whole.cpu_ms, month.wall_ms,
-                    month.cpu_ms);
-        const double memory = peak_memory_mb();
-        std::printf("peak memory %.1f MB\n", memory);
-        std::printf("targets (each report <= 150 / 30 ms, full set <= 1000 / 300 ms, memory <= 200 MB): %s\n",
-                    met && memory <= 200 ? "met" : "missed");
+        return measure(settings);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;
     }
-    return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "app/infrastructure/purchases/invoice_figures.h"
+#include "app/infrastructure/sales/insurance_claim_figures.h"
 #include "app/infrastructure/store/damaged_files.h"
 
 #include "app/infrastructure/sqlite_database_schema.h"
@@ -294,6 +295,7 @@ void Database::initialize()
         if (!upgrade::all_present(c, balances)) c.raw().exec(schema::ACCOUNT_BALANCES_SCRIPT);
         c.raw().exec(schema::ACCOUNT_BALANCES_REFRESH);
         store::keep_invoice_figures(c);
+        store::keep_insurance_claim_figures(c);
         if (c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) != SCHEMA_VERSION)
             c.raw().exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
     });

@@ -6,6 +6,8 @@
 
 #include "app/infrastructure/sqlite_database_schema.h"
 
+#include <QStringList>
+
 namespace schema {
 
 const char* const SCHEMA_SCRIPT = R"SQL(
@@ -422,7 +424,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 41> INDEXES = {{
+const std::array<IndexDefinition, 51> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -483,7 +485,31 @@ const std::array<IndexDefinition, 41> INDEXES = {{
     // The cheque report counts the cheques returned in its period from these, not from every cheque.
     {"idx_planned_checks_return", "planned_checks", {"return_date"}},
     {"idx_invoice_checks_return", "invoice_checks", {"return_date"}},
+    // The position as of a day takes back the insurance receipts after it.
+    {"idx_insurance_receipts_date", "insurance_receipts", {"receipt_date", "receivable_id", "amount"}},
+    // The reports look at these few rows, not at every date, for texts that do not read as the day they spell.
+    {"idx_account_transactions_odd_date", "account_transactions", {"transaction_date"}, true},
+    {"idx_purchase_invoices_odd_date", "purchase_invoices", {"invoice_date"}, true},
+    {"idx_invoice_payments_odd_date", "invoice_payments", {"payment_date"}, true},
+    {"idx_planned_checks_odd_due", "planned_checks", {"due_date"}, true},
+    {"idx_invoice_checks_odd_due", "invoice_checks", {"due_date"}, true},
+    {"idx_planned_checks_odd_clearance", "planned_checks", {"clearance_date"}, true},
+    {"idx_invoice_checks_odd_clearance", "invoice_checks", {"clearance_date"}, true},
+    {"idx_insurance_receipts_odd_date", "insurance_receipts", {"receipt_date"}, true},
+    {"idx_daily_sales_odd_date", "daily_sales", {"sale_date"}, true},
 }};
+
+QString odd_date_condition(const QString& column)
+{
+    // Months 1 to 12 with days 1 to 29, months 1 to 11 with day 30, months 1 to 6 with day 31.
+    static const QString year = QStringLiteral("۱[۰-۸][۰-۹][۰-۹]/");
+    static const QString days[] = {QStringLiteral("۰[۱-۹]/[۰-۲][۰-۹]"), QStringLiteral("۱[۰-۲]/[۰-۲][۰-۹]"),
+                                   QStringLiteral("۰[۱-۹]/۳۰"), QStringLiteral("۱[۰۱]/۳۰"),
+                                   QStringLiteral("۰[۱-۶]/۳۱")};
+    QStringList spelled;
+    for (const QString& day : days) spelled << QStringLiteral("%1 GLOB '%2%3'").arg(column, year, day);
+    return QStringLiteral("NOT ((%1) AND %2 NOT GLOB '*/۰۰')").arg(spelled.join(QStringLiteral(" OR ")), column);
+}
 
 const std::array<RetiredIndex, 5> RETIRED_INDEXES = {{
     {"idx_purchase_invoices_company", "idx_purchase_invoices_company_date"},

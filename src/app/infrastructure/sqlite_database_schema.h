@@ -23,8 +23,15 @@ struct IndexDefinition {
     const char* name;
     const char* table;
     std::array<const char*, 5> columns;  // unused places are null
+    bool odd_dates_only = false;         // only rows whose first column is an odd date text
 };
-extern const std::array<IndexDefinition, 41> INDEXES;
+extern const std::array<IndexDefinition, 51> INDEXES;
+
+// True for a date text that is not "yyyy/MM/dd" in Persian digits of a day
+// that every Solar Hijri year from 1000 to 1899 has (Esfand 30 is odd). Every
+// other text reads as the day it spells and sorts as that day, so a read by a
+// date needs to look at no more than these, which an index of them holds.
+QString odd_date_condition(const QString& column);
 
 // An index on the first columns of a wider one: every read it served takes the
 // wider one, and every row written paid for both. Dropped once the wider one is there.

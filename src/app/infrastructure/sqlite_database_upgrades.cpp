@@ -134,9 +134,12 @@ void Database::create_indexes(Connection& c) const
             columns << sql::quote_identifier(QString::fromLatin1(column));
         }
         if (!complete) continue;
-        c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+        const QString where =
+            index.odd_dates_only ? QStringLiteral(" WHERE ") + schema::odd_date_condition(columns.front()) : QString();
+        c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)%4")
                       .arg(sql::quote_identifier(QString::fromLatin1(index.name)),
-                           sql::quote_identifier(QString::fromLatin1(index.table)), columns.join(QStringLiteral(", "))));
+                           sql::quote_identifier(QString::fromLatin1(index.table)), columns.join(QStringLiteral(", ")),
+                           where));
     }
     for (const schema::RetiredIndex& retired : schema::RETIRED_INDEXES) {
         const bool replaced = c.scalar_int(QStringLiteral("SELECT EXISTS(SELECT 1 FROM sqlite_master"

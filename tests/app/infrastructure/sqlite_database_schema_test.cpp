@@ -74,7 +74,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "expense_history", "recurring_expenses", "owner_withdrawals", "daily_sales", "insurance_receivables",
         "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
         "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances",
-        "invoice_settlement_figures"};
+        "invoice_settlement_figures", "insurance_claim_figures",
+        "insurance_insurer_figures"};
     EXPECT_EQ(names_of(db, "table"), expected_tables);
 
     QStringList indexes = names_of(db, "index");
@@ -94,7 +95,11 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "idx_purchase_invoices_open", "idx_planned_checks_due", "idx_invoice_checks_due",
         "idx_purchase_invoices_open_amounts", "idx_insurance_receivables_due",
         "idx_invoice_payments_date_discount", "idx_planned_checks_clearance", "idx_invoice_checks_clearance",
-        "idx_planned_checks_return", "idx_invoice_checks_return"};
+        "idx_planned_checks_return", "idx_invoice_checks_return", "idx_invoice_settlement_figures_owing",
+        "idx_account_transactions_odd_date", "idx_purchase_invoices_odd_date", "idx_invoice_payments_odd_date",
+        "idx_planned_checks_odd_due", "idx_invoice_checks_odd_due", "idx_planned_checks_odd_clearance",
+        "idx_invoice_checks_odd_clearance", "idx_insurance_receipts_date", "idx_insurance_receipts_odd_date",
+        "idx_daily_sales_odd_date"};
     expected_indexes.sort();
     EXPECT_EQ(indexes, expected_indexes);
 
@@ -106,6 +111,9 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
     for (const char* table : {"invoice", "invoice_payments", "invoice_checks", "planned_check_allocations", "planned_checks"})
         for (const char* change : {"insert", "update", "delete"})
             expected_triggers << QStringLiteral("kept_figures_%1_%2").arg(QLatin1String(table), QLatin1String(change));
+    for (const char* table : {"receivable", "receipt", "figures"})
+        for (const char* change : {"insert", "update", "delete"})
+            expected_triggers << QStringLiteral("kept_claims_%1_%2").arg(QLatin1String(table), QLatin1String(change));
     EXPECT_EQ(names_of(db, "trigger"), expected_triggers);
 }
 

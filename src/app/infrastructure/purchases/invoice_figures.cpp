@@ -128,7 +128,11 @@ std::string kept_figures_script()
         " plan_open INTEGER NOT NULL DEFAULT 0);"
         // Each supplier's sums read this index alone, in its order, with no sort.
         "CREATE INDEX IF NOT EXISTS idx_invoice_settlement_figures_company"
-        " ON invoice_settlement_figures(company_id, total_amount, direct_paid, plan_paid);";
+        " ON invoice_settlement_figures(company_id, total_amount, direct_paid, plan_paid);"
+        // The few invoices that still owe, for a position that must not pass over all the settled ones.
+        "CREATE INDEX IF NOT EXISTS idx_invoice_settlement_figures_owing"
+        " ON invoice_settlement_figures(company_id, total_amount, direct_paid, plan_paid)"
+        " WHERE total_amount - direct_paid - plan_paid > 0;";
     script += trigger("kept_figures_invoice_insert", "INSERT ON purchase_invoices",
                       "INSERT INTO invoice_settlement_figures(invoice_id, company_id, status, total_amount)"
                       " VALUES (NEW.id, NEW.company_id, NEW.status, NEW.total_amount)"

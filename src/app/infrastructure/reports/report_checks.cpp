@@ -37,10 +37,7 @@ bool is_open(const QString& status)
     return status == QLatin1String("waiting") || status == QLatin1String("delivered");
 }
 
-// The due-date texts of both sources, each once, from their due-date indexes,
-// and whether a planned cheque that settles an invoice has a given one.
-const char* const PLANNED_DUE_TEXTS = "SELECT DISTINCT due_date FROM planned_checks";
-const char* const LEGACY_DUE_TEXTS = "SELECT DISTINCT due_date FROM invoice_checks";
+// Whether a planned cheque that settles an invoice has a given due-date text.
 const char* const COUNTED_DUE_TEXT =
     "SELECT EXISTS (SELECT 1 FROM planned_checks pc WHERE pc.due_date = ?"
     " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id))";
@@ -101,17 +98,19 @@ Row& group_row(std::vector<Row>& rows, QHash<QString, size_t>& index, const QStr
 }
 
 // Fails with the date message when a counted cheque's due date cannot be read:
-// each distinct text is read once, and only an unreadable one looks at its cheques.
+// each distinct odd text is read once, and only an unreadable one looks at its cheques.
 void refuse_unreadable_due_dates(Connection& c, DateMemo& memo)
 {
+    static const QString planned_texts = reports::odd_dates_query("planned_checks", "due_date");
+    static const QString legacy_texts = reports::odd_dates_query("invoice_checks", "due_date");
     std::vector<QString> unreadable;
-    Connection::Kept planned = c.kept_query(QString::fromUtf8(PLANNED_DUE_TEXTS));
+    Connection::Kept planned = c.kept_query(planned_texts);
     while (planned->executeStep())
         if (!memo.key(reports::raw_text(*planned, 0))) unreadable.push_back(sql::text(*planned, 0));
     for (const QString& text : unreadable)
         if (c.scalar_int(QString::fromUtf8(COUNTED_DUE_TEXT), text).value_or(0) != 0)
             throw UserError(INVALID_DATE_MESSAGE);
-    Connection::Kept legacy = c.kept_query(QString::fromUtf8(LEGACY_DUE_TEXTS));
+    Connection::Kept legacy = c.kept_query(legacy_texts);
     while (legacy->executeStep())
         if (!memo.key(reports::raw_text(*legacy, 0))) throw UserError(INVALID_DATE_MESSAGE);
 }

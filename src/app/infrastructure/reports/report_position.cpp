@@ -40,11 +40,13 @@ struct Upcoming {
     UpcomingRow row;
 };
 
-// The texts of a dated column, listed by query (its distinct texts up to ?1),
-// that compare on or before the end but are not a day on or before it: few or none.
+// The texts of a dated column that compare on or before the end but are not a
+// day on or before it: of its odd texts, few or none, those up to the end's.
 std::vector<QString> misplaced_dates(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
-                                     const QString& query)
+                                     const char* table, const char* column)
 {
+    const QString query = reports::odd_dates_query(table, column) +
+                          QStringLiteral(" AND %1 <= ?1").arg(QString::fromLatin1(column));
     std::vector<QString> misplaced;
     Connection::Kept dates = c.kept_query(query, end_text);
     while (dates->executeStep())
@@ -68,14 +70,8 @@ QHash<qint64, qint64> balances_by_end(Connection& c, DateMemo& memo, const Local
                                                          " WHERE transaction_date > ? GROUP BY +account_id"),
                                           end_text);
     less(after);
-    // Many movements share a day: each next text is one seek in the date index
-    // rather than a step over every movement of the day before.
-    const std::vector<QString> misplaced = misplaced_dates(
-        c, memo, end, end_text,
-        QStringLiteral("WITH RECURSIVE d(v) AS (SELECT MIN(transaction_date) FROM account_transactions"
-                       " WHERE transaction_date <= ?1 UNION ALL SELECT (SELECT MIN(transaction_date)"
-                       " FROM account_transactions WHERE transaction_date > d.v AND transaction_date <= ?1)"
-                       " FROM d WHERE d.v IS NOT NULL) SELECT v FROM d WHERE v IS NOT NULL"));
+    const std::vector<QString> misplaced =
+        misplaced_dates(c, memo, end, end_text, "account_transactions", "transaction_date");
     for (const QString& text : misplaced) {
         Connection::Kept st = c.kept_query(QStringLiteral("SELECT account_id, SUM(amount) FROM account_transactions"
                                                           " WHERE transaction_date = ? GROUP BY +account_id"),
@@ -102,48 +98,30 @@ void add_liquid_assets(Connection& c, DateMemo& memo, const LocalDateKey& end, c
     });
 }
 
-void add_insurance(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
-                   FinancialPosition& r)
-{
-    const QHash<qint64, qint64> received = sums_by_date(
-        c, memo, end,
-        QStringLiteral("SELECT receivable_id, receipt_date, amount FROM insurance_receipts WHERE receipt_date <= ?"),
-        end_text);
-    QHash<QString, qint64> owed;
-    Connection::Kept st = c.kept_query(
-        QStringLiteral("SELECT r.id, r.insurer_name, r.amount, s.sale_date FROM insurance_receivables r"
-                       " JOIN daily_sales s ON s.id = r.daily_sale_id WHERE s.sale_date <= ?"),
-        end_text);
-    while (st->executeStep()) {
-        if (!reports::on_or_before(memo.key(reports::raw_text(*st, 3)), end)) continue;
-        owed[sql::text(*st, 1)] += std::max<qint64>(0, sql::int64(*st, 2) - received.value(sql::int64(*st, 0)));
-    }
-    for (auto it = owed.cbegin(); it != owed.cend(); ++it)
-        if (it.value() > 0) r.insurance_rows.push_back({it.key(), it.value()});
-    reports::rank_by_amount(r.insurance_rows);
-    for (const NamedAmount& row : r.insurance_rows) r.insurance_receivables_total += row.amount;
-}
-
 // Rows of (invoice id, amount) whose condition ends with their date column,
-// and the query of that column's distinct texts up to ?1 (a superset will do).
+// and that column.
 struct DatedRows {
     const char* rows;
-    const char* dates;
+    const char* table;
+    const char* column;
 };
 
 // The invoices themselves, and what settles them: payments with their
 // discounts, cleared single-invoice cheques and the cleared plan cheques'
 // shares. "+status" leaves the cheques to their clearance date index.
-const DatedRows INVOICES = {"SELECT id, 0 FROM purchase_invoices WHERE invoice_date",
-                            "SELECT DISTINCT invoice_date FROM purchase_invoices WHERE invoice_date <= ?"};
+const DatedRows INVOICES = {"SELECT id, 0 FROM purchase_invoices WHERE invoice_date", "purchase_invoices",
+                            "invoice_date"};
 const DatedRows SETTLEMENTS[] = {
-    {"SELECT invoice_id, amount + discount_amount FROM invoice_payments WHERE payment_date",
-     "SELECT DISTINCT payment_date FROM invoice_payments WHERE payment_date <= ?"},
-    {"SELECT invoice_id, amount FROM invoice_checks WHERE +status = 'cleared' AND clearance_date",
-     "SELECT DISTINCT clearance_date FROM invoice_checks WHERE clearance_date <= ?"},
+    {"SELECT invoice_id, amount + discount_amount FROM invoice_payments WHERE payment_date", "invoice_payments",
+     "payment_date"},
+    {"SELECT invoice_id, amount FROM invoice_checks WHERE +status = 'cleared' AND clearance_date", "invoice_checks",
+     "clearance_date"},
     {"SELECT al.invoice_id, al.amount FROM planned_checks pc JOIN planned_check_allocations al ON al.check_id = pc.id"
      " WHERE +pc.status = 'cleared' AND pc.clearance_date",
-     "SELECT DISTINCT clearance_date FROM planned_checks WHERE clearance_date <= ?"}};
+     "planned_checks", "clearance_date"}};
+// The insurance receipts, by their claims.
+const DatedRows RECEIPTS = {"SELECT receivable_id, amount FROM insurance_receipts WHERE receipt_date",
+                            "insurance_receipts", "receipt_date"};
 
 // Each row whose date is not on or before the end: dated (by text) after it,
 // or a text that compares before it but does not read as such a day.
@@ -157,10 +135,54 @@ void outside_end(Connection& c, DateMemo& memo, const LocalDateKey& end, const Q
     };
     Connection::Kept after = c.kept_query(rows + QStringLiteral(" > ?"), end_text);
     take(after);
-    for (const QString& text : misplaced_dates(c, memo, end, end_text, QString::fromLatin1(source.dates))) {
+    for (const QString& text : misplaced_dates(c, memo, end, end_text, source.table, source.column)) {
         Connection::Kept st = c.kept_query(rows + QStringLiteral(" = ?"), text);
         take(st);
     }
+}
+
+// What each insurer's claims of sales dated by the end still owe at the end,
+// each never below nothing. The kept sums count every claim and receipt to
+// this day: the claims of sales not dated by the end are taken out, and a
+// claim received after the end owes what it owed then.
+void add_insurance(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
+                   FinancialPosition& r)
+{
+    QHash<QString, qint64> owed;
+    Connection::Kept kept = c.kept_query(QStringLiteral("SELECT insurer_name, owing FROM insurance_insurer_figures"));
+    while (kept->executeStep()) owed[sql::text(*kept, 0)] += sql::int64(*kept, 1);
+    const QString claims = QStringLiteral(
+        "SELECT k.receivable_id, k.insurer_name, MAX(0, k.amount - k.received) FROM daily_sales s"
+        " JOIN insurance_receivables ir ON ir.daily_sale_id = s.id"
+        " JOIN insurance_claim_figures k ON k.receivable_id = ir.id WHERE s.sale_date");
+    QSet<qint64> later;
+    auto take_out = [&](Connection::Kept& st) {
+        while (st->executeStep()) {
+            later.insert(sql::int64(*st, 0));
+            owed[sql::text(*st, 1)] -= sql::int64(*st, 2);
+        }
+    };
+    Connection::Kept after = c.kept_query(claims + QStringLiteral(" > ?"), end_text);
+    take_out(after);
+    for (const QString& text : misplaced_dates(c, memo, end, end_text, "daily_sales", "sale_date")) {
+        Connection::Kept st = c.kept_query(claims + QStringLiteral(" = ?"), text);
+        take_out(st);
+    }
+    QHash<qint64, qint64> received_after;
+    outside_end(c, memo, end, end_text, RECEIPTS, [&](qint64 id, qint64 amount) { received_after[id] += amount; });
+    for (auto it = received_after.cbegin(); it != received_after.cend(); ++it) {
+        if (later.contains(it.key())) continue;
+        Connection::Kept one = c.kept_query(
+            QStringLiteral("SELECT insurer_name, amount - received FROM insurance_claim_figures WHERE receivable_id = ?"),
+            it.key());
+        if (!one->executeStep()) continue;
+        const qint64 owes_now = sql::int64(*one, 1);
+        owed[sql::text(*one, 0)] += std::max<qint64>(0, owes_now + it.value()) - std::max<qint64>(0, owes_now);
+    }
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+        if (it.value() > 0) r.insurance_rows.push_back({it.key(), it.value()});
+    reports::rank_by_amount(r.insurance_rows);
+    for (const NamedAmount& row : r.insurance_rows) r.insurance_receivables_total += row.amount;
 }
 
 struct SupplierOwed {
@@ -180,16 +202,16 @@ void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const 
     for (const DatedRows& source : SETTLEMENTS)
         outside_end(c, memo, end, end_text, source, [&](qint64 id, qint64 amount) { settled_after[id] += amount; });
 
-    // What owes by the kept figures, in the company index's order so that each
-    // supplier's invoices come together; most invoices are settled and the
-    // engine passes them over. Then those settled only after the end.
+    // What owes by the kept figures, from the index of the invoices that owe, in
+    // company order so that each supplier's invoices come together. Then those
+    // settled only after the end.
     QHash<qint64, SupplierOwed> owed;
     auto add = [&](SupplierOwed& supplier, qint64 owes) {
         supplier.count += 1;
         supplier.amount += owes;
     };
-    IntRows kept(c, QStringLiteral("SELECT invoice_id, company_id, total_amount - direct_paid - plan_paid AS owes"
-                                   " FROM invoice_settlement_figures WHERE owes > 0"));
+    IntRows kept(c, QStringLiteral("SELECT invoice_id, company_id, total_amount - direct_paid - plan_paid"
+                                   " FROM invoice_settlement_figures WHERE total_amount - direct_paid - plan_paid > 0"));
     SupplierOwed* supplier = nullptr;
     qint64 company = 0;
     while (kept.next()) {

@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/domain/expense_types.h"
 #include "app/domain/records/report_records.h"
+#include "app/infrastructure/sqlite_database_schema.h"
 
 namespace reports {
 
@@ -34,11 +35,19 @@ QHash<qint64, QString> company_names(Connection& c)
     return names;
 }
 
+QString odd_dates_query(const char* table, const char* column)
+{
+    const QString col = QString::fromLatin1(column);
+    return QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3")
+        .arg(col, QString::fromLatin1(table), schema::odd_date_condition(col));
+}
+
 void require_readable_check_dates(Connection& c, DateMemo& memo)
 {
-    // Each distinct text once, straight from the due-date indexes.
-    Connection::Kept st = c.kept_query(QStringLiteral(
-        "SELECT DISTINCT due_date FROM planned_checks UNION ALL SELECT DISTINCT due_date FROM invoice_checks"));
+    // Each distinct odd text once, from the indexes of those texts: every other one reads.
+    static const QString query =
+        odd_dates_query("planned_checks", "due_date") + QStringLiteral(" UNION ALL ") + odd_dates_query("invoice_checks", "due_date");
+    Connection::Kept st = c.kept_query(query);
     while (st->executeStep())
         if (!memo.key(raw_text(*st, 0))) throw UserError(INVALID_DATE_MESSAGE);
 }

@@ -36,6 +36,10 @@ using ::TextMemo;
 QHash<qint64, QString> account_names(Connection& c);
 QHash<qint64, QString> company_names(Connection& c);
 
+// The distinct texts of the table's date column that are odd (odd_date_condition),
+// from its index of them; a condition on the column may follow with " AND ".
+QString odd_dates_query(const char* table, const char* column);
+
 // Fails with the date message when an issued cheque's due date cannot be read.
 void require_readable_check_dates(Connection& c, DateMemo& memo);
 

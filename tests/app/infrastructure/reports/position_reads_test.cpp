@@ -184,4 +184,94 @@ TEST(PositionReads, PayablesByTheDateMatchEveryInvoiceSettledByThatDate)
     }
 }
 
+// A claim of a sale on a day (or an odd text), and what receives it on a day.
+struct Claim {
+    int insurer;
+    Day sale;
+    QString odd_sale;
+    qint64 amount;
+};
+
+struct Receipt {
+    int claim;
+    qint64 amount;
+    Day date;
+    QString odd_date = QString();
+};
+
+TEST(PositionReads, InsuranceOwedByTheDateMatchesEveryClaimReceivedByThatDate)
+{
+    const QString insurers[] = {QStringLiteral("تأمین اجتماعی"), QStringLiteral("سلامت"), QStringLiteral("ارتش")};
+    const Claim claims[] = {
+        {0, {{1403, 2, 10}}, {}, 3'000'000},
+        {0, {{1403, 3, 5}}, {}, 1'000'000},
+        {1, {{1403, 3, 20}}, {}, 2'000'000},
+        {1, {}, QStringLiteral("۱۴۰۳/۰۲/۳۲"), 900'000},  // no such day
+        {2, {{1403, 1, 15}}, {}, 1'200'000},
+        {2, {}, QStringLiteral("2024-03-20"), 700'000},  // Gregorian: after every Solar Hijri day
+        {0, {{1403, 5, 1}}, {}, 500'000},
+    };
+    const Receipt receipts[] = {
+        {0, 1'000'000, {{1403, 2, 20}}},
+        {0, 1'500'000, {{1403, 4, 10}}},
+        {0, 800'000, {{1403, 6, 1}}},  // receives more than is left
+        {1, 1'000'000, {{1403, 3, 25}}},
+        {2, 500'000, {}, QStringLiteral("۱۴۰۳/۱۳/۰۱")},
+        {2, 1'500'000, {{1403, 3, 31}}},
+        {3, 900'000, {{1403, 2, 1}}},
+        {4, 200'000, {}, QStringLiteral("2024-03-20")},
+        {4, 1'000'000, {{1403, 1, 20}}},
+        {5, 100'000, {{1403, 2, 1}}},
+    };
+
+    Database db = fresh_store(QStringLiteral("position-insurance"));
+    {
+        Connection c = db.connect();
+        const qint64 bank = insert_account_row(c, QStringLiteral("بانک ملت"), QStringLiteral("bank"));
+        std::vector<qint64> ids;
+        for (const Claim& k : claims) {
+            const qint64 sale = insert_sale(c, {.date = text_of(k.sale, k.odd_sale), .insurance = k.amount});
+            ids.push_back(insert_claim(c, sale, insurers[k.insurer], k.amount + 1));
+            c.execute(QStringLiteral("UPDATE insurance_receivables SET amount = ? WHERE id = ?"), k.amount, ids.back());
+        }
+        for (const Receipt& r : receipts) {
+            // Each first recorded on another claim and moved to its own.
+            insert_claim_receipt(c, ids[(size_t(r.claim) + 1) % ids.size()], r.amount, text_of(r.date, r.odd_date), bank);
+            c.execute(QStringLiteral("UPDATE insurance_receipts SET receivable_id = ? WHERE id = ?"), ids[size_t(r.claim)],
+                      c.last_insert_id());
+        }
+        // Rows that no longer receive anything: a deleted receipt, and a claim deleted with its receipts.
+        insert_claim_receipt(c, ids[1], 250'000, jdate(1403, 3, 21), bank);
+        c.execute(QStringLiteral("DELETE FROM insurance_receipts WHERE id = ?"), c.last_insert_id());
+        const qint64 gone_sale = insert_sale(c, {.date = jdate(1403, 2, 2), .insurance = 400'000});
+        const qint64 gone = insert_claim(c, gone_sale, insurers[1], 400'000);
+        insert_claim_receipt(c, gone, 100'000, jdate(1403, 2, 3), bank);
+        c.execute(QStringLiteral("DELETE FROM insurance_receivables WHERE id = ?"), gone);
+    }
+
+    const std::tuple<int, int, int> dates[] = {{1403, 1, 1},  {1403, 1, 31}, {1403, 2, 15}, {1403, 3, 25},
+                                               {1403, 3, 31}, {1403, 4, 15}, {1403, 5, 31}, {1403, 12, 29}};
+    for (const auto& as_of : dates) {
+        // Claim by claim: its amount less what received it by the date, never below nothing.
+        std::map<QString, qint64> expected;
+        for (size_t i = 0; i < std::size(claims); ++i) {
+            if (!by(claims[i].sale, as_of)) continue;
+            qint64 owes = claims[i].amount;
+            for (const Receipt& r : receipts)
+                if (size_t(r.claim) == i && by(r.date, as_of)) owes -= r.amount;
+            if (owes > 0) expected[insurers[claims[i].insurer]] += owes;
+        }
+        const auto [y, m, d] = as_of;
+        const FinancialPosition p = db.reports().financial_position(jdate(y, m, d));
+        std::map<QString, qint64> actual;
+        qint64 total = 0;
+        for (const NamedAmount& row : p.insurance_rows) {
+            actual[row.name] = row.amount;
+            total += row.amount;
+        }
+        EXPECT_EQ(actual, expected) << qPrintable(jdate(y, m, d));
+        EXPECT_EQ(p.insurance_receivables_total, total) << qPrintable(jdate(y, m, d));
+    }
+}
+
 }  // namespace
