@@ -371,6 +371,5 @@ void ReportsPage::set_working(bool working)
     else unsetCursor();
 }
 
-// Filled when the report exports are merged in.
-void ReportsPage::export_csv() { export_reports_csv(this, m_current_report.get()); }
-void ReportsPage::export_pdf() { export_reports_pdf(this, m_current_report.get()); }
+void ReportsPage::export_csv() { export_reports_csv(this, m_current_report); }
+void ReportsPage::export_pdf() { export_reports_pdf(this, m_current_report); }
