@@ -235,6 +235,13 @@ void ReportsPage::showEvent(QShowEvent* event)
     ShellPage::showEvent(event);
     m_prepare.start(kShowPauseMs);
 }
+void ReportsPage::release_rows(ReportRowView view)
+{
+    if (!view.source) return;
+    auto held = std::make_shared<ReportRowView>(std::move(view));
+    QMetaObject::invokeMethod(m_worker, [held = std::move(held)] {}, Qt::QueuedConnection);
+}
+
 
 void ReportsPage::build_tab(int index, QVBoxLayout* layout, QWidget* page)
 {
@@ -327,7 +334,7 @@ void ReportsPage::start_refresh()
         std::exception_ptr failure;
         try {
             set = std::make_shared<const ReportSet>(service->report_set(date_from, date_to, compare));
-            tables = std::make_shared<PreparedTables>(prepare_tables(*set));
+            tables = std::make_shared<PreparedTables>(prepare_tables(set));
         } catch (...) {
             failure = std::current_exception();
         }

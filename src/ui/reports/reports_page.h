@@ -294,10 +294,11 @@ private:
     // before it, and filled from the kept reports then and after each refresh.
     void ensure_tab(int index);
     void prepare_next_tab();
-    // Frees a table's former rows on the worker.
+    // Frees a table's former rows, or the reports they were read from, on the worker.
     void release_rows(std::vector<ReportRow> rows);
     void build_tab(int index, QVBoxLayout* layout, QWidget* page);
     void fill_tab(int index, const ReportSet& set);
+    void release_rows(ReportRowView view);
     void build_financial_tab(QVBoxLayout* layout, QWidget* page);
     void build_suppliers_tab(QVBoxLayout* layout, QWidget* page);
     void build_checks_tab(QVBoxLayout* layout, QWidget* page);
