@@ -173,3 +173,25 @@ PAGE_BENCH(reports)
     wait_for_reports(page);
     dump_tables(page, dump + QStringLiteral("/tables-quarter.txt"));
 }
+
+// The page as one meets it on a large file: shown at this month, then "همه
+// دورهها" once and every tab visited; the process's peak memory is the figure
+// (run alone, --only=reports_all_periods, so no other page adds to it).
+PAGE_BENCH(reports_all_periods)
+{
+    auto* page = static_cast<ReportsPage*>(env.first_show(8));
+    wait_for_reports(page);
+    rec.time("reports", "all periods, every tab visited", 5000, [&] {
+        page->preset_box()->setCurrentIndex(page->preset_box()->findData(QStringLiteral("all")));
+        page->refresh();
+        wait_for_reports(page);
+        for (int tab = 0; tab < page->tabs()->count(); ++tab) {
+            page->tabs()->setCurrentIndex(tab);
+            env.settle(page);
+        }
+    });
+    run_events_for(600);
+    std::printf("%-16s %-38s %8.0f MB  (VmHWM)           target %6d  %s\n", "reports",
+                "peak memory, one refresh of all periods", peak_memory_mb(), 250,
+                peak_memory_mb() <= 250 ? "met" : "MISSED");
+}
