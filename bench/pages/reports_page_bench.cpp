@@ -1,10 +1,13 @@
 // The reports page computes its reports on a worker, so the window's own
 // figures are the first show, the return of a refresh and the longest time
-// the window does not answer while a refresh runs (filling the tabs); the
+// the window does not answer while a refresh runs and the tabs fill; the
 // time until every tab shows the new figures is printed beside them, for this
 // month and for the file's whole span, then the first visit of every other
-// tab, a return to a visited one and a sort of the cheque table of the whole
-// span.
+// tab, a return to a visited one, a sort of the cheque table of the whole
+// span and the process's peak memory.
+//
+// With KALVENTORA_BENCH_DUMP=DIR set, every table's texts of the whole span and
+// of a quarter go to DIR/tables-all.txt and DIR/tables-quarter.txt.
 
 #include "../page_bench.h"
 
@@ -12,13 +15,19 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/reports_page.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -32,8 +41,17 @@ void wait_for_reports(ReportsPage* page)
     }
 }
 
+// Runs the event loop for a while: work the page left for its pauses happens.
+void run_events_for(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // The longest gap between the ticks of a 2 ms timer from the start of a refresh
-// until its figures are painted: how long the window stopped answering.
+// until its figures are painted and the pauses after it have passed: how long
+// the window stopped answering.
 double longest_stall_ms(PageBenchEnv& env, ReportsPage* page)
 {
     QElapsedTimer clock;
@@ -51,6 +69,7 @@ double longest_stall_ms(PageBenchEnv& env, ReportsPage* page)
     page->refresh();
     wait_for_reports(page);
     env.settle(page);
+    run_events_for(600);
     const qint64 end = clock.nsecsElapsed();
     worst = std::max(worst, end - last);
     return double(worst) / 1e6;
@@ -63,10 +82,11 @@ void measure_period(PageBenchEnv& env, PageBenchRecorder& rec, ReportsPage* page
         env.settle(page);
     });
     wait_for_reports(page);
+    run_events_for(600);
     double stall = 0;
     for (int i = 0; i < 3; ++i) stall = std::max(stall, longest_stall_ms(env, page));
     std::printf("%-16s %-38s %8.1f ms  (worst of 3)      target %6d  %s\n", "reports",
-                ("longest stall of the window (" + period + ")").c_str(), stall, 100, stall <= 100 ? "met" : "MISSED");
+                ("longest stall of the window (" + period + ")").c_str(), stall, 50, stall <= 50 ? "met" : "MISSED");
     QElapsedTimer ready;
     ready.start();
     page->refresh();
@@ -74,6 +94,38 @@ void measure_period(PageBenchEnv& env, PageBenchRecorder& rec, ReportsPage* page
     env.settle(page);
     std::printf("%-16s %-38s %8.1f ms  (on the worker)\n", "reports", ("every tab filled (" + period + ")").c_str(),
                 double(ready.nsecsElapsed()) / 1e6);
+}
+
+// The process's peak resident size so far, in MB.
+double peak_memory_mb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Every table of every tab, each cell's shown text, tab by tab.
+void dump_tables(ReportsPage* page, const QString& path)
+{
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    for (int tab = 0; tab < page->tabs()->count(); ++tab) {
+        page->tabs()->setCurrentIndex(tab);
+        QApplication::processEvents();
+        out << "== tab " << tab << '\n';
+        for (ReportTable* table : page->tabs()->widget(tab)->findChildren<ReportTable*>()) {
+            QAbstractItemModel* model = table->model();
+            out << "-- table";
+            for (int c = 0; c < model->columnCount(); ++c)
+                out << " | " << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+            out << '\n';
+            for (int r = 0; r < table->row_count(); ++r) {
+                for (int c = 0; c < model->columnCount(); ++c) out << (c ? " | " : "") << table->text_at(r, c).toStdString();
+                out << " #" << table->key_at(r) << '\n';
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -89,20 +141,57 @@ PAGE_BENCH(reports)
     measure_period(env, rec, page, "all periods");
 
     for (int tab = 1; tab < page->tabs()->count(); ++tab)
-        rec.time("reports", "first visit of tab " + std::to_string(tab + 1) + " (all periods)", 100,
+        rec.time("reports", "first visit of tab " + std::to_string(tab + 1) + " (all periods)", 50,
                  [&] {
                      page->tabs()->setCurrentIndex(tab);
                      env.settle(page);
                  });
     int turn = 0;
-    rec.repeat("reports", "tabs 1 and 3 again, in turn (all periods)", 100, [&] {
+    rec.repeat("reports", "tabs 1 and 3 again, in turn (all periods)", 50, [&] {
         page->tabs()->setCurrentIndex((turn++ % 2) ? 0 : 2);
         env.settle(page);
     });
+    const QString dump = qEnvironmentVariable("KALVENTORA_BENCH_DUMP");
+    if (!dump.isEmpty()) dump_tables(page, dump + QStringLiteral("/tables-all.txt"));
     ReportTable* checks = page->check_table();
     int order = 0;
     rec.repeat("reports", "sort " + std::to_string(checks->row_count()) + " cheques by amount", 100, [&] {
         checks->sortByColumn(5, (order++ % 2) ? Qt::AscendingOrder : Qt::DescendingOrder);
         env.settle(checks);
     });
+    std::printf("%-16s %-38s %8.0f MB  (VmHWM)           target %6d  %s\n", "reports", "peak memory of the process",
+                peak_memory_mb(), 250, peak_memory_mb() <= 250 ? "met" : "MISSED");
+
+    if (dump.isEmpty()) return;
+    // A quarter in the middle of the books, compared with the one before.
+    const QDate first = page->from_edit()->date();
+    const QDate middle = first.addDays(first.daysTo(page->to_edit()->date()) / 2);
+    page->preset_box()->setCurrentIndex(page->preset_box()->findData(QStringLiteral("custom")));
+    page->from_edit()->setDate(middle);
+    page->to_edit()->setDate(middle.addDays(90));
+    page->refresh();
+    wait_for_reports(page);
+    dump_tables(page, dump + QStringLiteral("/tables-quarter.txt"));
+}
+
+// The page as one meets it on a large file: shown at this month, then "همه
+// دورهها" once and every tab visited; the process's peak memory is the figure
+// (run alone, --only=reports_all_periods, so no other page adds to it).
+PAGE_BENCH(reports_all_periods)
+{
+    auto* page = static_cast<ReportsPage*>(env.first_show(8));
+    wait_for_reports(page);
+    rec.time("reports", "all periods, every tab visited", 5000, [&] {
+        page->preset_box()->setCurrentIndex(page->preset_box()->findData(QStringLiteral("all")));
+        page->refresh();
+        wait_for_reports(page);
+        for (int tab = 0; tab < page->tabs()->count(); ++tab) {
+            page->tabs()->setCurrentIndex(tab);
+            env.settle(page);
+        }
+    });
+    run_events_for(600);
+    std::printf("%-16s %-38s %8.0f MB  (VmHWM)           target %6d  %s\n", "reports",
+                "peak memory, one refresh of all periods", peak_memory_mb(), 250,
+                peak_memory_mb() <= 250 ? "met" : "MISSED");
 }

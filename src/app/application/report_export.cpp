@@ -3,6 +3,7 @@
 #include "app/core/formatting.h"
 #include "app/core/html_text.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QIODevice>
 
@@ -91,19 +92,23 @@ QString field_text(const Cell& cell)
     return value;
 }
 
+// Rows go to the device as they are made, a block at a time: a decade of
+// rows held as one text took hundreds of megabytes. Blocks end at row ends,
+// so the bytes are those of the whole text encoded at once.
 class CsvRows {
 public:
+    explicit CsvRows(QIODevice& device) : m_device(device) { m_out.reserve(BLOCK + 4096); }
     void row(std::initializer_list<Cell> cells)
     {
         bool first = true;
         for (const Cell& c : cells) {
             if (!first) m_out += QLatin1Char(',');
             first = false;
-            m_out += field_text(c);
+            append_field(c);
         }
-        m_out += QStringLiteral("\r\n");
+        end_row();
     }
-    void blank() { m_out += QStringLiteral("\r\n"); }
+    void blank() { end_row(); }
     // A header of fixed labels.
     void header(std::initializer_list<const char*> labels)
     {
@@ -111,14 +116,36 @@ public:
         for (const char* l : labels) {
             if (!first) m_out += QLatin1Char(',');
             first = false;
-            m_out += field_text(fixed(QString::fromUtf8(l)));
+            append_field(fixed(QString::fromUtf8(l)));
         }
-        m_out += QStringLiteral("\r\n");
+        end_row();
     }
-    const QString& text() const { return m_out; }
+    // Writes what is left; false when the device took less than all of it.
+    bool finish()
+    {
+        flush();
+        return m_written;
+    }
 
 private:
+    static constexpr qsizetype BLOCK = 64 * 1024;
+    void append_field(const Cell& cell) { m_out += field_text(cell); }
+    void end_row()
+    {
+        m_out += QLatin1String("\r\n");
+        if (m_out.size() >= BLOCK) flush();
+    }
+    void flush()
+    {
+        if (m_written && !m_out.isEmpty()) {
+            const QByteArray bytes = m_out.toUtf8();
+            m_written = m_device.write(bytes) == bytes.size();
+        }
+        m_out.resize(0);
+    }
+    QIODevice& m_device;
     QString m_out;
+    bool m_written = true;
 };
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -326,9 +353,11 @@ void overview_section(CsvRows& csv, const PeriodOverview& o)
 
 }  // namespace
 
-QByteArray report_csv(const ReportSet& reports)
+bool write_report_csv(const ReportSet& reports, QIODevice& device)
 {
-    CsvRows csv;
+    static const QByteArray bom("\xEF\xBB\xBF");
+    if (device.write(bom) != bom.size()) return false;
+    CsvRows csv(device);
     title_row(csv, "گزارش مدیریتی", reports.overview.date_from, reports.overview.date_to);
     financial_section(csv, reports.financial_position);
     check_section(csv, reports.check_report);
@@ -339,13 +368,16 @@ QByteArray report_csv(const ReportSet& reports)
     owner_section(csv, reports.owner_report);
     profit_loss_section(csv, reports.profit_loss_report);
     overview_section(csv, reports.overview);
-    return QByteArray("\xEF\xBB\xBF") + csv.text().toUtf8();
+    return csv.finish();
 }
 
-bool write_report_csv(const ReportSet& reports, QIODevice& device)
+QByteArray report_csv(const ReportSet& reports)
 {
-    const QByteArray bytes = report_csv(reports);
-    return device.write(bytes) == bytes.size();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    write_report_csv(reports, buffer);
+    return bytes;
 }
 
 // ---- HTML of the PDF summary ----

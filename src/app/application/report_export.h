@@ -13,7 +13,8 @@ class QIODevice;
 // CR LF. A text cell that a spreadsheet would read as a formula gets a leading
 // apostrophe; numbers and dates never do.
 QByteArray report_csv(const ReportSet& reports);
-// Writes report_csv to the device; false when the device took less than all of it.
+// Writes report_csv to the device as it is made; false when the device took
+// less than all of it.
 bool write_report_csv(const ReportSet& reports, QIODevice& device);
 
 // The right-to-left HTML page of the PDF summary; stored names escaped.

@@ -5,10 +5,16 @@
 #include "ui/widgets/ui_seams.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QThread>
+
+#include <exception>
+#include <functional>
+#include <memory>
 
 const QString REPORT_EXPORT_TITLE = QStringLiteral("خروجی گزارش");
 
@@ -38,9 +44,42 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// Runs the writer on a thread of its own and the window's events meanwhile
+// (painting, timers), holding back input until it ends; gives its failure.
+QString write_off_window(const std::function<QString()>& write)
+{
+    QString failure;
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            failure = write();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    return failure;
+}
+
+QString write_csv_file(const ReportSet& reports, const QString& target)
+{
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (!write_report_csv(reports, file)) {
+        const QString failure = file.errorString();
+        file.cancelWriting();
+        return failure;
+    }
+    if (!file.commit()) return file.errorString();
+    return {};
+}
+
 }  // namespace
 
-void export_reports_csv(QWidget* page, const ReportSet* reports)
+void export_reports_csv(QWidget* page, std::shared_ptr<const ReportSet> reports)
 {
     if (!reports) return;
     const QString target = export_target(page, *reports, QStringLiteral("ذخیره گزارش CSV"),
@@ -49,12 +88,7 @@ void export_reports_csv(QWidget* page, const ReportSet* reports)
     QString failure;
     {
         WaitCursor busy;
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly)) failure = file.errorString();
-        else if (!write_report_csv(*reports, file)) {
-            failure = file.errorString();
-            file.cancelWriting();
-        } else if (!file.commit()) failure = file.errorString();
+        failure = write_off_window([reports, target] { return write_csv_file(*reports, target); });
     }
     if (!failure.isEmpty()) {
         ui_seams().warning(page, REPORT_EXPORT_TITLE, CSV_FAILED.arg(failure));
@@ -64,7 +98,7 @@ void export_reports_csv(QWidget* page, const ReportSet* reports)
 }
 
 
-void export_reports_pdf(QWidget* page, const ReportSet* reports)
+void export_reports_pdf(QWidget* page, std::shared_ptr<const ReportSet> reports)
 {
     if (!reports) return;
     const QString target = export_target(page, *reports, QStringLiteral("ذخیره گزارش PDF"),
@@ -79,8 +113,8 @@ void export_reports_pdf(QWidget* page, const ReportSet* reports)
         working.setWindowModality(Qt::WindowModal);
         working.setMinimumDuration(0);
         working.show();
-        QApplication::processEvents();
-        failure = print_html_to_pdf(build_report_html(*reports), target);
+        failure = write_off_window(
+            [reports, target] { return print_html_to_pdf(build_report_html(*reports), target); });
     }
     if (!failure.isEmpty()) {
         ui_seams().warning(page, REPORT_EXPORT_TITLE, PDF_FAILED.arg(failure));

@@ -29,24 +29,166 @@ QString supplier_change_text(const SupplierSummary& s, bool comparison_enabled)
     return change_text(*s.purchase_change_percent);
 }
 
+// The cells of one row kind, column by column, read from the set it keeps.
+template <class Row>
+class ColumnSource : public ReportRowSource {
+public:
+    using Column = ReportCell (*)(const Row&, reports::DateMemo&);
+    ColumnSource(std::shared_ptr<const ReportSet> set, const std::vector<Row>& rows, std::vector<Column> columns,
+                 bool keyed_by_index)
+        : m_set(std::move(set)), m_rows(rows), m_columns(std::move(columns)), m_keyed(keyed_by_index)
+    {
+    }
+    std::size_t size() const override { return m_rows.size(); }
+    ReportCell cell(std::size_t row, int column) const override
+    {
+        if (column < 0 || std::size_t(column) >= m_columns.size()) return {};
+        return m_columns[std::size_t(column)](m_rows[row], m_memo);
+    }
+    qint64 key(std::size_t row) const override { return m_keyed ? qint64(row) : -1; }
+
+private:
+    std::shared_ptr<const ReportSet> m_set;
+    const std::vector<Row>& m_rows;  // inside m_set
+    std::vector<Column> m_columns;
+    mutable reports::DateMemo m_memo;  // read by one thread at a time
+    bool m_keyed;
+};
+
+template <class Row>
+ReportRowView column_view(const std::shared_ptr<const ReportSet>& set, const std::vector<Row>& rows,
+                          std::vector<typename ColumnSource<Row>::Column> columns, bool keyed_by_index, int sort_column,
+                          Qt::SortOrder order)
+{
+    return report_view(std::make_shared<ColumnSource<Row>>(set, rows, std::move(columns), keyed_by_index), sort_column,
+                       order);
+}
+
+using reports::DateMemo;
+
+std::vector<ColumnSource<CheckReportRow>::Column> check_columns()
+{
+    return {
+        [](const CheckReportRow& r, DateMemo&) -> ReportCell { return {r.check.check_number, r.check.check_number}; },
+        [](const CheckReportRow& r, DateMemo&) -> ReportCell { return {r.check.company_name, r.check.company_name}; },
+        [](const CheckReportRow& r, DateMemo&) -> ReportCell { return {r.check.account_name, r.check.account_name}; },
+        [](const CheckReportRow& r, DateMemo&) -> ReportCell { return {r.check.bank_name, r.check.bank_name}; },
+        [](const CheckReportRow& r, DateMemo& memo) -> ReportCell {
+            return {r.check.due_date, date_value(memo, r.check.due_date)};
+        },
+        [](const CheckReportRow& r, DateMemo&) -> ReportCell { return {money(r.check.amount), r.check.amount}; },
+        [](const CheckReportRow& r, DateMemo&) -> ReportCell {
+            return {r.status_label, report_status_rank(r.check.status)};
+        },
+        [](const CheckReportRow& r, DateMemo&) -> ReportCell { return {r.urgency, r.days_from_end}; },
+        [](const CheckReportRow& r, DateMemo&) -> ReportCell {
+            return {r.check.invoice_numbers, r.check.invoice_numbers};
+        },
+    };
+}
+
+std::vector<ColumnSource<SalesDayRow>::Column> sales_day_columns()
+{
+    return {
+        [](const SalesDayRow& d, DateMemo& memo) -> ReportCell { return {d.date, date_value(memo, d.date)}; },
+        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {fa(d.shift_count), d.shift_count}; },
+        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.cash), d.cash}; },
+        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.pos), d.pos}; },
+        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.insurance), d.insurance}; },
+        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.discounts), d.discounts}; },
+        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.returns), d.returns}; },
+        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.net), d.net}; },
+        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.cash_difference), d.cash_difference}; },
+    };
+}
+
+std::vector<ColumnSource<TerminalDayRow>::Column> terminal_day_columns()
+{
+    return {
+        [](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {t.date, t.date_key}; },
+        [](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {t.terminal_name, t.terminal_name}; },
+        [](const TerminalDayRow& t, DateMemo&) -> ReportCell {
+            return {t.destination_account_name, t.destination_account_name};
+        },
+        [](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {t.shift_names, t.shift_names}; },
+        [](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {t.operator_names, t.operator_names}; },
+        [](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {fa(t.count), t.count}; },
+        [](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {money(t.amount), t.amount}; },
+    };
+}
+
+std::vector<ColumnSource<UpcomingRow>::Column> upcoming_columns()
+{
+    return {
+        [](const UpcomingRow& u, DateMemo&) -> ReportCell { return {u.kind, {}}; },
+        [](const UpcomingRow& u, DateMemo&) -> ReportCell { return {u.counterparty, {}}; },
+        [](const UpcomingRow& u, DateMemo&) -> ReportCell { return {u.reference, {}}; },
+        [](const UpcomingRow& u, DateMemo&) -> ReportCell { return {u.due_date, {}}; },
+        [](const UpcomingRow& u, DateMemo&) -> ReportCell { return {money(u.amount), {}}; },
+    };
+}
+
+std::vector<ColumnSource<ClaimState>::Column> claim_columns()
+{
+    return {
+        [](const ClaimState& s, DateMemo& memo) -> ReportCell { return {s.sale_date, date_value(memo, s.sale_date)}; },
+        [](const ClaimState& s, DateMemo&) -> ReportCell { return {s.claim.insurer_name, s.claim.insurer_name}; },
+        [](const ClaimState& s, DateMemo& memo) -> ReportCell {
+            // A claim without a due date, or with one that is no date, sorts as the latest.
+            static const LocalDateKey no_due{9999, 12, 31};
+            const QString& due = s.claim.due_date;
+            const LocalDateKey* due_key = due.isEmpty() ? nullptr : memo.key(due);
+            return {due.isEmpty() ? QStringLiteral("—") : due, due_key ? *due_key : no_due};
+        },
+        [](const ClaimState& s, DateMemo&) -> ReportCell { return {money(s.claim.amount), s.claim.amount}; },
+        [](const ClaimState& s, DateMemo&) -> ReportCell { return {money(s.received_as_of), s.received_as_of}; },
+        [](const ClaimState& s, DateMemo&) -> ReportCell { return {money(s.remaining_as_of), s.remaining_as_of}; },
+        [](const ClaimState& s, DateMemo&) -> ReportCell { return {s.status_label, s.status_label}; },
+        [](const ClaimState& s, DateMemo&) -> ReportCell {
+            return {s.overdue ? fa(s.delay_days) + QStringLiteral(" روز") : QStringLiteral("—"),
+                    s.overdue ? s.delay_days : qint64(0)};
+        },
+    };
+}
+
+std::vector<ColumnSource<ExpenseReportRow>::Column> expense_columns()
+{
+    return {
+        [](const ExpenseReportRow& r, DateMemo& memo) -> ReportCell {
+            return {r.expense.expense_date, date_value(memo, r.expense.expense_date)};
+        },
+        [](const ExpenseReportRow& r, DateMemo&) -> ReportCell { return {r.expense.category_name, r.expense.category_name}; },
+        [](const ExpenseReportRow& r, DateMemo&) -> ReportCell {
+            const QString& d = r.expense.description;
+            return {d.isEmpty() ? QStringLiteral("—") : d, d};
+        },
+        [](const ExpenseReportRow& r, DateMemo&) -> ReportCell { return {r.accounting_type_label, r.accounting_type_label}; },
+        [](const ExpenseReportRow& r, DateMemo&) -> ReportCell { return {r.expense.account_name, r.expense.account_name}; },
+        [](const ExpenseReportRow& r, DateMemo&) -> ReportCell { return {money(r.expense.amount), r.expense.amount}; },
+        [](const ExpenseReportRow& r, DateMemo&) -> ReportCell {
+            return {r.affects_profit ? QStringLiteral("بله") : QStringLiteral("خیر"), qint64(r.affects_profit)};
+        },
+        [](const ExpenseReportRow& r, DateMemo&) -> ReportCell {
+            const bool attached = !r.expense.attachment_path.isEmpty();
+            return {attached ? QStringLiteral("دارد") : QStringLiteral("—"), qint64(attached)};
+        },
+    };
+}
+
 }  // namespace
 
-PreparedTables prepare_tables(const ReportSet& set)
+PreparedTables prepare_tables(const std::shared_ptr<const ReportSet>& set)
 {
     PreparedTables t;
-    t.suppliers = supplier_rows(set.overview.supplier_rows, !set.overview.comparison.empty());
+    t.suppliers = supplier_rows(set->overview.supplier_rows, !set->overview.comparison.empty());
     sort_report_rows(t.suppliers, 0, Qt::AscendingOrder);
-    t.checks = check_rows(set.check_report);
-    sort_report_rows(t.checks, 4, Qt::AscendingOrder);
-    t.sales_days = sales_day_rows(set.sales_report);
-    sort_report_rows(t.sales_days, 0, Qt::DescendingOrder);
-    t.terminal_days = terminal_day_rows(set.sales_report);
-    sort_report_rows(t.terminal_days, 0, Qt::DescendingOrder);
-    t.upcoming = upcoming_rows(set.financial_position);
-    t.claims = claim_rows(set.insurance_report);
-    sort_report_rows(t.claims, 0, Qt::DescendingOrder);
-    t.expenses = expense_rows(set.expense_report);
-    sort_report_rows(t.expenses, 0, Qt::DescendingOrder);
+    t.checks = column_view(set, set->check_report.period_rows, check_columns(), true, 4, Qt::AscendingOrder);
+    t.sales_days = column_view(set, set->sales_report.daily_rows, sales_day_columns(), true, 0, Qt::DescendingOrder);
+    t.terminal_days =
+        column_view(set, set->sales_report.pos_daily_rows, terminal_day_columns(), false, 0, Qt::DescendingOrder);
+    t.upcoming = column_view(set, set->financial_position.upcoming_rows, upcoming_columns(), false, -1, Qt::AscendingOrder);
+    t.claims = column_view(set, set->insurance_report.detail_rows, claim_columns(), true, 0, Qt::DescendingOrder);
+    t.expenses = column_view(set, set->expense_report.detail_rows, expense_columns(), true, 0, Qt::DescendingOrder);
     return t;
 }
 
@@ -74,118 +216,4 @@ std::vector<ReportRow> supplier_rows(const std::vector<SupplierSummary>& rows, b
                          s.company_id});
     }
     return table;
-}
-
-std::vector<ReportRow> check_rows(const CheckReport& report)
-{
-    reports::DateMemo memo;
-    std::vector<ReportRow> rows;
-    rows.reserve(report.period_rows.size());
-    for (std::size_t i = 0; i < report.period_rows.size(); ++i) {
-        const CheckReportRow& row = report.period_rows[i];
-        const ManagedCheck& c = row.check;
-        rows.push_back({{{c.check_number, c.check_number},
-                         {c.company_name, c.company_name},
-                         {c.account_name, c.account_name},
-                         {c.bank_name, c.bank_name},
-                         {c.due_date, date_value(memo, c.due_date)},
-                         {money(c.amount), c.amount},
-                         {row.status_label, report_status_rank(c.status)},
-                         {row.urgency, row.days_from_end},
-                         {c.invoice_numbers, c.invoice_numbers}},
-                        qint64(i)});
-    }
-    return rows;
-}
-
-std::vector<ReportRow> sales_day_rows(const SalesReport& report)
-{
-    reports::DateMemo memo;
-    std::vector<ReportRow> days;
-    days.reserve(report.daily_rows.size());
-    for (std::size_t i = 0; i < report.daily_rows.size(); ++i) {
-        const SalesDayRow& d = report.daily_rows[i];
-        days.push_back({{{d.date, date_value(memo, d.date)},
-                         {fa(d.shift_count), d.shift_count},
-                         {money(d.cash), d.cash},
-                         {money(d.pos), d.pos},
-                         {money(d.insurance), d.insurance},
-                         {money(d.discounts), d.discounts},
-                         {money(d.returns), d.returns},
-                         {money(d.net), d.net},
-                         {money(d.cash_difference), d.cash_difference}},
-                        qint64(i)});
-    }
-    return days;
-}
-
-std::vector<ReportRow> terminal_day_rows(const SalesReport& report)
-{
-    std::vector<ReportRow> rows;
-    rows.reserve(report.pos_daily_rows.size());
-    for (const TerminalDayRow& t : report.pos_daily_rows)
-        rows.push_back({{{t.date, t.date_key},
-                         {t.terminal_name, t.terminal_name},
-                         {t.destination_account_name, t.destination_account_name},
-                         {t.shift_names, t.shift_names},
-                         {t.operator_names, t.operator_names},
-                         {fa(t.count), t.count},
-                         {money(t.amount), t.amount}}});
-    return rows;
-}
-
-std::vector<ReportRow> upcoming_rows(const FinancialPosition& position)
-{
-    std::vector<ReportRow> rows;
-    rows.reserve(position.upcoming_rows.size());
-    for (const UpcomingRow& u : position.upcoming_rows)
-        rows.push_back({{{u.kind, {}}, {u.counterparty, {}}, {u.reference, {}}, {u.due_date, {}}, {money(u.amount), {}}}});
-    return rows;
-}
-
-std::vector<ReportRow> claim_rows(const InsuranceReport& report)
-{
-    // A claim without a due date, or with one that is no date, sorts as the latest.
-    static const LocalDateKey no_due{9999, 12, 31};
-    reports::DateMemo memo;
-    std::vector<ReportRow> rows;
-    rows.reserve(report.detail_rows.size());
-    for (std::size_t i = 0; i < report.detail_rows.size(); ++i) {
-        const ClaimState& s = report.detail_rows[i];
-        const QString& due = s.claim.due_date;
-        const LocalDateKey* due_key = due.isEmpty() ? nullptr : memo.key(due);
-        rows.push_back({{{s.sale_date, date_value(memo, s.sale_date)},
-                         {s.claim.insurer_name, s.claim.insurer_name},
-                         {due.isEmpty() ? QStringLiteral("—") : due, due_key ? *due_key : no_due},
-                         {money(s.claim.amount), s.claim.amount},
-                         {money(s.received_as_of), s.received_as_of},
-                         {money(s.remaining_as_of), s.remaining_as_of},
-                         {s.status_label, s.status_label},
-                         {s.overdue ? fa(s.delay_days) + QStringLiteral(" روز") : QStringLiteral("—"),
-                          s.overdue ? s.delay_days : qint64(0)}},
-                        qint64(i)});
-    }
-    return rows;
-}
-
-std::vector<ReportRow> expense_rows(const ExpenseReport& report)
-{
-    reports::DateMemo memo;
-    std::vector<ReportRow> rows;
-    rows.reserve(report.detail_rows.size());
-    for (std::size_t i = 0; i < report.detail_rows.size(); ++i) {
-        const ExpenseReportRow& row = report.detail_rows[i];
-        const Expense& e = row.expense;
-        const bool attached = !e.attachment_path.isEmpty();
-        rows.push_back({{{e.expense_date, date_value(memo, e.expense_date)},
-                         {e.category_name, e.category_name},
-                         {e.description.isEmpty() ? QStringLiteral("—") : e.description, e.description},
-                         {row.accounting_type_label, row.accounting_type_label},
-                         {e.account_name, e.account_name},
-                         {money(e.amount), e.amount},
-                         {row.affects_profit ? QStringLiteral("بله") : QStringLiteral("خیر"), qint64(row.affects_profit)},
-                         {attached ? QStringLiteral("دارد") : QStringLiteral("—"), qint64(attached)}},
-                        qint64(i)});
-    }
-    return rows;
 }

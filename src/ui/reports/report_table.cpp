@@ -54,19 +54,41 @@ std::vector<ReportRow> ReportTableModel::set_rows(std::vector<ReportRow> rows)
 {
     beginResetModel();
     std::swap(m_rows, rows);
+    m_view = {};
     endResetModel();
     return rows;
+}
+
+ReportRowView ReportTableModel::set_view(ReportRowView view)
+{
+    beginResetModel();
+    std::swap(m_view, view);
+    if (!m_view.source) m_view.order.clear();
+    m_rows.clear();
+    endResetModel();
+    return view;
 }
 
 qint64 ReportTableModel::key_at(int row) const
 {
     if (row < 0 || row >= rowCount()) return -1;
+    if (m_view.source) return m_view.source->key(std::size_t(m_view.order[std::size_t(row)]));
     return m_rows[std::size_t(row)].key;
+}
+
+ReportRow ReportTableModel::row_at(int row) const
+{
+    if (!m_view.source) return m_rows[std::size_t(row)];
+    const std::size_t at = std::size_t(m_view.order[std::size_t(row)]);
+    ReportRow made{{}, m_view.source->key(at)};
+    for (int column = 0; column < columnCount(); ++column) made.cells.push_back(m_view.source->cell(at, column));
+    return made;
 }
 
 int ReportTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid()) return 0;
+    return int(m_view.source ? m_view.order.size() : m_rows.size());
 }
 
 int ReportTableModel::columnCount(const QModelIndex& parent) const
@@ -77,9 +99,14 @@ int ReportTableModel::columnCount(const QModelIndex& parent) const
 QVariant ReportTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const std::vector<ReportCell>& cells = m_rows[std::size_t(index.row())].cells;
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole || index.column() >= int(cells.size())) return {};
+    if (role != Qt::DisplayRole) return {};
+    if (m_view.source) {
+        if (index.column() >= columnCount()) return {};
+        return m_view.source->cell(std::size_t(m_view.order[std::size_t(index.row())]), index.column()).text;
+    }
+    const std::vector<ReportCell>& cells = m_rows[std::size_t(index.row())].cells;
+    if (index.column() >= int(cells.size())) return {};
     return cells[std::size_t(index.column())].text;
 }
 
@@ -103,11 +130,45 @@ void sort_report_rows(std::vector<ReportRow>& rows, int column, Qt::SortOrder or
     });
 }
 
+void sort_report_view(ReportRowView& view, int column, Qt::SortOrder order)
+{
+    if (!view.source) return;
+    // Each row's value once, in the shown order; the order is sorted through them.
+    std::vector<ReportSortValue> values;
+    values.reserve(view.order.size());
+    for (const int row : view.order) {
+        ReportCell cell = view.source->cell(std::size_t(row), column);
+        values.push_back(std::holds_alternative<std::monostate>(cell.sort_value) ? ReportSortValue(std::move(cell.text))
+                                                                                  : std::move(cell.sort_value));
+    }
+    std::vector<int> places(values.size());
+    std::iota(places.begin(), places.end(), 0);
+    std::stable_sort(places.begin(), places.end(), [&](int a, int b) {
+        const ReportSortValue& va = values[std::size_t(a)];
+        const ReportSortValue& vb = values[std::size_t(b)];
+        return order == Qt::AscendingOrder ? report_value_less(va, vb) : report_value_less(vb, va);
+    });
+    std::vector<int> sorted;
+    sorted.reserve(places.size());
+    for (const int place : places) sorted.push_back(view.order[std::size_t(place)]);
+    view.order = std::move(sorted);
+}
+
+ReportRowView report_view(std::shared_ptr<const ReportRowSource> source, int column, Qt::SortOrder order)
+{
+    ReportRowView view{std::move(source), {}};
+    view.order.resize(view.source ? view.source->size() : 0);
+    std::iota(view.order.begin(), view.order.end(), 0);
+    if (column >= 0) sort_report_view(view, column, order);
+    return view;
+}
+
 void ReportTableModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount()) return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    sort_report_rows(m_rows, column, order);
+    if (m_view.source) sort_report_view(m_view, column, order);
+    else sort_report_rows(m_rows, column, order);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -168,13 +229,26 @@ std::vector<ReportRow> ReportTable::set_rows(std::vector<ReportRow> rows, bool i
 {
     if (m_sort_column >= 0 && !in_default_order) sort_report_rows(rows, m_sort_column, m_sort_order);
     std::vector<ReportRow> previous = m_model->set_rows(std::move(rows));
-    if (m_sort_column < 0) return previous;
-    // The indicator follows the order without sorting again.
+    show_sort_indicator();
+    return previous;
+}
+
+ReportRowView ReportTable::set_view(ReportRowView view, bool in_default_order)
+{
+    if (m_sort_column >= 0 && !in_default_order) sort_report_view(view, m_sort_column, m_sort_order);
+    ReportRowView previous = m_model->set_view(std::move(view));
+    show_sort_indicator();
+    return previous;
+}
+
+// The indicator follows the order without sorting again.
+void ReportTable::show_sort_indicator()
+{
+    if (m_sort_column < 0) return;
     QHeaderView* header = horizontalHeader();
     const bool blocked = header->blockSignals(true);
     header->setSortIndicator(m_sort_column, m_sort_order);
     header->blockSignals(blocked);
-    return previous;
 }
 
 void ReportTable::set_default_sort(int column, Qt::SortOrder order)

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QtGlobal>
 
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -28,20 +29,42 @@ struct ReportRow {
     qint64 key = -1;
 };
 
+// Rows a table reads cell by cell when it paints or sorts them, from the
+// report they belong to, instead of a decade of texts made ahead beside it.
+class ReportRowSource {
+public:
+    virtual ~ReportRowSource() = default;
+    virtual std::size_t size() const = 0;
+    virtual ReportCell cell(std::size_t row, int column) const = 0;
+    virtual qint64 key(std::size_t row) const = 0;
+};
+
+// A source and the order a table shows its rows in.
+struct ReportRowView {
+    std::shared_ptr<const ReportRowSource> source;
+    std::vector<int> order;
+};
+
 // The order of two sort values; false when they are equal.
 bool report_value_less(const ReportSortValue& a, const ReportSortValue& b);
 // Stable: rows of equal values keep their order.
 void sort_report_rows(std::vector<ReportRow>& rows, int column, Qt::SortOrder order);
+// The view's order sorted by a column, as sort_report_rows would the rows.
+void sort_report_view(ReportRowView& view, int column, Qt::SortOrder order);
+// Every row of the source in its own order, then sorted by the column when given.
+ReportRowView report_view(std::shared_ptr<const ReportRowSource> source, int column = -1,
+                          Qt::SortOrder order = Qt::AscendingOrder);
 
 class ReportTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit ReportTableModel(QStringList headers, QObject* parent = nullptr);
 
-    // Returns the rows it held, for the caller to free where it suits.
+    // Each returns what the model held, for the caller to free where it suits.
     std::vector<ReportRow> set_rows(std::vector<ReportRow> rows);
+    ReportRowView set_view(ReportRowView view);
     qint64 key_at(int row) const;  // -1 outside the rows
-    const ReportRow& row_at(int row) const { return m_rows[std::size_t(row)]; }
+    ReportRow row_at(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -52,6 +75,7 @@ public:
 private:
     QStringList m_headers;
     std::vector<ReportRow> m_rows;
+    ReportRowView m_view;  // in place of the rows when it has a source
 };
 
 // The column header of a report table. Its texts never change, so its size
@@ -82,6 +106,7 @@ public:
     // table sorts and they are not already in that order. Returns the rows it
     // held: a decade of them takes a while to free.
     std::vector<ReportRow> set_rows(std::vector<ReportRow> rows, bool in_default_order = false);
+    ReportRowView set_view(ReportRowView view, bool in_default_order = false);
     void set_default_sort(int column, Qt::SortOrder order);
     qint64 key_at(int row) const { return m_model->key_at(row); }
     int row_count() const { return m_model->rowCount(); }
@@ -94,6 +119,7 @@ Q_SIGNALS:
     void rowActivated(qint64 key);
 
 private:
+    void show_sort_indicator();
     ReportTableModel* m_model;
     int m_sort_column = -1;
     Qt::SortOrder m_sort_order = Qt::AscendingOrder;

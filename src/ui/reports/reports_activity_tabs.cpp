@@ -104,7 +104,7 @@ void ReportsPage::fill_check_report(const CheckReport& r)
     m_check_upcoming_note->setText(QStringLiteral("تعهد ۳۰ روز بعد از پایان بازه: ") + fa(r.upcoming_30_count) +
                                    QStringLiteral(" فقره به مبلغ ") + rials(r.upcoming_30_amount));
 
-    release_rows(m_check_table->set_rows(std::move(m_prepared->checks), true));
+    release_rows(m_check_table->set_view(std::move(m_prepared->checks), true));
 
     std::vector<QStringList> companies;
     for (const CheckCompanyRow& c : r.company_rows)
@@ -215,7 +215,7 @@ void ReportsPage::fill_sales_report(const SalesReport& r)
                                QStringLiteral(" • خالص اختلاف ") + rials(r.cash_difference));
     set_style_state(m_sales_cash_note, "state", r.cash_difference == 0 ? QStringLiteral("ok") : QStringLiteral("warning"));
 
-    release_rows(m_sales_daily_table->set_rows(std::move(m_prepared->sales_days), true));
+    release_rows(m_sales_daily_table->set_view(std::move(m_prepared->sales_days), true));
     fill_sales_tables(r);
 }
 
@@ -232,7 +232,7 @@ void ReportsPage::fill_sales_tables(const SalesReport& r)
         terminals.push_back({{{p.name, p.name}, {fa(p.count), p.count}, {money(p.amount), p.amount}}});
     m_sales_tables.at(QStringLiteral("pos"))->set_rows(std::move(terminals));
 
-    release_rows(m_sales_tables.at(QStringLiteral("pos_daily"))->set_rows(std::move(m_prepared->terminal_days), true));
+    release_rows(m_sales_tables.at(QStringLiteral("pos_daily"))->set_view(std::move(m_prepared->terminal_days), true));
 
     std::vector<QStringList> insurers;
     for (const SalesInsurerRow& i : r.insurer_rows)

@@ -129,7 +129,7 @@ void ReportsPage::fill_expense_report(const ExpenseReport& r)
     std::vector<QStringList> accounts;
     for (const ShareRow& a : r.account_rows) accounts.push_back({a.name, fa(a.count), money(a.amount), percent_text(a.share)});
     m_expense_tables.at(QStringLiteral("accounts"))->set_plain_rows(accounts);
-    release_rows(m_expense_tables.at(QStringLiteral("detail"))->set_rows(std::move(m_prepared->expenses), true));
+    release_rows(m_expense_tables.at(QStringLiteral("detail"))->set_view(std::move(m_prepared->expenses), true));
     std::vector<QStringList> recurring;
     for (const RecurringReportRow& rr : r.recurring_rows) {
         const RecurringExpense& e = rr.recurring;

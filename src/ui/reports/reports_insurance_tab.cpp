@@ -93,7 +93,7 @@ void ReportsPage::fill_insurance_report(const InsuranceReport& r)
                             money(i.overdue_amount), percent_text(i.collection_rate),
                             i.average_collection_days ? days_text(*i.average_collection_days) : QStringLiteral("—")});
     m_insurance_tables.at(QStringLiteral("insurers"))->set_plain_rows(insurers);
-    release_rows(m_insurance_tables.at(QStringLiteral("claims"))->set_rows(std::move(m_prepared->claims), true));
+    release_rows(m_insurance_tables.at(QStringLiteral("claims"))->set_view(std::move(m_prepared->claims), true));
     std::vector<QStringList> receipts;
     for (const InsurancePeriodReceipt& p : r.receipt_rows)
         receipts.push_back({p.date, p.insurer_name, p.account_name, money(p.amount), p.notes});

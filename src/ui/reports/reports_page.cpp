@@ -211,22 +211,41 @@ void ReportsPage::ensure_tab(int index)
     }
 }
 
+int ReportsPage::stale_tab() const
+{
+    if (!m_current_report) return -1;
+    for (int index = 0; index < m_tabs->count(); ++index)
+        if (m_built[std::size_t(index)] && m_filled_for[std::size_t(index)] != m_generation) return index;
+    return -1;
+}
+
 void ReportsPage::prepare_next_tab()
 {
-    if (!isVisible()) return;  // the next show goes on
-    int next = -1;
-    for (int index = 0; index < m_tabs->count() && next < 0; ++index)
+    // A built tab takes the new reports even while the page is hidden, so that
+    // no table keeps an earlier refresh's reports alive; building waits for a show.
+    int next = stale_tab();
+    for (int index = 0; index < m_tabs->count() && next < 0 && isVisible(); ++index)
         if (!m_built[std::size_t(index)]) next = index;
-    if (next < 0) return;
-    ensure_tab(next);
-    if (next != m_tabs->currentIndex()) deliver_pending_geometry(tab_body(next));
-    m_prepare.start(0);
+    if (next >= 0) {
+        const bool building = !m_built[std::size_t(next)];
+        ensure_tab(next);
+        if (building && next != m_tabs->currentIndex()) deliver_pending_geometry(tab_body(next));
+    }
+    if (m_filling && stale_tab() < 0) finish_refresh(true);
+    if (next >= 0) m_prepare.start(0);
 }
 
 void ReportsPage::release_rows(std::vector<ReportRow> rows)
 {
     if (rows.empty()) return;
     auto held = std::make_shared<std::vector<ReportRow>>(std::move(rows));
+    QMetaObject::invokeMethod(m_worker, [held = std::move(held)] {}, Qt::QueuedConnection);
+}
+
+void ReportsPage::release_rows(ReportRowView view)
+{
+    if (!view.source) return;
+    auto held = std::make_shared<ReportRowView>(std::move(view));
     QMetaObject::invokeMethod(m_worker, [held = std::move(held)] {}, Qt::QueuedConnection);
 }
 
@@ -327,7 +346,7 @@ void ReportsPage::start_refresh()
         std::exception_ptr failure;
         try {
             set = std::make_shared<const ReportSet>(service->report_set(date_from, date_to, compare));
-            tables = std::make_shared<PreparedTables>(prepare_tables(*set));
+            tables = std::make_shared<PreparedTables>(prepare_tables(set));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -339,24 +358,33 @@ void ReportsPage::start_refresh()
 void ReportsPage::refresh_done(std::shared_ptr<const ReportSet> set, std::shared_ptr<PreparedTables> tables,
                                std::exception_ptr failure)
 {
-    set_working(false);
     if (failure) {
+        set_working(false);
         run_guarded(this, kReportTitle, [&] { std::rethrow_exception(failure); });
-    } else {
-        std::shared_ptr<const ReportSet> previous = std::exchange(m_current_report, std::move(set));
-        std::shared_ptr<PreparedTables> unused = std::exchange(m_prepared, std::move(tables));
-        ++m_generation;
-        m_purchase_comparison_enabled = !m_current_report->overview.comparison.empty();
-        // Every built tab changes at once, the financial position last as its
-        // report is the one of the end date; the rest are built in the pauses.
-        for (int index = 1; index <= m_tabs->count(); ++index)
-            if (m_built[std::size_t(index % m_tabs->count())]) ensure_tab(index % m_tabs->count());
-        if (!m_prepare.isActive()) m_prepare.start(kPreparePauseMs);
-        // A decade of rows takes a while to free: the worker does it.
-        QMetaObject::invokeMethod(
-            m_worker, [previous = std::move(previous), unused = std::move(unused)] {}, Qt::QueuedConnection);
+        finish_refresh(false);
+        return;
     }
-    Q_EMIT refreshFinished(!failure);
+    std::shared_ptr<const ReportSet> previous = std::exchange(m_current_report, std::move(set));
+    std::shared_ptr<PreparedTables> unused = std::exchange(m_prepared, std::move(tables));
+    ++m_generation;
+    m_purchase_comparison_enabled = !m_current_report->overview.comparison.empty();
+    // The shown tab changes at once; the other built ones one per pause (or on
+    // a visit), so that no turn of the window fills them all. The refresh ends
+    // when every built tab shows the new reports.
+    ensure_tab(m_tabs->currentIndex());
+    m_filling = true;
+    if (!m_prepare.isActive()) m_prepare.start(kPreparePauseMs);
+    // A decade of rows takes a while to free: the worker does it.
+    QMetaObject::invokeMethod(
+        m_worker, [previous = std::move(previous), unused = std::move(unused)] {}, Qt::QueuedConnection);
+    if (stale_tab() < 0) finish_refresh(true);
+}
+
+void ReportsPage::finish_refresh(bool succeeded)
+{
+    m_filling = false;
+    set_working(false);
+    Q_EMIT refreshFinished(succeeded);
     if (m_pending) {
         m_pending = false;
         start_refresh();
@@ -371,6 +399,5 @@ void ReportsPage::set_working(bool working)
     else unsetCursor();
 }
 
-// Filled when the report exports are merged in.
-void ReportsPage::export_csv() { export_reports_csv(this, m_current_report.get()); }
-void ReportsPage::export_pdf() { export_reports_pdf(this, m_current_report.get()); }
+void ReportsPage::export_csv() { export_reports_csv(this, m_current_report); }
+void ReportsPage::export_pdf() { export_reports_pdf(this, m_current_report); }

@@ -280,22 +280,28 @@ private:
     void start_refresh();
     void refresh_done(std::shared_ptr<const ReportSet> set, std::shared_ptr<PreparedTables> tables,
                       std::exception_ptr failure);
+    // The refresh's end: the filter back, the signal, a refresh asked for meanwhile.
+    void finish_refresh(bool succeeded);
     void set_working(bool working);
     static QWidget* tab_page();
     QWidget* tab_body(int index) const;
     std::vector<bool> m_built;
     std::vector<int> m_filled_for;  // the refresh whose reports a tab shows
     int m_generation = 0;
-    // Hidden tabs are built and filled one per pause while the page is shown,
-    // so that a visit only lays out and paints.
+    // Hidden tabs are built one per pause while the page is shown, so that a
+    // visit only lays out and paints; after a refresh, the built ones are
+    // filled one per pause.
     QTimer m_prepare;
 
     // A tab is built and polished once, on its first visit or in a pause
-    // before it, and filled from the kept reports then and after each refresh.
+    // before it, and filled from the kept reports then and after each refresh
+    // (in a pause, or at once when it is shown or asked for).
     void ensure_tab(int index);
     void prepare_next_tab();
-    // Frees a table's former rows on the worker.
+    int stale_tab() const;  // the first built tab showing earlier reports; -1 when none
+    // Frees a table's former rows, or the reports they were read from, on the worker.
     void release_rows(std::vector<ReportRow> rows);
+    void release_rows(ReportRowView view);
     void build_tab(int index, QVBoxLayout* layout, QWidget* page);
     void fill_tab(int index, const ReportSet& set);
     void build_financial_tab(QVBoxLayout* layout, QWidget* page);
@@ -321,7 +327,8 @@ private:
     std::shared_ptr<const ReportSet> m_current_report;
     std::shared_ptr<PreparedTables> m_prepared;  // the large tables' rows, handed out once
     bool m_purchase_comparison_enabled = false;
-    bool m_busy = false;
+    bool m_busy = false;      // from the start of a refresh until every built tab shows it
+    bool m_filling = false;   // the reports are in; built tabs still show earlier ones
     bool m_pending = false;
     QThread m_thread;
     QObject* m_worker = nullptr;

@@ -155,7 +155,7 @@ void ReportsPage::fill_financial(const FinancialPosition& s)
         liabilities.push_back({QStringLiteral("وام و تسهیلات"), l.name, detail, money(l.amount)});
     }
     m_financial_tables[2]->set_plain_rows(liabilities);
-    release_rows(m_financial_tables[3]->set_rows(std::move(m_prepared->upcoming), true));
+    release_rows(m_financial_tables[3]->set_view(std::move(m_prepared->upcoming), true));
 }
 
 void ReportsPage::build_suppliers_tab(QVBoxLayout* layout, QWidget* page)

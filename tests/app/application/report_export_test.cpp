@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,6 +111,65 @@ TEST(ReportCsv, AnEmptyStoreGivesExactlyTheTenSections)
     device.open(QIODevice::WriteOnly);
     EXPECT_TRUE(write_report_csv(reports, device));
     EXPECT_EQ(device.data(), csv);
+}
+
+// A device that takes the first `room` bytes and refuses the rest.
+class NarrowDevice : public QIODevice {
+public:
+    explicit NarrowDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+    QByteArray taken;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 n = std::min(size, m_room - qint64(taken.size()));
+        if (n <= 0) return -1;
+        taken.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 m_room;
+};
+
+// Thousands of cheques, the Persian names and the emoji crossing the blocks
+// the file is written in: every row whole and in order, and a device that
+// refuses bytes early or late makes the write fail.
+TEST(ReportCsv, ALargeReportIsWrittenRowByRowAndARefusalFails)
+{
+    ReportSet reports;
+    reports.overview.date_from = FROM;
+    reports.overview.date_to = TO;
+    constexpr int count = 6000;
+    for (int i = 0; i < count; ++i) {
+        CheckReportRow row;
+        row.check.check_number = QStringLiteral("C-%1").arg(i);
+        row.check.company_name = QStringLiteral("پخش \U0001F48A %1").arg(i);
+        row.check.amount = 1000 + i;
+        row.status_label = QStringLiteral("وصولشده");
+        reports.check_report.period_rows.push_back(row);
+    }
+    const QByteArray csv = report_csv(reports);
+    ASSERT_GT(csv.size(), 4 * 64 * 1024);
+    const QStringList lines = text_of(csv).split(QStringLiteral("\r\n"));
+    const qsizetype first = lines.indexOf(QStringLiteral("C-0,پخش \U0001F48A 0,,,,1000,وصولشده,"));
+    ASSERT_GE(first, 0);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(lines.value(first + i), QStringLiteral("C-%1,پخش \U0001F48A %1,,,,%2,وصولشده,").arg(i).arg(1000 + i));
+
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(write_report_csv(reports, whole));
+    EXPECT_EQ(whole.data(), csv);
+    for (const qint64 room : {qint64(0), qint64(2), qint64(100), csv.size() / 2, csv.size() - 1}) {
+        NarrowDevice narrow(room);
+        EXPECT_FALSE(write_report_csv(reports, narrow)) << room;
+        EXPECT_EQ(narrow.taken, csv.left(narrow.taken.size())) << room;
+    }
+    NarrowDevice roomy(csv.size());
+    EXPECT_TRUE(write_report_csv(reports, roomy));
+    EXPECT_EQ(roomy.taken, csv);
 }
 
 TEST(ReportCsv, NumberForms)

@@ -40,7 +40,8 @@ protected:
             insert_invoice(c, id, QStringLiteral("F-1"), QStringLiteral("۱۴۰۴/۰۱/۱۰"), 4'500'000);
         }
         const ReportService service(std::make_shared<ReportRepository>(db));
-        reports = service.report_set(QStringLiteral("۱۴۰۴/۰۱/۰۱"), QStringLiteral("۱۴۰۴/۰۱/۳۱"), true);
+        reports = std::make_shared<const ReportSet>(
+            service.report_set(QStringLiteral("۱۴۰۴/۰۱/۰۱"), QStringLiteral("۱۴۰۴/۰۱/۳۱"), true));
         ui_seams().save_file = [this](QWidget*, const QString& caption, const QString& name, const QString& filter) {
             boxes.dialogs << caption + QLatin1Char('|') + name + QLatin1Char('|') + filter;
             return answer;
@@ -57,7 +58,7 @@ protected:
     void TearDown() override { reset_ui_seams(); }
 
     QString folder;
-    ReportSet reports;
+    std::shared_ptr<const ReportSet> reports;
     ExportBoxes boxes;
     QString answer;
     bool replace = false;
@@ -75,7 +76,7 @@ TEST_F(ReportExports, NothingHappensBeforeARefreshOrWhenCancelled)
     export_reports_pdf(nullptr, nullptr);
     EXPECT_TRUE(boxes.dialogs.isEmpty());
     answer.clear();
-    export_reports_csv(nullptr, &reports);
+    export_reports_csv(nullptr, reports);
     ASSERT_EQ(boxes.dialogs.size(), 1);
     EXPECT_EQ(boxes.dialogs[0], QStringLiteral("ذخیره گزارش CSV|گزارش-۱۴۰۴-۰۱-۰۱-۱۴۰۴-۰۱-۳۱.csv|CSV (*.csv)"));
     EXPECT_TRUE(boxes.informations.isEmpty());
@@ -92,15 +93,15 @@ TEST_F(ReportExports, TheCsvIsWrittenWholeUnderTheRightSuffixAfterAsking)
 
     answer = folder + QStringLiteral("/گزارش.txt");
     replace = false;  // the changed name exists: asked, and refused
-    export_reports_csv(nullptr, &reports);
+    export_reports_csv(nullptr, reports);
     ASSERT_EQ(boxes.questions.size(), 1);
     EXPECT_TRUE(boxes.questions[0].contains(QStringLiteral("گزارش.csv")));
     EXPECT_EQ(contents(written), QByteArray("old"));
     EXPECT_TRUE(boxes.informations.isEmpty());
 
     replace = true;
-    export_reports_csv(nullptr, &reports);
-    EXPECT_EQ(contents(written), report_csv(reports));
+    export_reports_csv(nullptr, reports);
+    EXPECT_EQ(contents(written), report_csv(*reports));
     EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("خروجی گزارش|فایل CSV با موفقیت ذخیره شد.")});
     EXPECT_FALSE(QFileInfo::exists(answer));
 }
@@ -118,9 +119,9 @@ TEST_F(ReportExports, AFailedWriteWarnsAndLeavesTheOldFile)
     }
     chmod(QFile::encodeName(locked).constData(), 0555);
     answer = csv;
-    export_reports_csv(nullptr, &reports);
+    export_reports_csv(nullptr, reports);
     answer = pdf;
-    export_reports_pdf(nullptr, &reports);
+    export_reports_pdf(nullptr, reports);
     chmod(QFile::encodeName(locked).constData(), 0755);
     ASSERT_EQ(boxes.warnings.size(), 2);
     EXPECT_TRUE(boxes.warnings[0].startsWith(QStringLiteral("خروجی گزارش|ذخیره فایل CSV ممکن نشد")));
@@ -137,8 +138,8 @@ TEST_F(ReportExports, ATargetThatIsAFolderWarnsAndStaysAFolder)
         const QString target = folder + QLatin1Char('/') + QString::fromLatin1(name);
         QDir().mkpath(target);
         answer = target;
-        if (target.endsWith(QStringLiteral(".csv"))) export_reports_csv(nullptr, &reports);
-        else export_reports_pdf(nullptr, &reports);
+        if (target.endsWith(QStringLiteral(".csv"))) export_reports_csv(nullptr, reports);
+        else export_reports_pdf(nullptr, reports);
         EXPECT_TRUE(QFileInfo(target).isDir());
     }
     ASSERT_EQ(boxes.warnings.size(), 2);
@@ -159,8 +160,8 @@ TEST_F(ReportExports, BothExportsTakeThePermissionsTheUmaskGives)
             const QString target = folder + QLatin1Char('/') + QString::fromLatin1(name);
             QFile::remove(target);
             answer = target;
-            if (target.endsWith(QStringLiteral(".csv"))) export_reports_csv(nullptr, &reports);
-            else export_reports_pdf(nullptr, &reports);
+            if (target.endsWith(QStringLiteral(".csv"))) export_reports_csv(nullptr, reports);
+            else export_reports_pdf(nullptr, reports);
             struct stat info {};
             EXPECT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
             EXPECT_EQ(info.st_mode & 0777, c.expected);
@@ -182,7 +183,7 @@ TEST_F(ReportExports, ThePdfHoldsTheSectionsAndNamesAsTyped)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
     answer = folder + QStringLiteral("/گزارش.old");
-    export_reports_pdf(nullptr, &reports);
+    export_reports_pdf(nullptr, reports);
     const QString pdf = folder + QStringLiteral("/گزارش.pdf");
     ASSERT_TRUE(contents(pdf).startsWith("%PDF"));
     EXPECT_EQ(boxes.informations, QStringList{QStringLiteral("خروجی گزارش|فایل PDF با موفقیت ذخیره شد.")});

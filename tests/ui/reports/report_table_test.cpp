@@ -33,6 +33,58 @@ TEST(ReportTable, SortsByValueStablyAndMixedKindsByTheirTexts)
     EXPECT_EQ(table.key_at(99), -1);
 }
 
+// Rows kept as cells, read one cell at a time as a report's source is.
+class CellSource : public ReportRowSource {
+public:
+    explicit CellSource(std::vector<ReportRow> rows) : m_rows(std::move(rows)) {}
+    std::size_t size() const override { return m_rows.size(); }
+    ReportCell cell(std::size_t row, int column) const override { return m_rows[row].cells[std::size_t(column)]; }
+    qint64 key(std::size_t row) const override { return m_rows[row].key; }
+
+private:
+    std::vector<ReportRow> m_rows;
+};
+
+// A table over a source shows, sorts and keys its rows exactly as one holding
+// the same rows, sort after sort, whatever the kinds of the values.
+TEST(ReportTable, AViewOverASourceSortsAsTheRowsDo)
+{
+    std::vector<ReportRow> rows;
+    const ReportSortValue firsts[] = {qint64(3), 2.5, std::monostate{}, qint64(3), LocalDateKey{1403, 1, 2}, qint64(-1)};
+    const char* texts[] = {"c", "a", "b", "a", "d", "b"};
+    for (qint64 i = 0; i < 6; ++i)
+        rows.push_back({{{QString::fromLatin1(texts[i]), firsts[i]},
+                         {QStringLiteral("t%1").arg(i % 3), {}},
+                         {QString::number(i), qint64(i % 2)}},
+                        100 + i});
+    ReportTable held({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 100);
+    ReportTable viewed({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 100);
+    held.set_default_sort(1, Qt::DescendingOrder);
+    viewed.set_default_sort(1, Qt::DescendingOrder);
+    held.set_rows(rows);
+    viewed.set_view(report_view(std::make_shared<CellSource>(rows)));
+    const auto shown = [](const ReportTable& t) {
+        std::vector<std::pair<qint64, QString>> out;
+        for (int r = 0; r < t.row_count(); ++r) out.emplace_back(t.key_at(r), t.text_at(r, 0) + t.text_at(r, 1) + t.text_at(r, 2));
+        return out;
+    };
+    EXPECT_EQ(shown(viewed), shown(held));
+    const std::pair<int, Qt::SortOrder> sorts[] = {{0, Qt::AscendingOrder}, {2, Qt::DescendingOrder},
+                                                   {1, Qt::AscendingOrder}, {0, Qt::DescendingOrder},
+                                                   {2, Qt::AscendingOrder}};
+    for (const auto& [column, order] : sorts) {
+        held.sortByColumn(column, order);
+        viewed.sortByColumn(column, order);
+        EXPECT_EQ(shown(viewed), shown(held)) << column << " " << int(order);
+    }
+    EXPECT_EQ(viewed.report_model()->row_at(0).cells[2].text, held.report_model()->row_at(0).cells[2].text);
+    EXPECT_EQ(viewed.key_at(6), -1);
+    // A view handed in replaces it whole and is handed back.
+    const ReportRowView previous = viewed.set_view({});
+    EXPECT_EQ(previous.order.size(), 6u);
+    EXPECT_EQ(viewed.row_count(), 0);
+}
+
 TEST(ReportTable, HandsBackTheRowsItHeldAndKeepsItsHeaderMeasure)
 {
     const QStringList titles{QStringLiteral("شماره چک"), QStringLiteral("مبلغ")};

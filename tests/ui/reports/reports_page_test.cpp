@@ -203,6 +203,37 @@ TEST_F(ReportsPageTest, HiddenTabsAreBuiltInThePausesWithTheReports)
     EXPECT_EQ(page.check_table()->text_at(0, 0), cheques->report_model()->row_at(0).cells[0].text);
 }
 
+// After a refresh the shown tab changes at once and the built hidden ones in
+// the pauses that follow, the page shown or not; then no table keeps the
+// earlier reports alive.
+TEST_F(ReportsPageTest, ARefreshReachesTheHiddenTabsAndLetsTheEarlierReportsGo)
+{
+    ReportsPage page(*container);
+    const auto tables_of = [&](int tab) { return page.tabs()->widget(tab)->findChildren<ReportTable*>(); };
+    page.resize(1366, 768);
+    page.show();
+    wait_until_ready(page);
+    for (int i = 0; i < 200 && tables_of(8).isEmpty(); ++i) QTest::qWait(10);
+    ASSERT_FALSE(tables_of(2).isEmpty());
+    ReportTable* cheques = tables_of(2).front();
+    ASSERT_GT(cheques->row_count(), 0);
+
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        page.setVisible(shown);
+        std::weak_ptr<const ReportSet> earlier = page.current_report();
+        page.preset_box()->setCurrentIndex(page.preset_box()->findData(QStringLiteral("custom")));
+        page.from_edit()->setDate(key_to_date({1403, 3, shown ? 1 : 3}));  // four cheques, then two
+        page.to_edit()->setDate(key_to_date({1403, 3, 20}));
+        page.refresh();
+        wait_until_ready(page);
+        for (int i = 0; i < 200 && !earlier.expired(); ++i) QTest::qWait(10);
+        EXPECT_TRUE(earlier.expired());
+        EXPECT_EQ(cheques->row_count(), shown ? 4 : 2);
+        EXPECT_EQ(std::size_t(cheques->row_count()), page.current_report()->check_report.period_rows.size());
+    }
+}
+
 TEST_F(ReportsPageTest, SalesCashControlAndTheDayDialog)
 {
     ReportsPage page(*container);
