@@ -14,6 +14,7 @@
 // ten-year plan's last N years (the generator timed on a smaller file); after the measurements
 // the trial balance is held against the plain-text ledger tool when it is installed.
 
+#include "bench_tables.h"
 #include "ledger_peer.h"
 #include "pharmacy_generator.h"
 
@@ -32,9 +33,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -61,6 +60,7 @@ struct Settings {
     bool print_trial_balance = false;
     bool peer = true;  // the plain-text ledger comparison after the measurements
     QString tables;    // K:PATH,K:PATH,...: the tables of several files, each measured by child runs
+    bool table_figures = false;  // a child run of --tables: the figures in the form it reads
     int rounds = 3;
     int scale = 1;
     int years = 0;  // 0: the whole plan
@@ -342,6 +342,11 @@ void print_summary(int cores)
     const double memory = peak_memory_mb();
     std::printf("%-26s %10.1f MB (target <= 200)  %s\n", "peak memory", memory, memory <= 200 ? "met" : "missed");
     if (!g_settings.smoke) std::printf("all targets %s\n", all_met && rate >= 2000 && memory <= 200 ? "met" : "not met");
+    if (!g_settings.table_figures) return;
+    for (const Measurement& m : MEASUREMENTS)
+        if (const std::vector<double>& v = samples()[m.name]; !v.empty())
+            bench_tables::print_figure(m.name, percentile(v, 0.5), percentile(v, 0.99));
+    bench_tables::print_figure("peak_memory", memory);
 }
 
 // Takes this program's own flags out of argv, leaving the benchmark library's.
@@ -355,6 +360,7 @@ void read_own_flags(int& argc, char** argv)
         else if (arg == "--reuse") g_settings.reuse = true;
         else if (arg == "--print-trial-balance") g_settings.print_trial_balance = true;
         else if (arg == "--no-peer") g_settings.peer = false;
+        else if (arg == bench_tables::kFiguresFlag) g_settings.table_figures = true;
         else if (arg.rfind("--tables=", 0) == 0) g_settings.tables = QString::fromStdString(arg.substr(9));
         else if (arg.rfind("--rounds=", 0) == 0) g_settings.rounds = std::max(1, std::stoi(arg.substr(9)));
         else if (arg.rfind("--scale=", 0) == 0) g_settings.scale = std::max(1, std::stoi(arg.substr(8)));
@@ -411,115 +417,20 @@ void prepare_file()
     g_run_tag = QDateTime::currentMSecsSinceEpoch();
 }
 
-double load_average()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readLine().split(' ').value(0).toDouble() : 0;
-}
-
-// One child run on a fresh copy of the file: each measurement's median and p99,
-// and the peak memory as "peak_memory".
-std::map<std::string, std::pair<double, double>> child_run(const QString& program, const QString& file,
-                                                           const QStringList& flags)
-{
-    std::map<std::string, std::pair<double, double>> figures;
-    QTemporaryDir folder(QFileInfo(file).absolutePath() + QStringLiteral("/round-XXXXXX"));
-    const QString copy = folder.filePath(QStringLiteral("copy.db"));
-    if (!QFile::copy(file, copy)) return figures;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, QStringList{QStringLiteral("--reuse"), QStringLiteral("--no-peer"), QStringLiteral("--file=") + copy} + flags);
-    if (!child.waitForFinished(3'600'000) || child.exitCode() != 0) return figures;
-    bool summary = false;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("Summary (")) summary = true;
-        if (!summary) continue;
-        if (line.startsWith("peak memory")) {
-            figures["peak_memory"] = {line.mid(11).simplified().split(' ').value(0).toDouble(), 0};
-            continue;
-        }
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        for (const Measurement& m : MEASUREMENTS)
-            if (parts.size() >= 6 && parts[0] == m.name) figures[m.name] = {parts[2].toDouble(), parts[5].toDouble()};
-    }
-    return figures;
-}
-
-// The README's table of several files: rounds of child runs, the files taken
-// in turn within each round, each cell the median of the rounds' medians with
-// their range (and the median p99 of a single write).
+// The README's table of several files, by child runs of this program with
+// --reuse on fresh copies (and the median p99 of a single write).
 int print_tables(const QString& program, int argc, char** argv)
 {
-    std::vector<std::pair<QString, QString>> files;  // label, path
-    for (const QString& item : g_settings.tables.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const qsizetype colon = item.indexOf(QLatin1Char(':'));
-        if (colon <= 0 || !QFileInfo::exists(item.mid(colon + 1))) {
-            std::fprintf(stderr, "--tables wants K:PATH of existing files, not %s\n", qPrintable(item));
-            return 2;
-        }
-        files.emplace_back(item.left(colon) + QStringLiteral("×"), item.mid(colon + 1));
-    }
-    QStringList flags;
-    for (int i = 1; i < argc; ++i) flags << QString::fromLocal8Bit(argv[i]);
-    using Figures = std::map<std::string, std::pair<double, double>>;
-    std::vector<std::vector<Figures>> runs(files.size());
-    double load_low = 1e9, load_high = 0;
-    for (int round = 0; round < g_settings.rounds; ++round)
-        for (std::size_t f = 0; f < files.size(); ++f) {
-            const double load = load_average();
-            load_low = std::min(load_low, load);
-            load_high = std::max(load_high, load);
-            std::fprintf(stderr, "round %d, %s file, load %.1f\n", round + 1, qPrintable(files[f].first), load);
-            Figures figures = child_run(program, files[f].second, flags);
-            if (figures.empty()) {
-                std::fprintf(stderr, "the run on %s failed\n", qPrintable(files[f].second));
-                return 1;
-            }
-            runs[f].push_back(std::move(figures));
-        }
-    std::printf("\n%d rounds of each file on a fresh copy, the files in turn; load %.1f to %.1f; %d cores.\n"
-                "Each cell: median of the rounds' medians in ms (their range; p99 of a single write).\n\n",
-                g_settings.rounds, load_low, load_high, benchmark::CPUInfo::Get().num_cpus);
-    std::printf("| measurement | target |");
-    for (const auto& file : files) std::printf(" %s |", qPrintable(file.first));
-    std::printf("\n| --- | --- |");
-    for (std::size_t f = 0; f < files.size(); ++f) std::printf(" --- |");
-    std::printf("\n");
-    // Three significant figures or so, never in exponent form.
-    auto figure = [](double v) {
-        return QString::number(v, 'f', v >= 100 ? 0 : v >= 10 ? 1 : v >= 1 ? 2 : 3).toStdString();
-    };
-    auto row = [&](const std::string& name, const std::string& target, bool p99) {
-        const bool measured = std::any_of(runs.begin(), runs.end(), [&](const std::vector<Figures>& file) {
-            return std::any_of(file.begin(), file.end(), [&](const Figures& run) { return run.count(name) > 0; });
-        });
-        if (!measured) return;  // left out by a filter
-        std::printf("| `%s` | %s |", name.c_str(), target.c_str());
-        for (const std::vector<Figures>& file : runs) {
-            std::vector<double> medians, p99s;
-            for (const Figures& run : file)
-                if (const auto it = run.find(name); it != run.end()) {
-                    medians.push_back(it->second.first);
-                    p99s.push_back(it->second.second);
-                }
-            if (medians.empty()) {
-                std::printf(" |");
-                continue;
-            }
-            std::printf(" %s (%s–%s", figure(percentile(medians, 0.5)).c_str(), figure(percentile(medians, 0)).c_str(),
-                        figure(percentile(medians, 1)).c_str());
-            if (p99) std::printf("; p99 %s", figure(percentile(p99s, 0.5)).c_str());
-            std::printf(") |");
-        }
-        std::printf("\n");
-    };
+    bench_tables::Request request{.program = program, .files = g_settings.tables, .rounds = g_settings.rounds};
+    request.flags << QStringLiteral("--reuse") << QStringLiteral("--no-peer");
+    for (int i = 1; i < argc; ++i) request.flags << QString::fromLocal8Bit(argv[i]);
     for (const Measurement& m : MEASUREMENTS) {
         QString target = QStringLiteral("≤ %1").arg(m.target_median_ms);
         if (m.target_p99_ms > 0) target += QStringLiteral(" (p99 ≤ %1)").arg(m.target_p99_ms);
-        row(m.name, target.toStdString(), m.target_p99_ms > 0);
+        request.rows.push_back({m.name, target.toStdString(), m.target_p99_ms > 0});
     }
-    row("peak_memory", "≤ 200 MB", false);
-    return 0;
+    request.rows.push_back({"peak_memory", "≤ 200 MB", false});
+    return bench_tables::print_tables(request);
 }
 
 // The seed fixes the books: a second file from the same plan has the same rows.
