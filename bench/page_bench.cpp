@@ -2,11 +2,16 @@
 // ten-year pharmacy file of the store benchmark (generated when missing).
 //
 //   kalventora_page_bench --file=PATH [--size=smoke] [--only=PAGE] [--iterations=N]
+//   kalventora_page_bench --tables=1:PATH,2:PATH,4:PATH [--rounds=N] [--size=smoke] [--only=PAGE] [--iterations=N]
 //
 // Each line: page, what, median (or single) time, worst run, target. The exit
 // code is 0 even when a target is missed: the figures are for reading.
+// --tables measures each file N times (3 by default) by a run of this program
+// on a fresh copy, the files in turn, and prints one table of every figure.
 
 #include "page_bench.h"
+
+#include "bench_tables.h"
 
 #include "app/application/app_container.h"
 #include "app/core/memory_tuning.h"
@@ -17,6 +22,7 @@
 #include "ui/shell/shell_page.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -92,6 +98,7 @@ void PageBenchRecorder::print(const std::string& page, const std::string& what, 
     std::printf("%-16s %-34s %9.1f ms  (worst %8.1f)  target %6.0f  %s\n", page.c_str(), what.c_str(), ms, worst,
                 target_ms, met ? "met" : "MISSED");
     std::fflush(stdout);
+    if (figures) bench_tables::print_figure(page + ": " + what, ms, 0, "≤ " + std::to_string(int(target_ms)));
 }
 
 void PageBenchRecorder::time(const std::string& page, const std::string& what, double target_ms,
@@ -118,15 +125,34 @@ int main(int argc, char** argv)
     bool smoke = false;
     std::string only;
     int iterations = 7;
+    bool figures = false;
+    QString tables;
+    int rounds = 3;
+    QStringList passed_on;  // to each child of a --tables run
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--file=", 0) == 0) file = QString::fromStdString(arg.substr(7));
         else if (arg == "--size=smoke") smoke = true;
         else if (arg.rfind("--only=", 0) == 0) only = arg.substr(7);
         else if (arg.rfind("--iterations=", 0) == 0) iterations = std::atoi(arg.c_str() + 13);
+        else if (arg == bench_tables::kFiguresFlag) figures = true;
+        else if (arg.rfind("--tables=", 0) == 0) tables = QString::fromStdString(arg.substr(9));
+        else if (arg.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(arg.c_str() + 9));
+        if (arg == "--size=smoke" || arg.rfind("--only=", 0) == 0 || arg.rfind("--iterations=", 0) == 0)
+            passed_on << QString::fromStdString(arg);
+    }
+    if (!tables.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return bench_tables::print_tables({.program = QCoreApplication::applicationFilePath(),
+                                           .files = tables,
+                                           .rounds = rounds,
+                                           .flags = passed_on,
+                                           .rows = {},
+                                           .p99_note = {}});
     }
     if (file.isEmpty()) {
-        std::fprintf(stderr, "usage: kalventora_page_bench --file=PATH [--size=smoke] [--only=PAGE] [--iterations=N]\n");
+        std::fprintf(stderr, "usage: kalventora_page_bench --file=PATH [--size=smoke] [--only=PAGE] [--iterations=N]\n"
+                             "       kalventora_page_bench --tables=K:PATH,... [--rounds=N] [--size=smoke] [--only=PAGE] [--iterations=N]\n");
         return 2;
     }
     // The catalog and the attachment folders the pages make go to a folder of this run.
@@ -147,6 +173,7 @@ int main(int argc, char** argv)
         env.set_smoke(smoke);
         PageBenchRecorder rec;
         rec.iterations = smoke ? 2 : iterations;
+        rec.figures = figures;
         std::vector<PageBenchCase> cases = page_bench_cases();
         std::sort(cases.begin(), cases.end(),
                   [](const PageBenchCase& a, const PageBenchCase& b) { return std::string(a.name) < b.name; });

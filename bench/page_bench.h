@@ -69,6 +69,7 @@ public:
     void repeat(const std::string& page, const std::string& what, double target_ms,
                 const std::function<void()>& body);
     int iterations = 7;
+    bool figures = false;  // also each figure for a --tables run
     bool all_met() const { return m_missed == 0; }
 
 private:

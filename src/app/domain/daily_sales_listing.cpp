@@ -2,6 +2,7 @@
 
 #include "app/domain/daily_sale_rules.h"
 
+#include <algorithm>
 #include <map>
 
 const QString RECEIVABLE_RECEIVED_TEXT = QStringLiteral("وصولشده");
@@ -81,6 +82,23 @@ std::vector<DailySaleEntry> daily_sale_entries(const std::vector<DailySale>& kep
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+DailySaleListing daily_sale_listing(const std::vector<DailySale>& rows, SaleKindFilter kind, SalePeriodFilter period,
+                                    const LocalDateKey& today)
+{
+    const std::vector<DailySale> kept = filter_daily_sales(rows, kind, period, today);
+    return {.figures = daily_sale_totals(kept), .entries = daily_sale_entries(kept)};
+}
+
+DailySalePage daily_sale_page(const DailySaleListing& listing, qint64 offset, qint64 limit)
+{
+    DailySalePage page{.entry_count = qint64(listing.entries.size()), .offset = 0, .figures = listing.figures, .entries = {}};
+    if (limit <= 0 || page.entry_count == 0) return page;
+    page.offset = std::clamp<qint64>(offset, 0, (page.entry_count - 1) / limit * limit);
+    const auto first = listing.entries.begin() + page.offset;
+    page.entries.assign(first, first + std::min(limit, page.entry_count - page.offset));
+    return page;
 }
 
 ShiftListFigures shift_list_totals(const std::vector<DailySaleValues>& shifts)

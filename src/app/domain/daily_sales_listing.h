@@ -43,6 +43,32 @@ DailySale shift_day_summary(const std::vector<DailySale>& children);
 // Entries in the records' order; a day's shifts stand where its first shift stands.
 std::vector<DailySaleEntry> daily_sale_entries(const std::vector<DailySale>& kept);
 
+// What the daily-sales list keeps of the records a search found.
+struct DailySaleListFilter {
+    QString search;
+    SaleKindFilter kind = SaleKindFilter::all;
+    SalePeriodFilter period = SalePeriodFilter::all;
+    LocalDateKey today;
+};
+
+// One page of entries of the filtered list, with the figures of every record it keeps.
+struct DailySalePage {
+    qint64 entry_count = 0;
+    qint64 offset = 0;  // the first entry's place, pulled back to the last page when fewer remain
+    DailySaleFigures figures;
+    std::vector<DailySaleEntry> entries;
+};
+
+// The entries of one filter over the records a search found, and their figures.
+struct DailySaleListing {
+    DailySaleFigures figures;
+    std::vector<DailySaleEntry> entries;
+};
+DailySaleListing daily_sale_listing(const std::vector<DailySale>& rows, SaleKindFilter kind, SalePeriodFilter period,
+                                    const LocalDateKey& today);
+// The entries [offset, offset + limit) of a listing, the offset pulled back as a pager does.
+DailySalePage daily_sale_page(const DailySaleListing& listing, qint64 offset, qint64 limit);
+
 struct ShiftListFigures {
     qsizetype count = 0;
     qint64 cash = 0;

@@ -7,6 +7,7 @@
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/money/money_view.h"
+#include "ui/widgets/contents_sizing_pause.h"
 #include "ui/widgets/date_validity.h"
 #include "ui/widgets/ui_seams.h"
 
@@ -329,6 +330,7 @@ void AccountingPage::load_journal()
     JournalEntryPage page = m_service->entries_page(m_bound_from, m_bound_to, search, asked, size);
     const qsizetype first = m_journal_pager->page_for_total(qsizetype(page.total));
     if (qint64(first) != asked) page = m_service->entries_page(m_bound_from, m_bound_to, search, first, size);
+    const ContentsSizingPause pause(m_journal);
     m_journal->setRowCount(int(page.entries.size()));
     for (int r = 0; r < int(page.entries.size()); ++r) {
         const JournalEntry& e = page.entries[std::size_t(r)];
@@ -349,6 +351,7 @@ void AccountingPage::load_trial_balance()
     std::vector<TrialBalanceRow> rows;
     for (const TrialBalanceRow& row : m_service->trial_balance(m_bound_from, m_bound_to))
         if (row.debit != 0 || row.credit != 0) rows.push_back(row);
+    const ContentsSizingPause pause(m_trial);
     m_trial->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const TrialBalanceRow& row = rows[std::size_t(r)];

@@ -5,6 +5,7 @@
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/domain/loan_figures.h"
+#include "ui/widgets/contents_sizing_pause.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/money/loan_dialogs.h"
@@ -135,6 +136,7 @@ void LoansPage::refresh()
     for (const LoanOverview& row : rows) m_shown.push_back(row.loan);
     // Rows kept from the last refresh keep their action buttons: building and
     // styling them is most of what a refresh costs.
+    const ContentsSizingPause pause(m_table);
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const Loan& loan = m_shown[std::size_t(r)];

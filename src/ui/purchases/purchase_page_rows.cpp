@@ -8,6 +8,7 @@
 #include "app/core/paths.h"
 #include "app/domain/records/purchase_invoice_page.h"
 #include "app/domain/purchase_labels.h"
+#include "ui/widgets/contents_sizing_pause.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
@@ -124,6 +125,7 @@ void PurchasePage::reload_invoices()
     update_due_controls();
 
     m_visible = page.rows;
+    const ContentsSizingPause pause(m_table);
     m_table->setRowCount(int(m_visible.size()));
     for (int row = 0; row < int(m_visible.size()); ++row) fill_row(row, m_visible[std::size_t(row)]);
     // The two badge columns fit their widgets, which the header cannot measure itself.

@@ -111,41 +111,42 @@ SalesPage::SalesPage(std::shared_ptr<SalesService> service, std::shared_ptr<Acco
     refresh();
 }
 
-void SalesPage::refresh()
-{
-    m_read_valid = false;
-    show_filtered();
-}
+void SalesPage::refresh() { show_filtered(); }
 
+// The store keeps what a search found while the file is unchanged, so a
+// filter or a page turn reads only the page's entries.
 void SalesPage::show_filtered()
 {
-    if (!m_read_valid || m_read_search != m_search->text()) {
-        m_read_valid = false;
-        const QString search = m_search->text();
-        if (!run_guarded(this, SALES_PAGE_TITLE, [&] { m_read_rows = m_service->list(search); })) return;
-        m_read_search = search;
-        m_read_valid = true;
-    }
-    show_rows(m_read_rows);
+    const QString kind_key = m_kind->currentData().toString();
+    const QString period_key = m_period->currentData().toString();
+    const DailySaleListFilter filter{
+        .search = m_search->text(),
+        .kind = kind_key == QStringLiteral("daily")   ? SaleKindFilter::whole_day
+                : kind_key == QStringLiteral("shift") ? SaleKindFilter::shift
+                                                      : SaleKindFilter::all,
+        .period = period_key == QStringLiteral("today")   ? SalePeriodFilter::today
+                  : period_key == QStringLiteral("month") ? SalePeriodFilter::month
+                                                          : SalePeriodFilter::all,
+        .today = today_jalali_key()};
+    const qint64 size = m_pager->page_size();
+    DailySalePage page;
+    if (!run_guarded(this, SALES_PAGE_TITLE, [&] {
+            page = m_service->page(filter, qint64(m_pager->current_page() - 1) * size, size);
+            const qint64 first = qint64(m_pager->page_start(qsizetype(page.entry_count)));
+            if (first != page.offset) page = m_service->page(filter, first, size);
+        }))
+        return;
+    show_page(page);
 }
 
-void SalesPage::show_rows(const std::vector<DailySale>& rows)
+void SalesPage::show_page(const DailySalePage& listed)
 {
     const QString expand = m_expand_date_after_refresh;
     m_expand_date_after_refresh.clear();
     run_guarded(this, SALES_PAGE_TITLE, [&] {
-        const QString kind_key = m_kind->currentData().toString();
-        const QString period_key = m_period->currentData().toString();
-        const SaleKindFilter kind = kind_key == QStringLiteral("daily")   ? SaleKindFilter::whole_day
-                                    : kind_key == QStringLiteral("shift") ? SaleKindFilter::shift
-                                                                          : SaleKindFilter::all;
-        const SalePeriodFilter period = period_key == QStringLiteral("today")   ? SalePeriodFilter::today
-                                        : period_key == QStringLiteral("month") ? SalePeriodFilter::month
-                                                                                : SalePeriodFilter::all;
-        const std::vector<DailySale> kept = filter_daily_sales(rows, kind, period, today_jalali_key());
         m_table->setSortingEnabled(false);
-        const DailySaleFigures f = daily_sale_totals(kept);
-        const std::vector<DailySaleEntry> page = m_pager->paginate(daily_sale_entries(kept));
+        const DailySaleFigures& f = listed.figures;
+        const std::vector<DailySaleEntry>& page = listed.entries;
 
         int rows = 0;
         bool any_shift_day = false;

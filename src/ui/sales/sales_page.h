@@ -3,6 +3,7 @@
 // under one summary row whose shifts open beneath it, paged by entries, with
 // the totals of everything the filters keep.
 
+#include "app/domain/daily_sales_listing.h"
 #include "app/domain/records/sales_records.h"
 #include "ui/shell/shell_page.h"
 
@@ -54,9 +55,9 @@ private:
     void fill_cells(int row, const DailySale& record, const QString& kind);
     QWidget* row_buttons(const DailySale& record);
     void reset_filters_and_refresh();
-    // A filter or page change: the rows last read for the same search, read again only when it changed.
+    // A filter, search or page change: the page's entries of the list the filters keep.
     void show_filtered();
-    void show_rows(const std::vector<DailySale>& rows);
+    void show_page(const DailySalePage& listed);
 
     std::shared_ptr<SalesService> m_service;
     std::shared_ptr<AccountService> m_account_service;
@@ -73,7 +74,4 @@ private:
     QHash<int, QPushButton*> m_group_toggle_buttons;
     std::vector<DailySale> m_row_records;
     QString m_expand_date_after_refresh;
-    std::vector<DailySale> m_read_rows;
-    QString m_read_search;
-    bool m_read_valid = false;
 };

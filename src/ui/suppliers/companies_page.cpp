@@ -3,6 +3,7 @@
 #include "app/application/services/company_service.h"
 #include "app/core/formatting.h"
 #include "ui/purchases/company_group_manager_dialog.h"
+#include "ui/widgets/contents_sizing_pause.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
@@ -188,6 +189,7 @@ void CompaniesPage::show_rows()
         m_status_filter->currentData().toString());
     const std::vector<Company> page = m_pagination->paginate(rows);
     m_table->setSortingEnabled(false);
+    const ContentsSizingPause pause(m_table);
     m_table->clearContents();
     m_table->setRowCount(int(page.size()));
     for (int r = 0; r < int(page.size()); ++r) {

@@ -13,6 +13,11 @@ SalesService::SalesService(std::shared_ptr<SalesRepository> repository, AccessGu
 
 std::vector<DailySale> SalesService::list(const QString& search) const { return m_repository->list(search); }
 
+DailySalePage SalesService::page(const DailySaleListFilter& filter, qint64 offset, qint64 limit) const
+{
+    return m_repository->page(filter, offset, limit);
+}
+
 std::vector<DailySalePosLine> SalesService::list_pos_lines(qint64 sale_id) const
 {
     return m_repository->list_pos_lines(sale_id);

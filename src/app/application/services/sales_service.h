@@ -2,6 +2,7 @@
 // Daily sales and insurance collection for the pages; changes need "sales.manage".
 
 #include "app/application/services/access_guard.h"
+#include "app/domain/daily_sales_listing.h"
 #include "app/domain/records/sales_records.h"
 
 #include <QString>
@@ -19,6 +20,8 @@ public:
     const std::shared_ptr<SalesRepository>& repository() const { return m_repository; }
 
     std::vector<DailySale> list(const QString& search = QString()) const;
+    // One page of entries of the list under the filter, with the figures of all it keeps.
+    DailySalePage page(const DailySaleListFilter& filter, qint64 offset, qint64 limit) const;
     std::vector<DailySalePosLine> list_pos_lines(qint64 sale_id) const;
     std::vector<InsuranceReceivable> list_insurance_lines(qint64 sale_id) const;
     std::vector<InsuranceReceivable> list_receivables(const QString& search = QString(),

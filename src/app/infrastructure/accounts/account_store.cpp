@@ -36,7 +36,7 @@ const QString OPENING_DESCRIPTION = QStringLiteral("موجودی اولیه");
 
 const QString ACCOUNT_LIST_SQL = QStringLiteral(
     "SELECT a.*, COALESCE(l.name, '') AS linked_bank_account_name, "
-    "COALESCE((SELECT SUM(t.amount) FROM account_transactions t WHERE t.account_id = a.id), 0) AS balance "
+    "COALESCE((SELECT b.balance FROM account_balances b WHERE b.account_id = a.id), 0) AS balance "
     "FROM accounts a LEFT JOIN accounts l ON l.id = a.linked_bank_account_id "
     "WHERE (?1 = '' OR a.name LIKE ?2 ESCAPE '\\' OR a.bank_name LIKE ?2 ESCAPE '\\' "
     "OR a.account_number LIKE ?2 ESCAPE '\\' OR a.card_number LIKE ?2 ESCAPE '\\' "

@@ -14,6 +14,7 @@
 #include "app/infrastructure/expenses/expense_writes.h"
 #include "app/infrastructure/accounts/payment_account.h"
 #include "app/domain/records/expense_records.h"
+#include "app/infrastructure/store/file_stamp.h"
 #include "app/infrastructure/store/store_rules.h"
 
 #include <nlohmann/json.hpp>
@@ -297,39 +298,39 @@ qint64 clamped_expense_offset(qint64 offset, qint64 limit, qint64 count)
     return std::clamp<qint64>(offset, 0, (count - 1) / limit * limit);
 }
 
-// A search reads every match once, in the list's order, for the totals and the
-// page's ids, then the page's rows by id.
-ExpenseListPage searched_page(Connection& c, const FilterClause& clause, qint64 offset, qint64 limit)
+// A search reads every match once, in the list's order, for the totals and the ids.
+void read_searched(Connection& c, const FilterClause& clause, ExpenseTotals& totals, std::vector<qint64>& ids)
 {
-    ExpenseListPage page;
-    std::vector<qint64> ids;
-    {
-        Connection::Kept st = c.kept_query(QStringLiteral("SELECT e.id, e.amount, e.status, e.accounting_type "
-                                                          "FROM expenses e") +
-                                           clause.where + QStringLiteral(" ORDER BY e.expense_date DESC, e.id DESC"));
-        bind_clause(*st, clause);
-        while (st->executeStep()) {
-            const qint64 amount = sql::int64(*st, 1);
-            ids.push_back(sql::int64(*st, 0));
-            page.totals.total += amount;
-            if (sql::text(*st, 2) == QStringLiteral("active") && affects_profit(sql::text(*st, 3)))
-                page.totals.pnl_total += amount;
-        }
+    Connection::Kept st = c.kept_query(QStringLiteral("SELECT e.id, e.amount, e.status, e.accounting_type "
+                                                      "FROM expenses e") +
+                                       clause.where + QStringLiteral(" ORDER BY e.expense_date DESC, e.id DESC"));
+    bind_clause(*st, clause);
+    while (st->executeStep()) {
+        const qint64 amount = sql::int64(*st, 1);
+        ids.push_back(sql::int64(*st, 0));
+        totals.total += amount;
+        if (sql::text(*st, 2) == QStringLiteral("active") && affects_profit(sql::text(*st, 3)))
+            totals.pnl_total += amount;
     }
-    page.totals.count = qint64(ids.size());
-    page.offset = clamped_expense_offset(offset, limit, page.totals.count);
-    const auto first = ids.begin() + page.offset;
+    totals.count = qint64(ids.size());
+}
+
+// The page's rows of a search, by id.
+std::vector<Expense> searched_rows(Connection& c, const std::vector<qint64>& ids, qint64 offset, qint64 limit)
+{
+    const auto first = ids.begin() + offset;
     const qint64 remaining = qint64(ids.end() - first);
-    const std::vector<qint64> shown(first, first + (limit < 0 ? remaining : std::min(limit, remaining)));
-    for (const qint64 id : shown) {
+    const auto last = first + (limit < 0 ? remaining : std::min(limit, remaining));
+    std::vector<Expense> rows;
+    for (auto id = first; id != last; ++id) {
         Connection::Kept st = c.kept_query(
             QStringLiteral("SELECT e.*, COALESCE(c.name, '') AS category_name, COALESCE(a.name, '') AS account_name "
                            "FROM expenses e LEFT JOIN expense_categories c ON c.id = e.category_id "
                            "LEFT JOIN accounts a ON a.id = e.account_id WHERE e.id = ?"),
-            id);
-        if (st->executeStep()) page.rows.push_back(read_expense(*st, true));
+            *id);
+        if (st->executeStep()) rows.push_back(read_expense(*st, true));
     }
-    return page;
+    return rows;
 }
 
 }  // namespace
@@ -345,15 +346,56 @@ std::vector<Expense> ExpenseStore::list_expenses_page(const ExpenseFilter& filte
     return read([&](Connection& c) { return page_rows(c, clause, offset, limit); });
 }
 
+struct ExpenseStore::ListedExpenses {
+    FileStamp file;
+    bool searched = false;
+    QString where;
+    std::vector<std::variant<QString, qint64>> binds;
+    ExpenseTotals totals;
+    std::vector<qint64> ids;  // a search's, in list order
+
+    bool same_key(const ListedExpenses& other) const
+    {
+        return file == other.file && searched == other.searched && where == other.where && binds == other.binds;
+    }
+};
+
+std::shared_ptr<const ExpenseStore::ListedExpenses> ExpenseStore::kept_listing(const ListedExpenses& key) const
+{
+    const std::lock_guard lock(m_listed_guard);
+    const std::shared_ptr<const ListedExpenses>& kept = m_listed[key.searched ? 1 : 0];
+    return kept && kept->same_key(key) ? kept : nullptr;
+}
+
+void ExpenseStore::keep_listing(const std::shared_ptr<const ListedExpenses>& listing) const
+{
+    const std::lock_guard lock(m_listed_guard);
+    m_listed[listing->searched ? 1 : 0] = listing;
+}
+
 ExpenseListPage ExpenseStore::read_expense_page(const ExpenseFilter& filter, qint64 offset, qint64 limit) const
 {
     const FilterClause clause = filter_clause(filter);
     return read([&](Connection& c) {
-        if (!filter.search.trimmed().isEmpty()) return searched_page(c, clause, offset, limit);
+        ListedExpenses key{.file = file_stamp(c, database().path()),
+                           .searched = !filter.search.trimmed().isEmpty(),
+                           .where = clause.where,
+                           .binds = clause.binds,
+                           .totals = {},
+                           .ids = {}};
+        std::shared_ptr<const ListedExpenses> listing = kept_listing(key);
+        if (!listing) {
+            auto fresh = std::make_shared<ListedExpenses>(std::move(key));
+            if (fresh->searched) read_searched(c, clause, fresh->totals, fresh->ids);
+            else fresh->totals = totals_of(c, clause);
+            keep_listing(fresh);
+            listing = fresh;
+        }
         ExpenseListPage page;
-        page.totals = totals_of(c, clause);
+        page.totals = listing->totals;
         page.offset = clamped_expense_offset(offset, limit, page.totals.count);
-        page.rows = page_rows(c, clause, page.offset, limit);
+        page.rows = listing->searched ? searched_rows(c, listing->ids, page.offset, limit)
+                                      : page_rows(c, clause, page.offset, limit);
         return page;
     });
 }

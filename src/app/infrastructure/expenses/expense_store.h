@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -56,4 +58,14 @@ public:
     // Posts the template's due occurrence as an expense and advances the
     // template, in one transaction; returns the expense's id.
     qint64 post_recurring_expense(qint64 recurring_id) const;
+
+private:
+    // A page turn keeps the filter: its totals, and a search's ids in list
+    // order, are kept until the file or the filter changes; one kept listing
+    // without a search and one with.
+    struct ListedExpenses;
+    std::shared_ptr<const ListedExpenses> kept_listing(const ListedExpenses& key) const;
+    void keep_listing(const std::shared_ptr<const ListedExpenses>& listing) const;
+    mutable std::mutex m_listed_guard;
+    mutable std::shared_ptr<const ListedExpenses> m_listed[2];
 };

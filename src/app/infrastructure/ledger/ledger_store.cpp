@@ -14,7 +14,6 @@
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <future>
 
@@ -445,15 +444,7 @@ struct LedgerStore::FileCheckRun {
     std::vector<std::future<std::optional<QStringList>>> apart;
 };
 
-LedgerStore::FileStamp LedgerStore::file_stamp(Connection& c) const
-{
-    const QByteArray file = QFile::encodeName(QFileInfo(database().path()).absoluteFilePath());
-    struct stat st {};
-    return {.connection = c.raw().getHandle(),
-            .data_version = c.scalar_int(QStringLiteral("PRAGMA data_version")).value_or(0),
-            .changes = sqlite3_total_changes64(c.raw().getHandle()),
-            .file_id = ::stat(file.constData(), &st) == 0 ? qint64(st.st_ino) : -1};
-}
+FileStamp LedgerStore::file_stamp(Connection& c) const { return ::file_stamp(c, database().path()); }
 
 std::shared_ptr<LedgerStore::FileCheckRun> LedgerStore::start_file_check(Connection& c) const
 {

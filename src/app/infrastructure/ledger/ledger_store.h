@@ -6,6 +6,7 @@
 #include "app/domain/accounting.h"
 #include "app/domain/records/ledger_records.h"
 #include "app/infrastructure/store/area_store.h"
+#include "app/infrastructure/store/file_stamp.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -46,18 +47,9 @@ public:
                                            const QString& date_to = QString()) const;
 
 private:
+    FileStamp file_stamp(Connection& c) const;
     // The engine's check of the ledger's tables costs more than the rest of the
     // report; its last verdict is kept until the file changes.
-    // What tells that the file read before is unchanged: no write on this
-    // connection or another, and no other file renamed over the path.
-    struct FileStamp {
-        const void* connection = nullptr;
-        qint64 data_version = -1;
-        qint64 changes = -1;
-        qint64 file_id = -1;
-        bool operator==(const FileStamp&) const = default;
-    };
-    FileStamp file_stamp(Connection& c) const;
     struct FileCheck {
         FileStamp stamp;
         QStringList problems;

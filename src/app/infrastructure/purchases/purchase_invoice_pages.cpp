@@ -8,13 +8,12 @@
 #include "app/domain/records/purchase_invoice_page.h"
 #include "app/infrastructure/purchases/invoice_due_fields.h"
 #include "app/infrastructure/purchases/invoice_rows.h"
+#include "app/infrastructure/store/file_stamp.h"
 
 #include <QHash>
 #include <QPair>
 
 #include <QByteArray>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -40,28 +39,17 @@ qint64 clamped_offset(qint64 offset, qint64 limit, qint64 count)
     return std::clamp<qint64>(offset, 0, (count - 1) / limit * limit);
 }
 
+// The figures come from the caller, kept while the file and filter are unchanged.
 PurchaseInvoicePage plain_page(Connection& c, const std::optional<qint64>& company_id, const QString& status,
-                               qint64 offset, qint64 limit)
+                               qint64 count, const InvoiceTotals& totals, qint64 offset, qint64 limit)
 {
-    const QString condition = list_condition(company_id.has_value());
     PurchaseInvoicePage page;
-    {
-        // The kept figures hold each invoice's supplier, status and total: the
-        // sums read that one narrow table.
-        SQLite::Statement st = c.query(
-            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(inv.total_amount), 0), COALESCE(SUM(inv.paid_amount), 0),"
-                           " COALESCE(SUM(inv.remaining_amount), 0) FROM ") +
-                store::kept_invoice_sums_table() + QStringLiteral(" inv") +
-                condition,
-            company_id, status);
-        if (st.executeStep()) {
-            page.count = sql::int64(st, 0);
-            page.totals = {.total = sql::int64(st, 1), .paid = sql::int64(st, 2), .remaining = sql::int64(st, 3)};
-        }
-    }
+    page.count = count;
+    page.totals = totals;
     page.offset = clamped_offset(offset, limit, page.count);
     if (limit <= 0 || page.count == 0) return page;
-    SQLite::Statement st = c.query(invoice_select() + condition + LIST_ORDER + QStringLiteral(" LIMIT ?3 OFFSET ?4"),
+    SQLite::Statement st = c.query(invoice_select() + list_condition(company_id.has_value()) + LIST_ORDER +
+                                       QStringLiteral(" LIMIT ?3 OFFSET ?4"),
                                    company_id, status, limit, page.offset);
     const InvoiceColumns at(st);
     while (st.executeStep()) page.rows.push_back(read_invoice(st, at));
@@ -175,9 +163,7 @@ std::vector<ListedInvoice> every_listed(Connection& c, const std::optional<qint6
 // written (the engine's change count and data version), on the same calendar
 // day and for the same supplier and status filter.
 struct PurchaseStore::ListMemo {
-    sqlite3* connection = nullptr;
-    qint64 data_version = 0;
-    qint64 changes = 0;
+    FileStamp file;
     LocalDateKey today;
     std::optional<qint64> company_id;
     QString status;
@@ -185,8 +171,7 @@ struct PurchaseStore::ListMemo {
 
     bool serves(const ListMemo& other) const
     {
-        return connection == other.connection && data_version == other.data_version && changes == other.changes &&
-               today == other.today && company_id == other.company_id && status == other.status;
+        return file == other.file && today == other.today && company_id == other.company_id && status == other.status;
     }
 };
 
@@ -194,9 +179,7 @@ std::shared_ptr<const PurchaseStore::ListMemo> PurchaseStore::listed(Connection&
                                                                      const QString& status) const
 {
     auto stamp = std::make_shared<ListMemo>();
-    stamp->connection = c.raw().getHandle();
-    stamp->data_version = c.scalar_int(QStringLiteral("PRAGMA data_version")).value_or(0);
-    stamp->changes = sqlite3_total_changes64(stamp->connection);
+    stamp->file = file_stamp(c, database().path());
     stamp->today = today_local_key();
     stamp->company_id = company_id;
     stamp->status = status;
@@ -208,6 +191,45 @@ std::shared_ptr<const PurchaseStore::ListMemo> PurchaseStore::listed(Connection&
     const std::lock_guard lock(m_memo_guard);
     m_memo = stamp;
     return stamp;
+}
+
+// A page turn of the plain list reads its own rows; the count and the sums of
+// every invoice the filter keeps are read once while the file is unchanged.
+struct PurchaseStore::PlainFigures {
+    FileStamp file;
+    std::optional<qint64> company_id;
+    QString status;
+    qint64 count = 0;
+    InvoiceTotals totals;
+};
+
+std::shared_ptr<const PurchaseStore::PlainFigures> PurchaseStore::plain_figures(Connection& c,
+                                                                                const std::optional<qint64>& company_id,
+                                                                                const QString& status) const
+{
+    auto figures = std::make_shared<PlainFigures>();
+    figures->file = file_stamp(c, database().path());
+    figures->company_id = company_id;
+    figures->status = status;
+    {
+        const std::lock_guard lock(m_memo_guard);
+        if (m_plain && m_plain->file == figures->file && m_plain->company_id == company_id && m_plain->status == status)
+            return m_plain;
+    }
+    // The kept figures hold each invoice's supplier, status and total: the
+    // sums read that one narrow table.
+    SQLite::Statement st = c.query(
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(inv.total_amount), 0), COALESCE(SUM(inv.paid_amount), 0),"
+                       " COALESCE(SUM(inv.remaining_amount), 0) FROM ") +
+            store::kept_invoice_sums_table() + QStringLiteral(" inv") + list_condition(company_id.has_value()),
+        company_id, status);
+    if (st.executeStep()) {
+        figures->count = sql::int64(st, 0);
+        figures->totals = {.total = sql::int64(st, 1), .paid = sql::int64(st, 2), .remaining = sql::int64(st, 3)};
+    }
+    const std::lock_guard lock(m_memo_guard);
+    m_plain = figures;
+    return figures;
 }
 
 namespace {
@@ -279,8 +301,10 @@ PurchaseInvoicePage PurchaseStore::read_purchase_invoice_page(const PurchaseInvo
     // With a due filter the status filter does not apply.
     const QString status = filter.due_filter ? QString() : filter.status;
     return read([&](Connection& c) {
-        if (filter.search.trimmed().isEmpty() && !filter.due_filter)
-            return plain_page(c, filter.company_id, status, offset, limit);
+        if (filter.search.trimmed().isEmpty() && !filter.due_filter) {
+            const std::shared_ptr<const PlainFigures> figures = plain_figures(c, filter.company_id, status);
+            return plain_page(c, filter.company_id, status, figures->count, figures->totals, offset, limit);
+        }
         const std::shared_ptr<const ListMemo> memo = listed(c, filter.company_id, status);
         return selected_page(c, memo->rows, filter, offset, limit);
     });

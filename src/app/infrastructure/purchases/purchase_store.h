@@ -48,7 +48,12 @@ private:
     // The whole list of one supplier and status filter with its search texts.
     std::shared_ptr<const ListMemo> listed(Connection& c, const std::optional<qint64>& company_id,
                                            const QString& status) const;
+    struct PlainFigures;
+    // The count and totals of one supplier and status filter without a search.
+    std::shared_ptr<const PlainFigures> plain_figures(Connection& c, const std::optional<qint64>& company_id,
+                                                      const QString& status) const;
 
     mutable std::mutex m_memo_guard;
     mutable std::shared_ptr<const ListMemo> m_memo;
+    mutable std::shared_ptr<const PlainFigures> m_plain;
 };

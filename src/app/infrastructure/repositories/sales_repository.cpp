@@ -10,6 +10,11 @@ std::vector<DailySale> SalesRepository::list(const QString& search) const
     return m_database->sales().list_daily_sales(search);
 }
 
+DailySalePage SalesRepository::page(const DailySaleListFilter& filter, qint64 offset, qint64 limit) const
+{
+    return m_database->sales().read_daily_sale_page(filter, offset, limit);
+}
+
 std::vector<DailySalePosLine> SalesRepository::list_pos_lines(qint64 sale_id) const
 {
     return m_database->sales().list_daily_sale_pos_lines(sale_id);

@@ -2,6 +2,7 @@
 // Daily sales and insurance receivables of one pharmacy store; every call goes
 // to its sales area unchanged.
 
+#include "app/domain/daily_sales_listing.h"
 #include "app/domain/records/sales_records.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ public:
     const std::shared_ptr<Database>& database() const { return m_database; }
 
     std::vector<DailySale> list(const QString& search = QString()) const;
+    DailySalePage page(const DailySaleListFilter& filter, qint64 offset, qint64 limit) const;
     std::vector<DailySalePosLine> list_pos_lines(qint64 sale_id) const;
     std::vector<InsuranceReceivable> list_insurance_lines(qint64 sale_id) const;
     std::vector<InsuranceReceivable> list_receivables(const QString& search = QString(),

@@ -7,10 +7,12 @@
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/domain/daily_sale_rules.h"
+#include "app/domain/daily_sales_listing.h"
 #include "app/domain/records/sales_records.h"
 #include "app/infrastructure/accounts/account_movements.h"
 #include "app/infrastructure/sales/daily_sale_posting.h"
 #include "app/infrastructure/sales/sales_rows.h"
+#include "app/infrastructure/store/file_stamp.h"
 
 #include <QSet>
 
@@ -152,21 +154,66 @@ DailySale read_sale(const SQLite::Statement& st)
     };
 }
 
+std::vector<DailySale> searched_sales(Connection& c, const QString& needle)
+{
+    Connection::Kept st = c.kept_query(
+        QStringLiteral("SELECT * FROM daily_sales WHERE ?1 = '' OR sale_date LIKE ?2 ESCAPE '\\' "
+                       "OR shift_name LIKE ?2 ESCAPE '\\' OR operator_name LIKE ?2 ESCAPE '\\' "
+                       "OR insurance_name LIKE ?2 ESCAPE '\\' OR notes LIKE ?2 ESCAPE '\\' "
+                       "ORDER BY sale_date DESC, id DESC"),
+        needle, sql::like_contains(needle));
+    std::vector<DailySale> rows;
+    while (st->executeStep()) rows.push_back(read_sale(*st));
+    return rows;
+}
+
 }  // namespace
 
 std::vector<DailySale> SalesStore::list_daily_sales(const QString& search) const
 {
     const QString needle = search.trimmed();
+    return read([&](Connection& c) { return searched_sales(c, needle); });
+}
+
+struct SalesStore::ListedSales {
+    FileStamp file;
+    QString needle;
+    std::shared_ptr<const std::vector<DailySale>> rows;
+    // The last filter's entries over the rows.
+    SaleKindFilter kind = SaleKindFilter::all;
+    SalePeriodFilter period = SalePeriodFilter::all;
+    LocalDateKey today;
+    DailySaleListing listing;
+};
+
+DailySalePage SalesStore::read_daily_sale_page(const DailySaleListFilter& filter, qint64 offset, qint64 limit) const
+{
+    const QString needle = filter.search.trimmed();
     return read([&](Connection& c) {
-        Connection::Kept st = c.kept_query(
-            QStringLiteral("SELECT * FROM daily_sales WHERE ?1 = '' OR sale_date LIKE ?2 ESCAPE '\\' "
-                           "OR shift_name LIKE ?2 ESCAPE '\\' OR operator_name LIKE ?2 ESCAPE '\\' "
-                           "OR insurance_name LIKE ?2 ESCAPE '\\' OR notes LIKE ?2 ESCAPE '\\' "
-                           "ORDER BY sale_date DESC, id DESC"),
-            needle, sql::like_contains(needle));
-        std::vector<DailySale> rows;
-        while (st->executeStep()) rows.push_back(read_sale(*st));
-        return rows;
+        const FileStamp file = file_stamp(c, database().path());
+        std::shared_ptr<const ListedSales> kept;
+        {
+            const std::lock_guard lock(m_listed_guard);
+            kept = m_listed;
+        }
+        if (kept && kept->file == file && kept->needle == needle && kept->kind == filter.kind
+            && kept->period == filter.period && kept->today == filter.today)
+            return daily_sale_page(kept->listing, offset, limit);
+        auto fresh = std::make_shared<ListedSales>();
+        fresh->file = file;
+        fresh->needle = needle;
+        fresh->rows = kept && kept->file == file && kept->needle == needle
+                          ? kept->rows
+                          : std::make_shared<const std::vector<DailySale>>(searched_sales(c, needle));
+        fresh->kind = filter.kind;
+        fresh->period = filter.period;
+        fresh->today = filter.today;
+        fresh->listing = daily_sale_listing(*fresh->rows, filter.kind, filter.period, filter.today);
+        {
+            const std::lock_guard lock(m_listed_guard);
+            m_listed = fresh;
+        }
+        return daily_sale_page(fresh->listing, offset, limit);
     });
 }
 

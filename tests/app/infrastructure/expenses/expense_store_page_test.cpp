@@ -104,3 +104,41 @@ TEST_F(ExpensePageReads, OnePageReadGivesTheWholeTotalsAndPullsBackAPastTheEndOf
     EXPECT_EQ(none.totals.count, 0);
     EXPECT_TRUE(none.rows.empty());
 }
+
+// A page turn keeps the filter's totals (and a search's ids) while the file is
+// unchanged; a write from this connection or another is seen by the next page.
+TEST_F(ExpensePageReads, AKeptListingSeesEveryWriteSinceTheLastPage)
+{
+    for (int i = 1; i <= 12; ++i)
+        add(100 * i, QStringLiteral("operating"), QStringLiteral("۱۴۰۳/۰۴/%1").arg(i, 2, 10, QLatin1Char('0')),
+            i % 2 ? QStringLiteral("قبض") : QStringLiteral("خرید"));
+    const ExpenseFilter filters[] = {filter(QStringLiteral("active")), filter(QStringLiteral("all"), QStringLiteral("قبض"))};
+    const auto same_as_whole_list = [&](const char* when) {
+        for (const ExpenseFilter& f : filters) {
+            const std::vector<Expense> all = db->expenses().list_expenses(f);
+            for (const qint64 offset : {0, 5, 0}) {
+                const ExpenseListPage page = db->expenses().read_expense_page(f, offset, 5);
+                EXPECT_EQ(page.totals.count, qint64(all.size())) << when << " " << f.search.toStdString();
+                qint64 total = 0;
+                for (const Expense& e : all) total += e.amount;
+                EXPECT_EQ(page.totals.total, total) << when << " " << f.search.toStdString();
+                std::vector<qint64> ids, expected;
+                for (const Expense& e : page.rows) ids.push_back(e.id);
+                for (std::size_t i = std::size_t(page.offset); i < std::min(all.size(), std::size_t(page.offset + 5)); ++i)
+                    expected.push_back(all[i].id);
+                EXPECT_EQ(ids, expected) << when << " " << f.search.toStdString() << " offset " << offset;
+            }
+        }
+    };
+    same_as_whole_list("first");
+    const qint64 added = add(7'000, QStringLiteral("operating"), QStringLiteral("۱۴۰۳/۰۵/۰۱"), QStringLiteral("قبض گاز"));
+    same_as_whole_list("after a new expense");
+    db->expenses().delete_expense(added, QStringLiteral("اشتباه"));
+    same_as_whole_list("after it was voided");
+    {
+        Database other(db->path());
+        ExpenseValues values = expense_values(rent, cash, 900, QStringLiteral("۱۴۰۳/۰۵/۰۲"), QStringLiteral("قبض تلفن"));
+        other.expenses().create_expense(values);
+    }
+    same_as_whole_list("after an expense from another connection");
+}

@@ -163,4 +163,35 @@ TEST_F(PurchaseInvoicePageTest, ASearchSeesEveryWriteSinceTheLastKeystroke)
     same_as_whole_list("on another day");
 }
 
+// A page turn without a search keeps the count and the totals while the file
+// is unchanged; any write, from this connection or another, is seen by the next page.
+TEST_F(PurchaseInvoicePageTest, APlainPageSeesEveryWriteSinceTheLastTurn)
+{
+    const PurchaseInvoiceFilter filters[] = {{}, {.status = QStringLiteral("unpaid")}, {.company_id = first_supplier}};
+    const auto same_as_whole_list = [&](const char* when) {
+        for (const PurchaseInvoiceFilter& f : filters)
+            for (const qint64 offset : {0, 7, 0})
+                EXPECT_EQ(described(db->purchases().read_purchase_invoice_page(f, offset, 7)),
+                          described(whole_list_page(*db, f, offset, 7)))
+                    << when << " offset " << offset;
+        // The next check begins with the filter read last.
+        db->purchases().read_purchase_invoice_page(filters[0], 0, 7);
+    };
+    same_as_whole_list("first");
+    const PurchaseInvoice unpaid = db->purchases().read_purchase_invoice_page({.status = QStringLiteral("unpaid")}, 0, 1).rows.at(0);
+    const qint64 bank = add_account(*db, QStringLiteral("بانک دوم"), "bank", 50'000'000);
+    db->purchases().create_invoice_payment({.invoice_id = unpaid.id, .account_id = bank, .payment_method = "cash",
+                                            .amount = 100, .payment_date = QStringLiteral("۱۴۰۳/۰۲/۰۱")});
+    same_as_whole_list("after a payment");
+    add_invoice(*db, first_supplier, QStringLiteral("INV-NEW"), 9'000, QStringLiteral("۱۴۰۳/۰۲/۱۰"), 0);
+    same_as_whole_list("after a new invoice");
+    {
+        Database other(path);
+        other.purchases().create_invoice_payment({.invoice_id = unpaid.id, .account_id = bank, .payment_method = "cash",
+                                                  .amount = unpaid.remaining_amount - 100,
+                                                  .payment_date = QStringLiteral("۱۴۰۳/۰۲/۰۱")});
+    }
+    same_as_whole_list("after the invoice was settled on another connection");
+}
+
 }  // namespace

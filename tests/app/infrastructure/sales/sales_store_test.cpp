@@ -1,4 +1,5 @@
 #include "app/core/local_dates.h"
+#include "app/domain/daily_sales_listing.h"
 #include "app/domain/records/sales_records.h"
 #include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/sales/sales_store.h"
@@ -12,6 +13,8 @@
 #include "support/store_rows.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -377,6 +380,80 @@ TEST_F(SalesRegister, SearchIsBoundAndFindsDatesNamesAndNotes)
     const std::vector<DailySale> all = sales().list_daily_sales();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].sale_date, QStringLiteral("۱۴۰۳/۰۵/۱۱"));
+}
+
+// The page as the sales page once worked it out from the whole list.
+QStringList sales_whole_list_page(const SalesStore& store, const DailySaleListFilter& f, qint64 offset, qint64 limit)
+{
+    const std::vector<DailySale> kept = filter_daily_sales(store.list_daily_sales(f.search), f.kind, f.period, f.today);
+    const std::vector<DailySaleEntry> entries = daily_sale_entries(kept);
+    const DailySaleFigures t = daily_sale_totals(kept);
+    const qint64 count = qint64(entries.size());
+    const qint64 first = count == 0 ? 0 : std::clamp<qint64>(offset, 0, (count - 1) / limit * limit);
+    QStringList out{QStringLiteral("%1 @%2: %3 %4 %5 %6 %7 %8")
+                        .arg(count).arg(first).arg(t.cash).arg(t.pos).arg(t.insurance).arg(t.discounts).arg(t.returns).arg(t.net)};
+    for (qint64 i = first; i < std::min(count, first + limit); ++i) {
+        const DailySaleEntry& e = entries[std::size_t(i)];
+        QStringList ids;
+        for (const DailySale& child : e.children) ids << QString::number(child.id);
+        out << QStringLiteral("%1 %2 %3 %4 [%5]").arg(e.shift_day).arg(e.record.id).arg(e.record.sale_date)
+                   .arg(daily_sale_net(e.record)).arg(ids.join(' '));
+    }
+    return out;
+}
+
+QStringList described_sales_page(const DailySalePage& page)
+{
+    const DailySaleFigures& t = page.figures;
+    QStringList out{QStringLiteral("%1 @%2: %3 %4 %5 %6 %7 %8")
+                        .arg(page.entry_count).arg(page.offset).arg(t.cash).arg(t.pos).arg(t.insurance).arg(t.discounts)
+                        .arg(t.returns).arg(t.net)};
+    for (const DailySaleEntry& e : page.entries) {
+        QStringList ids;
+        for (const DailySale& child : e.children) ids << QString::number(child.id);
+        out << QStringLiteral("%1 %2 %3 %4 [%5]").arg(e.shift_day).arg(e.record.id).arg(e.record.sale_date)
+                   .arg(daily_sale_net(e.record)).arg(ids.join(' '));
+    }
+    return out;
+}
+
+// A filter or page turn keeps what the search found while the file is
+// unchanged; each write, from this connection or another, is seen by the next page.
+TEST_F(SalesRegister, APageIsTheWholeListsSliceAndSeesEveryWrite)
+{
+    for (int day = 1; day <= 9; ++day) {
+        const QString date = QStringLiteral("1403/05/%1").arg(day, 2, 10, QLatin1Char('0'));
+        if (day % 3 == 0) {
+            sales().create_daily_sales({shift_of(date, QStringLiteral("صبح")), shift_of(date, QStringLiteral("عصر"))});
+        } else {
+            sales().create_daily_sale(whole_day(date, 10'000 * day, b.cash));
+        }
+    }
+    const LocalDateKey today{1403, 5, 10};
+    std::vector<DailySaleListFilter> filters;
+    for (const SaleKindFilter kind : {SaleKindFilter::all, SaleKindFilter::whole_day, SaleKindFilter::shift})
+        for (const SalePeriodFilter period : {SalePeriodFilter::all, SalePeriodFilter::today, SalePeriodFilter::month})
+            for (const QString& search : {QString(), QStringLiteral("عصر"), QStringLiteral("۱۴۰۳/۰۵/۰")})
+                filters.push_back({.search = search, .kind = kind, .period = period, .today = today});
+    const auto same_as_whole_list = [&](const char* when) {
+        for (const DailySaleListFilter& f : filters)
+            for (const qint64 offset : {0, 4, 40, 0})
+                EXPECT_EQ(described_sales_page(sales().read_daily_sale_page(f, offset, 4)), sales_whole_list_page(sales(), f, offset, 4))
+                    << when << " offset " << offset;
+        // The next check begins with the filter read last.
+        sales().read_daily_sale_page(filters.front(), 0, 4);
+    };
+    same_as_whole_list("first");
+    const qint64 added = sales().create_daily_sale(whole_day(QStringLiteral("1403/05/20"), 5'000, b.cash));
+    same_as_whole_list("after a new day");
+    DailySaleValues changed = whole_day(QStringLiteral("1403/05/10"), 77'000, b.cash);
+    sales().update_daily_sale(added, changed);
+    same_as_whole_list("after it moved to today");
+    {
+        Database other(b.db->path());
+        other.sales().delete_daily_sale(added);
+    }
+    same_as_whole_list("after it was deleted on another connection");
 }
 
 TEST_F(SalesRegister, AClosedPeriodRefusesWithTheTriggersTextAndChangesNothing)
