@@ -52,7 +52,10 @@ void SalesBarChart::paintEvent(QPaintEvent*)
     m_axis.clear();
     int widest = 0;
     for (int step = 0; step <= 5; ++step) {
-        m_axis << compact_axis_value(qint64(std::llround(axis_max * (5 - step) / 5)));
+        // With nothing sold the unit scale would read "۱" three times over "۰";
+        // only the baseline is labelled then.
+        const bool labelled = largest > 0 || step == 5;
+        m_axis << (labelled ? compact_axis_value(qint64(std::llround(axis_max * (5 - step) / 5))) : QString());
         widest = std::max(widest, p.fontMetrics().horizontalAdvance(m_axis.last()));
     }
     // The axis texts of millions and milliards are wider than the usual margin;

@@ -66,14 +66,16 @@ int message_box_title_room(const QMessageBox* box)
 namespace {
 // A message box is as wide as its text, and a short text would leave the
 // window system too narrow a title bar for the title: the text's label is
-// widened before the box sizes itself on show.
+// widened before the box sizes itself on show. A text that is wider already
+// keeps its own width; a smaller minimum would stand in for it and cut it.
 void widen_for_title(QMessageBox* box)
 {
     auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!label) return;
     const int others = box->sizeHint().width() - label->sizeHint().width();
     const int wanted = message_box_title_room(box) - std::max(0, others);
-    if (label->minimumWidth() < wanted) label->setMinimumWidth(wanted);
+    const int text_width = label->fontMetrics().size(0, label->text()).width();
+    if (text_width < wanted && label->minimumWidth() < wanted) label->setMinimumWidth(wanted);
 }
 }  // namespace
 

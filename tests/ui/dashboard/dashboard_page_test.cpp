@@ -89,7 +89,7 @@ protected:
 
 }  // namespace
 
-TEST_F(DashboardPageTest, AnEmptyStoreShowsZeroesTwoPixelBarsAndTheUnitAxis)
+TEST_F(DashboardPageTest, AnEmptyStoreShowsZeroesTwoPixelBarsAndOnlyTheBaselineLabelled)
 {
     DashboardPage page(service_for(db, QStringLiteral("ali")));
     const QLabel* value = page.findChild<QLabel*>(QStringLiteral("dashboardMetricValue"));
@@ -99,7 +99,7 @@ TEST_F(DashboardPageTest, AnEmptyStoreShowsZeroesTwoPixelBarsAndTheUnitAxis)
     auto* chart = page.findChild<SalesBarChart*>();
     chart->resize(700, 300);
     chart->grab();
-    EXPECT_EQ(chart->axis_labels(), (QStringList{"۱", "۱", "۱", "۰", "۰", "۰"}));
+    EXPECT_EQ(chart->axis_labels(), (QStringList{"", "", "", "", "", "۰"}));
     ASSERT_EQ(chart->bar_rects().size(), 14u);
     for (const QRectF& bar : chart->bar_rects()) EXPECT_DOUBLE_EQ(bar.height(), 2.0);
     EXPECT_EQ(chart->layoutDirection(), Qt::LeftToRight);
@@ -108,6 +108,11 @@ TEST_F(DashboardPageTest, AnEmptyStoreShowsZeroesTwoPixelBarsAndTheUnitAxis)
     for (QAbstractButton* mode : page.findChildren<QAbstractButton*>(QStringLiteral("dashboardChartMode")))
         if (mode->property("chartMode") == QStringLiteral("yearly")) mode->click();
     EXPECT_EQ(chart->values().size(), 5u);
+
+    // One sale is enough for the whole scale.
+    chart->set_series({"۱۴۰۴", "۱۴۰۵"}, {0, 3'000'000});
+    chart->grab();
+    EXPECT_EQ(chart->axis_labels(), (QStringList{"۳.۰ میلیون", "۲.۴ میلیون", "۱.۸ میلیون", "۱.۲ میلیون", "۶۰۰٬۰۰۰", "۰"}));
 }
 
 TEST_F(DashboardPageTest, DroppingAChequeCardStoresItsHourForThisUserOnlyAndForeignPayloadsChangeNothing)

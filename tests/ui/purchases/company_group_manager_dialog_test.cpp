@@ -2,8 +2,11 @@
 
 #include "support/qstring_printing.h"
 #include "ui/purchases/purchase_books.h"
+#include "ui/styles/styles.h"
+#include "ui/support/ui_look.h"
 #include "ui/widgets/ui_seams.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -99,4 +102,26 @@ TEST(CompanyGroupManagerDialog, WithoutTheSupplierRightOnlyTheListShows)
     EXPECT_EQ(dialog.table()->cellWidget(0, 0), nullptr);
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
         if (button->objectName() == QStringLiteral("primaryButton")) EXPECT_TRUE(button->isHidden());
+}
+
+TEST(CompanyGroupManagerDialog, TheStateButtonIsAWholePillInsideItsCell)
+{
+    qApp->setStyleSheet(app_style_sheet(load_packaged_font()));
+    PurchaseBooks books;
+    books.container->company_service->set_group_active(books.container->company_service->create_group(QStringLiteral("موقت")),
+                                                        false);
+    CompanyGroupManagerDialog dialog(books.container->company_service);
+    dialog.show();
+    QApplication::processEvents();
+    int seen = 0;
+    for (const char* name : {"categoryActiveButton", "categoryInactiveButton"}) {
+        for (QPushButton* state : dialog.findChildren<QPushButton*>(QString::fromLatin1(name))) {
+            ++seen;
+            // The round ends of the sheet's pill need a button at least as wide as it is high.
+            EXPECT_GE(state->width(), state->height()) << name;
+            EXPECT_TRUE(state->parentWidget()->rect().contains(state->geometry())) << name;
+        }
+    }
+    EXPECT_EQ(seen, dialog.table()->rowCount());
+    qApp->setStyleSheet(QString());
 }

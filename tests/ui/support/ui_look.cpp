@@ -1,6 +1,7 @@
 #include "ui/support/ui_look.h"
 
 #include "app/core/paths.h"
+#include "ui/shell/app_startup.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -28,6 +29,8 @@ QString load_packaged_font()
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (first.isEmpty() && !families.isEmpty()) first = families.first();
         }
+        // The sheet falls back to it for the symbols the typeface lacks, "＋" among them.
+        QFontDatabase::addApplicationFont(folder.filePath(SYMBOL_FONT_FILE));
         return first;
     }();
     return family;

@@ -8,7 +8,8 @@
 
 class QWidget;
 
-// Loads the packaged Vazirmatn files once; the family they register ("" when none loaded).
+// Loads the packaged Vazirmatn files and the symbols font once; the family the
+// Vazirmatn files register ("" when none loaded).
 QString load_packaged_font();
 
 // Collects every Qt message emitted while it lives.
