@@ -1,6 +1,7 @@
 // The reports page computes its reports on a worker, so the window's own
 // figures are the first show, the return of a refresh and the longest time
-// the window does not answer while a refresh runs and the tabs fill; the
+// the window does not answer while a refresh runs and the tabs fill (with how
+// the window thread spent it: running, waiting for a CPU or asleep); the
 // time until every tab shows the new figures is printed beside them, for this
 // month and for the file's whole span, then the first visit of every other
 // tab, a return to a visited one, a sort of the cheque table of the whole
@@ -49,30 +50,55 @@ void run_events_for(int ms)
     loop.exec();
 }
 
+// What the window thread did in a span: ran on a CPU, waited in the run queue
+// for one, or slept (a lock, a page fault's wait, the event loop's own wait).
+struct ThreadTimes {
+    qint64 ran_ns = 0;
+    qint64 queued_ns = 0;
+};
+
+ThreadTimes thread_times()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    ThreadTimes t;
+    in >> t.ran_ns >> t.queued_ns;
+    return t;
+}
+
+struct Stall {
+    double ms = 0, ran_ms = 0, queued_ms = 0;
+    double slept_ms() const { return std::max(0.0, ms - ran_ms - queued_ms); }
+};
+
 // The longest gap between the ticks of a 2 ms timer from the start of a refresh
 // until its figures are painted and the pauses after it have passed: how long
-// the window stopped answering.
-double longest_stall_ms(PageBenchEnv& env, ReportsPage* page)
+// the window stopped answering, and how the thread spent it.
+Stall longest_stall(PageBenchEnv& env, ReportsPage* page)
 {
     QElapsedTimer clock;
     qint64 last = 0;
-    qint64 worst = 0;
+    ThreadTimes last_times = thread_times();
+    Stall worst;
+    auto tock = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const ThreadTimes times = thread_times();
+        if (double(now - last) / 1e6 > worst.ms)
+            worst = {double(now - last) / 1e6, double(times.ran_ns - last_times.ran_ns) / 1e6,
+                     double(times.queued_ns - last_times.queued_ns) / 1e6};
+        last = now;
+        last_times = times;
+    };
     QTimer tick;
     tick.setInterval(2);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
+    QObject::connect(&tick, &QTimer::timeout, tock);
     clock.start();
     tick.start();
     page->refresh();
     wait_for_reports(page);
     env.settle(page);
     run_events_for(600);
-    const qint64 end = clock.nsecsElapsed();
-    worst = std::max(worst, end - last);
-    return double(worst) / 1e6;
+    tock();
+    return worst;
 }
 
 void measure_period(PageBenchEnv& env, PageBenchRecorder& rec, ReportsPage* page, const std::string& period)
@@ -83,10 +109,14 @@ void measure_period(PageBenchEnv& env, PageBenchRecorder& rec, ReportsPage* page
     });
     wait_for_reports(page);
     run_events_for(600);
-    double stall = 0;
-    for (int i = 0; i < 3; ++i) stall = std::max(stall, longest_stall_ms(env, page));
+    Stall stall;
+    for (int i = 0; i < 3; ++i)
+        if (Stall s = longest_stall(env, page); s.ms > stall.ms) stall = s;
     std::printf("%-16s %-38s %8.1f ms  (worst of 3)      target %6d  %s\n", "reports",
-                ("longest stall of the window (" + period + ")").c_str(), stall, 50, stall <= 50 ? "met" : "MISSED");
+                ("longest stall of the window (" + period + ")").c_str(), stall.ms, 50,
+                stall.ms <= 50 ? "met" : "MISSED");
+    std::printf("%-16s %-38s %8.1f ms ran, %.1f ms waited for a CPU, %.1f ms asleep\n", "reports", "  of which",
+                stall.ran_ms, stall.queued_ms, stall.slept_ms());
     QElapsedTimer ready;
     ready.start();
     page->refresh();

@@ -55,6 +55,17 @@ void deliver_pending_geometry(QWidget* body)
         }
     }
 }
+
+// Lets go of rows (and the reports they read from) on the worker. The posted
+// call clears them itself: Qt destroys the call on whichever thread drops it
+// last, and when the worker runs it before invokeMethod returns that is this
+// one, which would then free a decade of rows in the window's turn.
+template <class... Held>
+void free_on_worker(QObject* worker, Held... held)
+{
+    QMetaObject::invokeMethod(
+        worker, [... held = std::move(held)]() mutable { (held.reset(), ...); }, Qt::QueuedConnection);
+}
 }  // namespace
 
 ReportsPage::ReportsPage(AppContainer& container, QWidget* parent)
@@ -238,15 +249,13 @@ void ReportsPage::prepare_next_tab()
 void ReportsPage::release_rows(std::vector<ReportRow> rows)
 {
     if (rows.empty()) return;
-    auto held = std::make_shared<std::vector<ReportRow>>(std::move(rows));
-    QMetaObject::invokeMethod(m_worker, [held = std::move(held)] {}, Qt::QueuedConnection);
+    free_on_worker(m_worker, std::make_shared<std::vector<ReportRow>>(std::move(rows)));
 }
 
 void ReportsPage::release_rows(ReportRowView view)
 {
     if (!view.source) return;
-    auto held = std::make_shared<ReportRowView>(std::move(view));
-    QMetaObject::invokeMethod(m_worker, [held = std::move(held)] {}, Qt::QueuedConnection);
+    free_on_worker(m_worker, std::make_shared<ReportRowView>(std::move(view)));
 }
 
 void ReportsPage::showEvent(QShowEvent* event)
@@ -375,8 +384,7 @@ void ReportsPage::refresh_done(std::shared_ptr<const ReportSet> set, std::shared
     m_filling = true;
     if (!m_prepare.isActive()) m_prepare.start(kPreparePauseMs);
     // A decade of rows takes a while to free: the worker does it.
-    QMetaObject::invokeMethod(
-        m_worker, [previous = std::move(previous), unused = std::move(unused)] {}, Qt::QueuedConnection);
+    free_on_worker(m_worker, std::move(previous), std::move(unused));
     if (stale_tab() < 0) finish_refresh(true);
 }
 
