@@ -84,11 +84,58 @@ std::vector<DailySaleEntry> daily_sale_entries(const std::vector<DailySale>& kep
     return entries;
 }
 
+namespace {
+
+bool kept_by_filter(const DailySale& row, SaleKindFilter kind, SalePeriodFilter period, const LocalDateKey& today)
+{
+    if (kind == SaleKindFilter::whole_day && row.is_shift) return false;
+    if (kind == SaleKindFilter::shift && !row.is_shift) return false;
+    if (period == SalePeriodFilter::all) return true;
+    const LocalDateKey key = daily_sale_date_key(row.sale_date);
+    if (period == SalePeriodFilter::today) return key == today;
+    return key.year == today.year && key.month == today.month;
+}
+
+}  // namespace
+
+// The same entries and figures as filtering, totalling and grouping copies of
+// the rows, with each kept record copied once, into its entry.
 DailySaleListing daily_sale_listing(const std::vector<DailySale>& rows, SaleKindFilter kind, SalePeriodFilter period,
                                     const LocalDateKey& today)
 {
-    const std::vector<DailySale> kept = filter_daily_sales(rows, kind, period, today);
-    return {.figures = daily_sale_totals(kept), .entries = daily_sale_entries(kept)};
+    std::vector<const DailySale*> kept;
+    kept.reserve(rows.size());
+    for (const DailySale& row : rows)
+        if (kept_by_filter(row, kind, period, today)) kept.push_back(&row);
+    DailySaleListing listing;
+    DailySaleFigures& f = listing.figures;
+    std::map<LocalDateKey, std::vector<DailySale>> shifts_by_day;
+    std::vector<std::pair<const DailySale*, LocalDateKey>> order;  // each kept row with its day, shifts only
+    order.reserve(kept.size());
+    for (const DailySale* row : kept) {
+        f.cash += row->cash_sales;
+        f.pos += row->pos_sales;
+        f.insurance += row->insurance_sales;
+        f.discounts += row->discounts;
+        f.returns += row->returns_amount;
+        const LocalDateKey day = row->is_shift ? daily_sale_date_key(row->sale_date) : LocalDateKey{};
+        if (row->is_shift) shifts_by_day[day].push_back(*row);
+        order.emplace_back(row, day);
+    }
+    f.net = f.cash + f.pos + f.insurance - f.returns;
+    listing.entries.reserve(order.size());
+    for (const auto& [row, day] : order) {
+        if (!row->is_shift) {
+            listing.entries.push_back({.shift_day = false, .record = *row, .children = {}});
+            continue;
+        }
+        auto found = shifts_by_day.find(day);
+        if (found == shifts_by_day.end()) continue;  // the day's group already stands at its first shift
+        DailySaleEntry entry{.shift_day = true, .record = shift_day_summary(found->second), .children = std::move(found->second)};
+        shifts_by_day.erase(found);
+        listing.entries.push_back(std::move(entry));
+    }
+    return listing;
 }
 
 DailySalePage daily_sale_page(const DailySaleListing& listing, qint64 offset, qint64 limit)

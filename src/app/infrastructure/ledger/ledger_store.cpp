@@ -301,33 +301,56 @@ std::vector<JournalEntry> LedgerStore::list_entries(const QString& date_from, co
 
 std::shared_ptr<const LedgerStore::ListedEntries> LedgerStore::listed_entries(Connection& c, const QString& from,
                                                                              const QString& to,
-                                                                             const QString& needle) const
+                                                                             const QString& needle,
+                                                                             bool need_ids) const
 {
     auto listed = std::make_shared<ListedEntries>();
     listed->stamp = file_stamp(c);
     {
         std::lock_guard lock(m_listed_guard);
         if (m_listed && m_listed->stamp == listed->stamp && m_listed->from == from && m_listed->to == to
-            && m_listed->needle == needle)
+            && m_listed->needle == needle && (m_listed->has_ids || !need_ids))
             return m_listed;
     }
     listed->from = from;
     listed->to = to;
     listed->needle = needle;
-    // Without a search the date index alone gives the ids, and only the period's.
-    const QString search = needle.isEmpty() ? QString() : QStringLiteral(" AND ") + ENTRY_SEARCH;
-    SQLite::Statement st = c.query(QStringLiteral("SELECT e.id FROM journal_entries e WHERE ") + entry_bounds(from, to)
-                                   + search + QStringLiteral(" ORDER BY e.entry_date DESC, e.id DESC"));
-    sql::bind_all(st, from, to);
-    if (!needle.isEmpty()) sql::bind_value(st, 4, sql::like_contains(needle));
-    while (st.executeStep()) listed->ids.push_back(st.getColumn(0).getInt64());
+    if (need_ids || !needle.isEmpty()) {
+        // Without a search the date index alone gives the ids, and only the period's.
+        const QString search = needle.isEmpty() ? QString() : QStringLiteral(" AND ") + ENTRY_SEARCH;
+        SQLite::Statement st = c.query(QStringLiteral("SELECT e.id FROM journal_entries e WHERE ")
+                                       + entry_bounds(from, to) + search
+                                       + QStringLiteral(" ORDER BY e.entry_date DESC, e.id DESC"));
+        sql::bind_all(st, from, to);
+        if (!needle.isEmpty()) sql::bind_value(st, 4, sql::like_contains(needle));
+        while (st.executeStep()) listed->ids.push_back(st.getColumn(0).getInt64());
+        listed->total = qint64(listed->ids.size());
+        listed->has_ids = true;
+    } else if (from.isEmpty() && to.isEmpty()) {
+        // The engine counts a whole table from its pages, without stepping each row.
+        listed->total = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM journal_entries")).value_or(0);
+    } else {
+        SQLite::Statement st =
+            c.query(QStringLiteral("SELECT COUNT(*) FROM journal_entries e WHERE ") + entry_bounds(from, to));
+        sql::bind_all(st, from, to);
+        listed->total = st.executeStep() ? st.getColumn(0).getInt64() : 0;
+    }
     std::lock_guard lock(m_listed_guard);
     m_listed = listed;
     return listed;
 }
 
-// The filtered ids are kept between page turns; a page reads its own rows,
-// each with its totals from one lookup, so it costs its rows, not the file.
+namespace {
+
+// Pages within this many entries of the newest are read straight from the
+// date index; only a page further in pays for reading every id once.
+constexpr qint64 JOURNAL_DIRECT_ROWS = 1000;
+
+}  // namespace
+
+// The filtered ids (or, for the first pages, their count) are kept between
+// page turns; a page reads its own rows, each with its totals from one
+// lookup, so it costs its rows, not the file.
 JournalEntryPage LedgerStore::list_entries_page(const QString& date_from, const QString& date_to,
                                                 const QString& search, qint64 offset, qint64 limit) const
 {
@@ -335,19 +358,34 @@ JournalEntryPage LedgerStore::list_entries_page(const QString& date_from, const 
     const QString to = bound(date_to);
     const QString needle = search.trimmed();
     return read([&](Connection& c) {
-        const std::shared_ptr<const ListedEntries> listed = listed_entries(c, from, to, needle);
+        offset = std::max<qint64>(0, offset);
+        limit = std::max<qint64>(0, limit);
+        const bool direct = needle.isEmpty() && offset + limit <= JOURNAL_DIRECT_ROWS;
+        const std::shared_ptr<const ListedEntries> listed = listed_entries(c, from, to, needle, !direct);
         JournalEntryPage page;
-        page.total = qint64(listed->ids.size());
-        const qint64 first = std::min(page.total, std::max<qint64>(0, offset));
-        const qint64 last = std::min(page.total, first + std::max<qint64>(0, limit));
-        for (qint64 i = first; i < last; ++i) {
+        page.total = listed->total;
+        const qint64 first = std::min(page.total, offset);
+        const qint64 last = std::min(page.total, first + limit);
+        std::vector<qint64> ids;
+        if (listed->has_ids) {
+            ids.assign(listed->ids.begin() + first, listed->ids.begin() + last);
+        } else if (last > first) {
+            SQLite::Statement st = c.query(QStringLiteral("SELECT e.id FROM journal_entries e WHERE ")
+                                           + entry_bounds(from, to)
+                                           + QStringLiteral(" ORDER BY e.entry_date DESC, e.id DESC LIMIT ?3 OFFSET ?4"));
+            sql::bind_all(st, from, to);
+            sql::bind_value(st, 3, last - first);
+            sql::bind_value(st, 4, first);
+            while (st.executeStep()) ids.push_back(st.getColumn(0).getInt64());
+        }
+        for (const qint64 id : ids) {
             Connection::Kept st = c.kept_query(
                 QStringLiteral("SELECT e.*, "
                                "COALESCE((SELECT SUM(l.debit) FROM journal_lines l WHERE l.journal_entry_id = e.id), 0) "
                                "AS total_debit, "
                                "COALESCE((SELECT SUM(l.credit) FROM journal_lines l WHERE l.journal_entry_id = e.id), 0) "
                                "AS total_credit FROM journal_entries e WHERE e.id = ?"),
-                listed->ids[std::size_t(i)]);
+                id);
             if (st->executeStep()) page.entries.push_back(read_entry(*st));
         }
         return page;

@@ -66,10 +66,12 @@ private:
     struct ListedEntries {
         FileStamp stamp;
         QString from, to, needle;
+        qint64 total = 0;
+        bool has_ids = false;  // only the count is kept until a page lies beyond the first ones
         std::vector<qint64> ids;
     };
     std::shared_ptr<const ListedEntries> listed_entries(Connection& c, const QString& from, const QString& to,
-                                                        const QString& needle) const;
+                                                        const QString& needle, bool need_ids) const;
     mutable std::mutex m_listed_guard;
     mutable std::shared_ptr<const ListedEntries> m_listed;
 

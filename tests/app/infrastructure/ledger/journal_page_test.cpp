@@ -41,6 +41,40 @@ TEST(JournalPage, PagesTheJournalInItsListOrderWithTheSameTotals)
     EXPECT_TRUE(none.entries.empty());
 }
 
+// The first pages are read from the date index with a kept count, a page far
+// in from every id kept once; each way, and either after the other, gives the
+// list's own rows and count, inside a period too.
+TEST(JournalPage, NearAndFarPagesAgreeWithTheWholeList)
+{
+    Database db = fresh_store(QStringLiteral("journal-page-near-far"));
+    db.ledger().initialize();
+    const qint64 cash = db.accounts().create_account(cash_account(QStringLiteral("صندوق"), 9'000));
+    const qint64 bank = db.accounts().create_account(bank_account(QStringLiteral("بانک"), 1'000));
+    for (int i = 0; i < 5; ++i) db.accounts().create_account_transfer(transfer_values(cash, bank, 200 + i, 10));
+    const std::vector<JournalEntry> dated = db.ledger().list_entries(QString(), QString(), QString());
+    ASSERT_GT(dated.size(), 4u);
+    const QString day = dated.front().entry_date;
+
+    for (const auto& [from, to] : {std::pair{QString(), QString()}, std::pair{day, day}, std::pair{day, QString()},
+                                   std::pair{QString(), day}}) {
+        const std::vector<JournalEntry> whole = db.ledger().list_entries(from, to, QString());
+        const auto expect_page = [&](qint64 offset, qint64 limit, const char* way) {
+            const JournalEntryPage page = db.ledger().list_entries_page(from, to, QString(), offset, limit);
+            EXPECT_EQ(page.total, qint64(whole.size())) << way;
+            const std::size_t first = std::min(whole.size(), std::size_t(offset));
+            ASSERT_EQ(page.entries.size(), std::min(whole.size() - first, std::size_t(limit))) << way;
+            for (std::size_t r = 0; r < page.entries.size(); ++r) {
+                EXPECT_EQ(page.entries[r].id, whole[first + r].id) << way;
+                EXPECT_EQ(page.entries[r].total_debit, whole[first + r].total_debit) << way;
+            }
+        };
+        expect_page(2, 2, "near, counted");
+        expect_page(0, 5'000, "far, every id");
+        expect_page(1, 3, "near, after the ids");
+        expect_page(qint64(whole.size()) + 3, 2, "past the end");
+    }
+}
+
 // Page turns keep the count of the filtered entries; a write through this
 // store, a write through another store on the same file, or another filter
 // must each give the count anew.
