@@ -22,19 +22,6 @@ const int HORIZONS[] = {7, 30, 90};
 
 using reports::DateMemo;
 
-// Sums by id of (id, date text, amount) rows whose date lies on or before the end.
-template <class... A>
-QHash<qint64, qint64> sums_by_date(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& query,
-                                   const A&... args)
-{
-    QHash<qint64, qint64> sums;
-    Connection::Kept st = c.kept_query(query, args...);
-    while (st->executeStep())
-        if (reports::on_or_before(memo.key(reports::raw_text(*st, 1)), end))
-            sums[sql::int64(*st, 0)] += sql::int64(*st, 2);
-    return sums;
-}
-
 struct Upcoming {
     LocalDateKey due;
     UpcomingRow row;
@@ -249,29 +236,36 @@ void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const 
     for (const SupplierLiabilityRow& row : r.supplier_liabilities) r.invoice_payables_total += row.amount;
 }
 
+// The payments of the loans, by their principal and by their interest.
+const DatedRows LOAN_PRINCIPAL = {"SELECT loan_id, principal_amount FROM loan_payments WHERE payment_date",
+                                  "loan_payments", "payment_date"};
+const DatedRows LOAN_INTEREST = {"SELECT loan_id, interest_amount FROM loan_payments WHERE payment_date",
+                                 "loan_payments", "payment_date"};
+
+// What each loan received by the end still owes of its principal and of its
+// interest, each never below nothing: its kept sums paid to this day less the
+// payments not dated by the end.
 void add_loans(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
                FinancialPosition& r)
 {
-    const QHash<qint64, qint64> principal = sums_by_date(
-        c, memo, end,
-        QStringLiteral("SELECT loan_id, payment_date, principal_amount FROM loan_payments WHERE payment_date <= ?"),
-        end_text);
-    const QHash<qint64, qint64> interest = sums_by_date(
-        c, memo, end,
-        QStringLiteral("SELECT loan_id, payment_date, interest_amount FROM loan_payments WHERE payment_date <= ?"),
-        end_text);
+    QHash<qint64, qint64> principal_after, interest_after;
+    outside_end(c, memo, end, end_text, LOAN_PRINCIPAL, [&](qint64 id, qint64 amount) { principal_after[id] += amount; });
+    outside_end(c, memo, end, end_text, LOAN_INTEREST, [&](qint64 id, qint64 amount) { interest_after[id] += amount; });
     Connection::Kept st = c.kept_query(
-        QStringLiteral("SELECT id, lender, contract_number, received_date, principal_amount, interest_amount"
-                       " FROM loans WHERE received_date <= ?"),
+        QStringLiteral("SELECT l.id, l.lender, l.contract_number, l.received_date, l.principal_amount, l.interest_amount,"
+                       " COALESCE(k.principal_paid, 0), COALESCE(k.interest_paid, 0)"
+                       " FROM loans l LEFT JOIN loan_paid_figures k ON k.loan_id = l.id WHERE l.received_date <= ?"),
         end_text);
     while (st->executeStep()) {
         if (!reports::on_or_before(memo.key(reports::raw_text(*st, 3)), end)) continue;
         const qint64 id = sql::int64(*st, 0);
+        const qint64 principal_paid = sql::int64(*st, 6) - principal_after.value(id);
+        const qint64 interest_paid = sql::int64(*st, 7) - interest_after.value(id);
         PositionLoanRow row{.id = id,
                             .name = sql::text(*st, 1),
                             .contract_number = sql::text(*st, 2),
-                            .principal = std::max<qint64>(0, sql::int64(*st, 4) - principal.value(id)),
-                            .interest = std::max<qint64>(0, sql::int64(*st, 5) - interest.value(id))};
+                            .principal = std::max<qint64>(0, sql::int64(*st, 4) - principal_paid),
+                            .interest = std::max<qint64>(0, sql::int64(*st, 5) - interest_paid)};
         row.amount = row.principal + row.interest;
         if (row.amount > 0) r.loan_rows.push_back(row);
     }
@@ -302,8 +296,9 @@ std::vector<Upcoming> upcoming(Connection& c, DateMemo& memo, FinancialPosition&
     }
     Connection::Kept st = c.kept_query(QStringLiteral(
         "SELECT li.installment_number, li.due_date,"
-        " li.principal_due + li.interest_due - li.paid_principal - li.paid_interest AS remainder, l.lender"
-        " FROM loan_installments li JOIN loans l ON l.id = li.loan_id WHERE remainder > 0"));
+        " li.principal_due + li.interest_due - li.paid_principal - li.paid_interest, l.lender"
+        " FROM loan_installments li JOIN loans l ON l.id = li.loan_id"
+        " WHERE li.principal_due + li.interest_due - li.paid_principal - li.paid_interest > 0"));
     while (st->executeStep())
         if (const LocalDateKey* due = memo.key(sql::text(*st, 1)))
             rows.push_back({*due,
