@@ -74,7 +74,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "expense_history", "recurring_expenses", "owner_withdrawals", "daily_sales", "insurance_receivables",
         "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
         "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances",
-        "invoice_settlement_figures", "insurance_claim_figures",
+        "invoice_settlement_figures", "invoice_company_figures", "insurance_claim_figures",
         "insurance_insurer_figures", "loan_paid_figures"};
     EXPECT_EQ(names_of(db, "table"), expected_tables);
 
@@ -112,6 +112,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
     for (const char* table : {"invoice", "invoice_payments", "invoice_checks", "planned_check_allocations", "planned_checks"})
         for (const char* change : {"insert", "update", "delete"})
             expected_triggers << QStringLiteral("kept_figures_%1_%2").arg(QLatin1String(table), QLatin1String(change));
+    for (const char* change : {"insert", "update", "delete"})
+        expected_triggers << QStringLiteral("kept_company_figures_%1").arg(QLatin1String(change));
     for (const char* table : {"receivable", "receipt", "figures"})
         for (const char* change : {"insert", "update", "delete"})
             expected_triggers << QStringLiteral("kept_claims_%1_%2").arg(QLatin1String(table), QLatin1String(change));

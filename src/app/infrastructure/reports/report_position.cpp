@@ -3,13 +3,13 @@
 
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
-#include "app/infrastructure/store/int_rows.h"
 #include "app/infrastructure/reports/report_reads.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -189,42 +189,39 @@ void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const 
     for (const DatedRows& source : SETTLEMENTS)
         outside_end(c, memo, end, end_text, source, [&](qint64 id, qint64 amount) { settled_after[id] += amount; });
 
-    // What owes by the kept figures, from the index of the invoices that owe, in
-    // company order so that each supplier's invoices come together. Then those
-    // settled only after the end.
+    // What owes by each supplier's kept sums; then each invoice dated after the
+    // end taken out, and each settled after the end owing what it owed then.
     QHash<qint64, SupplierOwed> owed;
-    auto add = [&](SupplierOwed& supplier, qint64 owes) {
-        supplier.count += 1;
-        supplier.amount += owes;
-    };
-    IntRows kept(c, QStringLiteral("SELECT invoice_id, company_id, total_amount - direct_paid - plan_paid"
-                                   " FROM invoice_settlement_figures WHERE total_amount - direct_paid - plan_paid > 0"));
-    SupplierOwed* supplier = nullptr;
-    qint64 company = 0;
-    while (kept.next()) {
-        const qint64 id = kept[0];
-        if (later.contains(id)) continue;
-        const qint64 owes = kept[2] + settled_after.value(id);
-        if (owes <= 0) continue;
-        if (!supplier || company != kept[1]) {
-            company = kept[1];
-            supplier = &owed[company];
-        }
-        add(*supplier, owes);
-    }
-    for (auto it = settled_after.cbegin(); it != settled_after.cend(); ++it) {
-        if (later.contains(it.key())) continue;
+    Connection::Kept kept =
+        c.kept_query(QStringLiteral("SELECT company_id, owing_count, owing FROM invoice_company_figures WHERE owing_count <> 0"));
+    while (kept->executeStep()) owed[sql::int64(*kept, 0)] = {sql::int64(*kept, 1), sql::int64(*kept, 2)};
+    auto owes_now = [&](qint64 id, qint64& company) {
         Connection::Kept one = c.kept_query(QStringLiteral("SELECT company_id, total_amount - direct_paid - plan_paid"
                                                            " FROM invoice_settlement_figures WHERE invoice_id = ?"),
-                                            it.key());
-        if (!one->executeStep() || sql::int64(*one, 1) > 0) continue;  // none, or counted above
-        const qint64 owes = sql::int64(*one, 1) + it.value();
-        if (owes > 0) add(owed[sql::int64(*one, 0)], owes);
+                                            id);
+        if (!one->executeStep()) return std::optional<qint64>();
+        company = sql::int64(*one, 0);
+        return std::optional<qint64>(sql::int64(*one, 1));
+    };
+    auto change = [&](qint64 company, qint64 from, qint64 to) {
+        SupplierOwed& supplier = owed[company];
+        supplier.count += qint64(to > 0) - qint64(from > 0);
+        supplier.amount += std::max<qint64>(0, to) - std::max<qint64>(0, from);
+    };
+    for (const qint64 id : later) {
+        qint64 company = 0;
+        if (const std::optional<qint64> owes = owes_now(id, company)) change(company, *owes, 0);
+    }
+    for (auto it = settled_after.cbegin(); it != settled_after.cend(); ++it) {
+        qint64 company = 0;
+        if (later.contains(it.key())) continue;
+        if (const std::optional<qint64> owes = owes_now(it.key(), company)) change(company, *owes, *owes + it.value());
     }
 
     const QHash<qint64, QString> companies = reports::company_names(c);
     QHash<QString, SupplierLiabilityRow> suppliers;
     for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
+        if (it->count == 0) continue;
         const QString name = companies.value(it.key());
         SupplierLiabilityRow& row = suppliers[name];
         row.name = name;
