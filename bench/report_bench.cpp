@@ -5,6 +5,7 @@
 //
 //   kalventora_report_bench --file=PATH [--iterations=N] [--only=REPORT] [--size=smoke]
 //   kalventora_report_bench --tables=1:PATH,2:PATH,4:PATH [--rounds=N] [--iterations=N] [--only=REPORT]
+//   kalventora_report_bench --file=PATH --dump=FOLDER
 //
 // It measures whatever file --file names; a missing file is generated first
 // with the ten-year plan (--size=smoke: the two-month plan). Files of two and
@@ -12,10 +13,13 @@
 // measures each file N times (3 by default) by a run of this program on a
 // fresh copy beside the file, the files in turn within each round, and prints
 // one table of them all: a row per report and period, and the peak memory.
+// --dump writes every report of a few periods as text, one file a period, so
+// that two builds can be compared byte for byte.
 
 #include "bench_tables.h"
 #include "pharmacy_generator.h"
 
+#include "app/application/report_export.h"
 #include "app/application/services/report_service.h"
 #include "app/core/local_dates.h"
 #include "app/core/memory_tuning.h"
@@ -24,6 +28,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,6 +56,7 @@ struct Settings {
     QString tables;    // K:PATH,K:PATH,...: one table of several files, each measured by child runs
     int rounds = 3;
     bool figures = false;  // a child run of --tables: each figure on a line of its own
+    QString dump;          // a folder for the reports' texts
 };
 
 struct Report {
@@ -132,6 +138,7 @@ Settings read_flags(int argc, char** argv)
         else if (arg.rfind("--tables=", 0) == 0) s.tables = QString::fromStdString(arg.substr(9));
         else if (arg.rfind("--rounds=", 0) == 0) s.rounds = std::max(1, std::stoi(arg.substr(9)));
         else if (arg == bench_tables::kFiguresFlag) s.figures = true;
+        else if (arg.rfind("--dump=", 0) == 0) s.dump = QString::fromStdString(arg.substr(7));
         else std::fprintf(stderr, "ignored: %s\n", arg.c_str());
     }
     if (s.smoke) s.iterations = std::min(s.iterations, 3);
@@ -206,6 +213,58 @@ int measure(const Settings& settings)
     return 0;
 }
 
+// The position in full: the export leaves out its lists of accounts, insurers, suppliers and loans.
+QByteArray position_text(const FinancialPosition& p)
+{
+    QStringList lines{p.as_of};
+    for (qint64 v : {p.liquid_assets, p.insurance_receivables_total, p.total_financial_assets, p.invoice_payables_total,
+                     p.loan_principal_remaining, p.loan_interest_remaining, p.loan_liabilities_total, p.total_liabilities,
+                     p.net_financial_position, p.open_check_amount})
+        lines << QString::number(v);
+    for (const auto& [days, total] : p.horizon_totals) lines << QStringLiteral("%1 %2").arg(days).arg(total);
+    for (const PositionAccountRow& a : p.account_rows)
+        lines << QStringLiteral("account %1 %2 %3 %4").arg(a.id).arg(a.name, a.account_type).arg(a.balance);
+    for (const NamedAmount& i : p.insurance_rows) lines << QStringLiteral("insurer %1 %2").arg(i.name).arg(i.amount);
+    for (const SupplierLiabilityRow& s : p.supplier_liabilities)
+        lines << QStringLiteral("supplier %1 %2 %3").arg(s.name).arg(s.invoice_count).arg(s.amount);
+    for (const PositionLoanRow& l : p.loan_rows)
+        lines << QStringLiteral("loan %1 %2 %3 %4 %5 %6")
+                     .arg(l.id)
+                     .arg(l.name, l.contract_number)
+                     .arg(l.principal)
+                     .arg(l.interest)
+                     .arg(l.amount);
+    for (const UpcomingRow& u : p.upcoming_rows)
+        lines << QStringLiteral("upcoming %1 %2 %3 %4 %5").arg(u.kind, u.counterparty, u.reference, u.due_date).arg(u.amount);
+    lines << p.limitations;
+    return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+}
+
+// Every report of the whole span, the last month of the books, the year 1402
+// and a period in the middle of the books, with their comparison.
+int dump(const Settings& settings)
+{
+    auto db = open_pharmacy_file(settings.file);
+    const ReportService service(std::make_shared<ReportRepository>(db));
+    std::vector<Period> periods;
+    for (const Period& p : periods_of(*db, service.date_bounds()))
+        if (std::string(p.name) != "month") periods.push_back(p);
+    periods.push_back({"year", "1402", local_key_text({1402, 1, 1}), local_key_text({1402, 12, 29})});
+    periods.push_back({"middle", "middle", local_key_text({1398, 7, 15}), local_key_text({1401, 3, 10})});
+    for (const Period& p : periods) {
+        const ReportSet set = service.report_set(p.from, p.to, true);
+        QFile out(settings.dump + QStringLiteral("/%1.txt").arg(QString::fromLatin1(p.name)));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+        out.write(report_csv(set));
+        out.write(build_report_html(set).toUtf8());
+        out.write(position_text(set.financial_position));
+        out.write(position_text(service.financial_position(p.from)));
+        out.write(position_text(service.financial_position(p.to)));
+        std::printf("%s %s to %s\n", p.name, qPrintable(p.from), qPrintable(p.to));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -229,7 +288,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        return measure(settings);
+        return settings.dump.isEmpty() ? measure(settings) : dump(settings);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -1,6 +1,8 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "app/infrastructure/purchases/invoice_figures.h"
+#include "app/infrastructure/loans/loan_paid_figures.h"
+#include "app/infrastructure/purchases/invoice_company_figures.h"
 #include "app/infrastructure/sales/insurance_claim_figures.h"
 #include "app/infrastructure/store/damaged_files.h"
 
@@ -295,7 +297,9 @@ void Database::initialize()
         if (!upgrade::all_present(c, balances)) c.raw().exec(schema::ACCOUNT_BALANCES_SCRIPT);
         c.raw().exec(schema::ACCOUNT_BALANCES_REFRESH);
         store::keep_invoice_figures(c);
+        store::keep_invoice_company_figures(c);
         store::keep_insurance_claim_figures(c);
+        store::keep_loan_paid_figures(c);
         if (c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) != SCHEMA_VERSION)
             c.raw().exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
     });

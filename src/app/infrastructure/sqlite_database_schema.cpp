@@ -424,7 +424,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 51> INDEXES = {{
+const std::array<IndexDefinition, 53> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -487,6 +487,8 @@ const std::array<IndexDefinition, 51> INDEXES = {{
     {"idx_invoice_checks_return", "invoice_checks", {"return_date"}},
     // The position as of a day takes back the insurance receipts after it.
     {"idx_insurance_receipts_date", "insurance_receipts", {"receipt_date", "receivable_id", "amount"}},
+    // ... and the loan payments after it.
+    {"idx_loan_payments_date", "loan_payments", {"payment_date", "loan_id", "principal_amount", "interest_amount"}},
     // The reports look at these few rows, not at every date, for texts that do not read as the day they spell.
     {"idx_account_transactions_odd_date", "account_transactions", {"transaction_date"}, true},
     {"idx_purchase_invoices_odd_date", "purchase_invoices", {"invoice_date"}, true},
@@ -497,6 +499,7 @@ const std::array<IndexDefinition, 51> INDEXES = {{
     {"idx_invoice_checks_odd_clearance", "invoice_checks", {"clearance_date"}, true},
     {"idx_insurance_receipts_odd_date", "insurance_receipts", {"receipt_date"}, true},
     {"idx_daily_sales_odd_date", "daily_sales", {"sale_date"}, true},
+    {"idx_loan_payments_odd_date", "loan_payments", {"payment_date"}, true},
 }};
 
 QString odd_date_condition(const QString& column)

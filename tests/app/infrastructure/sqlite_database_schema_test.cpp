@@ -74,8 +74,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "expense_history", "recurring_expenses", "owner_withdrawals", "daily_sales", "insurance_receivables",
         "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
         "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances",
-        "invoice_settlement_figures", "insurance_claim_figures",
-        "insurance_insurer_figures"};
+        "invoice_settlement_figures", "invoice_company_figures", "insurance_claim_figures",
+        "insurance_insurer_figures", "loan_paid_figures"};
     EXPECT_EQ(names_of(db, "table"), expected_tables);
 
     QStringList indexes = names_of(db, "index");
@@ -99,7 +99,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "idx_account_transactions_odd_date", "idx_purchase_invoices_odd_date", "idx_invoice_payments_odd_date",
         "idx_planned_checks_odd_due", "idx_invoice_checks_odd_due", "idx_planned_checks_odd_clearance",
         "idx_invoice_checks_odd_clearance", "idx_insurance_receipts_date", "idx_insurance_receipts_odd_date",
-        "idx_daily_sales_odd_date"};
+        "idx_daily_sales_odd_date", "idx_loan_payments_date", "idx_loan_payments_odd_date",
+        "idx_loan_installments_open"};
     expected_indexes.sort();
     EXPECT_EQ(indexes, expected_indexes);
 
@@ -111,9 +112,13 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
     for (const char* table : {"invoice", "invoice_payments", "invoice_checks", "planned_check_allocations", "planned_checks"})
         for (const char* change : {"insert", "update", "delete"})
             expected_triggers << QStringLiteral("kept_figures_%1_%2").arg(QLatin1String(table), QLatin1String(change));
+    for (const char* change : {"insert", "update", "delete"})
+        expected_triggers << QStringLiteral("kept_company_figures_%1").arg(QLatin1String(change));
     for (const char* table : {"receivable", "receipt", "figures"})
         for (const char* change : {"insert", "update", "delete"})
             expected_triggers << QStringLiteral("kept_claims_%1_%2").arg(QLatin1String(table), QLatin1String(change));
+    expected_triggers << "kept_loan_paid_payment_insert" << "kept_loan_paid_payment_update" << "kept_loan_paid_payment_delete"
+                      << "kept_loan_paid_loan_delete";
     EXPECT_EQ(names_of(db, "trigger"), expected_triggers);
 }
 

@@ -3,13 +3,13 @@
 
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
-#include "app/infrastructure/store/int_rows.h"
 #include "app/infrastructure/reports/report_reads.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -21,19 +21,6 @@ const QString KIND_INSTALLMENT = QStringLiteral("قسط وام");
 const int HORIZONS[] = {7, 30, 90};
 
 using reports::DateMemo;
-
-// Sums by id of (id, date text, amount) rows whose date lies on or before the end.
-template <class... A>
-QHash<qint64, qint64> sums_by_date(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& query,
-                                   const A&... args)
-{
-    QHash<qint64, qint64> sums;
-    Connection::Kept st = c.kept_query(query, args...);
-    while (st->executeStep())
-        if (reports::on_or_before(memo.key(reports::raw_text(*st, 1)), end))
-            sums[sql::int64(*st, 0)] += sql::int64(*st, 2);
-    return sums;
-}
 
 struct Upcoming {
     LocalDateKey due;
@@ -202,42 +189,39 @@ void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const 
     for (const DatedRows& source : SETTLEMENTS)
         outside_end(c, memo, end, end_text, source, [&](qint64 id, qint64 amount) { settled_after[id] += amount; });
 
-    // What owes by the kept figures, from the index of the invoices that owe, in
-    // company order so that each supplier's invoices come together. Then those
-    // settled only after the end.
+    // What owes by each supplier's kept sums; then each invoice dated after the
+    // end taken out, and each settled after the end owing what it owed then.
     QHash<qint64, SupplierOwed> owed;
-    auto add = [&](SupplierOwed& supplier, qint64 owes) {
-        supplier.count += 1;
-        supplier.amount += owes;
-    };
-    IntRows kept(c, QStringLiteral("SELECT invoice_id, company_id, total_amount - direct_paid - plan_paid"
-                                   " FROM invoice_settlement_figures WHERE total_amount - direct_paid - plan_paid > 0"));
-    SupplierOwed* supplier = nullptr;
-    qint64 company = 0;
-    while (kept.next()) {
-        const qint64 id = kept[0];
-        if (later.contains(id)) continue;
-        const qint64 owes = kept[2] + settled_after.value(id);
-        if (owes <= 0) continue;
-        if (!supplier || company != kept[1]) {
-            company = kept[1];
-            supplier = &owed[company];
-        }
-        add(*supplier, owes);
-    }
-    for (auto it = settled_after.cbegin(); it != settled_after.cend(); ++it) {
-        if (later.contains(it.key())) continue;
+    Connection::Kept kept =
+        c.kept_query(QStringLiteral("SELECT company_id, owing_count, owing FROM invoice_company_figures WHERE owing_count <> 0"));
+    while (kept->executeStep()) owed[sql::int64(*kept, 0)] = {sql::int64(*kept, 1), sql::int64(*kept, 2)};
+    auto owes_now = [&](qint64 id, qint64& company) {
         Connection::Kept one = c.kept_query(QStringLiteral("SELECT company_id, total_amount - direct_paid - plan_paid"
                                                            " FROM invoice_settlement_figures WHERE invoice_id = ?"),
-                                            it.key());
-        if (!one->executeStep() || sql::int64(*one, 1) > 0) continue;  // none, or counted above
-        const qint64 owes = sql::int64(*one, 1) + it.value();
-        if (owes > 0) add(owed[sql::int64(*one, 0)], owes);
+                                            id);
+        if (!one->executeStep()) return std::optional<qint64>();
+        company = sql::int64(*one, 0);
+        return std::optional<qint64>(sql::int64(*one, 1));
+    };
+    auto change = [&](qint64 company, qint64 from, qint64 to) {
+        SupplierOwed& supplier = owed[company];
+        supplier.count += qint64(to > 0) - qint64(from > 0);
+        supplier.amount += std::max<qint64>(0, to) - std::max<qint64>(0, from);
+    };
+    for (const qint64 id : later) {
+        qint64 company = 0;
+        if (const std::optional<qint64> owes = owes_now(id, company)) change(company, *owes, 0);
+    }
+    for (auto it = settled_after.cbegin(); it != settled_after.cend(); ++it) {
+        qint64 company = 0;
+        if (later.contains(it.key())) continue;
+        if (const std::optional<qint64> owes = owes_now(it.key(), company)) change(company, *owes, *owes + it.value());
     }
 
     const QHash<qint64, QString> companies = reports::company_names(c);
     QHash<QString, SupplierLiabilityRow> suppliers;
     for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
+        if (it->count == 0) continue;
         const QString name = companies.value(it.key());
         SupplierLiabilityRow& row = suppliers[name];
         row.name = name;
@@ -249,29 +233,36 @@ void add_payables(Connection& c, DateMemo& memo, const LocalDateKey& end, const 
     for (const SupplierLiabilityRow& row : r.supplier_liabilities) r.invoice_payables_total += row.amount;
 }
 
+// The payments of the loans, by their principal and by their interest.
+const DatedRows LOAN_PRINCIPAL = {"SELECT loan_id, principal_amount FROM loan_payments WHERE payment_date",
+                                  "loan_payments", "payment_date"};
+const DatedRows LOAN_INTEREST = {"SELECT loan_id, interest_amount FROM loan_payments WHERE payment_date",
+                                 "loan_payments", "payment_date"};
+
+// What each loan received by the end still owes of its principal and of its
+// interest, each never below nothing: its kept sums paid to this day less the
+// payments not dated by the end.
 void add_loans(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
                FinancialPosition& r)
 {
-    const QHash<qint64, qint64> principal = sums_by_date(
-        c, memo, end,
-        QStringLiteral("SELECT loan_id, payment_date, principal_amount FROM loan_payments WHERE payment_date <= ?"),
-        end_text);
-    const QHash<qint64, qint64> interest = sums_by_date(
-        c, memo, end,
-        QStringLiteral("SELECT loan_id, payment_date, interest_amount FROM loan_payments WHERE payment_date <= ?"),
-        end_text);
+    QHash<qint64, qint64> principal_after, interest_after;
+    outside_end(c, memo, end, end_text, LOAN_PRINCIPAL, [&](qint64 id, qint64 amount) { principal_after[id] += amount; });
+    outside_end(c, memo, end, end_text, LOAN_INTEREST, [&](qint64 id, qint64 amount) { interest_after[id] += amount; });
     Connection::Kept st = c.kept_query(
-        QStringLiteral("SELECT id, lender, contract_number, received_date, principal_amount, interest_amount"
-                       " FROM loans WHERE received_date <= ?"),
+        QStringLiteral("SELECT l.id, l.lender, l.contract_number, l.received_date, l.principal_amount, l.interest_amount,"
+                       " COALESCE(k.principal_paid, 0), COALESCE(k.interest_paid, 0)"
+                       " FROM loans l LEFT JOIN loan_paid_figures k ON k.loan_id = l.id WHERE l.received_date <= ?"),
         end_text);
     while (st->executeStep()) {
         if (!reports::on_or_before(memo.key(reports::raw_text(*st, 3)), end)) continue;
         const qint64 id = sql::int64(*st, 0);
+        const qint64 principal_paid = sql::int64(*st, 6) - principal_after.value(id);
+        const qint64 interest_paid = sql::int64(*st, 7) - interest_after.value(id);
         PositionLoanRow row{.id = id,
                             .name = sql::text(*st, 1),
                             .contract_number = sql::text(*st, 2),
-                            .principal = std::max<qint64>(0, sql::int64(*st, 4) - principal.value(id)),
-                            .interest = std::max<qint64>(0, sql::int64(*st, 5) - interest.value(id))};
+                            .principal = std::max<qint64>(0, sql::int64(*st, 4) - principal_paid),
+                            .interest = std::max<qint64>(0, sql::int64(*st, 5) - interest_paid)};
         row.amount = row.principal + row.interest;
         if (row.amount > 0) r.loan_rows.push_back(row);
     }
@@ -302,8 +293,9 @@ std::vector<Upcoming> upcoming(Connection& c, DateMemo& memo, FinancialPosition&
     }
     Connection::Kept st = c.kept_query(QStringLiteral(
         "SELECT li.installment_number, li.due_date,"
-        " li.principal_due + li.interest_due - li.paid_principal - li.paid_interest AS remainder, l.lender"
-        " FROM loan_installments li JOIN loans l ON l.id = li.loan_id WHERE remainder > 0"));
+        " li.principal_due + li.interest_due - li.paid_principal - li.paid_interest, l.lender"
+        " FROM loan_installments li JOIN loans l ON l.id = li.loan_id"
+        " WHERE li.principal_due + li.interest_due - li.paid_principal - li.paid_interest > 0"));
     while (st->executeStep())
         if (const LocalDateKey* due = memo.key(sql::text(*st, 1)))
             rows.push_back({*due,

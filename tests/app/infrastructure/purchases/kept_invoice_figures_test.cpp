@@ -36,6 +36,13 @@ void expect_kept_figures_match_rows(const Database& db, const char* when)
                                          " FROM invoice_settlement_figures ORDER BY invoice_id")),
               rows_of(db, QStringLiteral("SELECT id, company_id, status, total_amount FROM purchase_invoices ORDER BY id")))
         << when;
+    // Each supplier's count and sum of what its invoices owe, from the kept rows.
+    EXPECT_EQ(rows_of(db, QStringLiteral("SELECT company_id, owing_count, owing FROM invoice_company_figures"
+                                         " WHERE owing_count <> 0 OR owing <> 0 ORDER BY company_id")),
+              rows_of(db, QStringLiteral("SELECT company_id, COUNT(*), SUM(total_amount - direct_paid - plan_paid)"
+                                         " FROM invoice_settlement_figures WHERE total_amount - direct_paid - plan_paid > 0"
+                                         " GROUP BY company_id ORDER BY company_id")))
+        << when;
 }
 
 InvoicePaymentValues cash(qint64 invoice, qint64 account, qint64 amount)
@@ -140,6 +147,18 @@ TEST_F(KeptInvoiceFiguresTest, OpeningRebuildsThemWhenATriggerOrTheNewestRowIsMi
     expect_kept_figures_match_rows(*db, "after a lost row");
     db->purchases().create_invoice_payment(cash(c, bank, 500));
     expect_kept_figures_match_rows(*db, "the trigger is back");
+
+    run_sql(QStringLiteral("DROP TRIGGER kept_company_figures_update"));
+    db->purchases().create_invoice_payment(cash(a, bank, 700));
+    db.reset();
+    db = std::make_shared<Database>(path);
+    expect_kept_figures_match_rows(*db, "after a lost supplier trigger");
+    run_sql(QStringLiteral("UPDATE invoice_company_figures SET owing = owing + 1"));
+    db.reset();
+    db = std::make_shared<Database>(path);
+    expect_kept_figures_match_rows(*db, "after a supplier's sum went wrong");
+    db->purchases().create_invoice_payment(cash(b, bank, 300));
+    expect_kept_figures_match_rows(*db, "the supplier trigger is back");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -271,6 +272,68 @@ TEST(PositionReads, InsuranceOwedByTheDateMatchesEveryClaimReceivedByThatDate)
         }
         EXPECT_EQ(actual, expected) << qPrintable(jdate(y, m, d));
         EXPECT_EQ(p.insurance_receivables_total, total) << qPrintable(jdate(y, m, d));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct LoanPayment {
+    int loan;
+    qint64 principal;
+    qint64 interest;
+    Day date;
+    QString odd_date = QString();
+    Day first_date = std::nullopt;  // first dated so, then moved to its date
+};
+
+TEST(PositionReads, LoansByTheDateOweWhatPaymentsOnOrBeforeItLeave)
+{
+    const std::pair<qint64, qint64> loans[] = {{10'000'000, 1'000'000}, {4'000'000, 400'000}};  // principal, interest
+    const LoanPayment payments[] = {
+        {0, 2'000'000, 200'000, {{1403, 2, 1}}},
+        {0, 1'000'000, 100'000, {{1403, 3, 1}}},
+        {0, 500'000, 0, {}, QStringLiteral("2024-03-20")},  // Gregorian: after every Solar Hijri day
+        {0, 300'000, 30'000, {}, QStringLiteral("۱۴۰۳/۱۳/۰۱")},  // no such month
+        {1, 4'500'000, 0, {{1403, 2, 15}}},                      // pays more than the principal
+        {1, 0, 100'000, {{1403, 4, 1}}, {}, {{1403, 1, 20}}},
+    };
+    Database db = fresh_store(QStringLiteral("position-loans"));
+    {
+        Connection c = db.connect();
+        const qint64 bank = insert_account_row(c, QStringLiteral("بانک ملت"), QStringLiteral("bank"));
+        std::vector<qint64> ids;
+        for (const auto& [principal, interest] : loans)
+            ids.push_back(insert_loan(c, QStringLiteral("وام %1").arg(ids.size()), jdate(1403, 1, 1), principal, interest, bank));
+        for (const LoanPayment& p : payments) {
+            const QString date = text_of(p.date, p.odd_date);
+            insert_loan_payment(c, ids[size_t(p.loan)], std::nullopt, p.first_date ? text_of(p.first_date, {}) : date,
+                                p.principal, p.interest, bank);
+            if (p.first_date)
+                c.execute(QStringLiteral("UPDATE loan_payments SET payment_date = ? WHERE id = ?"), date, c.last_insert_id());
+        }
+        insert_loan_payment(c, ids[0], std::nullopt, jdate(1403, 1, 10), 900'000, 0, bank);
+        c.execute(QStringLiteral("DELETE FROM loan_payments WHERE id = ?"), c.last_insert_id());
+    }
+    const std::tuple<int, int, int> dates[] = {{1403, 1, 15}, {1403, 1, 25}, {1403, 2, 1},
+                                               {1403, 2, 20}, {1403, 3, 31}, {1403, 12, 29}};
+    for (const auto& as_of : dates) {
+        qint64 principal = 0, interest = 0;
+        for (size_t i = 0; i < std::size(loans); ++i) {
+            qint64 p = loans[i].first, n = loans[i].second;
+            for (const LoanPayment& pay : payments)
+                if (size_t(pay.loan) == i && by(pay.date, as_of)) {
+                    p -= pay.principal;
+                    n -= pay.interest;
+                }
+            principal += std::max<qint64>(0, p);
+            interest += std::max<qint64>(0, n);
+        }
+        const auto [y, m, d] = as_of;
+        const FinancialPosition r = db.reports().financial_position(jdate(y, m, d));
+        EXPECT_EQ(r.loan_principal_remaining, principal) << qPrintable(jdate(y, m, d));
+        EXPECT_EQ(r.loan_interest_remaining, interest) << qPrintable(jdate(y, m, d));
     }
 }
 
