@@ -1,4 +1,5 @@
 #include "app/infrastructure/loans/loan_paid_figures.h"
+#include "app/infrastructure/store/kept_figures.h"
 
 #include <string>
 
@@ -54,21 +55,16 @@ const char* const PAID_REFRESH =
 
 void keep_loan_paid_figures(Connection& c)
 {
-    static const std::string script = kept_paid_script();
-    const auto schema_objects = [&c] {
-        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'loan_paid_figures'"
-                                           " OR (type = 'trigger' AND name LIKE 'kept\\_loan\\_paid\\_%' ESCAPE '\\')"))
-            .value_or(0);
+    static const KeptFigures kept{
+        .objects = QStringLiteral("name = 'loan_paid_figures'"
+                                  " OR (type = 'trigger' AND name LIKE 'kept\\_loan\\_paid\\_%' ESCAPE '\\')"),
+        .script = kept_paid_script(),
+        .in_step = QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM loan_payments p"
+                                  " WHERE p.id = (SELECT MAX(id) FROM loan_payments)"
+                                  " AND NOT EXISTS (SELECT 1 FROM loan_paid_figures k WHERE k.loan_id = p.loan_id))"),
+        .refresh = PAID_REFRESH,
     };
-    const qint64 present = schema_objects();
-    c.raw().exec(script);
-    const qint64 expected = schema_objects();
-    const bool rows_match =
-        c.scalar_int(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM loan_payments p"
-                                    " WHERE p.id = (SELECT MAX(id) FROM loan_payments)"
-                                    " AND NOT EXISTS (SELECT 1 FROM loan_paid_figures k WHERE k.loan_id = p.loan_id))"))
-            .value_or(0) != 0;
-    if (present != expected || !rows_match) c.raw().exec(PAID_REFRESH);
+    keep_figures(c, kept);
 }
 
 }  // namespace store

@@ -1,4 +1,5 @@
 #include "app/infrastructure/purchases/invoice_company_figures.h"
+#include "app/infrastructure/store/kept_figures.h"
 
 #include <string>
 
@@ -48,25 +49,19 @@ const char* const OWING =
 
 void keep_invoice_company_figures(Connection& c)
 {
-    static const std::string script = kept_company_script();
-    const auto schema_objects = [&c] {
-        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'invoice_company_figures'"
-                                           " OR (type = 'trigger' AND name LIKE 'kept\\_company\\_figures\\_%' ESCAPE '\\')"))
-            .value_or(0);
+    static const KeptFigures kept{
+        .objects = QStringLiteral("name = 'invoice_company_figures'"
+                                  " OR (type = 'trigger' AND name LIKE 'kept\\_company\\_figures\\_%' ESCAPE '\\')"),
+        .script = kept_company_script(),
+        .in_step = QStringLiteral("SELECT (SELECT COUNT(*), COALESCE(SUM(total_amount - direct_paid - plan_paid), 0)"
+                                  " FROM invoice_settlement_figures WHERE total_amount - direct_paid - plan_paid > 0)"
+                                  " IS (SELECT COALESCE(SUM(owing_count), 0), COALESCE(SUM(owing), 0)"
+                                  " FROM invoice_company_figures)"),
+        .refresh = std::string("DELETE FROM invoice_company_figures;"
+                               "INSERT INTO invoice_company_figures(company_id, owing_count, owing) ") +
+                   OWING + ";",
     };
-    const qint64 present = schema_objects();
-    c.raw().exec(script);
-    const qint64 expected = schema_objects();
-    const bool sums_match =
-        c.scalar_int(QStringLiteral("SELECT (SELECT COUNT(*), COALESCE(SUM(total_amount - direct_paid - plan_paid), 0)"
-                                    " FROM invoice_settlement_figures WHERE total_amount - direct_paid - plan_paid > 0)"
-                                    " IS (SELECT COALESCE(SUM(owing_count), 0), COALESCE(SUM(owing), 0)"
-                                    " FROM invoice_company_figures)"))
-            .value_or(0) != 0;
-    if (present == expected && sums_match) return;
-    c.raw().exec(std::string("DELETE FROM invoice_company_figures;"
-                             "INSERT INTO invoice_company_figures(company_id, owing_count, owing) ") +
-                 OWING + ";");
+    keep_figures(c, kept);
 }
 
 }  // namespace store

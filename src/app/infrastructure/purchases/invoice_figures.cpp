@@ -1,4 +1,5 @@
 #include "app/infrastructure/purchases/invoice_figures.h"
+#include "app/infrastructure/store/kept_figures.h"
 
 #include <string>
 #include <tuple>
@@ -176,21 +177,16 @@ std::string kept_figures_script()
 // than the rest of the opening together.
 void keep_invoice_figures(Connection& c)
 {
-    static const std::string script = kept_figures_script();
-    static const std::string refresh = refresh_kept_figures();
-    const auto schema_objects = [&c] {
-        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'invoice_settlement_figures'"
-                                           " OR (type = 'trigger' AND name LIKE 'kept\\_figures\\_%' ESCAPE '\\')"))
-            .value_or(0);
-    };
-    const qint64 present = schema_objects();
-    c.raw().exec(script);
-    const qint64 expected = schema_objects();
     // Two lookups, not a count of both tables: an opening reads no more than it must.
-    const bool rows_match = c.scalar_int(QStringLiteral("SELECT (SELECT MAX(id) FROM purchase_invoices)"
-                                                        " IS (SELECT MAX(invoice_id) FROM invoice_settlement_figures)"))
-                                .value_or(0) != 0;
-    if (present != expected || !rows_match) c.raw().exec(refresh);
+    static const KeptFigures kept{
+        .objects = QStringLiteral("name = 'invoice_settlement_figures'"
+                                  " OR (type = 'trigger' AND name LIKE 'kept\\_figures\\_%' ESCAPE '\\')"),
+        .script = kept_figures_script(),
+        .in_step = QStringLiteral("SELECT (SELECT MAX(id) FROM purchase_invoices)"
+                                  " IS (SELECT MAX(invoice_id) FROM invoice_settlement_figures)"),
+        .refresh = refresh_kept_figures(),
+    };
+    keep_figures(c, kept);
 }
 
 const QString& invoice_figures_table()

@@ -1,4 +1,5 @@
 #include "app/infrastructure/sales/insurance_claim_figures.h"
+#include "app/infrastructure/store/kept_figures.h"
 
 #include <string>
 
@@ -78,20 +79,15 @@ const char* const CLAIMS_REFRESH =
 
 void keep_insurance_claim_figures(Connection& c)
 {
-    static const std::string script = kept_claims_script();
-    const auto schema_objects = [&c] {
-        return c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('insurance_claim_figures',"
-                                           " 'insurance_insurer_figures')"
-                                           " OR (type = 'trigger' AND name LIKE 'kept\\_claims\\_%' ESCAPE '\\')"))
-            .value_or(0);
+    static const KeptFigures kept{
+        .objects = QStringLiteral("name IN ('insurance_claim_figures', 'insurance_insurer_figures')"
+                                  " OR (type = 'trigger' AND name LIKE 'kept\\_claims\\_%' ESCAPE '\\')"),
+        .script = kept_claims_script(),
+        .in_step = QStringLiteral("SELECT (SELECT MAX(id) FROM insurance_receivables)"
+                                  " IS (SELECT MAX(receivable_id) FROM insurance_claim_figures)"),
+        .refresh = CLAIMS_REFRESH,
     };
-    const qint64 present = schema_objects();
-    c.raw().exec(script);
-    const qint64 expected = schema_objects();
-    const bool rows_match = c.scalar_int(QStringLiteral("SELECT (SELECT MAX(id) FROM insurance_receivables)"
-                                                        " IS (SELECT MAX(receivable_id) FROM insurance_claim_figures)"))
-                                .value_or(0) != 0;
-    if (present != expected || !rows_match) c.raw().exec(CLAIMS_REFRESH);
+    keep_figures(c, kept);
 }
 
 }  // namespace store

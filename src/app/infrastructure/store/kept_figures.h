@@ -1,0 +1,31 @@
+#pragma once
+// Figures kept by triggers beside the rows they sum are made at opening when
+// missing and worked out anew only when something had to be made or a cheap
+// probe finds them out of step: a full pass at every opening would cost more
+// than the rest of the opening together.
+
+#include "app/infrastructure/store/sqlite_connection.h"
+
+#include <QString>
+
+#include <string>
+
+namespace store {
+
+struct KeptFigures {
+    QString objects;      // condition on sqlite_master naming the kept tables and triggers
+    std::string script;   // creates what is missing (IF NOT EXISTS)
+    QString in_step;      // a query answering non-zero while the kept rows agree with theirs
+    std::string refresh;  // works the kept rows out from the rows anew
+};
+
+inline void keep_figures(Connection& c, const KeptFigures& kept)
+{
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE ") + kept.objects;
+    const qint64 present = c.scalar_int(count).value_or(0);
+    c.raw().exec(kept.script);
+    const qint64 expected = c.scalar_int(count).value_or(0);
+    if (present != expected || c.scalar_int(kept.in_step).value_or(0) == 0) c.raw().exec(kept.refresh);
+}
+
+}  // namespace store
