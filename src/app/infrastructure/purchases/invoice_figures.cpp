@@ -173,8 +173,7 @@ std::string kept_figures_script()
 // The triggers live in the file, so every writer keeps the figures once they
 // exist; they are worked out again from the rows only when the table or one
 // of its triggers was missing (a new or older file, a rebuilt source table)
-// or the newest invoice lacks its row. A full pass at every opening would cost more
-// than the rest of the opening together.
+// or the newest invoice lacks its row.
 void keep_invoice_figures(Connection& c)
 {
     // Two lookups, not a count of both tables: an opening reads no more than it must.
