@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -18,6 +20,8 @@ struct AccountTransfer;
 struct FinancialMovementPage;
 struct FinancialMovementTotals;
 struct AccountTransferValues;
+
+class Connection;
 
 class AccountStore : public AreaStore {
 public:
@@ -41,4 +45,13 @@ public:
                                                         const FinancialMovementTotals* known = nullptr) const;
     std::vector<AccountTransaction> list_reconciliation_movements(qint64 account_id, bool only_open = false) const;
     void set_transaction_reconciled(qint64 transaction_id, bool reconciled, const QString& note = QString()) const;
+
+private:
+    struct KeptMovementTotals;
+    FinancialMovementTotals movement_totals_kept(Connection& c, const QString& needle, const QString& pattern) const;
+
+    // Recent searches' totals while the file is unchanged: a search over other
+    // accounts' texts reads every movement they have.
+    mutable std::mutex m_totals_guard;
+    mutable std::shared_ptr<const KeptMovementTotals> m_totals;
 };
