@@ -17,6 +17,7 @@ struct AccountValues;
 struct AccountSummary;
 struct AccountTransaction;
 struct AccountTransfer;
+struct AccountTransferPage;
 struct FinancialMovementPage;
 struct FinancialMovementTotals;
 struct AccountTransferValues;
@@ -34,6 +35,8 @@ public:
     void delete_account(qint64 account_id) const;
     AccountSummary account_summary() const;
     std::vector<AccountTransfer> list_account_transfers(const QString& search = QString()) const;
+    // The rows [offset, offset + limit) of list_account_transfers and how many it has.
+    AccountTransferPage list_account_transfers_page(const QString& search, qint64 offset, qint64 limit) const;
     std::optional<AccountTransfer> get_account_transfer(qint64 transfer_id) const;
     qint64 create_account_transfer(const AccountTransferValues& values) const;
     void update_account_transfer(qint64 transfer_id, const AccountTransferValues& values) const;
