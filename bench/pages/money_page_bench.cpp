@@ -3,6 +3,7 @@
 #include "../page_bench.h"
 
 #include "app/application/app_container.h"
+#include "app/application/services/account_service.h"
 #include "app/application/services/loan_service.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/money/account_lists.h"
@@ -36,6 +37,20 @@ PAGE_BENCH(accounts)
         dialog.search()->setText(env.books().measured_account_name);
         env.settle(&dialog);
     });
+    // Any write drops the searches' kept totals, so the next search counts anew.
+    const QString name = env.books().measured_account_name;
+    const auto& service = env.container().account_service;
+    for (const FinancialMovementRow& row : service->movements_page(name, 0, 20).rows) {
+        const AccountTransaction& m = row.movement;
+        if (m.amount == 0) continue;
+        service->set_reconciled(m.id, m.is_reconciled, m.reconciliation_note);
+        rec.time("accounts", "movements search after a write", 100, [&] {
+            FinancialMovementsDialog dialog(env.container().account_service);
+            dialog.search()->setText(name);
+            env.settle(&dialog);
+        });
+        break;
+    }
     FinancialMovementsDialog dialog(env.container().account_service);
     env.settle(&dialog);
     rec.repeat("accounts", "movements page turn", 100, [&] {

@@ -122,7 +122,13 @@ TransferHistoryDialog::TransferHistoryDialog(std::shared_ptr<AccountService> ser
 
 void TransferHistoryDialog::reload()
 {
-    const auto rows = m_pager->paginate(m_service->list_transfers(m_search->text()));
+    const int size = m_pager->page_size();
+    const QString search = m_search->text();
+    const qint64 asked = qint64(m_pager->current_page() - 1) * size;
+    AccountTransferPage page = m_service->transfers_page(search, asked, size);
+    const qsizetype first = m_pager->page_for_total(qsizetype(page.total));
+    if (qint64(first) != asked) page = m_service->transfers_page(search, first, size);
+    const std::vector<AccountTransfer>& rows = page.rows;
     const bool manage = m_service->can_manage();
     m_table->setRowCount(0);
     m_table->setRowCount(int(rows.size()));

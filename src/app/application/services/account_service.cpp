@@ -68,6 +68,11 @@ std::vector<AccountTransfer> AccountService::list_transfers(const QString& searc
     return m_repository->list_transfers(search);
 }
 
+AccountTransferPage AccountService::transfers_page(const QString& search, qint64 offset, qint64 limit) const
+{
+    return m_repository->transfers_page(search, offset, limit);
+}
+
 std::optional<AccountTransfer> AccountService::get_transfer(qint64 transfer_id) const
 {
     return m_repository->get_transfer(transfer_id);

@@ -41,6 +41,7 @@ public:
     void remove(qint64 account_id) const;
 
     std::vector<AccountTransfer> list_transfers(const QString& search = QString()) const;
+    AccountTransferPage transfers_page(const QString& search, qint64 offset, qint64 limit) const;
     std::optional<AccountTransfer> get_transfer(qint64 transfer_id) const;
     qint64 create_transfer(const AccountTransferValues& values) const;
     void update_transfer(qint64 transfer_id, const AccountTransferValues& values) const;

@@ -98,6 +98,12 @@ struct AccountTransferValues {
     std::optional<QString> attachment_path;
 };
 
+// One page of the transfer history, newest first, and how many transfers the search finds.
+struct AccountTransferPage {
+    std::vector<AccountTransfer> rows;
+    qint64 total = 0;
+};
+
 // One row of the movements list with its account's running balance over the
 // rows the list holds, oldest first.
 struct FinancialMovementRow {

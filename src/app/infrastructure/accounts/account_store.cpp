@@ -11,6 +11,7 @@
 #include "app/infrastructure/accounts/account_movements.h"
 #include "app/domain/records/account_records.h"
 #include "app/domain/records/settings_records.h"
+#include "app/infrastructure/store/file_stamp.h"
 #include "app/infrastructure/store/store_rules.h"
 
 #include <sqlite3.h>
@@ -357,6 +358,40 @@ FinancialMovementTotals movement_totals(Connection& c, const QString& needle, co
 
 }  // namespace
 
+// The dialog reads the whole list before a search, and typing goes back over
+// the same prefixes, so a few searches are kept, not only the last.
+constexpr std::size_t kKeptMovementSearches = 16;
+
+struct AccountStore::KeptMovementTotals {
+    FileStamp file;
+    std::vector<std::pair<QString, FinancialMovementTotals>> searches;  // the newest last
+};
+
+FinancialMovementTotals AccountStore::movement_totals_kept(Connection& c, const QString& needle,
+                                                           const QString& pattern) const
+{
+    const FileStamp file = file_stamp(c, database().path());
+    std::shared_ptr<const KeptMovementTotals> kept;
+    {
+        const std::lock_guard lock(m_totals_guard);
+        kept = m_totals;
+    }
+    if (kept && kept->file == file)
+        for (const auto& [searched, totals] : kept->searches)
+            if (searched == needle) return totals;
+    auto fresh = std::make_shared<KeptMovementTotals>();
+    fresh->file = file;
+    if (kept && kept->file == file) {
+        const std::size_t dropped = kept->searches.size() >= kKeptMovementSearches ? 1 : 0;
+        fresh->searches.assign(kept->searches.begin() + std::ptrdiff_t(dropped), kept->searches.end());
+    }
+    fresh->searches.emplace_back(needle, movement_totals(c, needle, pattern));
+    const FinancialMovementTotals totals = fresh->searches.back().second;
+    const std::lock_guard lock(m_totals_guard);
+    m_totals = std::move(fresh);
+    return totals;
+}
+
 // A row's running balance is its account's total over the listed rows less
 // what the rows newer than it add, so a page needs the per-account totals and
 // the sums of the rows before the page, never a pass over every row's history.
@@ -374,7 +409,7 @@ FinancialMovementPage AccountStore::list_financial_movements_page(const QString&
     limit = std::max<qint64>(0, limit);
     return read([&](Connection& c) {
         FinancialMovementPage page;
-        page.totals = known ? *known : movement_totals(c, needle, pattern);
+        page.totals = known ? *known : movement_totals_kept(c, needle, pattern);
         page.total = page.totals.count;
         // Walking the whole list in order to find nothing is its slowest read.
         if (offset >= page.total || limit == 0) return page;

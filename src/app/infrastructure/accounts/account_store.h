@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -15,9 +17,12 @@ struct AccountValues;
 struct AccountSummary;
 struct AccountTransaction;
 struct AccountTransfer;
+struct AccountTransferPage;
 struct FinancialMovementPage;
 struct FinancialMovementTotals;
 struct AccountTransferValues;
+
+class Connection;
 
 class AccountStore : public AreaStore {
 public:
@@ -30,6 +35,8 @@ public:
     void delete_account(qint64 account_id) const;
     AccountSummary account_summary() const;
     std::vector<AccountTransfer> list_account_transfers(const QString& search = QString()) const;
+    // The rows [offset, offset + limit) of list_account_transfers and how many it has.
+    AccountTransferPage list_account_transfers_page(const QString& search, qint64 offset, qint64 limit) const;
     std::optional<AccountTransfer> get_account_transfer(qint64 transfer_id) const;
     qint64 create_account_transfer(const AccountTransferValues& values) const;
     void update_account_transfer(qint64 transfer_id, const AccountTransferValues& values) const;
@@ -41,4 +48,13 @@ public:
                                                         const FinancialMovementTotals* known = nullptr) const;
     std::vector<AccountTransaction> list_reconciliation_movements(qint64 account_id, bool only_open = false) const;
     void set_transaction_reconciled(qint64 transaction_id, bool reconciled, const QString& note = QString()) const;
+
+private:
+    struct KeptMovementTotals;
+    FinancialMovementTotals movement_totals_kept(Connection& c, const QString& needle, const QString& pattern) const;
+
+    // Recent searches' totals while the file is unchanged: a search over other
+    // accounts' texts reads every movement they have.
+    mutable std::mutex m_totals_guard;
+    mutable std::shared_ptr<const KeptMovementTotals> m_totals;
 };

@@ -13,6 +13,7 @@
 #include "app/domain/records/account_records.h"
 #include "app/infrastructure/store/store_rules.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -27,9 +28,17 @@ const QString TRANSFER_VOIDED = QStringLiteral("انتقال ابطالشده ق
 const QString TRANSFER_VOID_REASON_REQUIRED = QStringLiteral("دلیل ابطال انتقال الزامی است.");
 const QString TRANSFER_REFERENCE_TYPE = QStringLiteral("account_transfer");
 
-const QString TRANSFER_SELECT = QStringLiteral(
-    "SELECT t.*, s.name AS source_account_name, d.name AS destination_account_name FROM account_transfers t "
-    "JOIN accounts s ON s.id = t.source_account_id JOIN accounts d ON d.id = t.destination_account_id ");
+const QString TRANSFER_FROM = QStringLiteral(
+    "FROM account_transfers t JOIN accounts s ON s.id = t.source_account_id "
+    "JOIN accounts d ON d.id = t.destination_account_id ");
+const QString TRANSFER_SELECT =
+    QStringLiteral("SELECT t.*, s.name AS source_account_name, d.name AS destination_account_name ") + TRANSFER_FROM;
+// ?1 the trimmed search, ?2 its LIKE pattern.
+const QString TRANSFER_SEARCH = QStringLiteral(
+    "WHERE (?1 = '' OR s.name LIKE ?2 ESCAPE '\\' OR d.name LIKE ?2 ESCAPE '\\' "
+    "OR t.tracking_number LIKE ?2 ESCAPE '\\' OR t.notes LIKE ?2 ESCAPE '\\' "
+    "OR t.transfer_date LIKE ?2 ESCAPE '\\' OR CAST(t.amount AS TEXT) LIKE ?2 ESCAPE '\\') ");
+const QString TRANSFER_ORDER = QStringLiteral("ORDER BY t.transfer_date DESC, t.id DESC");
 
 struct ValidTransfer {
     qint64 source_id = 0;
@@ -136,16 +145,29 @@ std::vector<AccountTransfer> AccountStore::list_account_transfers(const QString&
 {
     const QString needle = search.trimmed();
     return read([&](Connection& c) {
-        SQLite::Statement st = c.query(
-            TRANSFER_SELECT
-                + QStringLiteral("WHERE (?1 = '' OR s.name LIKE ?2 ESCAPE '\\' OR d.name LIKE ?2 ESCAPE '\\' "
-                                 "OR t.tracking_number LIKE ?2 ESCAPE '\\' OR t.notes LIKE ?2 ESCAPE '\\' "
-                                 "OR t.transfer_date LIKE ?2 ESCAPE '\\' OR CAST(t.amount AS TEXT) LIKE ?2 ESCAPE '\\') "
-                                 "ORDER BY t.transfer_date DESC, t.id DESC"),
-            needle, sql::like_contains(needle));
+        SQLite::Statement st = c.query(TRANSFER_SELECT + TRANSFER_SEARCH + TRANSFER_ORDER, needle,
+                                       sql::like_contains(needle));
         std::vector<AccountTransfer> rows;
         while (st.executeStep()) rows.push_back(read_transfer(st));
         return rows;
+    });
+}
+
+AccountTransferPage AccountStore::list_account_transfers_page(const QString& search, qint64 offset,
+                                                              qint64 limit) const
+{
+    const QString needle = search.trimmed();
+    const QString pattern = sql::like_contains(needle);
+    return read([&](Connection& c) {
+        AccountTransferPage page;
+        SQLite::Statement count = c.query(QStringLiteral("SELECT COUNT(*) AS n ") + TRANSFER_FROM + TRANSFER_SEARCH,
+                                          needle, pattern);
+        if (count.executeStep()) page.total = sql::int64(count, "n");
+        SQLite::Statement st = c.query(TRANSFER_SELECT + TRANSFER_SEARCH + TRANSFER_ORDER
+                                           + QStringLiteral(" LIMIT ?3 OFFSET ?4"),
+                                       needle, pattern, std::max<qint64>(0, limit), std::max<qint64>(0, offset));
+        while (st.executeStep()) page.rows.push_back(read_transfer(st));
+        return page;
     });
 }
 

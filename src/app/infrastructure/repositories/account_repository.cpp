@@ -29,6 +29,11 @@ std::vector<AccountTransfer> AccountRepository::list_transfers(const QString& se
     return m_database->accounts().list_account_transfers(search);
 }
 
+AccountTransferPage AccountRepository::transfers_page(const QString& search, qint64 offset, qint64 limit) const
+{
+    return m_database->accounts().list_account_transfers_page(search, offset, limit);
+}
+
 std::optional<AccountTransfer> AccountRepository::get_transfer(qint64 transfer_id) const
 {
     return m_database->accounts().get_account_transfer(transfer_id);

@@ -365,6 +365,7 @@ TEST(ServiceReads, AViewOnlyRoleIsNotRefused)
     const std::vector<std::pair<const char*, std::function<Command(const Books&, const Session&)>>> reads = {
         {"accounts", COMMAND(accounts, list())},
         {"transfers", COMMAND(accounts, list_transfers())},
+        {"transfer pages", COMMAND(accounts, transfers_page(QString(), 0, 20))},
         {"ledger periods", COMMAND(ledger, periods())},
         {"ledger entries", COMMAND(ledger, entries())},
         {"trial balance", COMMAND(ledger, trial_balance())},

@@ -225,6 +225,35 @@ TEST_F(TransfersStore, SearchMatchesPlainAmountDigitsStoredDatesAndLiteralWildca
     EXPECT_EQ(ids(QStringLiteral("حساب جاری")), (std::vector<qint64>{other, id}));
 }
 
+TEST_F(TransfersStore, APageIsTheWholeListsSliceWithItsCount)
+{
+    const qint64 savings = db->accounts().create_account(bank_account(QStringLiteral("حساب پسانداز")));
+    std::vector<qint64> made;
+    for (int i = 0; i < 7; ++i) {
+        const QString date = i % 2 ? QStringLiteral("1403/02/10") : QStringLiteral("1403/02/11");
+        made.push_back(db->accounts().create_account_transfer(
+            transfer_values(cash, i % 3 ? bank : savings, 1'000 + i, 0, QStringLiteral("R-%1").arg(i), date)));
+    }
+    db->accounts().void_account_transfer(made[4], QStringLiteral("اشتباه"));
+    for (const QString& search : {QString(), QStringLiteral("پسانداز"), QStringLiteral("R-"), QStringLiteral("هیچ")}) {
+        const std::vector<AccountTransfer> whole = db->accounts().list_account_transfers(search);
+        for (const qint64 offset : {0, 2, 3, 6, 7, 20}) {
+            const AccountTransferPage page = db->accounts().list_account_transfers_page(search, offset, 3);
+            EXPECT_EQ(page.total, qint64(whole.size())) << search.toStdString();
+            const std::size_t first = std::min(whole.size(), std::size_t(offset));
+            const std::size_t last = std::min(whole.size(), first + 3);
+            ASSERT_EQ(page.rows.size(), last - first) << search.toStdString() << " at " << offset;
+            for (std::size_t r = 0; r < page.rows.size(); ++r) {
+                const AccountTransfer& shown = page.rows[r];
+                const AccountTransfer& listed = whole[first + r];
+                EXPECT_EQ(shown.id, listed.id) << search.toStdString() << " at " << offset;
+                EXPECT_EQ(shown.status, listed.status);
+                EXPECT_EQ(shown.destination_account_name, listed.destination_account_name);
+            }
+        }
+    }
+}
+
 TEST_F(TransfersStore, AuditLogNamesTheActor)
 {
     db->set_current_actor(QStringLiteral("maryam"));

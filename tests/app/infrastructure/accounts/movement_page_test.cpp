@@ -116,4 +116,40 @@ TEST(FinancialMovementsPage, SearchesOverNamesDescriptionsDatesAndKindsGiveTheWh
     }
 }
 
+// A search's totals are kept while the file is unchanged; each write, from
+// this connection or another, is seen by the next page.
+TEST(FinancialMovementsPage, KeptSearchTotalsSeeEveryWrite)
+{
+    Database db = fresh_store(QStringLiteral("movement-page-kept"));
+    AccountStore& accounts = db.accounts();
+    const qint64 cash = accounts.create_account(cash_account(QStringLiteral("صندوق"), 9'000));
+    const qint64 melli = accounts.create_account(bank_account(QStringLiteral("بانک ملی"), 4'000));
+    const qint64 mellat = accounts.create_account(bank_account(QStringLiteral("بانک ملت"), 1'000));
+    accounts.create_account_transfer(transfer_values(cash, mellat, 700, 20));
+    const QStringList searches = {QStringLiteral("بانک ملت"), QString(), QStringLiteral("صندوق")};
+    const auto same_as_whole_list = [&](const char* when) {
+        for (const QString& search : searches) {
+            const FinancialMovementTotals sums = summed(accounts.list_financial_movements(search));
+            for (int read = 0; read < 2; ++read) {
+                const FinancialMovementPage page = accounts.list_financial_movements_page(search, 0, 3);
+                EXPECT_EQ(page.total, sums.count) << when << ' ' << search.toStdString();
+                EXPECT_EQ(page.totals.per_account, sums.per_account) << when << ' ' << search.toStdString();
+            }
+        }
+        // The next check begins with the search read last.
+        accounts.list_financial_movements_page(searches.front(), 0, 3);
+    };
+    same_as_whole_list("first");
+    accounts.create_account_transfer(transfer_values(mellat, cash, 300, 5));
+    same_as_whole_list("after a transfer");
+    AccountValues renamed = bank_account(QStringLiteral("بانک ملت شعبه ۲"), 4'000);
+    accounts.update_account(melli, renamed);
+    same_as_whole_list("after a rename");
+    {
+        Database other(db.path());
+        other.accounts().create_account_transfer(transfer_values(mellat, melli, 90, 0));
+    }
+    same_as_whole_list("after a transfer on another connection");
+}
+
 }  // namespace
