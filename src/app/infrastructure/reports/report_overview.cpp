@@ -218,6 +218,48 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
     add_settlements(c, memo, wide, texts, index);
 }
 
+// The movements by day, in the order of the covering date index, so no sort
+// runs; transfers between accounts count as movements but neither in nor out.
+// The day's sums are made here: the engine's filtered sums cost more a row.
+void add_movements(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
+                   PeriodOverview& r, DayRows& days)
+{
+    Connection::Kept rows = c.kept_query(QStringLiteral("SELECT transaction_date, entry_kind, amount FROM account_transactions"
+                                                        " WHERE transaction_date BETWEEN ?1 AND ?2 ORDER BY transaction_date"),
+                                         texts.from, texts.to);
+    std::string date;
+    qint64 count = 0, counted = 0, in = 0, out = 0;
+    auto add_day = [&] {
+        const LocalDateKey* day = memo.key(date);
+        if (!reports::in_period(day, period)) return;
+        r.counts.transactions += count;
+        if (counted == 0) return;  // transfers only
+        OverviewDayRow& row = days.at(*day);
+        row.cash_inflow += in;
+        row.cash_outflow += out;
+        r.cash_inflow += in;
+        r.cash_outflow += out;
+    };
+    bool any = false;
+    while (rows->executeStep()) {
+        const std::string_view text = reports::raw_text(*rows, 0);
+        if (!any || text != date) {
+            if (any) add_day();
+            any = true;
+            date.assign(text);
+            count = counted = in = out = 0;
+        }
+        count += 1;
+        const std::string_view kind = reports::raw_text(*rows, 1);
+        if (kind == "internal_transfer_in" || kind == "internal_transfer_out") continue;
+        counted += 1;
+        const qint64 amount = sql::int64(*rows, 2);
+        if (amount > 0) in += amount;
+        else if (amount < 0) out -= amount;
+    }
+    if (any) add_day();
+}
+
 // Due dates by term, for one invoice day at a time as the rows come day by day.
 class DueDates {
 public:
@@ -430,31 +472,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
         std::stable_sort(r.expense_categories.begin(), r.expense_categories.end(),
                          [](const CountAmountRow& a, const CountAmountRow& b) { return a.amount > b.amount; });
 
-        // By day, in the order of the covering date index, so no sort runs; transfers between
-        // accounts count as movements but neither in nor out. Filtered sums over plain
-        // comparisons cost the engine less per row than a CASE over an IN list.
-        Connection::Kept movements = c.kept_query(
-            QStringLiteral("SELECT transaction_date, COUNT(*),"
-                           " SUM(amount) FILTER (WHERE amount > 0 AND entry_kind <> 'internal_transfer_in'"
-                           "     AND entry_kind <> 'internal_transfer_out'),"
-                           " SUM(-amount) FILTER (WHERE amount < 0 AND entry_kind <> 'internal_transfer_in'"
-                           "     AND entry_kind <> 'internal_transfer_out'),"
-                           " COUNT(*) FILTER (WHERE entry_kind <> 'internal_transfer_in'"
-                           "     AND entry_kind <> 'internal_transfer_out')"
-                           " FROM account_transactions WHERE transaction_date BETWEEN ?1 AND ?2 GROUP BY transaction_date"),
-            texts.from, texts.to);
-        while (movements->executeStep()) {
-            const LocalDateKey* day = memo.key(reports::raw_text(*movements, 0));
-            if (!reports::in_period(day, period)) continue;
-            r.counts.transactions += sql::int64(*movements, 1);
-            const qint64 in = sql::int64(*movements, 2), out = sql::int64(*movements, 3);
-            if (sql::int64(*movements, 4) == 0) continue;  // transfers only
-            OverviewDayRow& row = days.at(*day);
-            row.cash_inflow += in;
-            row.cash_outflow += out;
-            r.cash_inflow += in;
-            r.cash_outflow += out;
-        }
+        add_movements(c, memo, period, texts, r, days);
         r.cash_net = r.cash_inflow - r.cash_outflow;
 
         Connection::Kept owners = c.kept_query(
