@@ -25,6 +25,13 @@ struct Invoice {
     qint64 due_days = 0;
     OverviewInvoiceRow row;
     std::optional<LocalDateKey> last_event;
+
+    void settle(qint64 paid, qint64 discount, const LocalDateKey* event)
+    {
+        row.paid_amount += paid;
+        row.discount_amount += discount;
+        if (event && (!last_event || *event > *last_event)) last_event = *event;
+    }
 };
 
 struct Supplier {
@@ -141,6 +148,36 @@ private:
     std::unordered_map<qint64, size_t> m_sparse;
 };
 
+// The allocations of cleared planned cheques, each finding its cheque among
+// those read from the narrow clearance index instead of by a search of the table.
+void add_cleared_allocations(Connection& c, DateMemo& memo, InvoiceIndex& index)
+{
+    std::vector<std::pair<qint64, const LocalDateKey*>> cleared;  // id, clearance date, by id
+    Connection::Kept checks = c.kept_query(QStringLiteral("SELECT id, status, clearance_date FROM planned_checks"));
+    while (checks->executeStep())
+        if (reports::raw_text(*checks, 1) == "cleared")
+            cleared.emplace_back(sql::int64(*checks, 0), memo.key(reports::raw_text(*checks, 2)));
+    std::sort(cleared.begin(), cleared.end());
+    // The ids of a book lie close together: a plain table, else a search of the sorted list.
+    const qint64 low = cleared.empty() ? 0 : cleared.front().first;
+    const qint64 high = cleared.empty() ? -1 : cleared.back().first;
+    std::vector<qint32> slot;
+    if (!cleared.empty() && quint64(high - low) < 4 * cleared.size() + 64) {
+        slot.assign(size_t(high - low + 1), -1);
+        for (size_t i = 0; i < cleared.size(); ++i) slot[size_t(cleared[i].first - low)] = qint32(i);
+    }
+    auto find = [&](qint64 id) -> const std::pair<qint64, const LocalDateKey*>* {
+        if (id < low || id > high) return nullptr;
+        if (!slot.empty()) return slot[size_t(id - low)] < 0 ? nullptr : &cleared[size_t(slot[size_t(id - low)])];
+        const auto it = std::lower_bound(cleared.begin(), cleared.end(), std::pair{id, static_cast<const LocalDateKey*>(nullptr)});
+        return it != cleared.end() && it->first == id ? &*it : nullptr;
+    };
+    Connection::Kept al = c.kept_query(QStringLiteral("SELECT check_id, invoice_id, amount FROM planned_check_allocations"));
+    while (al->executeStep())
+        if (const auto* check = find(sql::int64(*al, 0)))
+            if (Invoice* inv = index.find(sql::int64(*al, 1))) inv->settle(sql::int64(*al, 2), 0, check->second);
+}
+
 // What settles the invoices: payments with their discounts, cleared cheques of
 // both sources. A narrow period leads from its invoices through the date index;
 // the planner would otherwise start from every cleared cheque of the file.
@@ -156,24 +193,20 @@ void add_settlements(Connection& c, DateMemo& memo, bool wide, const reports::Pe
              : QStringLiteral("SELECT ic.invoice_id, ic.amount, 0, ic.clearance_date FROM purchase_invoices pi"
                               " CROSS JOIN invoice_checks ic ON ic.invoice_id = pi.id"
                               " WHERE ic.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2"),
-        // The allocations' own table is narrow: scanned whole, each row finds its cheque by id.
-        wide ? QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM planned_check_allocations al"
-                              " CROSS JOIN planned_checks pc ON pc.id = al.check_id WHERE pc.status = 'cleared'")
+        // A wide period takes the allocations after the loop.
+        wide ? QString()
              : QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM purchase_invoices pi"
                               " CROSS JOIN planned_check_allocations al ON al.invoice_id = pi.id"
                               " CROSS JOIN planned_checks pc ON pc.id = al.check_id"
                               " WHERE pc.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2")};
     for (const QString& query : settlements) {
+        if (query.isEmpty()) continue;
         Connection::Kept s = wide ? c.kept_query(query) : c.kept_query(query, texts.from, texts.to);
-        while (s->executeStep()) {
-            Invoice* inv = index.find(sql::int64(*s, 0));
-            if (!inv) continue;
-            inv->row.paid_amount += sql::int64(*s, 1);
-            inv->row.discount_amount += sql::int64(*s, 2);
-            if (const LocalDateKey* event = memo.key(reports::raw_text(*s, 3)))
-                if (!inv->last_event || *event > *inv->last_event) inv->last_event = *event;
-        }
+        while (s->executeStep())
+            if (Invoice* inv = index.find(sql::int64(*s, 0)))
+                inv->settle(sql::int64(*s, 1), sql::int64(*s, 2), memo.key(reports::raw_text(*s, 3)));
     }
+    if (wide) add_cleared_allocations(c, memo, index);
 }
 
 // The period's invoices with what settles them; order lists them newest first.
