@@ -483,20 +483,24 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
             r.expense_categories[kind.category].amount += amount;
             days.at(day).expenses += amount;
         };
+        // The few categories' names are read once, not joined to every row.
+        QHash<qint64, QString> category_names;
+        Connection::Kept names = c.kept_query(QStringLiteral("SELECT id, name FROM expense_categories"));
+        while (names->executeStep()) category_names.insert(sql::int64(*names, 0), sql::text(*names, 1));
         Connection::Kept expenses = c.kept_query(
-            QStringLiteral("SELECT e.expense_date, COALESCE(c.name, ''), e.accounting_type, e.amount FROM expenses e"
-                           " LEFT JOIN expense_categories c ON c.id = e.category_id"
+            QStringLiteral("SELECT e.expense_date, e.category_id, e.accounting_type, e.amount FROM expenses e"
                            " WHERE e.status = 'active' AND e.expense_date BETWEEN ?1 AND ?2"
                            " ORDER BY e.expense_date, e.id"),
             texts.from, texts.to);
-        reports::TextMemo categories, types;
-        std::map<std::pair<const QString*, const QString*>, ExpenseClass> classes;
+        reports::TextMemo types;
+        std::map<std::pair<qint64, const QString*>, ExpenseClass> classes;
         while (expenses->executeStep())
             if (const LocalDateKey* day = kept(reports::raw_text(*expenses, 0))) {
-                const QString& category = categories.text(*expenses, 1);
+                const qint64 category = sql::int64(*expenses, 1);
                 const QString& type = types.text(*expenses, 2);
-                auto it = classes.find({&category, &type});
-                if (it == classes.end()) it = classes.emplace(std::pair{&category, &type}, expense_class(category, type)).first;
+                auto it = classes.find({category, &type});
+                if (it == classes.end())
+                    it = classes.emplace(std::pair{category, &type}, expense_class(category_names.value(category), type)).first;
                 add_expense(*day, it->second, sql::int64(*expenses, 3));
             }
         for (const ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
