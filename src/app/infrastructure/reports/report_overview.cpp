@@ -19,18 +19,35 @@ namespace {
 
 using reports::DateMemo;
 
+// A period's invoice as read; its row of the report is made once its supplier's
+// place is known. Kept small, as a long period holds a great many.
 struct Invoice {
     LocalDateKey day;
+    qint64 id = 0;
     qint64 company_id = 0;
     qint64 due_days = 0;
-    OverviewInvoiceRow row;
+    qint64 total_amount = 0, paid_amount = 0, discount_amount = 0;
     std::optional<LocalDateKey> last_event;
+    const QString* date = nullptr;    // shared by the invoices of the day
+    const QString* status = nullptr;  // shared by the invoices of the state
+    size_t number_at = 0, number_size = 0;  // in the numbers' buffer
 
     void settle(qint64 paid, qint64 discount, const LocalDateKey* event)
     {
-        row.paid_amount += paid;
-        row.discount_amount += discount;
+        paid_amount += paid;
+        discount_amount += discount;
         if (event && (!last_event || *event > *last_event)) last_event = *event;
+    }
+};
+
+// The invoices' texts: dates and states shared, numbers in one buffer.
+struct InvoiceTexts {
+    reports::TextMemo shared;
+    std::string numbers;
+
+    QString number(const Invoice& inv) const
+    {
+        return QString::fromUtf8(numbers.data() + inv.number_at, qsizetype(inv.number_size));
     }
 };
 
@@ -82,13 +99,13 @@ bool wide_period(Connection& c, const reports::PeriodTexts& texts, qint64 in_ran
 // their date texts, so each distinct one is ranked once and rows compare as numbers.
 std::vector<size_t> newest_first(const std::vector<Invoice>& invoices)
 {
-    std::unordered_map<const QChar*, quint32> slot_of;
+    std::unordered_map<const QString*, quint32> slot_of;
     std::vector<const QString*> distinct;
     std::vector<quint32> slot(invoices.size());
     for (size_t i = 0; i < invoices.size(); ++i) {
-        const QString& date = invoices[i].row.invoice_date;
-        const auto [it, added] = slot_of.try_emplace(date.constData(), quint32(distinct.size()));
-        if (added) distinct.push_back(&date);
+        const QString* date = invoices[i].date;
+        const auto [it, added] = slot_of.try_emplace(date, quint32(distinct.size()));
+        if (added) distinct.push_back(date);
         slot[i] = it->second;
     }
     std::vector<quint32> by_text(distinct.size());
@@ -103,7 +120,7 @@ std::vector<size_t> newest_first(const std::vector<Invoice>& invoices)
         size_t row;
     };
     std::vector<Place> places(invoices.size());
-    for (size_t i = 0; i < invoices.size(); ++i) places[i] = {rank[slot[i]], invoices[i].row.id, i};
+    for (size_t i = 0; i < invoices.size(); ++i) places[i] = {rank[slot[i]], invoices[i].id, i};
     std::sort(places.begin(), places.end(),
               [](const Place& a, const Place& b) { return a.rank != b.rank ? a.rank > b.rank : a.id > b.id; });
     std::vector<size_t> order(places.size());
@@ -118,16 +135,16 @@ public:
     explicit InvoiceIndex(std::vector<Invoice>& invoices) : m_invoices(invoices)
     {
         const auto [first, last] = std::minmax_element(invoices.begin(), invoices.end(),
-                                                       [](const Invoice& a, const Invoice& b) { return a.row.id < b.row.id; });
+                                                       [](const Invoice& a, const Invoice& b) { return a.id < b.id; });
         if (invoices.empty()) return;
-        m_low = first->row.id;
-        m_high = last->row.id;
+        m_low = first->id;
+        m_high = last->id;
         if (quint64(m_high - m_low) < 4 * invoices.size() + 64) {
             m_slots.assign(size_t(m_high - m_low + 1), -1);
-            for (size_t i = 0; i < invoices.size(); ++i) m_slots[size_t(invoices[i].row.id - m_low)] = qint64(i);
+            for (size_t i = 0; i < invoices.size(); ++i) m_slots[size_t(invoices[i].id - m_low)] = qint64(i);
         } else {
             m_sparse.reserve(invoices.size());
-            for (size_t i = 0; i < invoices.size(); ++i) m_sparse.emplace(invoices[i].row.id, i);
+            for (size_t i = 0; i < invoices.size(); ++i) m_sparse.emplace(invoices[i].id, i);
         }
     }
 
@@ -211,7 +228,7 @@ void add_settlements(Connection& c, DateMemo& memo, bool wide, const reports::Pe
 
 // The period's invoices with what settles them; order lists them newest first.
 void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
-                   std::vector<Invoice>& invoices, std::vector<size_t>& order)
+                   InvoiceTexts& invoice_texts, std::vector<Invoice>& invoices, std::vector<size_t>& order)
 {
     const qint64 in_range = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM purchase_invoices"
                                                         " WHERE invoice_date BETWEEN ?1 AND ?2"),
@@ -226,19 +243,20 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
                               " FROM purchase_invoices WHERE invoice_date BETWEEN ?1 AND ?2"
                               " ORDER BY invoice_date DESC, id DESC"),
         texts.from, texts.to);
-    reports::TextMemo shared;  // dates and states, a few values shared by many rows
     while (st->executeStep()) {
         const LocalDateKey* day = memo.key(reports::raw_text(*st, 3));
         if (!reports::in_period(day, period)) continue;
-        const qint64 company = sql::int64(*st, 1);
+        const std::string_view number = reports::raw_text(*st, 2);
         invoices.push_back({.day = *day,
-                            .company_id = company,
+                            .id = sql::int64(*st, 0),
+                            .company_id = sql::int64(*st, 1),
                             .due_days = sql::int64(*st, 5),
-                            .row = {.id = sql::int64(*st, 0),
-                                    .invoice_number = sql::text(*st, 2),
-                                    .invoice_date = shared.text(*st, 3),
-                                    .total_amount = sql::int64(*st, 4),
-                                    .status = shared.text(*st, 6)}});
+                            .total_amount = sql::int64(*st, 4),
+                            .date = &invoice_texts.shared.text(*st, 3),
+                            .status = &invoice_texts.shared.text(*st, 6),
+                            .number_at = invoice_texts.numbers.size(),
+                            .number_size = number.size()});
+        invoice_texts.numbers.append(number);
     }
     // The rows stay where they were read; only their order is sorted.
     if (wide) {
@@ -320,8 +338,9 @@ private:
 };
 
 // The suppliers' rows from the period's invoices, ranked, and the purchases by month and day.
-void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std::vector<size_t>& order,
-                   const QHash<qint64, QString>& companies, const LocalDateKey& period_end, DayRows& days)
+void add_purchases(PeriodOverview& r, const std::vector<Invoice>& invoices, const InvoiceTexts& texts,
+                   const std::vector<size_t>& order, const QHash<qint64, QString>& companies,
+                   const LocalDateKey& period_end, DayRows& days)
 {
     // Suppliers in order of their newest invoice, each with room for all its rows.
     std::vector<Supplier> suppliers;
@@ -343,8 +362,15 @@ void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std:
     std::pair<int, int> month_key;
     DueDates due_dates;
     for (const size_t i : order) {
-        Invoice& inv = invoices[i];
-        OverviewInvoiceRow& row = inv.row;
+        const Invoice& inv = invoices[i];
+        Supplier& s = suppliers[supplier_of[i]];
+        OverviewInvoiceRow& row = s.invoices.emplace_back(OverviewInvoiceRow{.id = inv.id,
+                                                                             .invoice_number = texts.number(inv),
+                                                                             .invoice_date = *inv.date,
+                                                                             .total_amount = inv.total_amount,
+                                                                             .paid_amount = inv.paid_amount,
+                                                                             .discount_amount = inv.discount_amount,
+                                                                             .status = *inv.status});
         row.remaining_amount = std::max<qint64>(0, row.total_amount - row.paid_amount);
         std::optional<LocalDateKey> due;
         row.due_date = QStringLiteral("—");
@@ -354,7 +380,6 @@ void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std:
             row.due_date = term.text;
         }
         row.overdue = row.remaining_amount > 0 && due && *due < period_end;
-        Supplier& s = suppliers[supplier_of[i]];
         s.summary.purchase_total += row.total_amount;
         s.summary.paid_total += row.paid_amount;
         s.summary.remaining_total += row.remaining_amount;
@@ -380,7 +405,6 @@ void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std:
         month_row->purchase_total += row.total_amount;
         month_row->invoice_count += 1;
         days.at(inv.day).purchases += row.total_amount;
-        s.invoices.push_back(std::move(row));
     }
     for (Supplier& s : suppliers) {
         s.summary.average_settlement_days = reports::average_days(s.settlement_days);
@@ -544,10 +568,11 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                 r.open_check_amount += sql::int64(*checks, 1);
             }
 
+        InvoiceTexts invoice_texts;
         std::vector<Invoice> invoices;
         std::vector<size_t> order;  // newest first
-        read_invoices(c, memo, period, texts, invoices, order);
-        add_purchases(r, invoices, order, reports::company_names(c), period.end, days);
+        read_invoices(c, memo, period, texts, invoice_texts, invoices, order);
+        add_purchases(r, invoices, invoice_texts, order, reports::company_names(c), period.end, days);
         for (auto& [key, row] : days.all()) {
             row.date = local_key_text(key);
             row.cash_net = row.cash_inflow - row.cash_outflow;
