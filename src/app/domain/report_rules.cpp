@@ -38,6 +38,35 @@ const LocalDateKey* DateMemo::key(const QString& text)
 
 const LocalDateKey* DateMemo::key(std::string_view utf8)
 {
+    const std::optional<LocalDateKey> k = canonical_digits(utf8);
+    if (!k || k->month < 1 || k->month > 12 || k->day < 1 || k->day > 31) return parsed(utf8);
+    Year& y = m_last_year && m_last_year->year == k->year ? *m_last_year : year(k->year);
+    const size_t slot = size_t((k->month - 1) * 31 + (k->day - 1));
+    if (!y.seen[slot]) {
+        y.seen[slot] = true;
+        try {
+            key_to_date(*k);
+            y.days[slot] = k;
+        } catch (const UserError&) {
+        }
+    }
+    return y.days[slot].has_value() ? &*y.days[slot] : nullptr;
+}
+
+DateMemo::Year& DateMemo::year(int y)
+{
+    auto it = std::find_if(m_years.begin(), m_years.end(), [y](const auto& kept) { return kept->year == y; });
+    if (it == m_years.end()) {
+        m_years.push_back(std::make_unique<Year>());
+        m_years.back()->year = y;
+        it = m_years.end() - 1;
+    }
+    m_last_year = it->get();
+    return *m_last_year;
+}
+
+const LocalDateKey* DateMemo::parsed(std::string_view utf8)
+{
     auto it = m_keys.find(utf8);
     if (it == m_keys.end()) {
         std::optional<LocalDateKey> parsed;

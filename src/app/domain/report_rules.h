@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,11 +31,23 @@ public:
     const LocalDateKey* key(std::string_view utf8);
 
 private:
+    // The stored form's days of one year, by month and day, read straight
+    // from the digits: most texts never reach the map of the other forms.
+    struct Year {
+        int year = 0;
+        std::optional<LocalDateKey> days[12 * 31];
+        bool seen[12 * 31] = {};
+    };
+    const LocalDateKey* parsed(std::string_view utf8);
+    Year& year(int y);
+
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::optional<LocalDateKey>, Hash, std::equal_to<>> m_keys;
+    std::vector<std::unique_ptr<Year>> m_years;
+    Year* m_last_year = nullptr;
 };
 
 struct PeriodKeys {

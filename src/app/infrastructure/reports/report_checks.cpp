@@ -53,6 +53,12 @@ const char* const CLEARED_CHECKS =
     "SELECT pc.amount, pc.clearance_date FROM planned_checks pc WHERE pc.clearance_date BETWEEN ?1 AND ?2"
     " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
     " UNION ALL SELECT amount, clearance_date FROM invoice_checks WHERE clearance_date BETWEEN ?1 AND ?2";
+// A period that holds most cheques reads them in stored order: cheaper than a
+// search of the table for each entry of the date index.
+const char* const CLEARED_CHECKS_WIDE =
+    "SELECT pc.amount, pc.clearance_date FROM planned_checks pc WHERE +pc.clearance_date BETWEEN ?1 AND ?2"
+    " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
+    " UNION ALL SELECT amount, clearance_date FROM invoice_checks WHERE +clearance_date BETWEEN ?1 AND ?2";
 const char* const RETURNED_CHECKS =
     "SELECT pc.amount, pc.return_date FROM planned_checks pc WHERE pc.return_date BETWEEN ?1 AND ?2"
     " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
@@ -61,6 +67,13 @@ const char* const RETURNED_CHECKS =
 const char* const PERIOD_CHECK_COUNT =
     "SELECT (SELECT COUNT(*) FROM planned_checks WHERE due_date BETWEEN ?1 AND ?2)"
     " + (SELECT COUNT(*) FROM invoice_checks WHERE due_date BETWEEN ?1 AND ?2)";
+// The cheques due before the period (?1) or after it, counted only up to ?2.
+const char* const CHECKS_DUE_BEFORE =
+    "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM planned_checks WHERE due_date < ?1 LIMIT ?2))"
+    " + (SELECT COUNT(*) FROM (SELECT 1 FROM invoice_checks WHERE due_date < ?1 LIMIT ?2))";
+const char* const CHECKS_DUE_AFTER =
+    "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM planned_checks WHERE due_date > ?1 LIMIT ?2))"
+    " + (SELECT COUNT(*) FROM (SELECT 1 FROM invoice_checks WHERE due_date > ?1 LIMIT ?2))";
 
 // The cheques due in the period as the cheque list gives them.
 const char* const PERIOD_CHECKS =
@@ -115,9 +128,20 @@ void refuse_unreadable_due_dates(Connection& c, DateMemo& memo)
         if (!memo.key(reports::raw_text(*legacy, 0))) throw UserError(INVALID_DATE_MESSAGE);
 }
 
+// Whether more than half of all cheques fall due in the period; those outside
+// are counted only as far as needed, so that a short period never counts the whole history.
+bool most_checks_due_in(Connection& c, const reports::PeriodTexts& texts, qint64 in_range)
+{
+    if (in_range == 0) return false;
+    const qint64 before = c.scalar_int(QString::fromUtf8(CHECKS_DUE_BEFORE), texts.from, in_range).value_or(0);
+    if (before >= in_range) return false;
+    const qint64 after = c.scalar_int(QString::fromUtf8(CHECKS_DUE_AFTER), texts.to, in_range - before).value_or(0);
+    return before + after < in_range;
+}
+
 // Overdue and due soon at the end, cleared and returned in the period.
 void add_counts(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
-                CheckReport& r)
+                bool wide, CheckReport& r)
 {
     const LocalDateKey soon_end = add_days_key(period.end, 30);
     Connection::Kept open = c.kept_query(QString::fromUtf8(OPEN_CHECKS));
@@ -141,16 +165,15 @@ void add_counts(Connection& c, DateMemo& memo, const reports::PeriodKeys& period
                 amount += sql::int64(*st, 0);
             }
     };
-    dated_in_period(CLEARED_CHECKS, r.cleared_count, r.cleared_amount);
+    dated_in_period(wide ? CLEARED_CHECKS_WIDE : CLEARED_CHECKS, r.cleared_count, r.cleared_amount);
     dated_in_period(RETURNED_CHECKS, r.returned_count, r.returned_amount);
 }
 
 // The cheques due (by text) in the period, read straight into the report's
 // rows, and each one's due date as read (none when unreadable).
 std::vector<const LocalDateKey*> read_period_rows(Connection& c, DateMemo& memo, const reports::PeriodTexts& texts,
-                                                  std::vector<CheckReportRow>& rows)
+                                                  qint64 count, std::vector<CheckReportRow>& rows)
 {
-    const qint64 count = c.scalar_int(QString::fromUtf8(PERIOD_CHECK_COUNT), texts.from, texts.to).value_or(0);
     rows.reserve(size_t(count));
     std::vector<const LocalDateKey*> due;
     due.reserve(size_t(count));
@@ -299,8 +322,10 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
         DateMemo memo;
         CheckReport r{.date_from = date_from, .date_to = date_to};
         refuse_unreadable_due_dates(c, memo);
-        add_counts(c, memo, period, texts, r);
-        std::vector<const LocalDateKey*> due_keys = read_period_rows(c, memo, texts, r.period_rows);
+        const qint64 due_in_period =
+            c.scalar_int(QString::fromUtf8(PERIOD_CHECK_COUNT), texts.from, texts.to).value_or(0);
+        add_counts(c, memo, period, texts, most_checks_due_in(c, texts, due_in_period), r);
+        std::vector<const LocalDateKey*> due_keys = read_period_rows(c, memo, texts, due_in_period, r.period_rows);
         add_invoice_numbers(c, r.period_rows);
         keep_listed_in_order(period, r.period_rows, due_keys);
         add_period_figures(period, due_keys, r);

@@ -19,12 +19,36 @@ namespace {
 
 using reports::DateMemo;
 
+// A period's invoice as read; its row of the report is made once its supplier's
+// place is known. Kept small, as a long period holds a great many.
 struct Invoice {
     LocalDateKey day;
+    qint64 id = 0;
     qint64 company_id = 0;
     qint64 due_days = 0;
-    OverviewInvoiceRow row;
+    qint64 total_amount = 0, paid_amount = 0, discount_amount = 0;
     std::optional<LocalDateKey> last_event;
+    const QString* date = nullptr;    // shared by the invoices of the day
+    const QString* status = nullptr;  // shared by the invoices of the state
+    size_t number_at = 0, number_size = 0;  // in the numbers' buffer
+
+    void settle(qint64 paid, qint64 discount, const LocalDateKey* event)
+    {
+        paid_amount += paid;
+        discount_amount += discount;
+        if (event && (!last_event || *event > *last_event)) last_event = *event;
+    }
+};
+
+// The invoices' texts: dates and states shared, numbers in one buffer.
+struct InvoiceTexts {
+    reports::TextMemo shared;
+    std::string numbers;
+
+    QString number(const Invoice& inv) const
+    {
+        return QString::fromUtf8(numbers.data() + inv.number_at, qsizetype(inv.number_size));
+    }
 };
 
 struct Supplier {
@@ -75,13 +99,13 @@ bool wide_period(Connection& c, const reports::PeriodTexts& texts, qint64 in_ran
 // their date texts, so each distinct one is ranked once and rows compare as numbers.
 std::vector<size_t> newest_first(const std::vector<Invoice>& invoices)
 {
-    std::unordered_map<const QChar*, quint32> slot_of;
+    std::unordered_map<const QString*, quint32> slot_of;
     std::vector<const QString*> distinct;
     std::vector<quint32> slot(invoices.size());
     for (size_t i = 0; i < invoices.size(); ++i) {
-        const QString& date = invoices[i].row.invoice_date;
-        const auto [it, added] = slot_of.try_emplace(date.constData(), quint32(distinct.size()));
-        if (added) distinct.push_back(&date);
+        const QString* date = invoices[i].date;
+        const auto [it, added] = slot_of.try_emplace(date, quint32(distinct.size()));
+        if (added) distinct.push_back(date);
         slot[i] = it->second;
     }
     std::vector<quint32> by_text(distinct.size());
@@ -96,7 +120,7 @@ std::vector<size_t> newest_first(const std::vector<Invoice>& invoices)
         size_t row;
     };
     std::vector<Place> places(invoices.size());
-    for (size_t i = 0; i < invoices.size(); ++i) places[i] = {rank[slot[i]], invoices[i].row.id, i};
+    for (size_t i = 0; i < invoices.size(); ++i) places[i] = {rank[slot[i]], invoices[i].id, i};
     std::sort(places.begin(), places.end(),
               [](const Place& a, const Place& b) { return a.rank != b.rank ? a.rank > b.rank : a.id > b.id; });
     std::vector<size_t> order(places.size());
@@ -111,16 +135,16 @@ public:
     explicit InvoiceIndex(std::vector<Invoice>& invoices) : m_invoices(invoices)
     {
         const auto [first, last] = std::minmax_element(invoices.begin(), invoices.end(),
-                                                       [](const Invoice& a, const Invoice& b) { return a.row.id < b.row.id; });
+                                                       [](const Invoice& a, const Invoice& b) { return a.id < b.id; });
         if (invoices.empty()) return;
-        m_low = first->row.id;
-        m_high = last->row.id;
+        m_low = first->id;
+        m_high = last->id;
         if (quint64(m_high - m_low) < 4 * invoices.size() + 64) {
             m_slots.assign(size_t(m_high - m_low + 1), -1);
-            for (size_t i = 0; i < invoices.size(); ++i) m_slots[size_t(invoices[i].row.id - m_low)] = qint64(i);
+            for (size_t i = 0; i < invoices.size(); ++i) m_slots[size_t(invoices[i].id - m_low)] = qint64(i);
         } else {
             m_sparse.reserve(invoices.size());
-            for (size_t i = 0; i < invoices.size(); ++i) m_sparse.emplace(invoices[i].row.id, i);
+            for (size_t i = 0; i < invoices.size(); ++i) m_sparse.emplace(invoices[i].id, i);
         }
     }
 
@@ -141,6 +165,36 @@ private:
     std::unordered_map<qint64, size_t> m_sparse;
 };
 
+// The allocations of cleared planned cheques, each finding its cheque among
+// those read from the narrow clearance index instead of by a search of the table.
+void add_cleared_allocations(Connection& c, DateMemo& memo, InvoiceIndex& index)
+{
+    std::vector<std::pair<qint64, const LocalDateKey*>> cleared;  // id, clearance date, by id
+    Connection::Kept checks = c.kept_query(QStringLiteral("SELECT id, status, clearance_date FROM planned_checks"));
+    while (checks->executeStep())
+        if (reports::raw_text(*checks, 1) == "cleared")
+            cleared.emplace_back(sql::int64(*checks, 0), memo.key(reports::raw_text(*checks, 2)));
+    std::sort(cleared.begin(), cleared.end());
+    // The ids of a book lie close together: a plain table, else a search of the sorted list.
+    const qint64 low = cleared.empty() ? 0 : cleared.front().first;
+    const qint64 high = cleared.empty() ? -1 : cleared.back().first;
+    std::vector<qint32> slot;
+    if (!cleared.empty() && quint64(high - low) < 4 * cleared.size() + 64) {
+        slot.assign(size_t(high - low + 1), -1);
+        for (size_t i = 0; i < cleared.size(); ++i) slot[size_t(cleared[i].first - low)] = qint32(i);
+    }
+    auto find = [&](qint64 id) -> const std::pair<qint64, const LocalDateKey*>* {
+        if (id < low || id > high) return nullptr;
+        if (!slot.empty()) return slot[size_t(id - low)] < 0 ? nullptr : &cleared[size_t(slot[size_t(id - low)])];
+        const auto it = std::lower_bound(cleared.begin(), cleared.end(), std::pair{id, static_cast<const LocalDateKey*>(nullptr)});
+        return it != cleared.end() && it->first == id ? &*it : nullptr;
+    };
+    Connection::Kept al = c.kept_query(QStringLiteral("SELECT check_id, invoice_id, amount FROM planned_check_allocations"));
+    while (al->executeStep())
+        if (const auto* check = find(sql::int64(*al, 0)))
+            if (Invoice* inv = index.find(sql::int64(*al, 1))) inv->settle(sql::int64(*al, 2), 0, check->second);
+}
+
 // What settles the invoices: payments with their discounts, cleared cheques of
 // both sources. A narrow period leads from its invoices through the date index;
 // the planner would otherwise start from every cleared cheque of the file.
@@ -156,29 +210,25 @@ void add_settlements(Connection& c, DateMemo& memo, bool wide, const reports::Pe
              : QStringLiteral("SELECT ic.invoice_id, ic.amount, 0, ic.clearance_date FROM purchase_invoices pi"
                               " CROSS JOIN invoice_checks ic ON ic.invoice_id = pi.id"
                               " WHERE ic.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2"),
-        // The allocations' own table is narrow: scanned whole, each row finds its cheque by id.
-        wide ? QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM planned_check_allocations al"
-                              " CROSS JOIN planned_checks pc ON pc.id = al.check_id WHERE pc.status = 'cleared'")
+        // A wide period takes the allocations after the loop.
+        wide ? QString()
              : QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM purchase_invoices pi"
                               " CROSS JOIN planned_check_allocations al ON al.invoice_id = pi.id"
                               " CROSS JOIN planned_checks pc ON pc.id = al.check_id"
                               " WHERE pc.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2")};
     for (const QString& query : settlements) {
+        if (query.isEmpty()) continue;
         Connection::Kept s = wide ? c.kept_query(query) : c.kept_query(query, texts.from, texts.to);
-        while (s->executeStep()) {
-            Invoice* inv = index.find(sql::int64(*s, 0));
-            if (!inv) continue;
-            inv->row.paid_amount += sql::int64(*s, 1);
-            inv->row.discount_amount += sql::int64(*s, 2);
-            if (const LocalDateKey* event = memo.key(reports::raw_text(*s, 3)))
-                if (!inv->last_event || *event > *inv->last_event) inv->last_event = *event;
-        }
+        while (s->executeStep())
+            if (Invoice* inv = index.find(sql::int64(*s, 0)))
+                inv->settle(sql::int64(*s, 1), sql::int64(*s, 2), memo.key(reports::raw_text(*s, 3)));
     }
+    if (wide) add_cleared_allocations(c, memo, index);
 }
 
 // The period's invoices with what settles them; order lists them newest first.
 void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
-                   std::vector<Invoice>& invoices, std::vector<size_t>& order)
+                   InvoiceTexts& invoice_texts, std::vector<Invoice>& invoices, std::vector<size_t>& order)
 {
     const qint64 in_range = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM purchase_invoices"
                                                         " WHERE invoice_date BETWEEN ?1 AND ?2"),
@@ -193,19 +243,20 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
                               " FROM purchase_invoices WHERE invoice_date BETWEEN ?1 AND ?2"
                               " ORDER BY invoice_date DESC, id DESC"),
         texts.from, texts.to);
-    reports::TextMemo shared;  // dates and states, a few values shared by many rows
     while (st->executeStep()) {
         const LocalDateKey* day = memo.key(reports::raw_text(*st, 3));
         if (!reports::in_period(day, period)) continue;
-        const qint64 company = sql::int64(*st, 1);
+        const std::string_view number = reports::raw_text(*st, 2);
         invoices.push_back({.day = *day,
-                            .company_id = company,
+                            .id = sql::int64(*st, 0),
+                            .company_id = sql::int64(*st, 1),
                             .due_days = sql::int64(*st, 5),
-                            .row = {.id = sql::int64(*st, 0),
-                                    .invoice_number = sql::text(*st, 2),
-                                    .invoice_date = shared.text(*st, 3),
-                                    .total_amount = sql::int64(*st, 4),
-                                    .status = shared.text(*st, 6)}});
+                            .total_amount = sql::int64(*st, 4),
+                            .date = &invoice_texts.shared.text(*st, 3),
+                            .status = &invoice_texts.shared.text(*st, 6),
+                            .number_at = invoice_texts.numbers.size(),
+                            .number_size = number.size()});
+        invoice_texts.numbers.append(number);
     }
     // The rows stay where they were read; only their order is sorted.
     if (wide) {
@@ -216,6 +267,48 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
     }
     InvoiceIndex index(invoices);
     add_settlements(c, memo, wide, texts, index);
+}
+
+// The movements by day, in the order of the covering date index, so no sort
+// runs; transfers between accounts count as movements but neither in nor out.
+// The day's sums are made here: the engine's filtered sums cost more a row.
+void add_movements(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
+                   PeriodOverview& r, DayRows& days)
+{
+    Connection::Kept rows = c.kept_query(QStringLiteral("SELECT transaction_date, entry_kind, amount FROM account_transactions"
+                                                        " WHERE transaction_date BETWEEN ?1 AND ?2 ORDER BY transaction_date"),
+                                         texts.from, texts.to);
+    std::string date;
+    qint64 count = 0, counted = 0, in = 0, out = 0;
+    auto add_day = [&] {
+        const LocalDateKey* day = memo.key(date);
+        if (!reports::in_period(day, period)) return;
+        r.counts.transactions += count;
+        if (counted == 0) return;  // transfers only
+        OverviewDayRow& row = days.at(*day);
+        row.cash_inflow += in;
+        row.cash_outflow += out;
+        r.cash_inflow += in;
+        r.cash_outflow += out;
+    };
+    bool any = false;
+    while (rows->executeStep()) {
+        const std::string_view text = reports::raw_text(*rows, 0);
+        if (!any || text != date) {
+            if (any) add_day();
+            any = true;
+            date.assign(text);
+            count = counted = in = out = 0;
+        }
+        count += 1;
+        const std::string_view kind = reports::raw_text(*rows, 1);
+        if (kind == "internal_transfer_in" || kind == "internal_transfer_out") continue;
+        counted += 1;
+        const qint64 amount = sql::int64(*rows, 2);
+        if (amount > 0) in += amount;
+        else if (amount < 0) out -= amount;
+    }
+    if (any) add_day();
 }
 
 // Due dates by term, for one invoice day at a time as the rows come day by day.
@@ -245,8 +338,9 @@ private:
 };
 
 // The suppliers' rows from the period's invoices, ranked, and the purchases by month and day.
-void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std::vector<size_t>& order,
-                   const QHash<qint64, QString>& companies, const LocalDateKey& period_end, DayRows& days)
+void add_purchases(PeriodOverview& r, const std::vector<Invoice>& invoices, const InvoiceTexts& texts,
+                   const std::vector<size_t>& order, const QHash<qint64, QString>& companies,
+                   const LocalDateKey& period_end, DayRows& days)
 {
     // Suppliers in order of their newest invoice, each with room for all its rows.
     std::vector<Supplier> suppliers;
@@ -268,8 +362,15 @@ void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std:
     std::pair<int, int> month_key;
     DueDates due_dates;
     for (const size_t i : order) {
-        Invoice& inv = invoices[i];
-        OverviewInvoiceRow& row = inv.row;
+        const Invoice& inv = invoices[i];
+        Supplier& s = suppliers[supplier_of[i]];
+        OverviewInvoiceRow& row = s.invoices.emplace_back(OverviewInvoiceRow{.id = inv.id,
+                                                                             .invoice_number = texts.number(inv),
+                                                                             .invoice_date = *inv.date,
+                                                                             .total_amount = inv.total_amount,
+                                                                             .paid_amount = inv.paid_amount,
+                                                                             .discount_amount = inv.discount_amount,
+                                                                             .status = *inv.status});
         row.remaining_amount = std::max<qint64>(0, row.total_amount - row.paid_amount);
         std::optional<LocalDateKey> due;
         row.due_date = QStringLiteral("—");
@@ -279,7 +380,6 @@ void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std:
             row.due_date = term.text;
         }
         row.overdue = row.remaining_amount > 0 && due && *due < period_end;
-        Supplier& s = suppliers[supplier_of[i]];
         s.summary.purchase_total += row.total_amount;
         s.summary.paid_total += row.paid_amount;
         s.summary.remaining_total += row.remaining_amount;
@@ -305,7 +405,6 @@ void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const std:
         month_row->purchase_total += row.total_amount;
         month_row->invoice_count += 1;
         days.at(inv.day).purchases += row.total_amount;
-        s.invoices.push_back(std::move(row));
     }
     for (Supplier& s : suppliers) {
         s.summary.average_settlement_days = reports::average_days(s.settlement_days);
@@ -408,20 +507,24 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
             r.expense_categories[kind.category].amount += amount;
             days.at(day).expenses += amount;
         };
+        // The few categories' names are read once, not joined to every row.
+        QHash<qint64, QString> category_names;
+        Connection::Kept names = c.kept_query(QStringLiteral("SELECT id, name FROM expense_categories"));
+        while (names->executeStep()) category_names.insert(sql::int64(*names, 0), sql::text(*names, 1));
         Connection::Kept expenses = c.kept_query(
-            QStringLiteral("SELECT e.expense_date, COALESCE(c.name, ''), e.accounting_type, e.amount FROM expenses e"
-                           " LEFT JOIN expense_categories c ON c.id = e.category_id"
+            QStringLiteral("SELECT e.expense_date, e.category_id, e.accounting_type, e.amount FROM expenses e"
                            " WHERE e.status = 'active' AND e.expense_date BETWEEN ?1 AND ?2"
                            " ORDER BY e.expense_date, e.id"),
             texts.from, texts.to);
-        reports::TextMemo categories, types;
-        std::map<std::pair<const QString*, const QString*>, ExpenseClass> classes;
+        reports::TextMemo types;
+        std::map<std::pair<qint64, const QString*>, ExpenseClass> classes;
         while (expenses->executeStep())
             if (const LocalDateKey* day = kept(reports::raw_text(*expenses, 0))) {
-                const QString& category = categories.text(*expenses, 1);
+                const qint64 category = sql::int64(*expenses, 1);
                 const QString& type = types.text(*expenses, 2);
-                auto it = classes.find({&category, &type});
-                if (it == classes.end()) it = classes.emplace(std::pair{&category, &type}, expense_class(category, type)).first;
+                auto it = classes.find({category, &type});
+                if (it == classes.end())
+                    it = classes.emplace(std::pair{category, &type}, expense_class(category_names.value(category), type)).first;
                 add_expense(*day, it->second, sql::int64(*expenses, 3));
             }
         for (const ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
@@ -430,31 +533,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
         std::stable_sort(r.expense_categories.begin(), r.expense_categories.end(),
                          [](const CountAmountRow& a, const CountAmountRow& b) { return a.amount > b.amount; });
 
-        // By day, in the order of the covering date index, so no sort runs; transfers between
-        // accounts count as movements but neither in nor out. Filtered sums over plain
-        // comparisons cost the engine less per row than a CASE over an IN list.
-        Connection::Kept movements = c.kept_query(
-            QStringLiteral("SELECT transaction_date, COUNT(*),"
-                           " SUM(amount) FILTER (WHERE amount > 0 AND entry_kind <> 'internal_transfer_in'"
-                           "     AND entry_kind <> 'internal_transfer_out'),"
-                           " SUM(-amount) FILTER (WHERE amount < 0 AND entry_kind <> 'internal_transfer_in'"
-                           "     AND entry_kind <> 'internal_transfer_out'),"
-                           " COUNT(*) FILTER (WHERE entry_kind <> 'internal_transfer_in'"
-                           "     AND entry_kind <> 'internal_transfer_out')"
-                           " FROM account_transactions WHERE transaction_date BETWEEN ?1 AND ?2 GROUP BY transaction_date"),
-            texts.from, texts.to);
-        while (movements->executeStep()) {
-            const LocalDateKey* day = memo.key(reports::raw_text(*movements, 0));
-            if (!reports::in_period(day, period)) continue;
-            r.counts.transactions += sql::int64(*movements, 1);
-            const qint64 in = sql::int64(*movements, 2), out = sql::int64(*movements, 3);
-            if (sql::int64(*movements, 4) == 0) continue;  // transfers only
-            OverviewDayRow& row = days.at(*day);
-            row.cash_inflow += in;
-            row.cash_outflow += out;
-            r.cash_inflow += in;
-            r.cash_outflow += out;
-        }
+        add_movements(c, memo, period, texts, r, days);
         r.cash_net = r.cash_inflow - r.cash_outflow;
 
         Connection::Kept owners = c.kept_query(
@@ -489,10 +568,11 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                 r.open_check_amount += sql::int64(*checks, 1);
             }
 
+        InvoiceTexts invoice_texts;
         std::vector<Invoice> invoices;
         std::vector<size_t> order;  // newest first
-        read_invoices(c, memo, period, texts, invoices, order);
-        add_purchases(r, invoices, order, reports::company_names(c), period.end, days);
+        read_invoices(c, memo, period, texts, invoice_texts, invoices, order);
+        add_purchases(r, invoices, invoice_texts, order, reports::company_names(c), period.end, days);
         for (auto& [key, row] : days.all()) {
             row.date = local_key_text(key);
             row.cash_net = row.cash_inflow - row.cash_outflow;

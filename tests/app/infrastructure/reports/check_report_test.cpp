@@ -118,6 +118,7 @@ TEST_F(ChequeBooks, AnUnreadableDueDateOrAStartAfterTheEndIsRefused)
 
 // Each cheque counts in a set by its date against the period's first and last
 // days (and the thirty days after it); a plan's cheque settling no invoice in none.
+// Alike whether few of the cheques or most of them fall due in the period.
 TEST(CheckReport, CountsTakeTheChequesDatedOnThePeriodsEdgesAndNoneBeyond)
 {
     enum Set { Cleared, Returned, Overdue, Upcoming, None };
@@ -144,40 +145,47 @@ TEST(CheckReport, CountsTakeTheChequesDatedOnThePeriodsEdgesAndNoneBeyond)
         {"open, due thirty days after", false, {.due_date = jdate(1403, 7, 14)}, Upcoming},
         {"open, due thirty-one days after", true, {.due_date = jdate(1403, 7, 15)}, None},
     };
-    auto db = shared_store(QStringLiteral("check-report-edges"));
-    qint64 expected_count[None] = {}, expected_amount[None] = {};
-    {
-        Connection c = db->connect();
-        const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
-        const qint64 company = insert_company(c, QStringLiteral("الف"));
-        const qint64 invoice = insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
-        qint64 amount = 1'000;
-        for (const Case& k : cases) {
-            CheckRow row = k.row;
-            row.number = QString::fromLatin1(k.what);
-            row.amount = amount;
-            if (k.planned) insert_planned_check(c, company, bank, row, {{invoice, amount}});
-            else insert_legacy_check(c, invoice, bank, row);
-            if (k.set != None) {
-                expected_count[k.set] += 1;
-                expected_amount[k.set] += amount;
+    for (const bool most_due_in_period : {false, true}) {
+        SCOPED_TRACE(most_due_in_period ? "most due in the period" : "few due in the period");
+        auto db = shared_store(QStringLiteral("check-report-edges-%1").arg(int(most_due_in_period)));
+        qint64 expected_count[None] = {}, expected_amount[None] = {};
+        {
+            Connection c = db->connect();
+            const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+            const qint64 company = insert_company(c, QStringLiteral("الف"));
+            const qint64 invoice = insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
+            qint64 amount = 1'000;
+            for (const Case& k : cases) {
+                CheckRow row = k.row;
+                row.number = QString::fromLatin1(k.what);
+                row.amount = amount;
+                if (k.planned) insert_planned_check(c, company, bank, row, {{invoice, amount}});
+                else insert_legacy_check(c, invoice, bank, row);
+                if (k.set != None) {
+                    expected_count[k.set] += 1;
+                    expected_amount[k.set] += amount;
+                }
+                amount *= 2;  // each cheque's part of a sum is its own bit
             }
-            amount *= 2;  // each cheque's part of a sum is its own bit
+            insert_planned_check(c, company, bank,
+                                 {.number = QStringLiteral("no invoice"), .amount = 1, .due_date = due, .status = cleared,
+                                  .clearance_date = jdate(1403, 6, 5)},
+                                 {});
+            insert_planned_check(c, company, bank, {.number = QStringLiteral("no invoice, open"), .amount = 1, .due_date = due}, {});
+            for (int i = 0; most_due_in_period && i < 20; ++i)
+                insert_planned_check(c, company, bank,
+                                     {.number = QStringLiteral("no invoice, due %1").arg(i), .amount = 1, .due_date = jdate(1403, 6, 10)},
+                                     {});
         }
-        insert_planned_check(c, company, bank,
-                             {.number = QStringLiteral("no invoice"), .amount = 1, .due_date = due, .status = cleared,
-                              .clearance_date = jdate(1403, 6, 5)},
-                             {});
-        insert_planned_check(c, company, bank, {.number = QStringLiteral("no invoice, open"), .amount = 1, .due_date = due}, {});
-    }
-    const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
-    const std::pair<qint64, qint64> figures[None] = {{r.cleared_count, r.cleared_amount},
-                                                     {r.returned_count, r.returned_amount},
-                                                     {r.overdue_count, r.overdue_amount},
-                                                     {r.upcoming_30_count, r.upcoming_30_amount}};
-    for (int set = Cleared; set < None; ++set) {
-        EXPECT_EQ(figures[set].first, expected_count[set]) << set;
-        EXPECT_EQ(figures[set].second, expected_amount[set]) << set;
+        const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
+        const std::pair<qint64, qint64> figures[None] = {{r.cleared_count, r.cleared_amount},
+                                                         {r.returned_count, r.returned_amount},
+                                                         {r.overdue_count, r.overdue_amount},
+                                                         {r.upcoming_30_count, r.upcoming_30_amount}};
+        for (int set = Cleared; set < None; ++set) {
+            EXPECT_EQ(figures[set].first, expected_count[set]) << set;
+            EXPECT_EQ(figures[set].second, expected_amount[set]) << set;
+        }
     }
 }
 

@@ -169,6 +169,29 @@ const std::vector<ReadCase>& read_cases()
              EXPECT_EQ(alef->remaining_total, 0);
              EXPECT_EQ(alef->average_settlement_days, 31.0);  // to the later of payment and cheque
          }},
+        {"cleared planned cheques settle their invoices however far apart their ids lie, open ones do not",
+         [](Connection& c, const Books& b) {
+             const qint64 inside = insert_invoice(c, b.be, QStringLiteral("far"), jdate(1403, 3, 10), 3'000'000);
+             insert_planned_check(c, b.be, b.bank,
+                                  {.number = QStringLiteral("P-near"), .amount = 1'000'000, .due_date = jdate(1403, 3, 19),
+                                   .status = QStringLiteral("cleared"), .clearance_date = jdate(1403, 3, 20)},
+                                  {{inside, 1'000'000}});
+             insert_planned_check(c, b.be, b.bank,
+                                  {.number = QStringLiteral("P-open"), .amount = 500'000, .due_date = jdate(1403, 5, 1)},
+                                  {{inside, 500'000}});
+             c.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = 4999999 WHERE name = 'planned_checks'"));
+             insert_planned_check(c, b.be, b.bank,
+                                  {.number = QStringLiteral("P-far"), .amount = 2'000'000, .due_date = jdate(1403, 4, 1),
+                                   .status = QStringLiteral("cleared"), .clearance_date = jdate(1403, 4, 2)},
+                                  {{inside, 2'000'000}});
+         },
+         [](const PeriodOverview& r) {
+             const SupplierSummary* be = supplier(r, QStringLiteral("ب"));
+             ASSERT_TRUE(be);
+             EXPECT_EQ(be->paid_total, 3'000'000);
+             EXPECT_EQ(be->settled_count, 1);
+             EXPECT_EQ(be->average_settlement_days, 23.0);  // to the later cheque's clearance
+         }},
         {"a supplier with purchases only in the previous period has no row",
          [](Connection& c, const Books& b) {
              insert_invoice(c, b.be, QStringLiteral("B-prev"), jdate(1403, 2, 10), 2'000'000);
