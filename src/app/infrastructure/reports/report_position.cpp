@@ -138,9 +138,11 @@ void add_insurance(Connection& c, DateMemo& memo, const LocalDateKey& end, const
     QHash<QString, qint64> owed;
     Connection::Kept kept = c.kept_query(QStringLiteral("SELECT insurer_name, owing FROM insurance_insurer_figures"));
     while (kept->executeStep()) owed[sql::text(*kept, 0)] += sql::int64(*kept, 1);
+    // CROSS JOIN keeps the sales first, found by their date index: the planner
+    // would otherwise pass over every claim.
     const QString claims = QStringLiteral(
         "SELECT k.receivable_id, k.insurer_name, MAX(0, k.amount - k.received) FROM daily_sales s"
-        " JOIN insurance_receivables ir ON ir.daily_sale_id = s.id"
+        " CROSS JOIN insurance_receivables ir ON ir.daily_sale_id = s.id"
         " JOIN insurance_claim_figures k ON k.receivable_id = ir.id WHERE s.sale_date");
     QSet<qint64> later;
     auto take_out = [&](Connection::Kept& st) {
