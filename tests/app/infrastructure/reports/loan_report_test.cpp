@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 namespace {
 
 class LoanBooks : public ::testing::Test {
@@ -104,6 +107,76 @@ TEST_F(LoanBooks, PaymentsOfThePeriod)
     EXPECT_EQ(r.account_rows[0].amount, 4'500'000);
     ASSERT_EQ(r.month_rows.size(), 1u);
     EXPECT_EQ(r.month_rows[0].name, QStringLiteral("۱۴۰۳/۰۳"));
+}
+
+const LoanReportRow& loan_of(const LoanReport& r, const QString& lender)
+{
+    for (const LoanReportRow& row : r.loan_rows)
+        if (row.loan.lender == lender) return row;
+    throw std::runtime_error("no such loan");
+}
+
+// A payment whose date text is not a canonical day counts by the day it reads
+// as, whatever its text compares with.
+TEST_F(LoanBooks, APaymentDatedByAnOddTextCountsByTheDayItReadsAs)
+{
+    struct Case {
+        const char* date;
+        bool counted;  // in what was paid by the end
+        bool listed;   // among the period's payments
+    };
+    const Case cases[] = {
+        {"1403/03/12", true, true},            // before the period by text, in it by day
+        {"1403/02/10", true, false},           // before it by both
+        {"1403/04/02", false, false},          // before it by text, after the end by day
+        {"x", false, false},                   // not a day
+        {"۱۴۰۳/۰۳/۱۵ ", true, true},        // within it by text and by day
+    };
+    const QString lender = QStringLiteral("بانک ملت");
+    const LoanReport base = report();
+    const LoanReportRow& base_loan = loan_of(base, lender);
+    const qint64 base_installment = base_loan.installment_rows.back().paid_principal_as_of;
+    for (const Case& k : cases) {
+        qint64 id = 0;
+        {
+            Connection c = db->connect();
+            const qint64 loan = *c.scalar_int(QStringLiteral("SELECT id FROM loans WHERE lender = ?"), lender);
+            const qint64 installment = *c.scalar_int(
+                QStringLiteral("SELECT id FROM loan_installments WHERE loan_id = ? AND installment_number = 4"), loan);
+            const qint64 bank = *c.scalar_int(QStringLiteral("SELECT destination_account_id FROM loans WHERE id = ?"), loan);
+            id = insert_loan_payment(c, loan, installment, QString::fromUtf8(k.date), 100'000, 0, bank);
+        }
+        const LoanReport r = report();
+        const LoanReportRow& loan = loan_of(r, lender);
+        const qint64 paid = k.counted ? 100'000 : 0;
+        EXPECT_EQ(loan.paid_principal_as_of - base_loan.paid_principal_as_of, paid) << k.date;
+        EXPECT_EQ(loan.installment_rows.back().paid_principal_as_of - base_installment, paid) << k.date;
+        EXPECT_EQ(r.payment_count - base.payment_count, k.listed ? 1 : 0) << k.date;
+        EXPECT_EQ(r.payment_principal - base.payment_principal, k.listed ? 100'000 : 0) << k.date;
+        Connection c = db->connect();
+        c.execute(QStringLiteral("DELETE FROM loan_payments WHERE id = ?"), id);
+    }
+}
+
+// Instalments stand in the order of their due date texts, then of their ids: a
+// text that reads as a day in other digits sorts by its characters.
+TEST_F(LoanBooks, InstalmentsStandInTheOrderOfTheirDueDateTexts)
+{
+    {
+        Connection c = db->connect();
+        const qint64 loan = *c.scalar_int(QStringLiteral("SELECT id FROM loans WHERE lender = 'بانک ملت'"));
+        insert_installment(c, loan, 5, QStringLiteral("1403/03/25"), 100'000, 0);
+        insert_installment(c, loan, 0, jdate(1403, 3, 30), 100'000, 0);  // the same text as the second, a later id
+    }
+    const LoanReport r = report();
+    const LoanReportRow& loan = loan_of(r, QStringLiteral("بانک ملت"));
+    std::vector<qint64> numbers;
+    for (const InstallmentReportRow& row : loan.installment_rows) numbers.push_back(row.installment.installment_number);
+    EXPECT_EQ(numbers, (std::vector<qint64>{5, 1, 2, 0, 3, 4}));
+    numbers.clear();
+    for (const InstallmentReportRow& row : r.installment_rows) numbers.push_back(row.installment.installment_number);
+    EXPECT_EQ(numbers, (std::vector<qint64>{5, 1, 2, 0, 3}));
+    EXPECT_EQ(loan.next_due_date, QStringLiteral("1403/03/25"));
 }
 
 TEST_F(LoanBooks, AnUnreadableDueDateOfAKnownLoanFailsTheReport)
