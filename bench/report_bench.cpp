@@ -325,8 +325,8 @@ QByteArray loan_text(const LoanReport& r)
     return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
 }
 
-// Every report of the whole span, the last month of the books, the year 1402
-// and a period in the middle of the books, with their comparison.
+// Every report of the whole span, the last month of the books, the year 1402,
+// a period in the middle of the books and one after them, with their comparison.
 int dump(const Settings& settings)
 {
     auto db = open_pharmacy_file(settings.file);
@@ -336,6 +336,8 @@ int dump(const Settings& settings)
         if (std::string(p.name) != "month") periods.push_back(p);
     periods.push_back({"year", "1402", local_key_text({1402, 1, 1}), local_key_text({1402, 12, 29})});
     periods.push_back({"middle", "middle", local_key_text({1398, 7, 15}), local_key_text({1401, 3, 10})});
+    // After the generated books: instalments left unpaid are overdue at both ends.
+    periods.push_back({"after", "after", local_key_text({1404, 7, 1}), local_key_text({1405, 6, 31})});
     for (const Period& p : periods) {
         const ReportSet set = service.report_set(p.from, p.to, true);
         QFile out(settings.dump + QStringLiteral("/%1.txt").arg(QString::fromLatin1(p.name)));
@@ -346,7 +348,7 @@ int dump(const Settings& settings)
         out.write(position_text(service.financial_position(p.from)));
         out.write(position_text(service.financial_position(p.to)));
         out.write(loan_text(set.loan_report));
-        out.write(loan_text(service.loan_report(p.from, p.to, false)));
+        out.write(loan_text(service.loan_report(p.from, p.to)));
         std::printf("%s %s to %s\n", p.name, qPrintable(p.from), qPrintable(p.to));
     }
     return 0;

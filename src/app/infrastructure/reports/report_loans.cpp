@@ -287,16 +287,24 @@ void add_split(std::vector<LoanSplitRow>& rows, QHash<QString, size_t>& index, c
     row.amount += p.principal_amount + p.interest_amount;
 }
 
+void add_payment_totals(LoanReport& r, const std::vector<DatedPayment>& payments)
+{
+    for (const DatedPayment& d : payments) {
+        r.payment_count += 1;
+        r.payment_principal += d.row.payment.principal_amount;
+        r.payment_interest += d.row.payment.interest_amount;
+    }
+    r.payment_total = r.payment_principal + r.payment_interest;
+}
+
 // The period's payments: their totals, by paying account and by month, latest first.
 void add_payments(LoanReport& r, std::vector<DatedPayment>& payments)
 {
+    add_payment_totals(r, payments);
     QHash<QString, size_t> account_index;
     std::map<std::pair<int, int>, LoanSplitRow> months;
     for (const DatedPayment& d : payments) {
         const LoanPayment& p = d.row.payment;
-        r.payment_count += 1;
-        r.payment_principal += p.principal_amount;
-        r.payment_interest += p.interest_amount;
         add_split(r.account_rows, account_index, p.account_name, p);
         LoanSplitRow& month = months[{d.day.year, d.day.month}];
         month.count += 1;
@@ -304,7 +312,6 @@ void add_payments(LoanReport& r, std::vector<DatedPayment>& payments)
         month.interest += p.interest_amount;
         month.amount += p.principal_amount + p.interest_amount;
     }
-    r.payment_total = r.payment_principal + r.payment_interest;
     reports::rank_by_amount(r.account_rows);
     for (auto& [ym, month] : months) {
         month.name = reports::month_label(ym.first, ym.second);
@@ -317,6 +324,41 @@ void add_payments(LoanReport& r, std::vector<DatedPayment>& payments)
     r.payment_rows.reserve(payments.size());
     for (DatedPayment& d : payments) r.payment_rows.push_back(std::move(d.row));
 }
+
+// The loans received by the end, in the order of their received date text and id.
+struct KnownLoans {
+    std::vector<LoanReportRow> rows;
+    QHash<qint64, size_t> index;
+};
+
+KnownLoans read_loans(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                      const reports::PeriodTexts& texts)
+{
+    KnownLoans loans;
+    Connection::Kept ls = c.kept_query(QString::fromUtf8(KNOWN_LOANS), texts.to);
+    while (ls->executeStep()) {
+        if (!reports::on_or_before(memo.key(reports::raw_text(*ls, 3)), period.end)) continue;
+        loans.index.insert(sql::int64(*ls, 0), loans.rows.size());
+        loans.rows.push_back({.loan = {.id = sql::int64(*ls, 0),
+                                       .lender = sql::text(*ls, 1),
+                                       .contract_number = sql::text(*ls, 2),
+                                       .received_date = sql::text(*ls, 3),
+                                       .principal_amount = sql::int64(*ls, 4),
+                                       .interest_amount = sql::int64(*ls, 5),
+                                       .installment_count = sql::int64(*ls, 6),
+                                       .first_due_date = sql::text(*ls, 7),
+                                       .destination_account_id = sql::int64(*ls, 8),
+                                       .collateral = sql::text(*ls, 9),
+                                       .notes = sql::text(*ls, 10),
+                                       .created_at = sql::text(*ls, 11),
+                                       .updated_at = sql::text(*ls, 12),
+                                       .destination_account = sql::text(*ls, 13)}});
+    }
+    return loans;
+}
+
+// What each instalment due before the end still owed at it, without the rows.
+const char* const OWED_INSTALLMENTS = "SELECT id, loan_id, due_date, principal_due, interest_due FROM loan_installments";
 
 }  // namespace
 
@@ -332,27 +374,9 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
         r.date_to = date_to;
         r.accounting_note = ACCOUNTING_NOTE;
 
-        std::vector<LoanReportRow> loans;
-        QHash<qint64, size_t> loan_index;
-        Connection::Kept ls = c.kept_query(QString::fromUtf8(KNOWN_LOANS), texts.to);
-        while (ls->executeStep()) {
-            if (!reports::on_or_before(memo.key(reports::raw_text(*ls, 3)), period.end)) continue;
-            loan_index.insert(sql::int64(*ls, 0), loans.size());
-            loans.push_back({.loan = {.id = sql::int64(*ls, 0),
-                                      .lender = sql::text(*ls, 1),
-                                      .contract_number = sql::text(*ls, 2),
-                                      .received_date = sql::text(*ls, 3),
-                                      .principal_amount = sql::int64(*ls, 4),
-                                      .interest_amount = sql::int64(*ls, 5),
-                                      .installment_count = sql::int64(*ls, 6),
-                                      .first_due_date = sql::text(*ls, 7),
-                                      .destination_account_id = sql::int64(*ls, 8),
-                                      .collateral = sql::text(*ls, 9),
-                                      .notes = sql::text(*ls, 10),
-                                      .created_at = sql::text(*ls, 11),
-                                      .updated_at = sql::text(*ls, 12),
-                                      .destination_account = sql::text(*ls, 13)}});
-        }
+        KnownLoans known = read_loans(c, memo, period, texts);
+        std::vector<LoanReportRow>& loans = known.rows;
+        const QHash<qint64, size_t>& loan_index = known.index;
 
         PaymentReader payments(memo, period, loans, loan_index);
         payments.read(c, texts);
@@ -406,6 +430,35 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
             return a.loan.lender < b.loan.lender;
         });
         r.loan_rows = std::move(loans);
+        return r;
+    });
+}
+
+LoanReport ReportStore::loan_figures(const QString& date_from, const QString& date_to) const
+{
+    const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
+    const reports::PeriodTexts texts = reports::period_texts(period);
+    return read([&](Connection& c) {
+        DateMemo memo;
+        LoanReport r;
+        r.date_from = date_from;
+        r.date_to = date_to;
+        const KnownLoans known = read_loans(c, memo, period, texts);
+        PaymentReader payments(memo, period, known.rows, known.index);
+        payments.read(c, texts);
+        add_payment_totals(r, payments.period_rows);
+        Connection::Kept st = c.kept_query(QString::fromUtf8(OWED_INSTALLMENTS));
+        while (st->executeStep()) {
+            if (!known.index.contains(sql::int64(*st, 1))) continue;
+            const LocalDateKey* due = memo.key(reports::raw_text(*st, 2));
+            if (!due) throw UserError(INVALID_DATE_MESSAGE);
+            const Paid paid = payments.paid.installments.value(sql::int64(*st, 0));
+            const qint64 remaining = std::max<qint64>(0, sql::int64(*st, 3) - paid.principal) +
+                                     std::max<qint64>(0, sql::int64(*st, 4) - paid.interest);
+            if (remaining == 0 || !(*due < period.end)) continue;
+            r.overdue_count += 1;
+            r.overdue_amount += remaining;
+        }
         return r;
     });
 }

@@ -179,6 +179,36 @@ TEST_F(LoanBooks, InstalmentsStandInTheOrderOfTheirDueDateTexts)
     EXPECT_EQ(loan.next_due_date, QStringLiteral("1403/03/25"));
 }
 
+// The comparison reads only the figures of the previous period: they must be the full report's.
+TEST_F(LoanBooks, TheFiguresAloneAreThoseOfTheWholeReport)
+{
+    {
+        Connection c = db->connect();
+        const qint64 loan = *c.scalar_int(QStringLiteral("SELECT id FROM loans WHERE lender = 'بانک ملت'"));
+        const qint64 second = *c.scalar_int(
+            QStringLiteral("SELECT id FROM loan_installments WHERE loan_id = ? AND installment_number = 2"), loan);
+        const qint64 bank = *c.scalar_int(QStringLiteral("SELECT destination_account_id FROM loans WHERE id = ?"), loan);
+        insert_loan_payment(c, loan, second, QStringLiteral("1403/03/12"), 700'000, 0, bank);
+        insert_loan_payment(c, loan, second, QStringLiteral("1403/04/02"), 300'000, 0, bank);
+    }
+    const std::pair<QString, QString> periods[] = {
+        {jdate(1403, 3, 1), jdate(1403, 3, 31)}, {jdate(1403, 3, 15), jdate(1403, 4, 10)},
+        {jdate(1403, 2, 1), jdate(1403, 2, 31)}, {jdate(1403, 3, 31), jdate(1403, 3, 31)},
+        {jdate(1403, 1, 1), jdate(1403, 12, 29)}, {jdate(1402, 1, 1), jdate(1402, 12, 29)},
+    };
+    for (const auto& [from, to] : periods) {
+        const LoanReport full = db->reports().loan_report(from, to);
+        const LoanReport figures = db->reports().loan_figures(from, to);
+        EXPECT_EQ(figures.payment_count, full.payment_count) << from.toStdString();
+        EXPECT_EQ(figures.payment_principal, full.payment_principal) << from.toStdString();
+        EXPECT_EQ(figures.payment_interest, full.payment_interest) << from.toStdString();
+        EXPECT_EQ(figures.payment_total, full.payment_total) << from.toStdString();
+        EXPECT_EQ(figures.overdue_count, full.overdue_count) << from.toStdString();
+        EXPECT_EQ(figures.overdue_amount, full.overdue_amount) << from.toStdString();
+    }
+    EXPECT_EQ(db->reports().loan_figures(jdate(1403, 3, 1), jdate(1403, 4, 10)).overdue_amount, 13'500'000);
+}
+
 TEST_F(LoanBooks, AnUnreadableDueDateOfAKnownLoanFailsTheReport)
 {
     {
@@ -192,6 +222,8 @@ TEST_F(LoanBooks, AnUnreadableDueDateOfAKnownLoanFailsTheReport)
         c.execute(QStringLiteral("UPDATE loan_installments SET due_date = '' WHERE installment_number = 4"));
     }
     EXPECT_EQ(refusal_of([&] { report(); }), QStringLiteral("تاریخ معتبر نیست."));
+    EXPECT_EQ(refusal_of([&] { db->reports().loan_figures(jdate(1403, 3, 1), jdate(1403, 3, 31)); }),
+              QStringLiteral("تاریخ معتبر نیست."));
 }
 
 }  // namespace
