@@ -5,6 +5,7 @@
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
 #include "app/infrastructure/reports/report_reads.h"
+#include "app/infrastructure/store/int_rows.h"
 
 #include <QHash>
 
@@ -71,11 +72,22 @@ struct DatedPayment {
     LoanPaymentReportRow row;
 };
 
-std::optional<qint64> optional_id(const SQLite::Statement& st, int column)
+// The report passes over every instalment and every payment dated by its
+// end, on the engine's own calls (IntRows): a column of the wrapper costs
+// several times as much.
+std::optional<qint64> optional_id(const IntRows& st, int column)
 {
-    if (st.getColumn(column).isNull()) return std::nullopt;
-    return sql::int64(st, column);
+    if (st.is_null(column)) return std::nullopt;
+    return st[column];
 }
+
+std::string_view bytes_at(const IntRows& st, int column)
+{
+    const QByteArray bytes = st.bytes(column);
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
+}
+
+QString text_at(const IntRows& st, int column) { return QString::fromUtf8(st.bytes(column)); }
 
 // The payments of the known loans dated by the end: summed, and those of the
 // period kept whole. What is dated (by text) before the period only sums, save
@@ -90,23 +102,26 @@ public:
 
     void read(Connection& c, const reports::PeriodTexts& texts)
     {
-        Connection::Kept before = c.kept_query(QString::fromUtf8(PAID_BEFORE), texts.from);
-        while (before->executeStep()) {
-            const qint64 loan_id = sql::int64(*before, 0);
-            if (m_loan_index.contains(loan_id))
-                paid.add(loan_id, optional_id(*before, 1), sql::int64(*before, 2), sql::int64(*before, 3));
+        IntRows before(c, QString::fromUtf8(PAID_BEFORE));
+        before.bind(1, texts.from);
+        while (before.next()) {
+            const qint64 loan_id = before[0];
+            if (m_loan_index.contains(loan_id)) paid.add(loan_id, optional_id(before, 1), before[2], before[3]);
         }
         const QString rows = QString::fromUtf8(PAYMENT_ROWS);
-        Connection::Kept within = c.kept_query(rows + QStringLiteral(" BETWEEN ?1 AND ?2"), texts.from, texts.to);
-        read_whole(*within, false);
+        IntRows within(c, rows + QStringLiteral(" BETWEEN ?1 AND ?2"));
+        within.bind(1, texts.from);
+        within.bind(2, texts.to);
+        read_whole(within, false);
         std::vector<QString> odd_before;
         Connection::Kept dates = c.kept_query(
             reports::odd_dates_query("loan_payments", "payment_date") + QStringLiteral(" AND payment_date < ?1"),
             texts.from);
         while (dates->executeStep()) odd_before.push_back(sql::text(*dates, 0));
         for (const QString& text : odd_before) {
-            Connection::Kept st = c.kept_query(rows + QStringLiteral(" = ?1"), text);
-            read_whole(*st, true);
+            IntRows st(c, rows + QStringLiteral(" = ?1"));
+            st.bind(1, text);
+            read_whole(st, true);
         }
     }
 
@@ -115,35 +130,35 @@ public:
 
 private:
     // summed: the rows are in the sums already, and are taken out to be placed by their day.
-    void read_whole(SQLite::Statement& st, bool summed)
+    void read_whole(IntRows& st, bool summed)
     {
-        while (st.executeStep()) {
-            const qint64 loan_id = sql::int64(st, 1);
+        while (st.next()) {
+            const qint64 loan_id = st[1];
             auto li = m_loan_index.find(loan_id);
             if (li == m_loan_index.end()) continue;
             const std::optional<qint64> installment_id = optional_id(st, 2);
-            const qint64 principal = sql::int64(st, 4);
-            const qint64 interest = sql::int64(st, 5);
+            const qint64 principal = st[4];
+            const qint64 interest = st[5];
             if (summed) paid.add(loan_id, installment_id, -principal, -interest);
-            const LocalDateKey* day = m_memo.key(reports::raw_text(st, 3));
+            const LocalDateKey* day = m_memo.key(bytes_at(st, 3));
             if (!reports::on_or_before(day, m_period.end)) continue;
             paid.add(loan_id, installment_id, principal, interest);
             if (!reports::in_period(day, m_period)) continue;
             const Loan& loan = m_loans[*li].loan;
             period_rows.push_back({*day,
-                                   {.payment = {.id = sql::int64(st, 0),
+                                   {.payment = {.id = st[0],
                                                 .loan_id = loan_id,
                                                 .installment_id = installment_id,
-                                                .payment_date = sql::text(st, 3),
+                                                .payment_date = text_at(st, 3),
                                                 .principal_amount = principal,
                                                 .interest_amount = interest,
-                                                .account_id = sql::int64(st, 6),
-                                                .notes = sql::text(st, 7),
-                                                .created_at = sql::text(st, 8),
-                                                .account_name = m_names.text(st, 9)},
+                                                .account_id = st[6],
+                                                .notes = text_at(st, 7),
+                                                .created_at = text_at(st, 8),
+                                                .account_name = m_names.text(bytes_at(st, 9))},
                                     .lender = loan.lender,
                                     .contract_number = loan.contract_number,
-                                    .installment_number = sql::int64(st, 10)}});
+                                    .installment_number = st[10]}});
         }
     }
 
@@ -168,9 +183,8 @@ public:
     DueDays(DateMemo& memo, const LocalDateKey& end) : m_memo(memo), m_end(end) {}
 
     // Fails with the date message when the text does not read as a day.
-    const DueDay& at(const SQLite::Statement& st, int column)
+    const DueDay& at(std::string_view raw)
     {
-        const std::string_view raw = reports::raw_text(st, column);
         auto it = m_days.find(raw);
         if (it == m_days.end()) {
             const LocalDateKey* day = m_memo.key(raw);
@@ -218,26 +232,25 @@ std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, cons
 {
     std::vector<DueInstallment> rows;
     TextMemo states;
-    Connection::Kept st = c.kept_query(QString::fromUtf8(INSTALLMENTS));
-    while (st->executeStep()) {
-        const qint64 loan_id = sql::int64(*st, 1);
+    for (IntRows st(c, QString::fromUtf8(INSTALLMENTS)); st.next();) {
+        const qint64 loan_id = st[1];
         auto li = loan_index.find(loan_id);
         if (li == loan_index.end()) continue;
-        const DueDay& due = days.at(*st, 3);
+        const DueDay& due = days.at(bytes_at(st, 3));
         const Loan& loan = loans[*li].loan;
         // An instalment is mostly paid on its due date: that string serves both.
-        const std::string_view paid_at = reports::raw_text(*st, 9);
-        InstallmentReportRow row{.installment = {.id = sql::int64(*st, 0),
+        const std::string_view paid_at = bytes_at(st, 9);
+        InstallmentReportRow row{.installment = {.id = st[0],
                                                  .loan_id = loan_id,
-                                                 .installment_number = sql::int64(*st, 2),
+                                                 .installment_number = st[2],
                                                  .due_date = due.text,
-                                                 .principal_due = sql::int64(*st, 4),
-                                                 .interest_due = sql::int64(*st, 5),
-                                                 .paid_principal = sql::int64(*st, 6),
-                                                 .paid_interest = sql::int64(*st, 7),
-                                                 .status = states.text(*st, 8),
-                                                 .paid_at = paid_at == due.bytes ? due.text : sql::text(*st, 9),
-                                                 .notes = sql::text(*st, 10)},
+                                                 .principal_due = st[4],
+                                                 .interest_due = st[5],
+                                                 .paid_principal = st[6],
+                                                 .paid_interest = st[7],
+                                                 .status = states.text(bytes_at(st, 8)),
+                                                 .paid_at = paid_at == due.bytes ? due.text : text_at(st, 9),
+                                                 .notes = text_at(st, 10)},
                                  .lender = loan.lender,
                                  .contract_number = loan.contract_number};
         const Paid p = paid.installments.value(row.installment.id);
@@ -357,6 +370,21 @@ KnownLoans read_loans(Connection& c, DateMemo& memo, const reports::PeriodKeys& 
     return loans;
 }
 
+// The loans received by the end for the figures alone: their ids, in no order.
+KnownLoans read_loan_ids(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                         const reports::PeriodTexts& texts)
+{
+    KnownLoans loans;
+    Connection::Kept ls = c.kept_query(QStringLiteral("SELECT id, received_date FROM loans WHERE received_date <= ?1"),
+                                       texts.to);
+    while (ls->executeStep()) {
+        if (!reports::on_or_before(memo.key(reports::raw_text(*ls, 1)), period.end)) continue;
+        loans.index.insert(sql::int64(*ls, 0), loans.rows.size());
+        loans.rows.push_back({.loan = {.id = sql::int64(*ls, 0)}});
+    }
+    return loans;
+}
+
 // What each instalment due before the end still owed at it, without the rows.
 const char* const OWED_INSTALLMENTS = "SELECT id, loan_id, due_date, principal_due, interest_due FROM loan_installments";
 
@@ -443,18 +471,17 @@ LoanReport ReportStore::loan_figures(const QString& date_from, const QString& da
         LoanReport r;
         r.date_from = date_from;
         r.date_to = date_to;
-        const KnownLoans known = read_loans(c, memo, period, texts);
+        const KnownLoans known = read_loan_ids(c, memo, period, texts);
         PaymentReader payments(memo, period, known.rows, known.index);
         payments.read(c, texts);
         add_payment_totals(r, payments.period_rows);
-        Connection::Kept st = c.kept_query(QString::fromUtf8(OWED_INSTALLMENTS));
-        while (st->executeStep()) {
-            if (!known.index.contains(sql::int64(*st, 1))) continue;
-            const LocalDateKey* due = memo.key(reports::raw_text(*st, 2));
+        for (IntRows st(c, QString::fromUtf8(OWED_INSTALLMENTS)); st.next();) {
+            if (!known.index.contains(st[1])) continue;
+            const LocalDateKey* due = memo.key(bytes_at(st, 2));
             if (!due) throw UserError(INVALID_DATE_MESSAGE);
-            const Paid paid = payments.paid.installments.value(sql::int64(*st, 0));
-            const qint64 remaining = std::max<qint64>(0, sql::int64(*st, 3) - paid.principal) +
-                                     std::max<qint64>(0, sql::int64(*st, 4) - paid.interest);
+            const Paid paid = payments.paid.installments.value(st[0]);
+            const qint64 remaining =
+                std::max<qint64>(0, st[3] - paid.principal) + std::max<qint64>(0, st[4] - paid.interest);
             if (remaining == 0 || !(*due < period.end)) continue;
             r.overdue_count += 1;
             r.overdue_amount += remaining;
