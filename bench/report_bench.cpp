@@ -13,8 +13,9 @@
 // measures each file N times (3 by default) by a run of this program on a
 // fresh copy beside the file, the files in turn within each round, and prints
 // one table of them all: a row per report and period, and the peak memory.
-// --dump writes every report of a few periods as text, one file a period, so
-// that two builds can be compared byte for byte.
+// --dump writes every report of a few periods as text (the position and the
+// loan report in full), one file a period, so that two builds can be compared
+// byte for byte.
 
 #include "bench_tables.h"
 #include "pharmacy_generator.h"
@@ -240,8 +241,92 @@ QByteArray position_text(const FinancialPosition& p)
     return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
 }
 
-// Every report of the whole span, the last month of the books, the year 1402
-// and a period in the middle of the books, with their comparison.
+// The loan report in full: the export leaves out its instalments and its splits.
+QByteArray loan_text(const LoanReport& r)
+{
+    QStringList lines{r.date_from + QLatin1Char(' ') + r.date_to, r.accounting_note};
+    for (qint64 v : {r.active_count, r.settled_count, r.principal_remaining, r.interest_remaining, r.total_remaining,
+                     r.payment_count, r.payment_principal, r.payment_interest, r.payment_total, r.overdue_count,
+                     r.overdue_amount, r.upcoming_count, r.upcoming_amount})
+        lines << QString::number(v);
+    for (const ComparisonEntry& e : r.comparison)
+        lines << QStringLiteral("compared %1 %2 %3 %4")
+                     .arg(e.key)
+                     .arg(e.current)
+                     .arg(e.previous)
+                     .arg(e.percent ? QString::number(*e.percent, 'g', 17) : QStringLiteral("none"));
+    if (r.previous_period) lines << r.previous_period->date_from + QLatin1Char(' ') + r.previous_period->date_to;
+    auto installment = [&lines](const char* list, const InstallmentReportRow& i) {
+        const LoanInstallment& d = i.installment;
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                     .arg(QString::fromLatin1(list))
+                     .arg(d.id)
+                     .arg(d.loan_id)
+                     .arg(d.installment_number)
+                     .arg(d.due_date)
+                     .arg(d.principal_due)
+                     .arg(d.interest_due)
+                     .arg(d.paid_principal)
+                     .arg(d.paid_interest) +
+                     QStringLiteral(" %1 %2 %3 | %4 %5 | %6 %7 %8 %9")
+                         .arg(d.status, d.paid_at, d.notes, i.lender, i.contract_number)
+                         .arg(i.paid_principal_as_of)
+                         .arg(i.paid_interest_as_of)
+                         .arg(i.principal_remaining)
+                         .arg(i.interest_remaining) +
+                     QStringLiteral(" %1 %2 %3 %4 %5").arg(i.remaining).arg(i.status_as_of, i.status_label).arg(i.overdue).arg(i.days_from_end);
+    };
+    for (const LoanReportRow& row : r.loan_rows) {
+        const Loan& l = row.loan;
+        lines << QStringLiteral("loan %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                     .arg(l.id)
+                     .arg(l.lender, l.contract_number, l.received_date)
+                     .arg(l.principal_amount)
+                     .arg(l.interest_amount)
+                     .arg(l.installment_count)
+                     .arg(l.first_due_date)
+                     .arg(l.destination_account_id) +
+                     QStringLiteral(" %1 %2 %3 %4 %5 %6 %7")
+                         .arg(l.collateral, l.notes, l.created_at, l.updated_at, l.destination_account)
+                         .arg(l.paid_principal)
+                         .arg(l.paid_interest) +
+                     QStringLiteral(" | %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                         .arg(row.paid_principal_as_of)
+                         .arg(row.paid_interest_as_of)
+                         .arg(row.paid_total_as_of)
+                         .arg(row.principal_remaining)
+                         .arg(row.interest_remaining)
+                         .arg(row.remaining)
+                         .arg(row.progress, 0, 'g', 17)
+                         .arg(row.status_label)
+                         .arg(row.overdue_count) +
+                     QStringLiteral(" %1 %2").arg(row.overdue_amount).arg(row.next_due_date);
+        for (const InstallmentReportRow& i : row.installment_rows) installment("of_loan", i);
+    }
+    for (const InstallmentReportRow& i : r.installment_rows) installment("in_period", i);
+    for (const InstallmentReportRow& i : r.overdue_rows) installment("overdue", i);
+    for (const InstallmentReportRow& i : r.upcoming_rows) installment("upcoming", i);
+    for (const LoanPaymentReportRow& row : r.payment_rows) {
+        const LoanPayment& p = row.payment;
+        lines << QStringLiteral("payment %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                     .arg(p.id)
+                     .arg(p.loan_id)
+                     .arg(p.installment_id ? QString::number(*p.installment_id) : QStringLiteral("none"))
+                     .arg(p.payment_date)
+                     .arg(p.principal_amount)
+                     .arg(p.interest_amount)
+                     .arg(p.account_id)
+                     .arg(p.notes, p.created_at) +
+                     QStringLiteral(" %1 %2 %3 %4").arg(p.account_name, row.lender, row.contract_number).arg(row.installment_number);
+    }
+    for (const auto* list : {&r.account_rows, &r.month_rows})
+        for (const LoanSplitRow& s : *list)
+            lines << QStringLiteral("split %1 %2 %3 %4 %5").arg(s.name).arg(s.count).arg(s.principal).arg(s.interest).arg(s.amount);
+    return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+}
+
+// Every report of the whole span, the last month of the books, the year 1402,
+// a period in the middle of the books and one after them, with their comparison.
 int dump(const Settings& settings)
 {
     auto db = open_pharmacy_file(settings.file);
@@ -251,6 +336,8 @@ int dump(const Settings& settings)
         if (std::string(p.name) != "month") periods.push_back(p);
     periods.push_back({"year", "1402", local_key_text({1402, 1, 1}), local_key_text({1402, 12, 29})});
     periods.push_back({"middle", "middle", local_key_text({1398, 7, 15}), local_key_text({1401, 3, 10})});
+    // After the generated books: instalments left unpaid are overdue at both ends.
+    periods.push_back({"after", "after", local_key_text({1404, 7, 1}), local_key_text({1405, 6, 31})});
     for (const Period& p : periods) {
         const ReportSet set = service.report_set(p.from, p.to, true);
         QFile out(settings.dump + QStringLiteral("/%1.txt").arg(QString::fromLatin1(p.name)));
@@ -260,6 +347,8 @@ int dump(const Settings& settings)
         out.write(position_text(set.financial_position));
         out.write(position_text(service.financial_position(p.from)));
         out.write(position_text(service.financial_position(p.to)));
+        out.write(loan_text(set.loan_report));
+        out.write(loan_text(service.loan_report(p.from, p.to)));
         std::printf("%s %s to %s\n", p.name, qPrintable(p.from), qPrintable(p.to));
     }
     return 0;

@@ -38,11 +38,13 @@ void attach_comparison(Report& current, const Report& previous, const ReportPeri
     if constexpr (!std::is_same_v<After, std::nullptr_t>) after(current, previous);
 }
 
-// Computes the report of the period and, when asked, of the previous one, and
-// compares the figures; after(current, previous) runs only with the comparison.
-template <class Report, class Compute, size_t N, class After = std::nullptr_t>
-Report compared(const QString& date_from, const QString& date_to, bool compare, Compute&& compute,
-                const std::array<Figure<Report>, N>& figures, After after = nullptr)
+// Computes the report of the period and, when asked, the previous one's figures
+// (compute_previous), and compares them; after(current, previous) runs only
+// with the comparison.
+template <class Report, class Compute, class ComputePrevious, size_t N, class After = std::nullptr_t>
+Report compared_with(const QString& date_from, const QString& date_to, bool compare, Compute&& compute,
+                     ComputePrevious&& compute_previous, const std::array<Figure<Report>, N>& figures,
+                     After after = nullptr)
 {
     const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
     Report current = compute(date_from, date_to);
@@ -50,9 +52,17 @@ Report compared(const QString& date_from, const QString& date_to, bool compare, 
     current.previous_period.reset();
     if (!compare) return current;
     const ReportPeriod previous_dates = reports::previous_period(period);
-    const Report previous = compute(previous_dates.date_from, previous_dates.date_to);
+    const Report previous = compute_previous(previous_dates.date_from, previous_dates.date_to);
     attach_comparison(current, previous, previous_dates, figures, after);
     return current;
+}
+
+// The same with the previous period's report computed in full.
+template <class Report, class Compute, size_t N, class After = std::nullptr_t>
+Report compared(const QString& date_from, const QString& date_to, bool compare, Compute&& compute,
+                const std::array<Figure<Report>, N>& figures, After after = nullptr)
+{
+    return compared_with(date_from, date_to, compare, compute, compute, figures, after);
 }
 
 
@@ -248,9 +258,10 @@ OwnerReport ReportService::owner_report(const QString& date_from, const QString&
 
 LoanReport ReportService::loan_report(const QString& date_from, const QString& date_to, bool compare) const
 {
-    return compared(date_from, date_to, compare,
-                    [this](const QString& f, const QString& t) { return m_repository->loan_report(f, t); },
-                    loan_figures());
+    return compared_with(date_from, date_to, compare,
+                         [this](const QString& f, const QString& t) { return m_repository->loan_report(f, t); },
+                         [this](const QString& f, const QString& t) { return m_repository->loan_figures(f, t); },
+                         loan_figures());
 }
 
 ProfitLossReport ReportService::managerial_profit_loss(const QString& date_from, const QString& date_to,
@@ -287,13 +298,16 @@ ReportSet ReportService::report_set(const QString& date_from, const QString& dat
     // Every read is its own task; the previous period's reports run beside the
     // current ones. The two reports with the most rows (the overview and the
     // cheques) start first and last, so that their working sets rarely overlap.
-    auto both = [&](auto read) {
+    auto with_previous = [&](auto read, auto read_previous) {
         using Report = decltype(read(date_from, date_to));
         std::pair<std::future<Report>, std::optional<std::future<Report>>> futures;
         futures.first = tasks.run([read, &date_from, &date_to] { return read(date_from, date_to); });
-        if (compare) futures.second = tasks.run([read, &before] { return read(before.date_from, before.date_to); });
+        if (compare)
+            futures.second =
+                tasks.run([read_previous, &before] { return read_previous(before.date_from, before.date_to); });
         return futures;
     };
+    auto both = [&](auto read) { return with_previous(read, read); };
     auto overview = both([&repo](const QString& f, const QString& t) { return repo.overview(f, t); });
     auto position = tasks.run([&] { return repo.financial_position(date_to); });
     auto profit_loss =
@@ -301,7 +315,8 @@ ReportSet ReportService::report_set(const QString& date_from, const QString& dat
     auto sales = both([&repo](const QString& f, const QString& t) { return repo.sales_report(f, t); });
     auto expenses = both([&repo](const QString& f, const QString& t) { return repo.expense_report(f, t); });
     auto insurance = both([&repo](const QString& f, const QString& t) { return repo.insurance_report(f, t); });
-    auto loans = both([&repo](const QString& f, const QString& t) { return repo.loan_report(f, t); });
+    auto loans = with_previous([&repo](const QString& f, const QString& t) { return repo.loan_report(f, t); },
+                               [&repo](const QString& f, const QString& t) { return repo.loan_figures(f, t); });
     auto owners = both([&repo](const QString& f, const QString& t) { return repo.owner_report(f, t); });
     auto checks = tasks.run([&] { return repo.check_report(date_from, date_to); });
 

@@ -5,11 +5,16 @@
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
 #include "app/infrastructure/reports/report_reads.h"
+#include "app/infrastructure/store/int_rows.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -24,27 +29,261 @@ const char* const KNOWN_LOANS =
     " l.updated_at, COALESCE(a.name, '') FROM loans l LEFT JOIN accounts a ON a.id = l.destination_account_id"
     " WHERE l.received_date <= ?1 ORDER BY l.received_date, l.id";
 
-const char* const KNOWN_INSTALLMENTS =
-    "SELECT i.id, i.loan_id, i.installment_number, i.due_date, i.principal_due, i.interest_due, i.paid_principal,"
-    " i.paid_interest, i.status, i.paid_at, i.notes FROM loan_installments i JOIN loans l ON l.id = i.loan_id"
-    " WHERE l.received_date <= ?1 ORDER BY i.due_date, i.id";
+// Every instalment; those of loans not known at the end are passed over, and
+// the rest are put in the order of their due date text and id here.
+const char* const INSTALLMENTS =
+    "SELECT id, loan_id, installment_number, due_date, principal_due, interest_due, paid_principal, paid_interest,"
+    " status, paid_at, notes FROM loan_installments";
 
-const char* const KNOWN_PAYMENTS =
+// Payments read whole, placed by the text of their date.
+const char* const PAYMENT_ROWS =
     "SELECT p.id, p.loan_id, p.installment_id, p.payment_date, p.principal_amount, p.interest_amount, p.account_id,"
     " p.notes, p.created_at, COALESCE(a.name, ''), COALESCE(i.installment_number, 0) FROM loan_payments p"
-    " JOIN loans l ON l.id = p.loan_id LEFT JOIN accounts a ON a.id = p.account_id"
-    " LEFT JOIN loan_installments i ON i.id = p.installment_id"
-    " WHERE l.received_date <= ?1 AND p.payment_date <= ?1 ORDER BY p.payment_date, p.id";
+    " LEFT JOIN accounts a ON a.id = p.account_id LEFT JOIN loan_installments i ON i.id = p.installment_id"
+    " WHERE p.payment_date";
+
+// The payments dated (by text) before the period: only their sums count.
+const char* const PAID_BEFORE =
+    "SELECT loan_id, installment_id, principal_amount, interest_amount FROM loan_payments WHERE payment_date < ?1";
 
 struct Paid {
     qint64 principal = 0;
     qint64 interest = 0;
 };
 
-struct DatedInstallment {
-    LocalDateKey due;
+// What the payments dated by the end paid of each known loan and of each instalment.
+struct PaidByEnd {
+    QHash<qint64, Paid> loans, installments;
+
+    void add(qint64 loan_id, const std::optional<qint64>& installment_id, qint64 principal, qint64 interest)
+    {
+        Paid& loan = loans[loan_id];
+        loan.principal += principal;
+        loan.interest += interest;
+        if (!installment_id) return;
+        Paid& installment = installments[*installment_id];
+        installment.principal += principal;
+        installment.interest += interest;
+    }
+};
+
+struct DatedPayment {
+    LocalDateKey day;
+    LoanPaymentReportRow row;
+};
+
+// The report passes over every instalment and every payment dated by its
+// end, on the engine's own calls (IntRows): a column of the wrapper costs
+// several times as much.
+std::optional<qint64> optional_id(const IntRows& st, int column)
+{
+    if (st.is_null(column)) return std::nullopt;
+    return st[column];
+}
+
+std::string_view bytes_at(const IntRows& st, int column)
+{
+    const QByteArray bytes = st.bytes(column);
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
+}
+
+QString text_at(const IntRows& st, int column) { return QString::fromUtf8(st.bytes(column)); }
+
+// The payments of the known loans dated by the end: summed, and those of the
+// period kept whole. What is dated (by text) before the period only sums, save
+// its odd texts, which are read whole and placed by the day they read as.
+class PaymentReader {
+public:
+    PaymentReader(DateMemo& memo, const reports::PeriodKeys& period, const std::vector<LoanReportRow>& loans,
+                  const QHash<qint64, size_t>& loan_index)
+        : m_memo(memo), m_period(period), m_loans(loans), m_loan_index(loan_index)
+    {
+    }
+
+    void read(Connection& c, const reports::PeriodTexts& texts)
+    {
+        IntRows before(c, QString::fromUtf8(PAID_BEFORE));
+        before.bind(1, texts.from);
+        while (before.next()) {
+            const qint64 loan_id = before[0];
+            if (m_loan_index.contains(loan_id)) paid.add(loan_id, optional_id(before, 1), before[2], before[3]);
+        }
+        const QString rows = QString::fromUtf8(PAYMENT_ROWS);
+        IntRows within(c, rows + QStringLiteral(" BETWEEN ?1 AND ?2"));
+        within.bind(1, texts.from);
+        within.bind(2, texts.to);
+        read_whole(within, false);
+        std::vector<QString> odd_before;
+        Connection::Kept dates = c.kept_query(
+            reports::odd_dates_query("loan_payments", "payment_date") + QStringLiteral(" AND payment_date < ?1"),
+            texts.from);
+        while (dates->executeStep()) odd_before.push_back(sql::text(*dates, 0));
+        for (const QString& text : odd_before) {
+            IntRows st(c, rows + QStringLiteral(" = ?1"));
+            st.bind(1, text);
+            read_whole(st, true);
+        }
+    }
+
+    PaidByEnd paid;
+    std::vector<DatedPayment> period_rows;
+
+private:
+    // summed: the rows are in the sums already, and are taken out to be placed by their day.
+    void read_whole(IntRows& st, bool summed)
+    {
+        while (st.next()) {
+            const qint64 loan_id = st[1];
+            auto li = m_loan_index.find(loan_id);
+            if (li == m_loan_index.end()) continue;
+            const std::optional<qint64> installment_id = optional_id(st, 2);
+            const qint64 principal = st[4];
+            const qint64 interest = st[5];
+            if (summed) paid.add(loan_id, installment_id, -principal, -interest);
+            const LocalDateKey* day = m_memo.key(bytes_at(st, 3));
+            if (!reports::on_or_before(day, m_period.end)) continue;
+            paid.add(loan_id, installment_id, principal, interest);
+            if (!reports::in_period(day, m_period)) continue;
+            const Loan& loan = m_loans[*li].loan;
+            period_rows.push_back({*day,
+                                   {.payment = {.id = st[0],
+                                                .loan_id = loan_id,
+                                                .installment_id = installment_id,
+                                                .payment_date = text_at(st, 3),
+                                                .principal_amount = principal,
+                                                .interest_amount = interest,
+                                                .account_id = st[6],
+                                                .notes = text_at(st, 7),
+                                                .created_at = text_at(st, 8),
+                                                .account_name = m_names.text(bytes_at(st, 9))},
+                                    .lender = loan.lender,
+                                    .contract_number = loan.contract_number,
+                                    .installment_number = st[10]}});
+        }
+    }
+
+    DateMemo& m_memo;
+    TextMemo m_names;
+    const reports::PeriodKeys& m_period;
+    const std::vector<LoanReportRow>& m_loans;
+    const QHash<qint64, size_t>& m_loan_index;
+};
+
+// A due date text read once: its string, its day and the days from the end to it.
+struct DueDay {
+    QString text;
+    LocalDateKey day;
+    qint64 days_from_end = 0;
+    std::string_view bytes;  // the memo's own copy
+    size_t rank = 0;         // its place among the texts read, by bytes
+};
+
+class DueDays {
+public:
+    DueDays(DateMemo& memo, const LocalDateKey& end) : m_memo(memo), m_end(end) {}
+
+    // Fails with the date message when the text does not read as a day.
+    const DueDay& at(std::string_view raw)
+    {
+        auto it = m_days.find(raw);
+        if (it == m_days.end()) {
+            const LocalDateKey* day = m_memo.key(raw);
+            if (!day) throw UserError(INVALID_DATE_MESSAGE);
+            it = m_days.emplace(std::string(raw),
+                                DueDay{QString::fromUtf8(raw.data(), qsizetype(raw.size())), *day,
+                                       days_between_keys(m_end, *day)})
+                     .first;
+            it->second.bytes = it->first;
+        }
+        return it->second;
+    }
+
+    // Ranks the texts read so far in the order the engine sorts them.
+    void rank()
+    {
+        std::vector<DueDay*> days;
+        days.reserve(m_days.size());
+        for (auto& [bytes, day] : m_days) days.push_back(&day);
+        std::sort(days.begin(), days.end(), [](const DueDay* a, const DueDay* b) { return a->bytes < b->bytes; });
+        for (size_t i = 0; i < days.size(); ++i) days[i]->rank = i;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    DateMemo& m_memo;
+    const LocalDateKey& m_end;
+    std::unordered_map<std::string, DueDay, Hash, std::equal_to<>> m_days;
+};
+
+struct DueInstallment {
+    const DueDay* due;
+    size_t loan;
     InstallmentReportRow row;
 };
+
+// The instalments of the known loans with what was paid of them by the end, in
+// the order of their due date text and id. A due date that does not read as a
+// day fails the report.
+std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, const std::vector<LoanReportRow>& loans,
+                                              const QHash<qint64, size_t>& loan_index, const PaidByEnd& paid)
+{
+    std::vector<DueInstallment> rows;
+    TextMemo states;
+    for (IntRows st(c, QString::fromUtf8(INSTALLMENTS)); st.next();) {
+        const qint64 loan_id = st[1];
+        auto li = loan_index.find(loan_id);
+        if (li == loan_index.end()) continue;
+        const DueDay& due = days.at(bytes_at(st, 3));
+        const Loan& loan = loans[*li].loan;
+        // An instalment is mostly paid on its due date: that string serves both.
+        const std::string_view paid_at = bytes_at(st, 9);
+        InstallmentReportRow row{.installment = {.id = st[0],
+                                                 .loan_id = loan_id,
+                                                 .installment_number = st[2],
+                                                 .due_date = due.text,
+                                                 .principal_due = st[4],
+                                                 .interest_due = st[5],
+                                                 .paid_principal = st[6],
+                                                 .paid_interest = st[7],
+                                                 .status = states.text(bytes_at(st, 8)),
+                                                 .paid_at = paid_at == due.bytes ? due.text : text_at(st, 9),
+                                                 .notes = text_at(st, 10)},
+                                 .lender = loan.lender,
+                                 .contract_number = loan.contract_number};
+        const Paid p = paid.installments.value(row.installment.id);
+        row.paid_principal_as_of = p.principal;
+        row.paid_interest_as_of = p.interest;
+        row.principal_remaining = std::max<qint64>(0, row.installment.principal_due - p.principal);
+        row.interest_remaining = std::max<qint64>(0, row.installment.interest_due - p.interest);
+        row.remaining = row.principal_remaining + row.interest_remaining;
+        if (row.remaining == 0) {
+            row.status_as_of = QStringLiteral("paid");
+            row.status_label = QStringLiteral("پرداختشده");
+        } else if (p.principal + p.interest > 0) {
+            row.status_as_of = QStringLiteral("partial");
+            row.status_label = QStringLiteral("پرداخت جزئی");
+        } else {
+            row.status_as_of = QStringLiteral("pending");
+            row.status_label = QStringLiteral("در انتظار");
+        }
+        row.days_from_end = due.days_from_end;
+        rows.push_back({&due, *li, std::move(row)});
+    }
+    days.rank();
+    std::vector<DueInstallment> sorted;
+    sorted.reserve(rows.size());
+    std::vector<std::pair<size_t, qint64>> keys;  // (rank, id) by row
+    keys.reserve(rows.size());
+    for (const DueInstallment& d : rows) keys.emplace_back(d.due->rank, d.row.installment.id);
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    for (size_t i : order) sorted.push_back(std::move(rows[i]));
+    return sorted;
+}
 
 void add_split(std::vector<LoanSplitRow>& rows, QHash<QString, size_t>& index, const QString& name,
                const LoanPayment& p)
@@ -61,6 +300,94 @@ void add_split(std::vector<LoanSplitRow>& rows, QHash<QString, size_t>& index, c
     row.amount += p.principal_amount + p.interest_amount;
 }
 
+void add_payment_totals(LoanReport& r, const std::vector<DatedPayment>& payments)
+{
+    for (const DatedPayment& d : payments) {
+        r.payment_count += 1;
+        r.payment_principal += d.row.payment.principal_amount;
+        r.payment_interest += d.row.payment.interest_amount;
+    }
+    r.payment_total = r.payment_principal + r.payment_interest;
+}
+
+// The period's payments: their totals, by paying account and by month, latest first.
+void add_payments(LoanReport& r, std::vector<DatedPayment>& payments)
+{
+    add_payment_totals(r, payments);
+    QHash<QString, size_t> account_index;
+    std::map<std::pair<int, int>, LoanSplitRow> months;
+    for (const DatedPayment& d : payments) {
+        const LoanPayment& p = d.row.payment;
+        add_split(r.account_rows, account_index, p.account_name, p);
+        LoanSplitRow& month = months[{d.day.year, d.day.month}];
+        month.count += 1;
+        month.principal += p.principal_amount;
+        month.interest += p.interest_amount;
+        month.amount += p.principal_amount + p.interest_amount;
+    }
+    reports::rank_by_amount(r.account_rows);
+    for (auto& [ym, month] : months) {
+        month.name = reports::month_label(ym.first, ym.second);
+        r.month_rows.push_back(month);
+    }
+    std::sort(payments.begin(), payments.end(), [](const DatedPayment& a, const DatedPayment& b) {
+        if (a.day != b.day) return a.day > b.day;
+        return a.row.payment.id > b.row.payment.id;
+    });
+    r.payment_rows.reserve(payments.size());
+    for (DatedPayment& d : payments) r.payment_rows.push_back(std::move(d.row));
+}
+
+// The loans received by the end, in the order of their received date text and id.
+struct KnownLoans {
+    std::vector<LoanReportRow> rows;
+    QHash<qint64, size_t> index;
+};
+
+KnownLoans read_loans(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                      const reports::PeriodTexts& texts)
+{
+    KnownLoans loans;
+    Connection::Kept ls = c.kept_query(QString::fromUtf8(KNOWN_LOANS), texts.to);
+    while (ls->executeStep()) {
+        if (!reports::on_or_before(memo.key(reports::raw_text(*ls, 3)), period.end)) continue;
+        loans.index.insert(sql::int64(*ls, 0), loans.rows.size());
+        loans.rows.push_back({.loan = {.id = sql::int64(*ls, 0),
+                                       .lender = sql::text(*ls, 1),
+                                       .contract_number = sql::text(*ls, 2),
+                                       .received_date = sql::text(*ls, 3),
+                                       .principal_amount = sql::int64(*ls, 4),
+                                       .interest_amount = sql::int64(*ls, 5),
+                                       .installment_count = sql::int64(*ls, 6),
+                                       .first_due_date = sql::text(*ls, 7),
+                                       .destination_account_id = sql::int64(*ls, 8),
+                                       .collateral = sql::text(*ls, 9),
+                                       .notes = sql::text(*ls, 10),
+                                       .created_at = sql::text(*ls, 11),
+                                       .updated_at = sql::text(*ls, 12),
+                                       .destination_account = sql::text(*ls, 13)}});
+    }
+    return loans;
+}
+
+// The loans received by the end for the figures alone: their ids, in no order.
+KnownLoans read_loan_ids(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                         const reports::PeriodTexts& texts)
+{
+    KnownLoans loans;
+    Connection::Kept ls = c.kept_query(QStringLiteral("SELECT id, received_date FROM loans WHERE received_date <= ?1"),
+                                       texts.to);
+    while (ls->executeStep()) {
+        if (!reports::on_or_before(memo.key(reports::raw_text(*ls, 1)), period.end)) continue;
+        loans.index.insert(sql::int64(*ls, 0), loans.rows.size());
+        loans.rows.push_back({.loan = {.id = sql::int64(*ls, 0)}});
+    }
+    return loans;
+}
+
+// What each instalment due before the end still owed at it, without the rows.
+const char* const OWED_INSTALLMENTS = "SELECT id, loan_id, due_date, principal_due, interest_due FROM loan_installments";
+
 }  // namespace
 
 LoanReport ReportStore::loan_report(const QString& date_from, const QString& date_to) const
@@ -75,124 +402,24 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
         r.date_to = date_to;
         r.accounting_note = ACCOUNTING_NOTE;
 
-        std::vector<LoanReportRow> loans;
-        QHash<qint64, size_t> loan_index;
-        Connection::Kept ls = c.kept_query(QString::fromUtf8(KNOWN_LOANS), texts.to);
-        while (ls->executeStep()) {
-            Loan loan{.id = sql::int64(*ls, 0),
-                      .lender = sql::text(*ls, 1),
-                      .contract_number = sql::text(*ls, 2),
-                      .received_date = sql::text(*ls, 3),
-                      .principal_amount = sql::int64(*ls, 4),
-                      .interest_amount = sql::int64(*ls, 5),
-                      .installment_count = sql::int64(*ls, 6),
-                      .first_due_date = sql::text(*ls, 7),
-                      .destination_account_id = sql::int64(*ls, 8),
-                      .collateral = sql::text(*ls, 9),
-                      .notes = sql::text(*ls, 10),
-                      .created_at = sql::text(*ls, 11),
-                      .updated_at = sql::text(*ls, 12),
-                      .destination_account = sql::text(*ls, 13)};
-            if (!reports::on_or_before(memo.key(loan.received_date), period.end)) continue;
-            loan_index.insert(loan.id, loans.size());
-            loans.push_back({.loan = std::move(loan)});
-        }
+        KnownLoans known = read_loans(c, memo, period, texts);
+        std::vector<LoanReportRow>& loans = known.rows;
+        const QHash<qint64, size_t>& loan_index = known.index;
 
-        QHash<qint64, Paid> paid_loan, paid_installment;
-        QHash<QString, size_t> account_index;
-        std::map<std::pair<int, int>, LoanSplitRow> months;
-        struct DatedPayment {
-            LocalDateKey day;
-            LoanPaymentReportRow row;
-        };
-        std::vector<DatedPayment> period_payments;
-        Connection::Kept ps = c.kept_query(QString::fromUtf8(KNOWN_PAYMENTS), texts.to);
-        while (ps->executeStep()) {
-            const qint64 loan_id = sql::int64(*ps, 1);
-            auto li = loan_index.find(loan_id);
-            const LocalDateKey* day = memo.key(sql::text(*ps, 3));
-            if (li == loan_index.end() || !reports::on_or_before(day, period.end)) continue;
-            LoanPayment p{.id = sql::int64(*ps, 0),
-                          .loan_id = loan_id,
-                          .payment_date = sql::text(*ps, 3),
-                          .principal_amount = sql::int64(*ps, 4),
-                          .interest_amount = sql::int64(*ps, 5),
-                          .account_id = sql::int64(*ps, 6),
-                          .notes = sql::text(*ps, 7),
-                          .created_at = sql::text(*ps, 8),
-                          .account_name = sql::text(*ps, 9)};
-            if (!ps->getColumn(2).isNull()) p.installment_id = sql::int64(*ps, 2);
-            paid_loan[loan_id].principal += p.principal_amount;
-            paid_loan[loan_id].interest += p.interest_amount;
-            if (p.installment_id) {
-                paid_installment[*p.installment_id].principal += p.principal_amount;
-                paid_installment[*p.installment_id].interest += p.interest_amount;
-            }
-            if (!reports::in_period(day, period)) continue;
-            const Loan& loan = loans[*li].loan;
-            r.payment_count += 1;
-            r.payment_principal += p.principal_amount;
-            r.payment_interest += p.interest_amount;
-            add_split(r.account_rows, account_index, p.account_name, p);
-            LoanSplitRow& month = months[{day->year, day->month}];
-            month.count += 1;
-            month.principal += p.principal_amount;
-            month.interest += p.interest_amount;
-            month.amount += p.principal_amount + p.interest_amount;
-            const qint64 number = sql::int64(*ps, 10);
-            period_payments.push_back(
-                {*day, {.payment = std::move(p), .lender = loan.lender, .contract_number = loan.contract_number,
-                        .installment_number = number}});
-        }
-        r.payment_total = r.payment_principal + r.payment_interest;
+        PaymentReader payments(memo, period, loans, loan_index);
+        payments.read(c, texts);
+        add_payments(r, payments.period_rows);
 
-        std::vector<DatedInstallment> installments;
-        Connection::Kept is = c.kept_query(QString::fromUtf8(KNOWN_INSTALLMENTS), texts.to);
-        while (is->executeStep()) {
-            const qint64 loan_id = sql::int64(*is, 1);
-            auto li = loan_index.find(loan_id);
-            if (li == loan_index.end()) continue;
-            const LocalDateKey* due = memo.key(sql::text(*is, 3));
-            if (!due) throw UserError(INVALID_DATE_MESSAGE);
-            const Loan& loan = loans[*li].loan;
-            InstallmentReportRow row{.installment = {.id = sql::int64(*is, 0),
-                                                     .loan_id = loan_id,
-                                                     .installment_number = sql::int64(*is, 2),
-                                                     .due_date = sql::text(*is, 3),
-                                                     .principal_due = sql::int64(*is, 4),
-                                                     .interest_due = sql::int64(*is, 5),
-                                                     .paid_principal = sql::int64(*is, 6),
-                                                     .paid_interest = sql::int64(*is, 7),
-                                                     .status = sql::text(*is, 8),
-                                                     .paid_at = sql::text(*is, 9),
-                                                     .notes = sql::text(*is, 10)},
-                                     .lender = loan.lender,
-                                     .contract_number = loan.contract_number};
-            const Paid paid = paid_installment.value(row.installment.id);
-            row.paid_principal_as_of = paid.principal;
-            row.paid_interest_as_of = paid.interest;
-            row.principal_remaining = std::max<qint64>(0, row.installment.principal_due - paid.principal);
-            row.interest_remaining = std::max<qint64>(0, row.installment.interest_due - paid.interest);
-            row.remaining = row.principal_remaining + row.interest_remaining;
-            if (row.remaining == 0) {
-                row.status_as_of = QStringLiteral("paid");
-                row.status_label = QStringLiteral("پرداختشده");
-            } else if (paid.principal + paid.interest > 0) {
-                row.status_as_of = QStringLiteral("partial");
-                row.status_label = QStringLiteral("پرداخت جزئی");
-            } else {
-                row.status_as_of = QStringLiteral("pending");
-                row.status_label = QStringLiteral("در انتظار");
-            }
-            row.overdue = row.remaining > 0 && *due < period.end;
-            row.days_from_end = days_between_keys(period.end, *due);
-            installments.push_back({*due, std::move(row)});
-        }
-
-        for (const DatedInstallment& d : installments) {
-            const InstallmentReportRow& row = d.row;
-            LoanReportRow& loan = loans[loan_index.value(row.installment.loan_id)];
-            loan.installment_rows.push_back(row);
+        DueDays days(memo, period.end);
+        std::vector<DueInstallment> installments = read_installments(c, days, loans, loan_index, payments.paid);
+        std::vector<size_t> counts(loans.size());
+        for (const DueInstallment& d : installments) counts[d.loan] += 1;
+        for (size_t i = 0; i < loans.size(); ++i) loans[i].installment_rows.reserve(counts[i]);
+        // Each row goes to its loan last, moved; the report's lists get copies.
+        for (DueInstallment& d : installments) {
+            InstallmentReportRow& row = d.row;
+            LoanReportRow& loan = loans[d.loan];
+            row.overdue = row.remaining > 0 && d.due->day < period.end;
             if (row.overdue) {
                 loan.overdue_count += 1;
                 loan.overdue_amount += row.remaining;
@@ -201,16 +428,17 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
                 r.overdue_amount += row.remaining;
             }
             if (row.remaining > 0 && loan.next_due_date.isEmpty()) loan.next_due_date = row.installment.due_date;
-            if (row.remaining > 0 && d.due > period.end && d.due <= upcoming_end) {
+            if (row.remaining > 0 && d.due->day > period.end && d.due->day <= upcoming_end) {
                 r.upcoming_rows.push_back(row);
                 r.upcoming_count += 1;
                 r.upcoming_amount += row.remaining;
             }
-            if (reports::in_period(&d.due, period)) r.installment_rows.push_back(row);
+            if (reports::in_period(&d.due->day, period)) r.installment_rows.push_back(row);
+            loan.installment_rows.push_back(std::move(row));
         }
 
         for (LoanReportRow& row : loans) {
-            const Paid paid = paid_loan.value(row.loan.id);
+            const Paid paid = payments.paid.loans.value(row.loan.id);
             row.paid_principal_as_of = paid.principal;
             row.paid_interest_as_of = paid.interest;
             row.paid_total_as_of = paid.principal + paid.interest;
@@ -230,17 +458,34 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
             return a.loan.lender < b.loan.lender;
         });
         r.loan_rows = std::move(loans);
+        return r;
+    });
+}
 
-        reports::rank_by_amount(r.account_rows);
-        for (auto& [ym, month] : months) {
-            month.name = reports::month_label(ym.first, ym.second);
-            r.month_rows.push_back(month);
+LoanReport ReportStore::loan_figures(const QString& date_from, const QString& date_to) const
+{
+    const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
+    const reports::PeriodTexts texts = reports::period_texts(period);
+    return read([&](Connection& c) {
+        DateMemo memo;
+        LoanReport r;
+        r.date_from = date_from;
+        r.date_to = date_to;
+        const KnownLoans known = read_loan_ids(c, memo, period, texts);
+        PaymentReader payments(memo, period, known.rows, known.index);
+        payments.read(c, texts);
+        add_payment_totals(r, payments.period_rows);
+        for (IntRows st(c, QString::fromUtf8(OWED_INSTALLMENTS)); st.next();) {
+            if (!known.index.contains(st[1])) continue;
+            const LocalDateKey* due = memo.key(bytes_at(st, 2));
+            if (!due) throw UserError(INVALID_DATE_MESSAGE);
+            const Paid paid = payments.paid.installments.value(st[0]);
+            const qint64 remaining =
+                std::max<qint64>(0, st[3] - paid.principal) + std::max<qint64>(0, st[4] - paid.interest);
+            if (remaining == 0 || !(*due < period.end)) continue;
+            r.overdue_count += 1;
+            r.overdue_amount += remaining;
         }
-        std::stable_sort(period_payments.begin(), period_payments.end(), [](const DatedPayment& a, const DatedPayment& b) {
-            if (a.day != b.day) return a.day > b.day;
-            return a.row.payment.id > b.row.payment.id;
-        });
-        for (DatedPayment& d : period_payments) r.payment_rows.push_back(std::move(d.row));
         return r;
     });
 }

@@ -138,9 +138,11 @@ void add_insurance(Connection& c, DateMemo& memo, const LocalDateKey& end, const
     QHash<QString, qint64> owed;
     Connection::Kept kept = c.kept_query(QStringLiteral("SELECT insurer_name, owing FROM insurance_insurer_figures"));
     while (kept->executeStep()) owed[sql::text(*kept, 0)] += sql::int64(*kept, 1);
+    // CROSS JOIN keeps the sales first, found by their date index: the planner
+    // would otherwise pass over every claim.
     const QString claims = QStringLiteral(
         "SELECT k.receivable_id, k.insurer_name, MAX(0, k.amount - k.received) FROM daily_sales s"
-        " JOIN insurance_receivables ir ON ir.daily_sale_id = s.id"
+        " CROSS JOIN insurance_receivables ir ON ir.daily_sale_id = s.id"
         " JOIN insurance_claim_figures k ON k.receivable_id = ir.id WHERE s.sale_date");
     QSet<qint64> later;
     auto take_out = [&](Connection::Kept& st) {
@@ -288,7 +290,7 @@ std::vector<Upcoming> upcoming(Connection& c, DateMemo& memo, FinancialPosition&
     while (checks->executeStep()) {
         const qint64 amount = sql::int64(*checks, 0);
         r.open_check_amount += amount;
-        if (const LocalDateKey* due = memo.key(sql::text(*checks, 1)))
+        if (const LocalDateKey* due = memo.key(reports::raw_text(*checks, 1)))
             rows.push_back({*due, {KIND_CHECK, sql::text(*checks, 2), sql::text(*checks, 3), sql::text(*checks, 1), amount}});
     }
     Connection::Kept st = c.kept_query(QStringLiteral(
@@ -297,7 +299,7 @@ std::vector<Upcoming> upcoming(Connection& c, DateMemo& memo, FinancialPosition&
         " FROM loan_installments li JOIN loans l ON l.id = li.loan_id"
         " WHERE li.principal_due + li.interest_due - li.paid_principal - li.paid_interest > 0"));
     while (st->executeStep())
-        if (const LocalDateKey* due = memo.key(sql::text(*st, 1)))
+        if (const LocalDateKey* due = memo.key(reports::raw_text(*st, 1)))
             rows.push_back({*due,
                             {KIND_INSTALLMENT, sql::text(*st, 3), QStringLiteral("قسط ") + QString::number(sql::int64(*st, 0)),
                              sql::text(*st, 1), sql::int64(*st, 2)}});

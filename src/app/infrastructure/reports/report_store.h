@@ -32,6 +32,9 @@ public:
     ExpenseReport expense_report(const QString& date_from, const QString& date_to) const;
     OwnerReport owner_report(const QString& date_from, const QString& date_to) const;
     LoanReport loan_report(const QString& date_from, const QString& date_to) const;
+    // Only what a comparison takes of the loan report: the period's payment
+    // totals and the overdue instalments' count and amount; no rows.
+    LoanReport loan_figures(const QString& date_from, const QString& date_to) const;
     ProfitLossReport managerial_profit_loss(const QString& date_from, const QString& date_to) const;
     PeriodOverview overview(const QString& date_from, const QString& date_to) const;
 };

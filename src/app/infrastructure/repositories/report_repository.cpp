@@ -42,6 +42,11 @@ LoanReport ReportRepository::loan_report(const QString& date_from, const QString
     return m_database->reports().loan_report(date_from, date_to);
 }
 
+LoanReport ReportRepository::loan_figures(const QString& date_from, const QString& date_to) const
+{
+    return m_database->reports().loan_figures(date_from, date_to);
+}
+
 ProfitLossReport ReportRepository::managerial_profit_loss(const QString& date_from, const QString& date_to) const
 {
     return m_database->reports().managerial_profit_loss(date_from, date_to);

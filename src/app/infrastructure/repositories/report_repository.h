@@ -24,6 +24,7 @@ public:
     ExpenseReport expense_report(const QString& date_from, const QString& date_to) const;
     OwnerReport owner_report(const QString& date_from, const QString& date_to) const;
     LoanReport loan_report(const QString& date_from, const QString& date_to) const;
+    LoanReport loan_figures(const QString& date_from, const QString& date_to) const;  // no rows
     ProfitLossReport managerial_profit_loss(const QString& date_from, const QString& date_to) const;
     PeriodOverview overview(const QString& date_from, const QString& date_to) const;
 

@@ -24,6 +24,14 @@ public:
     IntRows& operator=(const IntRows&) = delete;
     ~IntRows() { sqlite3_finalize(m_statement); }
 
+    // Binds a text to a parameter (from 1) before the first step.
+    void bind(int parameter, const QString& value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        const int rc = sqlite3_bind_text(m_statement, parameter, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) throw SQLite::Exception(m_db, rc);
+    }
+
     // false after the last row
     bool next()
     {

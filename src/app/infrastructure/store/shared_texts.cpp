@@ -3,9 +3,13 @@
 const QString& TextMemo::text(const SQLite::Statement& st, int column)
 {
     const SQLite::Column col = st.getColumn(column);
-    const std::string_view raw(col.getText(), size_t(col.getBytes()));
-    auto it = m_texts.find(raw);
+    return text(std::string_view(col.getText(), size_t(col.getBytes())));
+}
+
+const QString& TextMemo::text(std::string_view utf8)
+{
+    auto it = m_texts.find(utf8);
     if (it == m_texts.end())
-        it = m_texts.emplace(std::string(raw), QString::fromUtf8(raw.data(), qsizetype(raw.size()))).first;
+        it = m_texts.emplace(std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first;
     return it->second;
 }

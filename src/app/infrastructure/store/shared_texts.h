@@ -15,6 +15,7 @@
 class TextMemo {
 public:
     const QString& text(const SQLite::Statement& st, int column);
+    const QString& text(std::string_view utf8);
 
 private:
     struct Hash {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 namespace {
 
 class LoanBooks : public ::testing::Test {
@@ -106,6 +109,106 @@ TEST_F(LoanBooks, PaymentsOfThePeriod)
     EXPECT_EQ(r.month_rows[0].name, QStringLiteral("۱۴۰۳/۰۳"));
 }
 
+const LoanReportRow& loan_of(const LoanReport& r, const QString& lender)
+{
+    for (const LoanReportRow& row : r.loan_rows)
+        if (row.loan.lender == lender) return row;
+    throw std::runtime_error("no such loan");
+}
+
+// A payment whose date text is not a canonical day counts by the day it reads
+// as, whatever its text compares with.
+TEST_F(LoanBooks, APaymentDatedByAnOddTextCountsByTheDayItReadsAs)
+{
+    struct Case {
+        const char* date;
+        bool counted;  // in what was paid by the end
+        bool listed;   // among the period's payments
+    };
+    const Case cases[] = {
+        {"1403/03/12", true, true},            // before the period by text, in it by day
+        {"1403/02/10", true, false},           // before it by both
+        {"1403/04/02", false, false},          // before it by text, after the end by day
+        {"x", false, false},                   // not a day
+        {"۱۴۰۳/۰۳/۱۵ ", true, true},        // within it by text and by day
+    };
+    const QString lender = QStringLiteral("بانک ملت");
+    const LoanReport base = report();
+    const LoanReportRow& base_loan = loan_of(base, lender);
+    const qint64 base_installment = base_loan.installment_rows.back().paid_principal_as_of;
+    for (const Case& k : cases) {
+        qint64 id = 0;
+        {
+            Connection c = db->connect();
+            const qint64 loan = *c.scalar_int(QStringLiteral("SELECT id FROM loans WHERE lender = ?"), lender);
+            const qint64 installment = *c.scalar_int(
+                QStringLiteral("SELECT id FROM loan_installments WHERE loan_id = ? AND installment_number = 4"), loan);
+            const qint64 bank = *c.scalar_int(QStringLiteral("SELECT destination_account_id FROM loans WHERE id = ?"), loan);
+            id = insert_loan_payment(c, loan, installment, QString::fromUtf8(k.date), 100'000, 0, bank);
+        }
+        const LoanReport r = report();
+        const LoanReportRow& loan = loan_of(r, lender);
+        const qint64 paid = k.counted ? 100'000 : 0;
+        EXPECT_EQ(loan.paid_principal_as_of - base_loan.paid_principal_as_of, paid) << k.date;
+        EXPECT_EQ(loan.installment_rows.back().paid_principal_as_of - base_installment, paid) << k.date;
+        EXPECT_EQ(r.payment_count - base.payment_count, k.listed ? 1 : 0) << k.date;
+        EXPECT_EQ(r.payment_principal - base.payment_principal, k.listed ? 100'000 : 0) << k.date;
+        Connection c = db->connect();
+        c.execute(QStringLiteral("DELETE FROM loan_payments WHERE id = ?"), id);
+    }
+}
+
+// Instalments stand in the order of their due date texts, then of their ids: a
+// text that reads as a day in other digits sorts by its characters.
+TEST_F(LoanBooks, InstalmentsStandInTheOrderOfTheirDueDateTexts)
+{
+    {
+        Connection c = db->connect();
+        const qint64 loan = *c.scalar_int(QStringLiteral("SELECT id FROM loans WHERE lender = 'بانک ملت'"));
+        insert_installment(c, loan, 5, QStringLiteral("1403/03/25"), 100'000, 0);
+        insert_installment(c, loan, 0, jdate(1403, 3, 30), 100'000, 0);  // the same text as the second, a later id
+    }
+    const LoanReport r = report();
+    const LoanReportRow& loan = loan_of(r, QStringLiteral("بانک ملت"));
+    std::vector<qint64> numbers;
+    for (const InstallmentReportRow& row : loan.installment_rows) numbers.push_back(row.installment.installment_number);
+    EXPECT_EQ(numbers, (std::vector<qint64>{5, 1, 2, 0, 3, 4}));
+    numbers.clear();
+    for (const InstallmentReportRow& row : r.installment_rows) numbers.push_back(row.installment.installment_number);
+    EXPECT_EQ(numbers, (std::vector<qint64>{5, 1, 2, 0, 3}));
+    EXPECT_EQ(loan.next_due_date, QStringLiteral("1403/03/25"));
+}
+
+// The comparison reads only the figures of the previous period: they must be the full report's.
+TEST_F(LoanBooks, TheFiguresAloneAreThoseOfTheWholeReport)
+{
+    {
+        Connection c = db->connect();
+        const qint64 loan = *c.scalar_int(QStringLiteral("SELECT id FROM loans WHERE lender = 'بانک ملت'"));
+        const qint64 second = *c.scalar_int(
+            QStringLiteral("SELECT id FROM loan_installments WHERE loan_id = ? AND installment_number = 2"), loan);
+        const qint64 bank = *c.scalar_int(QStringLiteral("SELECT destination_account_id FROM loans WHERE id = ?"), loan);
+        insert_loan_payment(c, loan, second, QStringLiteral("1403/03/12"), 700'000, 0, bank);
+        insert_loan_payment(c, loan, second, QStringLiteral("1403/04/02"), 300'000, 0, bank);
+    }
+    const std::pair<QString, QString> periods[] = {
+        {jdate(1403, 3, 1), jdate(1403, 3, 31)}, {jdate(1403, 3, 15), jdate(1403, 4, 10)},
+        {jdate(1403, 2, 1), jdate(1403, 2, 31)}, {jdate(1403, 3, 31), jdate(1403, 3, 31)},
+        {jdate(1403, 1, 1), jdate(1403, 12, 29)}, {jdate(1402, 1, 1), jdate(1402, 12, 29)},
+    };
+    for (const auto& [from, to] : periods) {
+        const LoanReport full = db->reports().loan_report(from, to);
+        const LoanReport figures = db->reports().loan_figures(from, to);
+        EXPECT_EQ(figures.payment_count, full.payment_count) << from.toStdString();
+        EXPECT_EQ(figures.payment_principal, full.payment_principal) << from.toStdString();
+        EXPECT_EQ(figures.payment_interest, full.payment_interest) << from.toStdString();
+        EXPECT_EQ(figures.payment_total, full.payment_total) << from.toStdString();
+        EXPECT_EQ(figures.overdue_count, full.overdue_count) << from.toStdString();
+        EXPECT_EQ(figures.overdue_amount, full.overdue_amount) << from.toStdString();
+    }
+    EXPECT_EQ(db->reports().loan_figures(jdate(1403, 3, 1), jdate(1403, 4, 10)).overdue_amount, 13'500'000);
+}
+
 TEST_F(LoanBooks, AnUnreadableDueDateOfAKnownLoanFailsTheReport)
 {
     {
@@ -119,6 +222,8 @@ TEST_F(LoanBooks, AnUnreadableDueDateOfAKnownLoanFailsTheReport)
         c.execute(QStringLiteral("UPDATE loan_installments SET due_date = '' WHERE installment_number = 4"));
     }
     EXPECT_EQ(refusal_of([&] { report(); }), QStringLiteral("تاریخ معتبر نیست."));
+    EXPECT_EQ(refusal_of([&] { db->reports().loan_figures(jdate(1403, 3, 1), jdate(1403, 3, 31)); }),
+              QStringLiteral("تاریخ معتبر نیست."));
 }
 
 }  // namespace
