@@ -52,7 +52,7 @@ TEST(OddDates, TheReadsOfOddTextsUseTheirIndexes)
         {"invoice_payments", "payment_date"},         {"planned_checks", "due_date"},
         {"invoice_checks", "due_date"},               {"planned_checks", "clearance_date"},
         {"invoice_checks", "clearance_date"},         {"insurance_receipts", "receipt_date"},
-        {"daily_sales", "sale_date"}};
+        {"daily_sales", "sale_date"},                 {"insurance_receivables", "due_date"}};
     for (const auto& [table, column] : columns) {
         const QString plan = db.read([&](Connection& c) {
             SQLite::Statement st = c.query(QStringLiteral("EXPLAIN QUERY PLAN ") + reports::odd_dates_query(table, column) +
