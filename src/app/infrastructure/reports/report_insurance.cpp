@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -50,7 +51,7 @@ const char* const PERIOD_RECEIPTS =
 struct KnownClaim {
     LocalDateKey sale_day;
     qint64 amount = 0;
-    const LocalDateKey* due = nullptr;
+    std::optional<LocalDateKey> due;
     qint64 received = 0;
     std::optional<LocalDateKey> latest_receipt;
 };
@@ -89,6 +90,14 @@ ClaimState read_claim(const SQLite::Statement& st, reports::TextMemo& shared)
                       .created_at = sql::text(st, 8),
                       .updated_at = sql::text(st, 9)},
             .sale_date = sql::text(st, 10)};
+}
+
+// The day of a date text, the store's own form read without the memo.
+std::optional<LocalDateKey> day_of(DateMemo& memo, std::string_view text)
+{
+    if (std::optional<LocalDateKey> day = reports::plain_date_key(text)) return day;
+    const LocalDateKey* day = memo.key(text);
+    return day ? std::optional<LocalDateKey>(*day) : std::nullopt;
 }
 
 // The distinct odd texts of a date column before a text, in text order.
@@ -130,10 +139,10 @@ std::vector<KnownClaim> read_period_claims(Connection& c, DateMemo& memo, const 
             if (id != last) {
                 if (listed) close_claim();
                 last = id;
-                const LocalDateKey* sale_day = memo.key(reports::raw_text(*st, 10));
-                listed = reports::in_period(sale_day, period);
+                const std::optional<LocalDateKey> sale_day = day_of(memo, reports::raw_text(*st, 10));
+                listed = sale_day && reports::in_period(&*sale_day, period);
                 if (!listed) continue;
-                claims.push_back({.sale_day = *sale_day, .amount = sql::int64(*st, 3), .due = memo.key(reports::raw_text(*st, 4))});
+                claims.push_back({.sale_day = *sale_day, .amount = sql::int64(*st, 3), .due = day_of(memo, reports::raw_text(*st, 4))});
                 details.push_back(read_claim(*st, shared));
             }
             if (!listed || st->getColumn(RECEIPT_COLUMNS).isNull()) continue;
@@ -401,10 +410,10 @@ EndTotals totals_from_claims(Connection& c, DateMemo& memo, const LocalDateKey& 
                        " JOIN daily_sales s ON s.id = r.daily_sale_id WHERE s.sale_date <= ?1"),
         end_text);
     while (cs->executeStep()) {
-        const LocalDateKey* sale_day = memo.key(reports::raw_text(*cs, 3));
-        if (!reports::on_or_before(sale_day, end)) continue;
+        const std::optional<LocalDateKey> sale_day = day_of(memo, reports::raw_text(*cs, 3));
+        if (!sale_day || *sale_day > end) continue;
         index.emplace(sql::int64(*cs, 0), claims.size());
-        claims.push_back({.sale_day = *sale_day, .amount = sql::int64(*cs, 1), .due = memo.key(reports::raw_text(*cs, 2))});
+        claims.push_back({.sale_day = *sale_day, .amount = sql::int64(*cs, 1), .due = day_of(memo, reports::raw_text(*cs, 2))});
     }
     Connection::Kept rs = c.kept_query(
         QStringLiteral("SELECT receivable_id, amount, receipt_date FROM insurance_receipts WHERE receipt_date <= ?1"),
@@ -484,11 +493,9 @@ InsuranceReport ReportStore::insurance_report(const QString& date_from, const QS
         std::vector<InsurerGroup> insurers;
         QHash<QString, size_t> insurer_index;
         std::map<std::pair<int, int>, InsuranceMonthRow> months;
-        std::vector<size_t> period_claims;  // the details' claims, in sale order
         for (size_t i = 0; i < claims.size(); ++i) {
             const KnownClaim& k = claims[i];
             const ClaimState& s = details[i];
-            period_claims.push_back(i);
             r.registered_count += 1;
             r.registered_amount += s.claim.amount;
             auto it = insurer_index.find(s.claim.insurer_name);
@@ -533,12 +540,17 @@ InsuranceReport ReportStore::insurance_report(const QString& date_from, const QS
         }
         r.collection_rate = reports::share(r.receipts_amount, r.registered_amount);
 
-        std::stable_sort(period_claims.begin(), period_claims.end(), [&](size_t a, size_t b) {
+        // Newest sale first; read oldest first, the claims are mostly in order already.
+        std::vector<size_t> newest_first(claims.size());
+        std::iota(newest_first.rbegin(), newest_first.rend(), size_t(0));
+        auto newer = [&](size_t a, size_t b) {
             if (claims[a].sale_day != claims[b].sale_day) return claims[a].sale_day > claims[b].sale_day;
             return details[a].claim.id > details[b].claim.id;
-        });
-        r.detail_rows.reserve(period_claims.size());
-        for (size_t i : period_claims) r.detail_rows.push_back(std::move(details[i]));
+        };
+        if (!std::is_sorted(newest_first.begin(), newest_first.end(), newer))
+            std::sort(newest_first.begin(), newest_first.end(), newer);
+        r.detail_rows.reserve(newest_first.size());
+        for (size_t i : newest_first) r.detail_rows.push_back(std::move(details[i]));
         return r;
     });
 }
