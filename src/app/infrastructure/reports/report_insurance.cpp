@@ -383,6 +383,22 @@ struct EndTotals {
     qint64 overdue_count = 0, overdue_amount = 0;
     qint64 due_soon_count = 0, due_soon_amount = 0;
     std::vector<qint64> settled_days;
+
+    void add(const ClaimState& s)
+    {
+        if (s.settled_days) settled_days.push_back(*s.settled_days);
+        if (s.remaining_as_of == 0) return;
+        outstanding_count += 1;
+        outstanding_amount += s.remaining_as_of;
+        if (s.overdue) {
+            overdue_count += 1;
+            overdue_amount += s.remaining_as_of;
+        }
+        if (s.due_soon) {
+            due_soon_count += 1;
+            due_soon_amount += s.remaining_as_of;
+        }
+    }
 };
 
 EndTotals totals_from_kept(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
@@ -430,20 +446,25 @@ EndTotals totals_from_claims(Connection& c, DateMemo& memo, const LocalDateKey& 
     ClaimState s;
     for (const KnownClaim& k : claims) {
         settle_state(k, end, soon_end, s);
-        if (s.settled_days) t.settled_days.push_back(*s.settled_days);
-        if (s.remaining_as_of == 0) continue;
-        t.outstanding_count += 1;
-        t.outstanding_amount += s.remaining_as_of;
-        if (s.overdue) {
-            t.overdue_count += 1;
-            t.overdue_amount += s.remaining_as_of;
-        }
-        if (s.due_soon) {
-            t.due_soon_count += 1;
-            t.due_soon_amount += s.remaining_as_of;
-        }
+        t.add(s);
     }
     return t;
+}
+
+// Whether the period's claims are every claim known by its end: no sale is
+// dated (by text) before its start, and no odd text by its end reads as a day
+// before the start.
+bool period_holds_every_claim(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                              const reports::PeriodTexts& texts)
+{
+    if (c.scalar_int(QStringLiteral("SELECT EXISTS (SELECT 1 FROM daily_sales WHERE sale_date < ?1)"), texts.from)
+            .value_or(1) != 0)
+        return false;
+    Connection::Kept odd = c.kept_query(
+        reports::odd_dates_query("daily_sales", "sale_date") + QStringLiteral(" AND sale_date <= ?1"), texts.to);
+    while (odd->executeStep())
+        if (const LocalDateKey* day = memo.key(reports::raw_text(*odd, 0)); day && *day < period.start) return false;
+    return true;
 }
 
 // The kept figures cost what lies after the end, the claims' rows what lies
@@ -477,7 +498,11 @@ InsuranceReport ReportStore::insurance_report(const QString& date_from, const QS
         const std::vector<PeriodReceipt> receipts = read_period_receipts(c, memo, period, texts);
         for (size_t i = 0; i < claims.size(); ++i) settle_state(claims[i], period.end, soon_end, details[i]);
 
-        const EndTotals totals = totals_at_end(c, memo, period.end, texts.to, soon_end);
+        EndTotals totals;
+        if (period_holds_every_claim(c, memo, period, texts))
+            for (const ClaimState& s : details) totals.add(s);
+        else
+            totals = totals_at_end(c, memo, period.end, texts.to, soon_end);
         r.outstanding_count = totals.outstanding_count;
         r.outstanding_amount = totals.outstanding_amount;
         r.overdue_count = totals.overdue_count;

@@ -193,8 +193,8 @@ TEST(InsuranceReport, FiguresAtTheEndGiveBackWhatCameAfterItWhateverTheDatesText
         {jdate(1403, 5, 1), jdate(1403, 5, 31), 2, 504'000, 0, 0, 1, 4'000, std::nullopt, 1, 1, 12'000, 0},
         {jdate(1402, 1, 1), jdate(1402, 1, 31), 0, 0, 0, 0, 0, 0, std::nullopt, 0, 0, 0, 0},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.to.toStdString());
+    auto check = [&](const Case& k) {
+        SCOPED_TRACE(k.from.toStdString() + " " + k.to.toStdString());
         const InsuranceReport r = db->reports().insurance_report(k.from, k.to);
         qint64 detail_received = 0;
         for (const ClaimState& s : r.detail_rows) detail_received += s.received_as_of;
@@ -209,7 +209,29 @@ TEST(InsuranceReport, FiguresAtTheEndGiveBackWhatCameAfterItWhateverTheDatesText
         EXPECT_EQ(r.receipt_count, k.receipt_count);
         EXPECT_EQ(r.receipts_amount, k.receipts_amount);
         EXPECT_EQ(detail_received, k.detail_received);
+    };
+    for (const Case& k : cases) check(k);
+
+    // Without the ASCII sale text, which sorts before every other, a period can
+    // start before every sale; one written "۱۴۰۲/۲/۵" sorts after Esfand's
+    // first day but is a day before it.
+    db->write([](Connection& c) { c.execute(QStringLiteral("DELETE FROM daily_sales WHERE sale_date = '1403/06/05'")); });
+    const Case holding_every_claim[] = {
+        {jdate(1403, 1, 1), jdate(1403, 6, 30), 6, 5'756'600, 2, 4'096'600, 3, 1'160'000, 11.3, 9, 7, 2'183'400, 2'067'400},
+        {jdate(1403, 1, 1), jdate(1403, 12, 30), 5, 5'780'000, 5, 5'780'000, 0, 0, 14.3, 11, 9, 2'192'000, 2'092'000},
+        {jdate(1400, 1, 1), jdate(1400, 12, 29), 0, 0, 0, 0, 0, 0, std::nullopt, 0, 0, 0, 0},
+    };
+    for (const Case& k : holding_every_claim) check(k);
+    {
+        Connection c = db->connect();
+        insert_claim(c, insert_sale(c, {.date = QStringLiteral("۱۴۰۲/۲/۵"), .insurance = 8'192'000}), QStringLiteral("بیمه"),
+                     8'192'000, jdate(1402, 3, 1));
     }
+    const Case after_a_day_written_short[] = {
+        {jdate(1402, 12, 1), jdate(1403, 6, 30), 7, 13'948'600, 3, 12'288'600, 3, 1'160'000, 11.3, 9, 7, 2'183'400, 2'067'400},
+        {jdate(1402, 1, 1), jdate(1403, 6, 30), 7, 13'948'600, 3, 12'288'600, 3, 1'160'000, 11.3, 10, 7, 2'183'400, 2'067'400},
+    };
+    for (const Case& k : after_a_day_written_short) check(k);
 }
 
 TEST(InsuranceReport, NoClaimsGiveZerosAndNoAverage)
