@@ -415,69 +415,83 @@ EndTotals totals_from_kept(Connection& c, DateMemo& memo, const LocalDateKey& en
             .settled_days = settled_days_at_end(c, memo, end, at_end)};
 }
 
-// The same from every claim whose sale is dated by the end and every receipt dated by it.
-EndTotals totals_from_claims(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
-                             const LocalDateKey& soon_end)
+// The same for the claims known by the end that were sold before the period's
+// start, each with its receipts dated by the end: those dated (by text) before
+// the start, and those of odd texts from it to the end that read as a day before it.
+EndTotals totals_before_start(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                              const reports::PeriodTexts& texts, const LocalDateKey& soon_end)
 {
+    constexpr size_t LEFT_OUT = size_t(-1);
     std::vector<KnownClaim> claims;
     std::unordered_map<qint64, size_t> index;
-    Connection::Kept cs = c.kept_query(
-        QStringLiteral("SELECT r.id, r.amount, r.due_date, s.sale_date FROM insurance_receivables r"
-                       " JOIN daily_sales s ON s.id = r.daily_sale_id WHERE s.sale_date <= ?1"),
-        end_text);
-    while (cs->executeStep()) {
-        const std::optional<LocalDateKey> sale_day = day_of(memo, reports::raw_text(*cs, 3));
-        if (!sale_day || *sale_day > end) continue;
-        index.emplace(sql::int64(*cs, 0), claims.size());
-        claims.push_back({.sale_day = *sale_day, .amount = sql::int64(*cs, 1), .due = day_of(memo, reports::raw_text(*cs, 2))});
-    }
-    Connection::Kept rs = c.kept_query(
-        QStringLiteral("SELECT receivable_id, amount, receipt_date FROM insurance_receipts WHERE receipt_date <= ?1"),
-        end_text);
-    while (rs->executeStep()) {
-        const LocalDateKey* date = memo.key(reports::raw_text(*rs, 2));
-        const auto found = index.find(sql::int64(*rs, 0));
-        if (!reports::on_or_before(date, end) || found == index.end()) continue;
-        KnownClaim& claim = claims[found->second];
-        claim.received += sql::int64(*rs, 1);
-        if (!claim.latest_receipt || *date > *claim.latest_receipt) claim.latest_receipt = *date;
+    auto take = [&](Connection::Kept& st) {
+        while (st->executeStep()) {
+            const auto [it, added] = index.try_emplace(sql::int64(*st, 0), LEFT_OUT);
+            if (added) {
+                const std::optional<LocalDateKey> sale_day = day_of(memo, reports::raw_text(*st, 3));
+                if (sale_day && *sale_day < period.start) {
+                    it->second = claims.size();
+                    claims.push_back(
+                        {.sale_day = *sale_day, .amount = sql::int64(*st, 1), .due = day_of(memo, reports::raw_text(*st, 2))});
+                }
+            }
+            if (it->second == LEFT_OUT || st->getColumn(4).isNull()) continue;
+            const LocalDateKey* date = memo.key(reports::raw_text(*st, 5));
+            if (!reports::on_or_before(date, period.end)) continue;
+            KnownClaim& claim = claims[it->second];
+            claim.received += sql::int64(*st, 4);
+            if (!claim.latest_receipt || *date > *claim.latest_receipt) claim.latest_receipt = *date;
+        }
+    };
+    const QString query = QStringLiteral(
+        "SELECT r.id, r.amount, r.due_date, s.sale_date, p.amount, p.receipt_date FROM daily_sales s"
+        " CROSS JOIN insurance_receivables r"
+        " LEFT JOIN insurance_receipts p ON p.receivable_id = r.id AND p.receipt_date <= ?1"
+        " WHERE r.daily_sale_id = s.id AND s.sale_date");
+    Connection::Kept before = c.kept_query(query + QStringLiteral(" < ?2"), texts.to, texts.from);
+    take(before);
+    std::vector<QString> odd_sales;
+    Connection::Kept odd = c.kept_query(
+        reports::odd_dates_query("daily_sales", "sale_date") + QStringLiteral(" AND sale_date BETWEEN ?1 AND ?2"),
+        texts.from, texts.to);
+    while (odd->executeStep())
+        if (const LocalDateKey* day = memo.key(reports::raw_text(*odd, 0)); day && *day < period.start)
+            odd_sales.push_back(sql::text(*odd, 0));
+    for (const QString& text : odd_sales) {
+        Connection::Kept st = c.kept_query(query + QStringLiteral(" = ?2"), texts.to, text);
+        take(st);
     }
     EndTotals t;
     ClaimState s;
     for (const KnownClaim& k : claims) {
-        settle_state(k, end, soon_end, s);
+        settle_state(k, period.end, soon_end, s);
         t.add(s);
     }
     return t;
 }
 
-// Whether the period's claims are every claim known by its end: no sale is
-// dated (by text) before its start, and no odd text by its end reads as a day
-// before the start.
-bool period_holds_every_claim(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
-                              const reports::PeriodTexts& texts)
+// The figures of every claim known by the end: the period's own claims with
+// those sold before it, or the kept figures with what lies after the end and
+// the claims received in full, whichever reads fewer rows: the sales dated (by
+// text) before the period against those after it and the claims received in
+// full, stepped through in turn, so the choice costs the fewer of them.
+EndTotals totals_at_end(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                        const reports::PeriodTexts& texts, const LocalDateKey& soon_end,
+                        const std::deque<ClaimState>& details)
 {
-    if (c.scalar_int(QStringLiteral("SELECT EXISTS (SELECT 1 FROM daily_sales WHERE sale_date < ?1)"), texts.from)
-            .value_or(1) != 0)
-        return false;
-    Connection::Kept odd = c.kept_query(
-        reports::odd_dates_query("daily_sales", "sale_date") + QStringLiteral(" AND sale_date <= ?1"), texts.to);
-    while (odd->executeStep())
-        if (const LocalDateKey* day = memo.key(reports::raw_text(*odd, 0)); day && *day < period.start) return false;
-    return true;
-}
-
-// The kept figures cost what lies after the end, the claims' rows what lies
-// by it: the fewer sales dated (by text) on either side choose, found by
-// stepping through both in turn, so the choice costs the fewer of them.
-EndTotals totals_at_end(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
-                        const LocalDateKey& soon_end)
-{
-    Connection::Kept after = c.kept_query(QStringLiteral("SELECT 1 FROM daily_sales WHERE sale_date > ?1"), end_text);
-    Connection::Kept by = c.kept_query(QStringLiteral("SELECT 1 FROM daily_sales WHERE sale_date <= ?1"), end_text);
-    while (after->executeStep())
-        if (!by->executeStep()) return totals_from_claims(c, memo, end, end_text, soon_end);
-    return totals_from_kept(c, memo, end, end_text, soon_end);
+    Connection::Kept before = c.kept_query(QStringLiteral("SELECT 1 FROM daily_sales WHERE sale_date < ?1"), texts.from);
+    Connection::Kept after = c.kept_query(QStringLiteral("SELECT 1 FROM daily_sales WHERE sale_date > ?1"), texts.to);
+    Connection::Kept settled =
+        c.kept_query(QStringLiteral("SELECT 1 FROM insurance_claim_figures WHERE amount <= received"));
+    bool fewer_before = true, after_left = true;
+    while (fewer_before && before->executeStep()) {
+        after_left = after_left && after->executeStep();
+        fewer_before = after_left || settled->executeStep();
+    }
+    if (!fewer_before) return totals_from_kept(c, memo, period.end, texts.to, soon_end);
+    EndTotals t = totals_before_start(c, memo, period, texts, soon_end);
+    for (const ClaimState& s : details) t.add(s);
+    return t;
 }
 
 }  // namespace
@@ -498,11 +512,7 @@ InsuranceReport ReportStore::insurance_report(const QString& date_from, const QS
         const std::vector<PeriodReceipt> receipts = read_period_receipts(c, memo, period, texts);
         for (size_t i = 0; i < claims.size(); ++i) settle_state(claims[i], period.end, soon_end, details[i]);
 
-        EndTotals totals;
-        if (period_holds_every_claim(c, memo, period, texts))
-            for (const ClaimState& s : details) totals.add(s);
-        else
-            totals = totals_at_end(c, memo, period.end, texts.to, soon_end);
+        const EndTotals totals = totals_at_end(c, memo, period, texts, soon_end, details);
         r.outstanding_count = totals.outstanding_count;
         r.outstanding_amount = totals.outstanding_amount;
         r.overdue_count = totals.overdue_count;

@@ -188,6 +188,7 @@ TEST(InsuranceReport, FiguresAtTheEndGiveBackWhatCameAfterItWhateverTheDatesText
     const Case cases[] = {
         // Received after the end: 600 of the first claim, 8,000 in full, 10,000 under an ASCII text; "x" never.
         {jdate(1403, 6, 1), jdate(1403, 6, 30), 7, 5'820'600, 2, 4'096'600, 3, 1'160'000, 11.3, 8, 6, 2'171'400, 2'050'400},
+        {jdate(1403, 6, 25), jdate(1403, 6, 30), 7, 5'820'600, 2, 4'096'600, 3, 1'160'000, 11.3, 2, 2, 18'000, 2'048'000},
         {jdate(1403, 7, 1), jdate(1403, 7, 30), 6, 5'834'000, 3, 5'248'000, 1, 32'000, 14.3, 2, 3, 18'600, 16'000},
         {jdate(1403, 1, 1), jdate(1403, 12, 30), 6, 5'834'000, 5, 5'780'000, 0, 0, 14.3, 12, 10, 2'202'000, 2'102'000},
         {jdate(1403, 5, 1), jdate(1403, 5, 31), 2, 504'000, 0, 0, 1, 4'000, std::nullopt, 1, 1, 12'000, 0},
