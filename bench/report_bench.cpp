@@ -13,9 +13,10 @@
 // measures each file N times (3 by default) by a run of this program on a
 // fresh copy beside the file, the files in turn within each round, and prints
 // one table of them all: a row per report and period, and the peak memory.
-// --dump writes every report of a few periods as text (the position and the
-// loan report in full), one file a period, so that two builds can be compared
-// byte for byte.
+// --dump writes every report of a few periods as text (the position, the
+// loan report and the insurance report in full, the last of the period
+// before too), one file a period, so that two builds can be compared byte
+// for byte.
 
 #include "bench_tables.h"
 #include "pharmacy_generator.h"
@@ -325,6 +326,45 @@ QByteArray loan_text(const LoanReport& r)
     return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
 }
 
+// The insurance report in full: the export leaves out the claims' states and the average days.
+QByteArray insurance_text(const InsuranceReport& r)
+{
+    auto days = [](const std::optional<double>& d) { return d ? QString::number(*d) : QStringLiteral("-"); };
+    QStringList lines{r.date_from + QLatin1Char(' ') + r.date_to};
+    for (qint64 v : {r.registered_count, r.registered_amount, r.receipt_count, r.receipts_amount, r.outstanding_count,
+                     r.outstanding_amount, r.overdue_count, r.overdue_amount, r.due_soon_count, r.due_soon_amount})
+        lines << QString::number(v);
+    lines << QString::number(r.collection_rate, 'g', 17) << days(r.average_collection_days);
+    for (const InsuranceInsurerRow& i : r.insurer_rows)
+        lines << QStringLiteral("insurer %1 %2 %3 %4 %5 %6 %7 %8")
+                     .arg(i.name)
+                     .arg(i.claim_count)
+                     .arg(i.amount)
+                     .arg(i.received)
+                     .arg(i.remaining)
+                     .arg(i.overdue_amount)
+                     .arg(QString::number(i.collection_rate, 'g', 17), days(i.average_collection_days));
+    for (const ClaimState& s : r.detail_rows) {
+        QString line = QStringLiteral("claim %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                           .arg(s.claim.id)
+                           .arg(s.sale_date, s.claim.due_date, s.claim.status)
+                           .arg(s.received_as_of)
+                           .arg(s.remaining_as_of)
+                           .arg(int(s.overdue) * 10 + int(s.due_soon))
+                           .arg(s.delay_days)
+                           .arg(s.settled_days ? QString::number(*s.settled_days) : QStringLiteral("-"));
+        line += QLatin1Char(' ') + s.status_label;
+        for (const InsuranceReceiptRow& p : s.receipt_rows)
+            line += QStringLiteral(" %1:%2:%3:%4").arg(p.receipt.id).arg(p.receipt.amount).arg(p.receipt.receipt_date, p.account_name);
+        lines << line;
+    }
+    for (const InsurancePeriodReceipt& p : r.receipt_rows)
+        lines << QStringLiteral("receipt %1 %2 %3 %4 %5 %6").arg(p.id).arg(p.date, p.insurer_name, p.account_name).arg(p.amount).arg(p.notes);
+    for (const InsuranceMonthRow& m : r.month_rows)
+        lines << QStringLiteral("month %1 %2 %3 %4 %5").arg(m.month).arg(m.claims).arg(m.claim_count).arg(m.receipts).arg(m.net_receivable_change);
+    return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+}
+
 // Every report of the whole span, the last month of the books, the year 1402,
 // a period in the middle of the books and one after them, with their comparison.
 int dump(const Settings& settings)
@@ -349,6 +389,9 @@ int dump(const Settings& settings)
         out.write(position_text(service.financial_position(p.to)));
         out.write(loan_text(set.loan_report));
         out.write(loan_text(service.loan_report(p.from, p.to)));
+        out.write(insurance_text(set.insurance_report));
+        if (const auto& before = set.insurance_report.previous_period)
+            out.write(insurance_text(service.insurance_report(before->date_from, before->date_to, false)));
         std::printf("%s %s to %s\n", p.name, qPrintable(p.from), qPrintable(p.to));
     }
     return 0;

@@ -30,6 +30,14 @@ std::optional<LocalDateKey> canonical_digits(std::string_view utf8)
 
 }  // namespace
 
+std::optional<LocalDateKey> plain_date_key(std::string_view utf8)
+{
+    const std::optional<LocalDateKey> k = canonical_digits(utf8);
+    if (!k || k->year < 1000 || k->year > 1899 || k->month < 1 || k->month > 12 || k->day < 1) return std::nullopt;
+    const int last = k->month <= 6 ? 31 : (k->month <= 11 ? 30 : 29);
+    return k->day <= last ? k : std::nullopt;
+}
+
 const LocalDateKey* DateMemo::key(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();

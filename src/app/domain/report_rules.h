@@ -22,6 +22,11 @@ extern const QString PERIOD_ORDER_MESSAGE;  // "تاریخ شروع نمیتوا
 
 namespace reports {
 
+// The day of a date text in the store's own form ("yyyy/MM/dd" in Persian
+// digits) of a day every Solar Hijri year from 1000 to 1899 has, read at once;
+// none for any other text, which only the memo below reads.
+std::optional<LocalDateKey> plain_date_key(std::string_view utf8);
+
 // Parses each distinct date text once; a text that does not parse is none.
 // Texts are looked up by their UTF-8 bytes, so a row's date is placed without
 // making a string of it.

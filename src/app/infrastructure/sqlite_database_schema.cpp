@@ -424,7 +424,7 @@ INSERT INTO account_balances(account_id, balance)
     ON CONFLICT(account_id) DO UPDATE SET balance = excluded.balance WHERE balance IS NOT excluded.balance;
 )SQL";
 
-const std::array<IndexDefinition, 53> INDEXES = {{
+const std::array<IndexDefinition, 54> INDEXES = {{
     {"idx_account_transactions_account", "account_transactions", {"account_id"}},
     {"idx_account_transactions_date", "account_transactions", {"transaction_date"}},
     {"idx_account_transfers_date", "account_transfers", {"transfer_date", "id"}},
@@ -498,6 +498,7 @@ const std::array<IndexDefinition, 53> INDEXES = {{
     {"idx_planned_checks_odd_clearance", "planned_checks", {"clearance_date"}, true},
     {"idx_invoice_checks_odd_clearance", "invoice_checks", {"clearance_date"}, true},
     {"idx_insurance_receipts_odd_date", "insurance_receipts", {"receipt_date"}, true},
+    {"idx_insurance_receivables_odd_due", "insurance_receivables", {"due_date"}, true},
     {"idx_daily_sales_odd_date", "daily_sales", {"sale_date"}, true},
     {"idx_loan_payments_odd_date", "loan_payments", {"payment_date"}, true},
 }};

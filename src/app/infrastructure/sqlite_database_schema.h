@@ -25,7 +25,7 @@ struct IndexDefinition {
     std::array<const char*, 5> columns;  // unused places are null
     bool odd_dates_only = false;         // only rows whose first column is an odd date text
 };
-extern const std::array<IndexDefinition, 53> INDEXES;
+extern const std::array<IndexDefinition, 54> INDEXES;
 
 // True for a date text that is not "yyyy/MM/dd" in Persian digits of a day
 // that every Solar Hijri year from 1000 to 1899 has (Esfand 30 is odd). Every

@@ -75,7 +75,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
         "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances",
         "invoice_settlement_figures", "invoice_company_figures", "insurance_claim_figures",
-        "insurance_insurer_figures", "loan_paid_figures"};
+        "insurance_insurer_figures", "insurance_claim_totals", "loan_paid_figures"};
     EXPECT_EQ(names_of(db, "table"), expected_tables);
 
     QStringList indexes = names_of(db, "index");
@@ -100,7 +100,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "idx_planned_checks_odd_due", "idx_invoice_checks_odd_due", "idx_planned_checks_odd_clearance",
         "idx_invoice_checks_odd_clearance", "idx_insurance_receipts_date", "idx_insurance_receipts_odd_date",
         "idx_daily_sales_odd_date", "idx_loan_payments_date", "idx_loan_payments_odd_date",
-        "idx_loan_installments_open"};
+        "idx_loan_installments_open", "idx_insurance_receivables_odd_due", "idx_insurance_claim_figures_settled"};
     expected_indexes.sort();
     EXPECT_EQ(indexes, expected_indexes);
 
@@ -114,7 +114,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
             expected_triggers << QStringLiteral("kept_figures_%1_%2").arg(QLatin1String(table), QLatin1String(change));
     for (const char* change : {"insert", "update", "delete"})
         expected_triggers << QStringLiteral("kept_company_figures_%1").arg(QLatin1String(change));
-    for (const char* table : {"receivable", "receipt", "figures"})
+    for (const char* table : {"receivable", "receipt", "figures", "totals"})
         for (const char* change : {"insert", "update", "delete"})
             expected_triggers << QStringLiteral("kept_claims_%1_%2").arg(QLatin1String(table), QLatin1String(change));
     expected_triggers << "kept_loan_paid_payment_insert" << "kept_loan_paid_payment_update" << "kept_loan_paid_payment_delete"

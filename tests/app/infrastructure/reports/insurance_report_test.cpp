@@ -146,6 +146,95 @@ TEST(InsuranceReport, ClaimsOfThePeriodAreThoseSoldOnItsDaysWhateverTheirDatesTe
     EXPECT_EQ(details, listed);
 }
 
+// The figures of every claim known by the end, over books with receipts in
+// part, in full, beyond the amount, after the end and under odd date texts,
+// for periods ending before, among and after them.
+TEST(InsuranceReport, FiguresAtTheEndGiveBackWhatCameAfterItWhateverTheDatesText)
+{
+    auto db = shared_store(QStringLiteral("insurance-report-at-end"));
+    {
+        Connection c = db->connect();
+        const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+        auto claim = [&](const QString& sale_date, qint64 amount, const QString& due) {
+            return insert_claim(c, insert_sale(c, {.date = sale_date, .insurance = amount}), QStringLiteral("بیمه"),
+                                amount, due);
+        };
+        auto receipt = [&](qint64 claim_id, qint64 amount, const QString& date) {
+            insert_claim_receipt(c, claim_id, amount, date, bank);
+        };
+        const qint64 part = claim(jdate(1403, 6, 2), 1'000, jdate(1403, 6, 20));
+        receipt(part, 400, jdate(1403, 6, 10));
+        receipt(part, 600, jdate(1403, 7, 5));
+        receipt(claim(jdate(1403, 6, 3), 2'000, jdate(1403, 7, 15)), 2'000, jdate(1403, 6, 25));
+        receipt(claim(jdate(1403, 5, 20), 4'000, jdate(1403, 6, 10)), 5'000, jdate(1403, 6, 1));  // beyond its amount
+        receipt(claim(jdate(1403, 6, 15), 8'000, jdate(1403, 7, 20)), 8'000, jdate(1403, 7, 2));
+        receipt(claim(jdate(1403, 7, 5), 16'000, jdate(1403, 8, 1)), 16'000, jdate(1403, 6, 28));  // before its sale
+        claim(jdate(1403, 7, 10), 32'000, jdate(1403, 8, 10));
+        const qint64 ascii = claim(QStringLiteral("1403/06/05"), 64'000, QString());
+        receipt(ascii, 10'000, QStringLiteral("1403/07/05"));
+        receipt(claim(jdate(1403, 6, 20), 128'000, QStringLiteral("1403/07/10")), 28'000, QStringLiteral("x"));
+        receipt(claim(QStringLiteral("۱۴۰۳/۰۶/۱۰x"), 256'000, jdate(1403, 6, 25)), 100'000, jdate(1403, 6, 12));
+        receipt(claim(jdate(1403, 4, 10), 512'000, jdate(1403, 9, 15)), 12'000, jdate(1403, 5, 1));
+        claim(jdate(1403, 6, 30), 1'024'000, jdate(1403, 6, 30));
+        receipt(claim(jdate(1403, 6, 25), 2'048'000, jdate(1403, 7, 25)), 2'048'000, jdate(1403, 6, 24));
+        claim(jdate(1403, 6, 1), 4'096'000, QStringLiteral("1403/06/01"));
+    }
+    struct Case {
+        QString from, to;
+        qint64 outstanding_count, outstanding_amount, overdue_count, overdue_amount, due_soon_count, due_soon_amount;
+        std::optional<double> average_days;
+        qint64 registered_count, receipt_count, receipts_amount, detail_received;
+    };
+    const Case cases[] = {
+        // Received after the end: 600 of the first claim, 8,000 in full, 10,000 under an ASCII text; "x" never.
+        {jdate(1403, 6, 1), jdate(1403, 6, 30), 7, 5'820'600, 2, 4'096'600, 3, 1'160'000, 11.3, 8, 6, 2'171'400, 2'050'400},
+        {jdate(1403, 6, 25), jdate(1403, 6, 30), 7, 5'820'600, 2, 4'096'600, 3, 1'160'000, 11.3, 2, 2, 18'000, 2'048'000},
+        {jdate(1403, 7, 1), jdate(1403, 7, 30), 6, 5'834'000, 3, 5'248'000, 1, 32'000, 14.3, 2, 3, 18'600, 16'000},
+        {jdate(1403, 1, 1), jdate(1403, 12, 30), 6, 5'834'000, 5, 5'780'000, 0, 0, 14.3, 12, 10, 2'202'000, 2'102'000},
+        {jdate(1403, 5, 1), jdate(1403, 5, 31), 2, 504'000, 0, 0, 1, 4'000, std::nullopt, 1, 1, 12'000, 0},
+        {jdate(1402, 1, 1), jdate(1402, 1, 31), 0, 0, 0, 0, 0, 0, std::nullopt, 0, 0, 0, 0},
+    };
+    auto check = [&](const Case& k) {
+        SCOPED_TRACE(k.from.toStdString() + " " + k.to.toStdString());
+        const InsuranceReport r = db->reports().insurance_report(k.from, k.to);
+        qint64 detail_received = 0;
+        for (const ClaimState& s : r.detail_rows) detail_received += s.received_as_of;
+        EXPECT_EQ(r.outstanding_count, k.outstanding_count);
+        EXPECT_EQ(r.outstanding_amount, k.outstanding_amount);
+        EXPECT_EQ(r.overdue_count, k.overdue_count);
+        EXPECT_EQ(r.overdue_amount, k.overdue_amount);
+        EXPECT_EQ(r.due_soon_count, k.due_soon_count);
+        EXPECT_EQ(r.due_soon_amount, k.due_soon_amount);
+        EXPECT_EQ(r.average_collection_days, k.average_days);
+        EXPECT_EQ(r.registered_count, k.registered_count);
+        EXPECT_EQ(r.receipt_count, k.receipt_count);
+        EXPECT_EQ(r.receipts_amount, k.receipts_amount);
+        EXPECT_EQ(detail_received, k.detail_received);
+    };
+    for (const Case& k : cases) check(k);
+
+    // Without the ASCII sale text, which sorts before every other, a period can
+    // start before every sale; one written "۱۴۰۲/۲/۵" sorts after Esfand's
+    // first day but is a day before it.
+    db->write([](Connection& c) { c.execute(QStringLiteral("DELETE FROM daily_sales WHERE sale_date = '1403/06/05'")); });
+    const Case holding_every_claim[] = {
+        {jdate(1403, 1, 1), jdate(1403, 6, 30), 6, 5'756'600, 2, 4'096'600, 3, 1'160'000, 11.3, 9, 7, 2'183'400, 2'067'400},
+        {jdate(1403, 1, 1), jdate(1403, 12, 30), 5, 5'780'000, 5, 5'780'000, 0, 0, 14.3, 11, 9, 2'192'000, 2'092'000},
+        {jdate(1400, 1, 1), jdate(1400, 12, 29), 0, 0, 0, 0, 0, 0, std::nullopt, 0, 0, 0, 0},
+    };
+    for (const Case& k : holding_every_claim) check(k);
+    {
+        Connection c = db->connect();
+        insert_claim(c, insert_sale(c, {.date = QStringLiteral("۱۴۰۲/۲/۵"), .insurance = 8'192'000}), QStringLiteral("بیمه"),
+                     8'192'000, jdate(1402, 3, 1));
+    }
+    const Case after_a_day_written_short[] = {
+        {jdate(1402, 12, 1), jdate(1403, 6, 30), 7, 13'948'600, 3, 12'288'600, 3, 1'160'000, 11.3, 9, 7, 2'183'400, 2'067'400},
+        {jdate(1402, 1, 1), jdate(1403, 6, 30), 7, 13'948'600, 3, 12'288'600, 3, 1'160'000, 11.3, 10, 7, 2'183'400, 2'067'400},
+    };
+    for (const Case& k : after_a_day_written_short) check(k);
+}
+
 TEST(InsuranceReport, NoClaimsGiveZerosAndNoAverage)
 {
     auto db = shared_store(QStringLiteral("insurance-report-empty"));

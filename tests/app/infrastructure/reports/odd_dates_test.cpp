@@ -44,6 +44,36 @@ TEST(OddDates, EveryTextNotOddReadsAsTheDayItSpellsAndOnlyEsfandThirtyOfTheDaysI
     for (const char* text : others) EXPECT_TRUE(odd(c, QString::fromUtf8(text))) << text;
 }
 
+// The store's own form is read without the memo: it must give the memo's day
+// for every text it reads, and read every text that is not odd.
+TEST(OddDates, ThePlainReadingGivesTheMemosDayAndReadsEveryTextNotOdd)
+{
+    Database db = fresh_store(QStringLiteral("plain-dates"));
+    Connection c = db.connect();
+    auto plain = [](const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        return reports::plain_date_key(std::string_view(utf8.constData(), size_t(utf8.size())));
+    };
+    for (int year = 900; year <= 1999; ++year) {
+        reports::DateMemo memo;
+        const bool compared_with_sql = year % 97 == 0 || year == 1000 || year == 1403 || year == 1899 || year == 1900;
+        for (int month = 0; month <= 13; ++month)
+            for (int day = 0; day <= 32; ++day) {
+                const QString text = jdate(year, month, day);
+                const std::optional<LocalDateKey> key = plain(text);
+                if (key) {
+                    const LocalDateKey* read = memo.key(text);
+                    ASSERT_NE(read, nullptr) << text.toStdString();
+                    ASSERT_EQ(*read, *key) << text.toStdString();
+                }
+                if (compared_with_sql) ASSERT_EQ(key.has_value(), !odd(c, text)) << text.toStdString();
+            }
+    }
+    const char* const others[] = {"", "2024-03-20", "1403/01/01", "۱۴۰۳/۰۱", "۱۴۰۳-۰۱-۰۱", " ۱۴۰۳/۰۱/۰۱",
+                                  "۱۴۰۳/۰۱/۰۱ ", "۱۹۰۳/۰۱/۰۱", "۰۹۹۹/۰۱/۰۱", "۱۴۰۳/۱/۰۱", "۱۴۰۳/۱۲/۳۰"};
+    for (const char* text : others) EXPECT_FALSE(plain(QString::fromUtf8(text))) << text;
+}
+
 TEST(OddDates, TheReadsOfOddTextsUseTheirIndexes)
 {
     Database db = fresh_store(QStringLiteral("odd-date-plans"));
@@ -52,7 +82,7 @@ TEST(OddDates, TheReadsOfOddTextsUseTheirIndexes)
         {"invoice_payments", "payment_date"},         {"planned_checks", "due_date"},
         {"invoice_checks", "due_date"},               {"planned_checks", "clearance_date"},
         {"invoice_checks", "clearance_date"},         {"insurance_receipts", "receipt_date"},
-        {"daily_sales", "sale_date"}};
+        {"daily_sales", "sale_date"},                 {"insurance_receivables", "due_date"}};
     for (const auto& [table, column] : columns) {
         const QString plan = db.read([&](Connection& c) {
             SQLite::Statement st = c.query(QStringLiteral("EXPLAIN QUERY PLAN ") + reports::odd_dates_query(table, column) +

@@ -22,13 +22,16 @@ QStringList rows_of(const Database& db, const QString& query)
     });
 }
 
-// Each claim's amount and receipts, then each insurer's sum of what its claims owe (none below nothing).
+// Each claim's amount and receipts, then each insurer's sum of what its claims owe (none below nothing),
+// then how many claims owe and how much in all.
 QStringList kept(const Database& db)
 {
     return rows_of(db, QStringLiteral("SELECT receivable_id, amount, received FROM insurance_claim_figures"
                                       " ORDER BY receivable_id")) +
            rows_of(db, QStringLiteral("SELECT length(insurer_name), owing, 0 FROM insurance_insurer_figures"
-                                      " WHERE owing <> 0 ORDER BY insurer_name"));
+                                      " WHERE owing <> 0 ORDER BY insurer_name")) +
+           rows_of(db, QStringLiteral("SELECT owing_count, owing, 0 FROM insurance_claim_totals"
+                                      " WHERE owing_count <> 0 OR owing <> 0"));
 }
 
 QStringList from_rows(const Database& db)
@@ -39,6 +42,9 @@ QStringList from_rows(const Database& db)
     return rows_of(db, QStringLiteral("SELECT id, amount, received FROM (%1) ORDER BY id").arg(claims)) +
            rows_of(db, QStringLiteral("SELECT length(insurer_name), SUM(MAX(0, amount - received)) AS owing, 0 FROM (%1)"
                                       " GROUP BY insurer_name HAVING owing <> 0 ORDER BY insurer_name")
+                           .arg(claims)) +
+           rows_of(db, QStringLiteral("SELECT COUNT(*), SUM(amount - received), 0 FROM (%1) WHERE amount > received"
+                                      " HAVING COUNT(*) > 0")
                            .arg(claims));
 }
 
@@ -75,7 +81,7 @@ TEST_F(KeptClaimFiguresTest, FollowEveryWriteEditAndDeleteOfClaimsAndReceipts)
     EXPECT_EQ(kept(*db), from_rows(*db)) << "receipts";
     // The claim received beyond its amount owes nothing, not less than nothing.
     EXPECT_EQ(kept(*db), (QStringList{QStringLiteral("%1:3000:1500").arg(a), QStringLiteral("%1:2000:2500").arg(b),
-                                      QStringLiteral("5:1500:0")}));
+                                      QStringLiteral("5:1500:0"), QStringLiteral("1:1500:0")}));
     run_sql(QStringLiteral("UPDATE insurance_receipts SET amount = 700, receivable_id = %1 WHERE id = %2").arg(b).arg(first));
     run_sql(QStringLiteral("UPDATE insurance_receivables SET amount = 4000 WHERE id = %1").arg(a));
     EXPECT_EQ(kept(*db), from_rows(*db)) << "a receipt moved and changed, a claim changed";
@@ -87,7 +93,7 @@ TEST_F(KeptClaimFiguresTest, FollowEveryWriteEditAndDeleteOfClaimsAndReceipts)
     EXPECT_EQ(kept(*db), QStringList()) << "the sale deleted with its claims and their receipts";
 }
 
-TEST_F(KeptClaimFiguresTest, OpeningRebuildsThemWhenATriggerOrTheNewestRowIsMissing)
+TEST_F(KeptClaimFiguresTest, OpeningRebuildsThemWhenATriggerATableOrTheNewestRowIsMissing)
 {
     db->write([&](Connection& c) { insert_claim_receipt(c, a, 1'000, jdate(1403, 2, 5), bank); });
     run_sql(QStringLiteral("DROP TRIGGER kept_claims_receipt_insert"));
@@ -101,6 +107,11 @@ TEST_F(KeptClaimFiguresTest, OpeningRebuildsThemWhenATriggerOrTheNewestRowIsMiss
     db.reset();
     db = std::make_shared<Database>(path);
     EXPECT_EQ(kept(*db), from_rows(*db)) << "after a lost row";
+
+    run_sql(QStringLiteral("DROP TABLE insurance_claim_totals"));
+    db.reset();
+    db = std::make_shared<Database>(path);
+    EXPECT_EQ(kept(*db), from_rows(*db)) << "after the lost totals";
     db->write([&](Connection& c) { insert_claim_receipt(c, b, 400, jdate(1403, 2, 6), bank); });
     EXPECT_EQ(kept(*db), from_rows(*db)) << "the trigger is back";
 }
