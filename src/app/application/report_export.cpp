@@ -188,7 +188,7 @@ void check_section(CsvRows& csv, const CheckReport& r)
     csv.blank();
     csv.header({"شماره چک", "شرکت", "حساب", "بانک", "سررسید", "مبلغ", "وضعیت", "فاکتورها"});
     for (const CheckReportRow& row : r.period_rows) {
-        const ManagedCheck& c = row.check;
+        const ReportCheck& c = row.check;
         csv.row({text(c.check_number), text(c.company_name), text(c.account_name), text(c.bank_name),
                  date(c.due_date), num(c.amount), fixed(row.status_label), text(c.invoice_numbers)});
     }

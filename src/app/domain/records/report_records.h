@@ -106,8 +106,24 @@ struct FinancialPosition {
 
 // ---- cheques ----
 
+// What the cheque table, its export and its order read of a cheque; the
+// details dialog reads the whole cheque when it opens.
+struct ReportCheck {
+    qint64 id = 0;
+    QString source;  // "planned" or "legacy"
+    QString check_number;
+    qint64 amount = 0;
+    QString due_date;
+    QString status;
+    QString bank_name;
+    QString company_name;
+    QString account_name;
+    qint64 invoice_count = 0;
+    QString invoice_numbers;
+};
+
 struct CheckReportRow {
-    ManagedCheck check;
+    ReportCheck check;
     qint64 days_from_end = 0;
     QString status_label;
     QString urgency;
