@@ -249,7 +249,7 @@ void expense_section(CsvRows& csv, const ExpenseReport& r)
     csv.blank();
     csv.header({"تاریخ", "دستهبندی", "شرح", "نوع گردش", "حساب", "مبلغ", "مؤثر بر سود", "پیوست"});
     for (const ExpenseReportRow& row : r.detail_rows) {
-        const Expense& e = row.expense;
+        const ReportExpense& e = row.expense;
         csv.row({date(e.expense_date), text(e.category_name), text(e.description), fixed(row.accounting_type_label),
                  text(e.account_name), num(e.amount), fixed(row.affects_profit ? S("بله") : S("خیر")),
                  text(e.attachment_path)});

@@ -235,7 +235,7 @@ namespace reports {
 ExpenseReportDialog::ExpenseReportDialog(const ExpenseReportRow& expense, QString attachment_folder, QWidget* parent)
     : QDialog(parent), m_expense(expense), m_attachment_folder(std::move(attachment_folder))
 {
-    const Expense& e = m_expense.expense;
+    const ReportExpense& e = m_expense.expense;
     const auto or_dash = [](const QString& s) { return s.isEmpty() ? QStringLiteral("—") : s; };
     QVBoxLayout* layout = dialog_frame(
         this, "expenseReportDetailDialog", QStringLiteral("جزئیات هزینه"),

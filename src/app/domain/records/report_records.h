@@ -315,11 +315,25 @@ struct InsuranceReport : ReportComparison {
 
 // ---- expenses and owners ----
 
-// An expense joined with its category and account, or a transfer's fee shaped as one.
+// What the expense table, its export and the detail dialog read of an
+// expense joined with its category and account, or of a transfer's fee.
+struct ReportExpense {
+    qint64 id = 0;
+    qint64 amount = 0;
+    QString expense_date;
+    QString description;
+    QString notes;
+    QString attachment_path;
+    QString accounting_type;
+    QString accounting_details;
+    QString category_name;
+    QString account_name;
+};
+
 struct ExpenseReportRow {
-    Expense expense;
-    bool is_transfer_fee = false;
+    ReportExpense expense;
     QString accounting_type_label;
+    bool is_transfer_fee = false;
     bool affects_profit = false;
 };
 
