@@ -171,19 +171,11 @@ struct CheckReport {
 
 // ---- sales ----
 
-struct SalePosLineRow {
-    DailySalePosLine line;
-    QString account_name;
-    std::optional<QString> destination_account_name;
-};
-
 struct SaleRecord {
     DailySale sale;
     qint64 net_sales = 0;
     qint64 expected_cash = 0;
     qint64 cash_difference = 0;
-    std::vector<SalePosLineRow> pos_lines;
-    std::vector<InsuranceReceivable> insurance_lines;
 };
 
 struct SalesDayRow {
