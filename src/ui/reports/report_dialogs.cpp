@@ -108,7 +108,7 @@ SalesDayReportDialog::SalesDayReportDialog(const SalesDayRow& day, QWidget* pare
     const auto or_dash = [](const QString& s) { return s.isEmpty() ? QStringLiteral("—") : s; };
     int row = 0;
     for (const SaleRecord& r : day.records) {
-        const DailySale& s = r.sale;
+        const ReportSale& s = r.sale;
         const QStringList cells = {
             s.is_shift ? QStringLiteral("شیفتی") : QStringLiteral("روزانه"),
             or_dash(s.shift_name),

@@ -171,8 +171,21 @@ struct CheckReport {
 
 // ---- sales ----
 
+// What the day dialog reads of a sale.
+struct ReportSale {
+    bool is_shift = false;
+    QString shift_name;
+    QString operator_name;
+    QString start_time;
+    QString end_time;
+    qint64 cash_sales = 0;
+    qint64 pos_sales = 0;
+    qint64 insurance_sales = 0;
+    qint64 closing_cash = 0;
+};
+
 struct SaleRecord {
-    DailySale sale;
+    ReportSale sale;
     qint64 net_sales = 0;
     qint64 expected_cash = 0;
     qint64 cash_difference = 0;

@@ -26,8 +26,7 @@ const QString NAME_SEPARATOR = QStringLiteral("، ");
 
 const char* const PERIOD_SALES =
     "SELECT id, sale_date, is_shift, shift_name, operator_name, start_time, end_time, opening_cash, cash_sales,"
-    " pos_sales, insurance_sales, discounts, returns_amount, closing_cash, cash_account_id, pos_account_id,"
-    " return_account_id, insurance_name, insurance_due_date, notes, attachment_path, status, created_at, updated_at"
+    " pos_sales, insurance_sales, discounts, returns_amount, closing_cash, pos_account_id"
     " FROM daily_sales WHERE sale_date BETWEEN ?1 AND ?2 ORDER BY sale_date, id";
 
 const char* const PERIOD_POS_LINES =
@@ -47,8 +46,8 @@ std::optional<qint64> opt_id(const SQLite::Statement& st, int column)
     return sql::int64(st, column);
 }
 
-// A sale of the period; the texts many sales repeat (shifts, operators, times,
-// states) are shared rather than made again for each.
+// A sale of the period with what the report reads of it; the texts many
+// sales repeat (shifts, operators, times) are shared rather than made again for each.
 DailySale read_sale(const SQLite::Statement& st, reports::TextMemo& texts)
 {
     return {.id = sql::int64(st, 0),
@@ -65,16 +64,7 @@ DailySale read_sale(const SQLite::Statement& st, reports::TextMemo& texts)
             .discounts = sql::int64(st, 11),
             .returns_amount = sql::int64(st, 12),
             .closing_cash = sql::int64(st, 13),
-            .cash_account_id = opt_id(st, 14),
-            .pos_account_id = opt_id(st, 15),
-            .return_account_id = opt_id(st, 16),
-            .insurance_name = texts.text(st, 17),
-            .insurance_due_date = sql::text(st, 18),
-            .notes = texts.text(st, 19),
-            .attachment_path = texts.text(st, 20),
-            .status = texts.text(st, 21),
-            .created_at = sql::text(st, 22),
-            .updated_at = sql::text(st, 23)};
+            .pos_account_id = opt_id(st, 14)};
 }
 
 QString joined(const std::set<QString>& names)
@@ -101,7 +91,7 @@ struct Claim {
 // A sale with the lines its sums need; only the record stays in the report.
 struct DatedSale {
     LocalDateKey day;
-    SaleRecord record;
+    DailySale sale;
     std::vector<PosLine> pos_lines;
     std::vector<Claim> claims;
 };
@@ -150,7 +140,7 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
             const LocalDateKey* day = memo.key(reports::raw_text(*st, 1));
             if (!reports::in_period(day, period)) continue;
             sale_index.insert(sale.id, sales.size());
-            sales.push_back({*day, {.sale = std::move(sale)}});
+            sales.push_back({.day = *day, .sale = std::move(sale)});
         }
         Connection::Kept lines = c.kept_query(QString::fromUtf8(PERIOD_POS_LINES), texts.from, texts.to);
         while (lines->executeStep()) {
@@ -179,8 +169,16 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
         std::map<std::tuple<LocalDateKey, qint64, qint64>, TerminalDay> terminal_days;
 
         for (DatedSale& d : sales) {
-            SaleRecord& rec = d.record;
-            const DailySale& s = rec.sale;
+            const DailySale& s = d.sale;
+            SaleRecord rec{.sale = {.is_shift = s.is_shift,
+                                    .shift_name = s.shift_name,
+                                    .operator_name = s.operator_name,
+                                    .start_time = s.start_time,
+                                    .end_time = s.end_time,
+                                    .cash_sales = s.cash_sales,
+                                    .pos_sales = s.pos_sales,
+                                    .insurance_sales = s.insurance_sales,
+                                    .closing_cash = s.closing_cash}};
             rec.net_sales = s.cash_sales + s.pos_sales + s.insurance_sales - s.returns_amount;
             rec.expected_cash = s.opening_cash + s.cash_sales - s.returns_amount;
             rec.cash_difference = s.closing_cash - rec.expected_cash;
@@ -268,6 +266,7 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
             day.shift_count += 1;
             day.records.push_back(std::move(rec));
         }
+        sales = {};
 
         r.net_sales = r.cash_sales + r.pos_sales + r.insurance_sales - r.returns;
         r.day_count = qint64(days.size());
