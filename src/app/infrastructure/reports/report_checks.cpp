@@ -178,7 +178,11 @@ void add_invoice_numbers(Connection& c, std::vector<CheckReportRow>& rows)
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].check.source == QLatin1String("planned")) planned.push_back({rows[i].check.id, i});
     auto add = [&](ReportCheck& check, const SQLite::Statement& st) {
-        if (check.invoice_count++ > 0) check.invoice_numbers += SEPARATOR;
+        if (check.invoice_count++ == 0) {
+            check.invoice_numbers = sql::text(st, 1);  // most cheques pay one invoice: no room to spare
+            return;
+        }
+        check.invoice_numbers += SEPARATOR;
         check.invoice_numbers += sql::text(st, 1);
     };
     if (qsizetype(planned.size()) <= ONE_READ_FROM) {
