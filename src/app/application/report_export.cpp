@@ -188,7 +188,7 @@ void check_section(CsvRows& csv, const CheckReport& r)
     csv.blank();
     csv.header({"شماره چک", "شرکت", "حساب", "بانک", "سررسید", "مبلغ", "وضعیت", "فاکتورها"});
     for (const CheckReportRow& row : r.period_rows) {
-        const ManagedCheck& c = row.check;
+        const ReportCheck& c = row.check;
         csv.row({text(c.check_number), text(c.company_name), text(c.account_name), text(c.bank_name),
                  date(c.due_date), num(c.amount), fixed(row.status_label), text(c.invoice_numbers)});
     }
@@ -249,7 +249,7 @@ void expense_section(CsvRows& csv, const ExpenseReport& r)
     csv.blank();
     csv.header({"تاریخ", "دستهبندی", "شرح", "نوع گردش", "حساب", "مبلغ", "مؤثر بر سود", "پیوست"});
     for (const ExpenseReportRow& row : r.detail_rows) {
-        const Expense& e = row.expense;
+        const ReportExpense& e = row.expense;
         csv.row({date(e.expense_date), text(e.category_name), text(e.description), fixed(row.accounting_type_label),
                  text(e.account_name), num(e.amount), fixed(row.affects_profit ? S("بله") : S("خیر")),
                  text(e.attachment_path)});

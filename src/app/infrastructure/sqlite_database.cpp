@@ -201,6 +201,12 @@ void Database::limit_page_cache(int kib) const
     c->exec_script(("PRAGMA cache_size = -" + std::to_string(kib)).c_str());
 }
 
+void Database::release_page_cache() const
+{
+    Lease c(*this);
+    c->exec_script("PRAGMA shrink_memory");
+}
+
 void Database::checkpoint_log() const
 {
     std::lock_guard lock(m_pool->guard);

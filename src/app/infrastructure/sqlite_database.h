@@ -76,6 +76,8 @@ public:
     void checkpoint_log() const;
     // The calling thread's kept connection holds at most kib KiB of pages from now on.
     void limit_page_cache(int kib) const;
+    // The calling thread's kept connection frees the pages it holds now.
+    void release_page_cache() const;
     static QString today_local_key_text();
 
     // The calling thread's kept connection while an operation runs on it.

@@ -108,7 +108,7 @@ SalesDayReportDialog::SalesDayReportDialog(const SalesDayRow& day, QWidget* pare
     const auto or_dash = [](const QString& s) { return s.isEmpty() ? QStringLiteral("—") : s; };
     int row = 0;
     for (const SaleRecord& r : day.records) {
-        const DailySale& s = r.sale;
+        const ReportSale& s = r.sale;
         const QStringList cells = {
             s.is_shift ? QStringLiteral("شیفتی") : QStringLiteral("روزانه"),
             or_dash(s.shift_name),
@@ -235,7 +235,7 @@ namespace reports {
 ExpenseReportDialog::ExpenseReportDialog(const ExpenseReportRow& expense, QString attachment_folder, QWidget* parent)
     : QDialog(parent), m_expense(expense), m_attachment_folder(std::move(attachment_folder))
 {
-    const Expense& e = m_expense.expense;
+    const ReportExpense& e = m_expense.expense;
     const auto or_dash = [](const QString& s) { return s.isEmpty() ? QStringLiteral("—") : s; };
     QVBoxLayout* layout = dialog_frame(
         this, "expenseReportDetailDialog", QStringLiteral("جزئیات هزینه"),

@@ -35,15 +35,16 @@ class ColumnSource : public ReportRowSource {
 public:
     using Column = ReportCell (*)(const Row&, reports::DateMemo&);
     ColumnSource(std::shared_ptr<const ReportSet> set, const std::vector<Row>& rows, std::vector<Column> columns,
-                 bool keyed_by_index)
-        : m_set(std::move(set)), m_rows(rows), m_columns(std::move(columns)), m_keyed(keyed_by_index)
+                 bool keyed_by_index, std::shared_ptr<reports::DateMemo> memo)
+        : m_set(std::move(set)), m_rows(rows), m_columns(std::move(columns)), m_memo(std::move(memo)),
+          m_keyed(keyed_by_index)
     {
     }
     std::size_t size() const override { return m_rows.size(); }
     ReportCell cell(std::size_t row, int column) const override
     {
         if (column < 0 || std::size_t(column) >= m_columns.size()) return {};
-        return m_columns[std::size_t(column)](m_rows[row], m_memo);
+        return m_columns[std::size_t(column)](m_rows[row], *m_memo);
     }
     qint64 key(std::size_t row) const override { return m_keyed ? qint64(row) : -1; }
 
@@ -51,17 +52,17 @@ private:
     std::shared_ptr<const ReportSet> m_set;
     const std::vector<Row>& m_rows;  // inside m_set
     std::vector<Column> m_columns;
-    mutable reports::DateMemo m_memo;  // read by one thread at a time
+    std::shared_ptr<reports::DateMemo> m_memo;  // shared by the tables of one set, read by one thread at a time
     bool m_keyed;
 };
 
 template <class Row>
 ReportRowView column_view(const std::shared_ptr<const ReportSet>& set, const std::vector<Row>& rows,
                           std::vector<typename ColumnSource<Row>::Column> columns, bool keyed_by_index, int sort_column,
-                          Qt::SortOrder order)
+                          Qt::SortOrder order, const std::shared_ptr<reports::DateMemo>& memo)
 {
-    return report_view(std::make_shared<ColumnSource<Row>>(set, rows, std::move(columns), keyed_by_index), sort_column,
-                       order);
+    return report_view(std::make_shared<ColumnSource<Row>>(set, rows, std::move(columns), keyed_by_index, memo),
+                       sort_column, order);
 }
 
 using reports::DateMemo;
@@ -182,13 +183,18 @@ PreparedTables prepare_tables(const std::shared_ptr<const ReportSet>& set)
     PreparedTables t;
     t.suppliers = supplier_rows(set->overview.supplier_rows, !set->overview.comparison.empty());
     sort_report_rows(t.suppliers, 0, Qt::AscendingOrder);
-    t.checks = column_view(set, set->check_report.period_rows, check_columns(), true, 4, Qt::AscendingOrder);
-    t.sales_days = column_view(set, set->sales_report.daily_rows, sales_day_columns(), true, 0, Qt::DescendingOrder);
+    // The tables show the same days: one memo of their dates serves them all.
+    const auto memo = std::make_shared<DateMemo>();
+    t.checks = column_view(set, set->check_report.period_rows, check_columns(), true, 4, Qt::AscendingOrder, memo);
+    t.sales_days =
+        column_view(set, set->sales_report.daily_rows, sales_day_columns(), true, 0, Qt::DescendingOrder, memo);
     t.terminal_days =
-        column_view(set, set->sales_report.pos_daily_rows, terminal_day_columns(), false, 0, Qt::DescendingOrder);
-    t.upcoming = column_view(set, set->financial_position.upcoming_rows, upcoming_columns(), false, -1, Qt::AscendingOrder);
-    t.claims = column_view(set, set->insurance_report.detail_rows, claim_columns(), true, 0, Qt::DescendingOrder);
-    t.expenses = column_view(set, set->expense_report.detail_rows, expense_columns(), true, 0, Qt::DescendingOrder);
+        column_view(set, set->sales_report.pos_daily_rows, terminal_day_columns(), false, 0, Qt::DescendingOrder, memo);
+    t.upcoming =
+        column_view(set, set->financial_position.upcoming_rows, upcoming_columns(), false, -1, Qt::AscendingOrder, memo);
+    t.claims = column_view(set, set->insurance_report.detail_rows, claim_columns(), true, 0, Qt::DescendingOrder, memo);
+    t.expenses =
+        column_view(set, set->expense_report.detail_rows, expense_columns(), true, 0, Qt::DescendingOrder, memo);
     return t;
 }
 

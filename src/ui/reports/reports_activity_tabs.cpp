@@ -2,6 +2,8 @@
 
 #include "ui/reports/reports_page.h"
 
+#include "app/application/app_container.h"
+#include "app/application/services/check_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/report_rules.h"
 #include "ui/checks/check_screens.h"
@@ -10,6 +12,7 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -126,7 +129,25 @@ void ReportsPage::open_check_row(qint64 index)
     if (!m_current_report) return;
     const std::vector<CheckReportRow>& rows = m_current_report->check_report.period_rows;
     if (index < 0 || std::size_t(index) >= rows.size()) return;
-    open_check_details(this, m_container, rows[std::size_t(index)].check);
+    // The report keeps only what its table shows; the dialog shows the whole cheque.
+    const ReportCheck& row = rows[std::size_t(index)].check;
+    std::optional<ManagedCheck> check;
+    if (!run_guarded(this, QStringLiteral("جزئیات چک"),
+                     [&] { check = m_container.check_service->details(row.id, row.source); }))
+        return;
+    if (!check)
+        check = ManagedCheck{.id = row.id,
+                             .source = row.source,
+                             .check_number = row.check_number,
+                             .amount = row.amount,
+                             .due_date = row.due_date,
+                             .status = row.status,
+                             .bank_name = row.bank_name,
+                             .company_name = row.company_name,
+                             .account_name = row.account_name,
+                             .invoice_count = row.invoice_count,
+                             .invoice_numbers = row.invoice_numbers};
+    open_check_details(this, m_container, *check);
 }
 
 void ReportsPage::build_sales_tab(QVBoxLayout* layout, QWidget* page)

@@ -4,6 +4,7 @@
 #include "app/application/app_container.h"
 #include "app/application/services/report_service.h"
 #include "app/core/local_dates.h"
+#include "app/core/memory_tuning.h"
 #include "app/domain/report_presets.h"
 #include "ui/widgets/date_inputs.h"
 #include "ui/widgets/date_validity.h"
@@ -356,6 +357,7 @@ void ReportsPage::start_refresh()
         try {
             set = std::make_shared<const ReportSet>(service->report_set(date_from, date_to, compare));
             tables = std::make_shared<PreparedTables>(prepare_tables(set));
+            give_back_free_memory();  // the sorts' working rows
         } catch (...) {
             failure = std::current_exception();
         }

@@ -4,6 +4,7 @@
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/sqlite_database.h"
+#include "ui/checks/check_details_dialog.h"
 #include "ui/reports/report_dialogs.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
@@ -274,6 +275,36 @@ TEST_F(ReportsPageTest, ChequesSortByStatusRankAndKeepTheirRows)
         statuses << page.current_report()->check_report.period_rows[std::size_t(checks->key_at(row))].check.status;
     EXPECT_EQ(statuses, QStringList({"waiting", "delivered", "returned", "cleared"}));
     EXPECT_EQ(page.check_card(QStringLiteral("period_amount"))->hint->text(), QStringLiteral("۴ فقره"));
+}
+
+// The report keeps only what the cheque table shows; a row opens the details
+// of the whole cheque, its delivery fields and notes among them.
+TEST_F(ReportsPageTest, AChequeRowOpensTheWholeCheque)
+{
+    {
+        Connection c = db->connect();
+        c.execute(QStringLiteral("UPDATE invoice_checks SET delivery_date = ?, recipient_name = ?, delivery_notes = ?"
+                                 " WHERE check_number = '4'"),
+                  jdate(1403, 3, 2), QStringLiteral("نماینده پخش"), QStringLiteral("تحویل حضوری"));
+    }
+    ReportsPage page(*container);
+    wait_until_ready(page);
+    ReportTable* checks = page.check_table();
+    int row = 0;
+    while (row < checks->row_count() && checks->text_at(row, 0) != QStringLiteral("4")) ++row;
+    ASSERT_LT(row, checks->row_count());
+    QStringList values;
+    QString notes;
+    EXPECT_TRUE(inspect_modal<CheckDetailsDialog>(
+        [&] { Q_EMIT checks->doubleClicked(checks->model()->index(row, 1)); },
+        [&](CheckDetailsDialog* d) {
+            for (const QLabel* label : d->findChildren<QLabel*>(QStringLiteral("checkDetailValue"))) values << label->text();
+            notes = d->notes_label()->text();
+        }));
+    EXPECT_TRUE(values.contains(QStringLiteral("تحویلگیرنده:  نماینده پخش"))) << values.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(values.contains(QStringLiteral("تاریخ تحویل:  ") + jdate(1403, 3, 2)));
+    EXPECT_TRUE(values.contains(QStringLiteral("بانک:  ملت")));
+    EXPECT_EQ(notes, QStringLiteral("توضیحات: تحویل حضوری"));
 }
 
 TEST_F(ReportsPageTest, InsuranceCardsClaimsAndTheClaimDialog)

@@ -1,6 +1,7 @@
 #include "app/application/services/report_service.h"
 
 #include "app/core/local_dates.h"
+#include "app/core/memory_tuning.h"
 #include "app/domain/report_rules.h"
 #include "app/infrastructure/repositories/report_repository.h"
 
@@ -155,11 +156,12 @@ void supplier_changes(PeriodOverview& current, const PeriodOverview& previous)
 
 // Reports computed on the service's workers; leaving the scope waits for all
 // of them, so no task outlives what it reads from. Each task first runs
-// prepare on its worker, failing as the task does.
+// prepare on its worker, failing as the task does, and finish once its report
+// is made.
 class TaskGroup {
 public:
-    TaskGroup(QThreadPool& pool, std::function<void()> prepare)
-        : m_pool(pool), m_prepare(std::move(prepare)), m_state(std::make_shared<State>())
+    TaskGroup(QThreadPool& pool, std::function<void()> prepare, std::function<void()> finish)
+        : m_pool(pool), m_prepare(std::move(prepare)), m_finish(std::move(finish)), m_state(std::make_shared<State>())
     {
     }
     TaskGroup(const TaskGroup&) = delete;
@@ -174,9 +176,11 @@ public:
     auto run(F body) -> std::future<decltype(body())>
     {
         auto task = std::make_shared<std::packaged_task<decltype(body())()>>(
-            [prepare = m_prepare, body = std::move(body)]() mutable {
+            [prepare = m_prepare, finish = m_finish, body = std::move(body)]() mutable {
                 prepare();
-                return body();
+                auto report = body();
+                finish();
+                return report;
             });
         auto result = task->get_future();
         {
@@ -200,6 +204,7 @@ private:
     };
     QThreadPool& m_pool;
     std::function<void()> m_prepare;
+    std::function<void()> m_finish;
     std::shared_ptr<State> m_state;
 };
 
@@ -294,7 +299,8 @@ ReportSet ReportService::report_set(const QString& date_from, const QString& dat
     const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
     const ReportPeriod before = reports::previous_period(period);
     const ReportRepository& repo = *m_repository;
-    TaskGroup tasks(*m_workers, [&repo] { repo.use_report_page_cache(); });
+    TaskGroup tasks(*m_workers, [&repo] { repo.use_report_page_cache(); },
+                    [&repo] { repo.release_report_page_cache(); });
     // Every read is its own task; the previous period's reports run beside the
     // current ones. The two reports with the most rows (the overview and the
     // cheques) start first and last, so that their working sets rarely overlap.
@@ -338,5 +344,6 @@ ReportSet ReportService::report_set(const QString& date_from, const QString& dat
     set.loan_report = result(loans, loan_figures());
     set.owner_report = result(owners, owner_figures());
     set.profit_loss_report = result(profit_loss, profit_loss_figures());
+    give_back_free_memory();
     return set;
 }

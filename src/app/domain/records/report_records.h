@@ -106,8 +106,24 @@ struct FinancialPosition {
 
 // ---- cheques ----
 
+// What the cheque table, its export and its order read of a cheque; the
+// details dialog reads the whole cheque when it opens.
+struct ReportCheck {
+    qint64 id = 0;
+    QString source;  // "planned" or "legacy"
+    QString check_number;
+    qint64 amount = 0;
+    QString due_date;
+    QString status;
+    QString bank_name;
+    QString company_name;
+    QString account_name;
+    qint64 invoice_count = 0;
+    QString invoice_numbers;
+};
+
 struct CheckReportRow {
-    ManagedCheck check;
+    ReportCheck check;
     qint64 days_from_end = 0;
     QString status_label;
     QString urgency;
@@ -155,19 +171,24 @@ struct CheckReport {
 
 // ---- sales ----
 
-struct SalePosLineRow {
-    DailySalePosLine line;
-    QString account_name;
-    std::optional<QString> destination_account_name;
+// What the day dialog reads of a sale.
+struct ReportSale {
+    bool is_shift = false;
+    QString shift_name;
+    QString operator_name;
+    QString start_time;
+    QString end_time;
+    qint64 cash_sales = 0;
+    qint64 pos_sales = 0;
+    qint64 insurance_sales = 0;
+    qint64 closing_cash = 0;
 };
 
 struct SaleRecord {
-    DailySale sale;
+    ReportSale sale;
     qint64 net_sales = 0;
     qint64 expected_cash = 0;
     qint64 cash_difference = 0;
-    std::vector<SalePosLineRow> pos_lines;
-    std::vector<InsuranceReceivable> insurance_lines;
 };
 
 struct SalesDayRow {
@@ -299,11 +320,25 @@ struct InsuranceReport : ReportComparison {
 
 // ---- expenses and owners ----
 
-// An expense joined with its category and account, or a transfer's fee shaped as one.
+// What the expense table, its export and the detail dialog read of an
+// expense joined with its category and account, or of a transfer's fee.
+struct ReportExpense {
+    qint64 id = 0;
+    qint64 amount = 0;
+    QString expense_date;
+    QString description;
+    QString notes;
+    QString attachment_path;
+    QString accounting_type;
+    QString accounting_details;
+    QString category_name;
+    QString account_name;
+};
+
 struct ExpenseReportRow {
-    Expense expense;
-    bool is_transfer_fee = false;
+    ReportExpense expense;
     QString accounting_type_label;
+    bool is_transfer_fee = false;
     bool affects_profit = false;
 };
 

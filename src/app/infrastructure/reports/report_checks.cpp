@@ -3,7 +3,6 @@
 
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
-#include "app/infrastructure/checks/check_rows.h"
 #include "app/infrastructure/store/long_list.h"
 #include "app/infrastructure/reports/report_reads.h"
 
@@ -75,18 +74,14 @@ const char* const CHECKS_DUE_AFTER =
     "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM planned_checks WHERE due_date > ?1 LIMIT ?2))"
     " + (SELECT COUNT(*) FROM (SELECT 1 FROM invoice_checks WHERE due_date > ?1 LIMIT ?2))";
 
-// The cheques due in the period as the cheque list gives them.
+// The cheques due in the period with what the report shows of them.
 const char* const PERIOD_CHECKS =
-    "SELECT pc.id, 'planned', pc.check_number, pc.amount, pc.due_date, pc.status, pc.delivery_date,"
-    " pc.recipient_name, pc.delivery_notes, pc.return_date, pc.return_notes, pc.clearance_date, pc.clearance_notes,"
-    " cp.bank_name, cp.account_id, cp.company_id, cp.notes, '', '', 0, ''"
-    " FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
+    "SELECT pc.id, 'planned', pc.check_number, pc.amount, pc.due_date, pc.status, cp.bank_name, cp.account_id,"
+    " cp.company_id, 0, '' FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
     " WHERE pc.due_date BETWEEN ?1 AND ?2"
     " UNION ALL"
-    " SELECT ic.id, 'legacy', ic.check_number, ic.amount, ic.due_date, ic.status, ic.delivery_date,"
-    " ic.recipient_name, ic.delivery_notes, ic.return_date, ic.return_notes, ic.clearance_date, ic.clearance_notes,"
-    " ic.bank_name, ic.account_id, pi.company_id, '', '', '', 1,"
-    " pi.invoice_number FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
+    " SELECT ic.id, 'legacy', ic.check_number, ic.amount, ic.due_date, ic.status, ic.bank_name, ic.account_id,"
+    " pi.company_id, 1, pi.invoice_number FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
     " WHERE ic.due_date BETWEEN ?1 AND ?2";
 
 // The invoices a planned cheque settles: of every cheque in one read, or of one.
@@ -179,12 +174,20 @@ std::vector<const LocalDateKey*> read_period_rows(Connection& c, DateMemo& memo,
     due.reserve(size_t(count));
     const QHash<qint64, QString> companies = reports::company_names(c);
     const QHash<qint64, QString> accounts = reports::account_names(c);
-    ManagedCheckListReader reader;  // the texts most rows repeat are shared
+    reports::TextMemo shared;  // sources, dates, states and banks repeat over the cheques
     Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
     while (st->executeStep()) {
-        ManagedCheck& check = rows.emplace_back(CheckReportRow{.check = reader.read(*st)}).check;
-        check.company_name = companies.value(check.company_id);
-        check.account_name = accounts.value(check.account_id);
+        rows.push_back({.check = {.id = sql::int64(*st, 0),
+                                  .source = shared.text(*st, 1),
+                                  .check_number = sql::text(*st, 2),
+                                  .amount = sql::int64(*st, 3),
+                                  .due_date = shared.text(*st, 4),
+                                  .status = shared.text(*st, 5),
+                                  .bank_name = shared.text(*st, 6),
+                                  .company_name = companies.value(sql::int64(*st, 8)),
+                                  .account_name = accounts.value(sql::int64(*st, 7)),
+                                  .invoice_count = sql::int64(*st, 9),
+                                  .invoice_numbers = sql::text(*st, 10)}});
         due.push_back(memo.key(reports::raw_text(*st, 4)));
     }
     return due;
@@ -197,8 +200,12 @@ void add_invoice_numbers(Connection& c, std::vector<CheckReportRow>& rows)
     std::vector<std::pair<qint64, size_t>> planned;  // cheque id, row
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].check.source == QLatin1String("planned")) planned.push_back({rows[i].check.id, i});
-    auto add = [&](ManagedCheck& check, const SQLite::Statement& st) {
-        if (check.invoice_count++ > 0) check.invoice_numbers += SEPARATOR;
+    auto add = [&](ReportCheck& check, const SQLite::Statement& st) {
+        if (check.invoice_count++ == 0) {
+            check.invoice_numbers = sql::text(st, 1);  // most cheques pay one invoice: no room to spare
+            return;
+        }
+        check.invoice_numbers += SEPARATOR;
         check.invoice_numbers += sql::text(st, 1);
     };
     if (qsizetype(planned.size()) <= ONE_READ_FROM) {
@@ -227,7 +234,7 @@ void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckRe
 {
     size_t kept = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const ManagedCheck& check = rows[i].check;
+        const ReportCheck& check = rows[i].check;
         if (check.source == QLatin1String("planned") && check.invoice_count == 0) continue;
         if (!reports::in_period(due[i], period)) continue;
         if (kept != i) {
@@ -243,8 +250,8 @@ void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckRe
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
         if (*due[x] != *due[y]) return *due[x] < *due[y];
-        const ManagedCheck& a = rows[x].check;
-        const ManagedCheck& b = rows[y].check;
+        const ReportCheck& a = rows[x].check;
+        const ReportCheck& b = rows[y].check;
         if (a.company_name != b.company_name) return a.company_name < b.company_name;
         return a.check_number < b.check_number;
     });
@@ -263,7 +270,7 @@ void add_period_figures(const reports::PeriodKeys& period, const std::vector<con
     std::unordered_map<qint64, QString> overdue_texts;  // by days overdue, shared by the rows
     for (size_t i = 0; i < r.period_rows.size(); ++i) {
         CheckReportRow& row = r.period_rows[i];
-        const ManagedCheck& check = row.check;
+        const ReportCheck& check = row.check;
         const LocalDateKey& due = *due_keys[i];
         const qint64 days = days_between_keys(period.end, due);
         row.days_from_end = days;

@@ -22,9 +22,8 @@ const QString OWNER_LIMITATION = QStringLiteral(
 
 // Newest first, the order the detail rows keep; the index on the date gives it without a sort.
 const char* const PERIOD_EXPENSES =
-    "SELECT e.id, e.category_id, e.account_id, e.amount, e.expense_date, e.description, e.notes, e.attachment_path,"
-    " e.accounting_type, e.accounting_details, e.status, e.voided_at, e.void_reason, e.created_at, e.updated_at,"
-    " COALESCE(c.name, ''), COALESCE(a.name, '') FROM expenses e"
+    "SELECT e.id, e.amount, e.expense_date, e.status, e.description, e.notes, e.attachment_path,"
+    " e.accounting_type, e.accounting_details, COALESCE(c.name, ''), COALESCE(a.name, '') FROM expenses e"
     " LEFT JOIN expense_categories c ON c.id = e.category_id LEFT JOIN accounts a ON a.id = e.account_id"
     " WHERE e.expense_date BETWEEN ?1 AND ?2 ORDER BY e.expense_date DESC, e.id DESC";
 
@@ -41,55 +40,19 @@ const char* const PERIOD_WITHDRAWALS =
     " LEFT JOIN accounts a ON a.id = w.account_id"
     " WHERE w.withdrawal_date BETWEEN ?1 AND ?2 ORDER BY w.withdrawal_date, w.id";
 
-// The last text read from a column, kept so that a row repeating it (time
-// stamps of rows entered together, an update time equal to the creation time)
-// shares it instead of allocating its own.
-class RepeatedText {
-public:
-    const QString& text(const SQLite::Statement& st, int column)
-    {
-        const std::string_view raw = reports::raw_text(st, column);
-        if (!m_read || raw != m_raw) {
-            m_raw.assign(raw);
-            m_text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-            m_read = true;
-        }
-        return m_text;
-    }
-
-private:
-    bool m_read = false;
-    std::string m_raw;
-    QString m_text;
-};
-
-struct ExpenseTexts {
-    reports::TextMemo shared;  // dates, types, states, names: few distinct values
-    RepeatedText created, updated;
-};
-
-Expense read_expense(const SQLite::Statement& st, ExpenseTexts& texts)
+// The texts with few distinct values (dates, types, names) are shared.
+ReportExpense read_expense(const SQLite::Statement& st, reports::TextMemo& shared)
 {
-    const QString& created = texts.created.text(st, 13);
-    const QString& updated =
-        reports::raw_text(st, 14) == reports::raw_text(st, 13) ? created : texts.updated.text(st, 14);
     return {.id = sql::int64(st, 0),
-            .category_id = sql::int64(st, 1),
-            .account_id = sql::int64(st, 2),
-            .amount = sql::int64(st, 3),
-            .expense_date = texts.shared.text(st, 4),
-            .description = sql::text(st, 5),
-            .notes = sql::text(st, 6),
-            .attachment_path = sql::text(st, 7),
-            .accounting_type = texts.shared.text(st, 8),
-            .accounting_details = sql::text(st, 9),
-            .status = texts.shared.text(st, 10),
-            .voided_at = sql::text(st, 11),
-            .void_reason = sql::text(st, 12),
-            .created_at = created,
-            .updated_at = updated,
-            .category_name = texts.shared.text(st, 15),
-            .account_name = texts.shared.text(st, 16)};
+            .amount = sql::int64(st, 1),
+            .expense_date = shared.text(st, 2),
+            .description = sql::text(st, 4),
+            .notes = sql::text(st, 5),
+            .attachment_path = sql::text(st, 6),
+            .accounting_type = shared.text(st, 7),
+            .accounting_details = sql::text(st, 8),
+            .category_name = shared.text(st, 9),
+            .account_name = shared.text(st, 10)};
 }
 
 template <class Row>
@@ -151,7 +114,7 @@ ExpenseReport ReportStore::expense_report(const QString& date_from, const QStrin
         QHash<QString, size_t> category_index, account_index, type_index;
         std::map<std::pair<int, int>, ExpenseMonthRow> months;
         auto count_active = [&](ExpenseReportRow& row, const LocalDateKey& day, qint64 place) {
-            const Expense& e = row.expense;
+            const ReportExpense& e = row.expense;
             const QString type = reports::expense_type_key(e.accounting_type);
             row.accounting_type_label = expense_type_label(type);
             row.affects_profit = reports::affects_profit(type);
@@ -202,17 +165,17 @@ ExpenseReport ReportStore::expense_report(const QString& date_from, const QStrin
             last = at;
             r.detail_rows.push_back(std::move(row));
         };
-        ExpenseTexts shared;
+        reports::TextMemo shared;
         qint64 read_back = 0;  // the rows read so far, counted back from the oldest
         Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_EXPENSES), texts.from, texts.to);
         while (st->executeStep()) {
             read_back -= 1;
-            const LocalDateKey* day = memo.key(reports::raw_text(*st, 4));
+            const LocalDateKey* day = memo.key(reports::raw_text(*st, 2));
             if (!reports::in_period(day, period)) continue;
-            const std::string_view status = reports::raw_text(*st, 10);
+            const std::string_view status = reports::raw_text(*st, 3);
             if (status == "voided") {
                 r.voided_count += 1;
-                r.voided_total += sql::int64(*st, 3);
+                r.voided_total += sql::int64(*st, 1);
                 continue;
             }
             if (status != "active") continue;

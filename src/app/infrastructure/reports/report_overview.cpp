@@ -329,12 +329,15 @@ public:
         for (const Due& d : m_terms)
             if (d.days == due_days) return d;
         const LocalDateKey key = add_days_key(day, due_days);
-        return m_terms.emplace_back(Due{due_days, key, local_key_text(key)});
+        QString& text = m_texts[key];  // one text per due date, whatever the invoice day
+        if (text.isNull()) text = local_key_text(key);
+        return m_terms.emplace_back(Due{due_days, key, text});
     }
 
 private:
     std::optional<LocalDateKey> m_day;
     std::vector<Due> m_terms;
+    std::map<LocalDateKey, QString> m_texts;
 };
 
 // The suppliers' rows from the period's invoices, ranked, and the purchases by month and day.

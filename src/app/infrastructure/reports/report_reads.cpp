@@ -55,31 +55,27 @@ void require_readable_check_dates(Connection& c, DateMemo& memo)
 std::vector<ExpenseReportRow> transfer_fee_expenses(Connection& c, const PeriodTexts& period)
 {
     static const QString FEE = QStringLiteral("کارمزد انتقال وجه");
+    static const QString OPERATING = QStringLiteral("operating");
     std::vector<ExpenseReportRow> rows;
     Connection::Kept st = c.kept_query(
-        QStringLiteral("SELECT t.id, t.source_account_id, t.fee_amount, t.transfer_date, t.notes, t.attachment_path,"
-                       " t.destination_account_id, t.created_at, t.updated_at, COALESCE(a.name, '')"
+        QStringLiteral("SELECT t.id, t.fee_amount, t.transfer_date, t.notes, t.attachment_path,"
+                       " t.destination_account_id, COALESCE(a.name, '')"
                        " FROM account_transfers t LEFT JOIN accounts a ON a.id = t.source_account_id"
                        " WHERE t.status = 'active' AND t.fee_amount > 0 AND t.transfer_date BETWEEN ?1 AND ?2"
                        " ORDER BY t.transfer_date, t.id"),
         period.from, period.to);
     while (st->executeStep())
         rows.push_back({.expense = {.id = -sql::int64(*st, 0),
-                                    .category_id = 0,
-                                    .account_id = sql::int64(*st, 1),
-                                    .amount = sql::int64(*st, 2),
-                                    .expense_date = sql::text(*st, 3),
+                                    .amount = sql::int64(*st, 1),
+                                    .expense_date = sql::text(*st, 2),
                                     .description = FEE,
-                                    .notes = sql::text(*st, 4),
-                                    .attachment_path = sql::text(*st, 5),
-                                    .accounting_type = QStringLiteral("operating"),
+                                    .notes = sql::text(*st, 3),
+                                    .attachment_path = sql::text(*st, 4),
+                                    .accounting_type = OPERATING,
                                     .accounting_details = QStringLiteral("انتقال به حساب شماره ") +
-                                                          QString::number(sql::int64(*st, 6)),
-                                    .status = QStringLiteral("active"),
-                                    .created_at = sql::text(*st, 7),
-                                    .updated_at = sql::text(*st, 8),
+                                                          QString::number(sql::int64(*st, 5)),
                                     .category_name = FEE,
-                                    .account_name = sql::text(*st, 9)},
+                                    .account_name = sql::text(*st, 6)},
                         .is_transfer_fee = true});
     return rows;
 }

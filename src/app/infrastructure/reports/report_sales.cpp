@@ -26,19 +26,18 @@ const QString NAME_SEPARATOR = QStringLiteral("، ");
 
 const char* const PERIOD_SALES =
     "SELECT id, sale_date, is_shift, shift_name, operator_name, start_time, end_time, opening_cash, cash_sales,"
-    " pos_sales, insurance_sales, discounts, returns_amount, closing_cash, cash_account_id, pos_account_id,"
-    " return_account_id, insurance_name, insurance_due_date, notes, attachment_path, status, created_at, updated_at"
+    " pos_sales, insurance_sales, discounts, returns_amount, closing_cash, pos_account_id"
     " FROM daily_sales WHERE sale_date BETWEEN ?1 AND ?2 ORDER BY sale_date, id";
 
 const char* const PERIOD_POS_LINES =
-    "SELECT l.id, l.daily_sale_id, l.account_id, l.destination_account_id, l.amount, l.notes,"
-    " COALESCE(a.name, ''), d.name FROM daily_sale_pos_lines l JOIN daily_sales s ON s.id = l.daily_sale_id"
+    "SELECT l.daily_sale_id, l.account_id, l.destination_account_id, l.amount, COALESCE(a.name, ''), d.name"
+    " FROM daily_sale_pos_lines l JOIN daily_sales s ON s.id = l.daily_sale_id"
     " LEFT JOIN accounts a ON a.id = l.account_id LEFT JOIN accounts d ON d.id = l.destination_account_id"
     " WHERE s.sale_date BETWEEN ?1 AND ?2 ORDER BY l.id";
 
 const char* const REPORT_SALES_PERIOD_CLAIMS =
-    "SELECT r.id, r.daily_sale_id, r.insurer_name, r.amount, r.due_date, r.status, r.received_amount, r.notes,"
-    " r.created_at, r.updated_at FROM insurance_receivables r JOIN daily_sales s ON s.id = r.daily_sale_id"
+    "SELECT r.daily_sale_id, r.insurer_name, r.amount, r.received_amount"
+    " FROM insurance_receivables r JOIN daily_sales s ON s.id = r.daily_sale_id"
     " WHERE s.sale_date BETWEEN ?1 AND ?2 ORDER BY r.id";
 
 std::optional<qint64> opt_id(const SQLite::Statement& st, int column)
@@ -47,8 +46,8 @@ std::optional<qint64> opt_id(const SQLite::Statement& st, int column)
     return sql::int64(st, column);
 }
 
-// A sale of the period; the texts many sales repeat (shifts, operators, times,
-// states) are shared rather than made again for each.
+// A sale of the period with what the report reads of it; the texts many
+// sales repeat (shifts, operators, times) are shared rather than made again for each.
 DailySale read_sale(const SQLite::Statement& st, reports::TextMemo& texts)
 {
     return {.id = sql::int64(st, 0),
@@ -65,16 +64,7 @@ DailySale read_sale(const SQLite::Statement& st, reports::TextMemo& texts)
             .discounts = sql::int64(st, 11),
             .returns_amount = sql::int64(st, 12),
             .closing_cash = sql::int64(st, 13),
-            .cash_account_id = opt_id(st, 14),
-            .pos_account_id = opt_id(st, 15),
-            .return_account_id = opt_id(st, 16),
-            .insurance_name = texts.text(st, 17),
-            .insurance_due_date = sql::text(st, 18),
-            .notes = texts.text(st, 19),
-            .attachment_path = texts.text(st, 20),
-            .status = texts.text(st, 21),
-            .created_at = sql::text(st, 22),
-            .updated_at = sql::text(st, 23)};
+            .pos_account_id = opt_id(st, 14)};
 }
 
 QString joined(const std::set<QString>& names)
@@ -82,6 +72,29 @@ QString joined(const std::set<QString>& names)
     if (names.empty()) return QStringLiteral("—");
     return QStringList(names.begin(), names.end()).join(NAME_SEPARATOR);
 }
+
+// A card-terminal line of a sale, read to sum the sales by terminal.
+struct PosLine {
+    qint64 account_id = 0;
+    std::optional<qint64> destination_account_id;
+    qint64 amount = 0;
+    QString account_name;
+    std::optional<QString> destination_account_name;
+};
+
+struct Claim {
+    QString insurer_name;
+    qint64 amount = 0;
+    qint64 received = 0;
+};
+
+// A sale with the lines its sums need; only the record stays in the report.
+struct DatedSale {
+    LocalDateKey day;
+    DailySale sale;
+    std::vector<PosLine> pos_lines;
+    std::vector<Claim> claims;
+};
 
 struct TerminalDay {
     TerminalDayRow row;
@@ -118,11 +131,7 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
         r.date_from = date_from;
         r.date_to = date_to;
 
-        struct Dated {
-            LocalDateKey day;
-            SaleRecord record;
-        };
-        std::vector<Dated> sales;
+        std::vector<DatedSale> sales;
         QHash<qint64, size_t> sale_index;
         reports::TextMemo shared;
         Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_SALES), texts.from, texts.to);
@@ -131,36 +140,25 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
             const LocalDateKey* day = memo.key(reports::raw_text(*st, 1));
             if (!reports::in_period(day, period)) continue;
             sale_index.insert(sale.id, sales.size());
-            sales.push_back({*day, {.sale = std::move(sale)}});
+            sales.push_back({.day = *day, .sale = std::move(sale)});
         }
         Connection::Kept lines = c.kept_query(QString::fromUtf8(PERIOD_POS_LINES), texts.from, texts.to);
         while (lines->executeStep()) {
-            auto it = sale_index.find(sql::int64(*lines, 1));
+            auto it = sale_index.find(sql::int64(*lines, 0));
             if (it == sale_index.end()) continue;
-            SalePosLineRow row{.line = {.id = sql::int64(*lines, 0),
-                                        .daily_sale_id = sql::int64(*lines, 1),
-                                        .account_id = sql::int64(*lines, 2),
-                                        .destination_account_id = opt_id(*lines, 3),
-                                        .amount = sql::int64(*lines, 4),
-                                        .notes = shared.text(*lines, 5)},
-                               .account_name = shared.text(*lines, 6)};
-            if (!lines->getColumn(7).isNull()) row.destination_account_name = shared.text(*lines, 7);
-            sales[*it].record.pos_lines.push_back(std::move(row));
+            PosLine line{.account_id = sql::int64(*lines, 1),
+                         .destination_account_id = opt_id(*lines, 2),
+                         .amount = sql::int64(*lines, 3),
+                         .account_name = shared.text(*lines, 4)};
+            if (!lines->getColumn(5).isNull()) line.destination_account_name = shared.text(*lines, 5);
+            sales[*it].pos_lines.push_back(std::move(line));
         }
         Connection::Kept claims = c.kept_query(QString::fromUtf8(REPORT_SALES_PERIOD_CLAIMS), texts.from, texts.to);
         while (claims->executeStep()) {
-            auto it = sale_index.find(sql::int64(*claims, 1));
+            auto it = sale_index.find(sql::int64(*claims, 0));
             if (it == sale_index.end()) continue;
-            sales[*it].record.insurance_lines.push_back({.id = sql::int64(*claims, 0),
-                                                         .daily_sale_id = sql::int64(*claims, 1),
-                                                         .insurer_name = shared.text(*claims, 2),
-                                                         .amount = sql::int64(*claims, 3),
-                                                         .due_date = sql::text(*claims, 4),
-                                                         .status = shared.text(*claims, 5),
-                                                         .received_amount = sql::int64(*claims, 6),
-                                                         .notes = shared.text(*claims, 7),
-                                                         .created_at = sql::text(*claims, 8),
-                                                         .updated_at = sql::text(*claims, 9)});
+            sales[*it].claims.push_back(
+                {.insurer_name = shared.text(*claims, 1), .amount = sql::int64(*claims, 2), .received = sql::int64(*claims, 3)});
         }
         const QHash<qint64, QString> accounts = sales.empty() ? QHash<qint64, QString>() : reports::account_names(c);
 
@@ -170,9 +168,17 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
         QHash<QString, size_t> pos_index, insurer_index;
         std::map<std::tuple<LocalDateKey, qint64, qint64>, TerminalDay> terminal_days;
 
-        for (Dated& d : sales) {
-            SaleRecord& rec = d.record;
-            const DailySale& s = rec.sale;
+        for (DatedSale& d : sales) {
+            const DailySale& s = d.sale;
+            SaleRecord rec{.sale = {.is_shift = s.is_shift,
+                                    .shift_name = s.shift_name,
+                                    .operator_name = s.operator_name,
+                                    .start_time = s.start_time,
+                                    .end_time = s.end_time,
+                                    .cash_sales = s.cash_sales,
+                                    .pos_sales = s.pos_sales,
+                                    .insurance_sales = s.insurance_sales,
+                                    .closing_cash = s.closing_cash}};
             rec.net_sales = s.cash_sales + s.pos_sales + s.insurance_sales - s.returns_amount;
             rec.expected_cash = s.opening_cash + s.cash_sales - s.returns_amount;
             rec.cash_difference = s.closing_cash - rec.expected_cash;
@@ -218,20 +224,19 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
                 if (!s.shift_name.trimmed().isEmpty()) td.shifts.insert(s.shift_name.trimmed());
                 if (!operator_name.isEmpty()) td.operators.insert(operator_name);
             };
-            if (!rec.pos_lines.empty()) {
-                for (const SalePosLineRow& line : rec.pos_lines) {
-                    const QString name = line.line.destination_account_id
+            if (!d.pos_lines.empty()) {
+                for (const PosLine& line : d.pos_lines) {
+                    const QString name = line.destination_account_id
                                              ? line.account_name + QStringLiteral(" ← ") +
                                                    line.destination_account_name.value_or(QString())
                                              : line.account_name;
                     CountAmountRow& pos = named_row(r.pos_rows, pos_index, name);
                     pos.count += 1;
-                    pos.amount += line.line.amount;
-                    add_terminal_day(line.line.account_id, line.line.destination_account_id.value_or(0),
-                                     line.account_name,
-                                     line.line.destination_account_id ? line.destination_account_name.value_or(QString())
-                                                                      : UNKNOWN_DESTINATION,
-                                     line.line.amount);
+                    pos.amount += line.amount;
+                    add_terminal_day(line.account_id, line.destination_account_id.value_or(0), line.account_name,
+                                     line.destination_account_id ? line.destination_account_name.value_or(QString())
+                                                                 : UNKNOWN_DESTINATION,
+                                     line.amount);
                 }
             } else if (s.pos_sales != 0 && s.pos_account_id) {
                 const QString name = accounts.value(*s.pos_account_id, UNKNOWN_TERMINAL);
@@ -240,12 +245,14 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
                 pos.amount += s.pos_sales;
                 add_terminal_day(*s.pos_account_id, 0, name, LEGACY_DESTINATION, s.pos_sales);
             }
-            for (const InsuranceReceivable& claim : rec.insurance_lines) {
+            for (const Claim& claim : d.claims) {
                 SalesInsurerRow& insurer = named_row(r.insurer_rows, insurer_index, claim.insurer_name);
                 insurer.count += 1;
                 insurer.amount += claim.amount;
-                insurer.received += claim.received_amount;
+                insurer.received += claim.received;
             }
+            d.pos_lines = {};
+            d.claims = {};
 
             SalesDayRow& day = days[d.day];
             if (day.records.empty()) day.date = s.sale_date;
@@ -259,6 +266,7 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
             day.shift_count += 1;
             day.records.push_back(std::move(rec));
         }
+        sales = {};
 
         r.net_sales = r.cash_sales + r.pos_sales + r.insurance_sales - r.returns;
         r.day_count = qint64(days.size());
@@ -296,10 +304,14 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
         reports::rank_by_amount(r.pos_rows);
         for (SalesInsurerRow& insurer : r.insurer_rows) insurer.remaining = std::max<qint64>(0, insurer.amount - insurer.received);
         reports::rank_by_amount(r.insurer_rows);
+        // Most terminal days repeat a few lists of names: each list is kept once.
+        QSet<QString> name_lists;
+        auto kept_list = [&](const std::set<QString>& names) { return *name_lists.insert(joined(names)); };
+        r.pos_daily_rows.reserve(terminal_days.size());
         for (auto& [key, td] : terminal_days) {
-            td.row.shift_names = joined(td.shifts);
-            td.row.operator_names = joined(td.operators);
-            r.pos_daily_rows.push_back(td.row);
+            td.row.shift_names = kept_list(td.shifts);
+            td.row.operator_names = kept_list(td.operators);
+            r.pos_daily_rows.push_back(std::move(td.row));
         }
         std::stable_sort(r.pos_daily_rows.begin(), r.pos_daily_rows.end(), [](const auto& a, const auto& b) {
             if (a.date_key != b.date_key) return a.date_key > b.date_key;

@@ -59,6 +59,8 @@ PeriodOverview ReportRepository::overview(const QString& date_from, const QStrin
 
 void ReportRepository::use_report_page_cache() const
 {
-    constexpr int REPORT_PAGE_CACHE_KIB = 8192;
+    constexpr int REPORT_PAGE_CACHE_KIB = 2048;
     m_database->limit_page_cache(REPORT_PAGE_CACHE_KIB);
 }
+
+void ReportRepository::release_report_page_cache() const { m_database->release_page_cache(); }

@@ -32,6 +32,8 @@ public:
     // once, so a small page cache serves it as well as a large one, and each
     // worker's cache adds to the memory of the whole set.
     void use_report_page_cache() const;
+    // After a report: its pages are of no use to the next one.
+    void release_report_page_cache() const;
 
 private:
     std::shared_ptr<Database> m_database;
