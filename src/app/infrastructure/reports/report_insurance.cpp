@@ -209,20 +209,6 @@ void settle_state(const KnownClaim& k, const LocalDateKey& end, const LocalDateK
     s.status_label = s.remaining_as_of == 0 ? SETTLED : (s.overdue ? OVERDUE : AWAITING);
 }
 
-// The texts of a dated column that compare on or before the end but are not a
-// day on or before it: of its odd texts, few or none, those up to the end's.
-std::vector<QString> claim_texts_misplaced(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
-                                           const char* table, const char* column)
-{
-    const QString query = reports::odd_dates_query(table, column) +
-                          QStringLiteral(" AND %1 <= ?1").arg(QString::fromLatin1(column));
-    std::vector<QString> misplaced;
-    Connection::Kept dates = c.kept_query(query, end_text);
-    while (dates->executeStep())
-        if (!reports::on_or_before(memo.key(reports::raw_text(*dates, 0)), end)) misplaced.push_back(sql::text(*dates, 0));
-    return misplaced;
-}
-
 // Each row of a query ending with its date column whose date is not on or
 // before the end: dated (by text) after it, or a misplaced text.
 template <class Each>
@@ -235,7 +221,7 @@ void claim_rows_after(Connection& c, DateMemo& memo, const LocalDateKey& end, co
     };
     Connection::Kept after = c.kept_query(query + QStringLiteral(" > ?"), end_text);
     take(after);
-    for (const QString& text : claim_texts_misplaced(c, memo, end, end_text, table, column)) {
+    for (const QString& text : reports::misplaced_dates(c, memo, end, end_text, table, column)) {
         Connection::Kept st = c.kept_query(query + QStringLiteral(" = ?"), text);
         take(st);
     }

@@ -27,20 +27,6 @@ struct Upcoming {
     UpcomingRow row;
 };
 
-// The texts of a dated column that compare on or before the end but are not a
-// day on or before it: of its odd texts, few or none, those up to the end's.
-std::vector<QString> misplaced_dates(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
-                                     const char* table, const char* column)
-{
-    const QString query = reports::odd_dates_query(table, column) +
-                          QStringLiteral(" AND %1 <= ?1").arg(QString::fromLatin1(column));
-    std::vector<QString> misplaced;
-    Connection::Kept dates = c.kept_query(query, end_text);
-    while (dates->executeStep())
-        if (!reports::on_or_before(memo.key(reports::raw_text(*dates, 0)), end)) misplaced.push_back(sql::text(*dates, 0));
-    return misplaced;
-}
-
 // The movements up to the end: the kept balance of each account less its
 // movements dated (by text) after the end and less those whose date text, read
 // once per distinct text, is not on or before the end (unreadable ones too).
@@ -58,7 +44,7 @@ QHash<qint64, qint64> balances_by_end(Connection& c, DateMemo& memo, const Local
                                           end_text);
     less(after);
     const std::vector<QString> misplaced =
-        misplaced_dates(c, memo, end, end_text, "account_transactions", "transaction_date");
+        reports::misplaced_dates(c, memo, end, end_text, "account_transactions", "transaction_date");
     for (const QString& text : misplaced) {
         Connection::Kept st = c.kept_query(QStringLiteral("SELECT account_id, SUM(amount) FROM account_transactions"
                                                           " WHERE transaction_date = ? GROUP BY +account_id"),
@@ -122,7 +108,7 @@ void outside_end(Connection& c, DateMemo& memo, const LocalDateKey& end, const Q
     };
     Connection::Kept after = c.kept_query(rows + QStringLiteral(" > ?"), end_text);
     take(after);
-    for (const QString& text : misplaced_dates(c, memo, end, end_text, source.table, source.column)) {
+    for (const QString& text : reports::misplaced_dates(c, memo, end, end_text, source.table, source.column)) {
         Connection::Kept st = c.kept_query(rows + QStringLiteral(" = ?"), text);
         take(st);
     }
@@ -153,7 +139,7 @@ void add_insurance(Connection& c, DateMemo& memo, const LocalDateKey& end, const
     };
     Connection::Kept after = c.kept_query(claims + QStringLiteral(" > ?"), end_text);
     take_out(after);
-    for (const QString& text : misplaced_dates(c, memo, end, end_text, "daily_sales", "sale_date")) {
+    for (const QString& text : reports::misplaced_dates(c, memo, end, end_text, "daily_sales", "sale_date")) {
         Connection::Kept st = c.kept_query(claims + QStringLiteral(" = ?"), text);
         take_out(st);
     }

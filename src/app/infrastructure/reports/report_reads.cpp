@@ -42,6 +42,17 @@ QString odd_dates_query(const char* table, const char* column)
         .arg(col, QString::fromLatin1(table), schema::odd_date_condition(col));
 }
 
+std::vector<QString> misplaced_dates(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
+                                     const char* table, const char* column)
+{
+    const QString query = odd_dates_query(table, column) + QStringLiteral(" AND %1 <= ?1").arg(QString::fromLatin1(column));
+    std::vector<QString> misplaced;
+    Connection::Kept dates = c.kept_query(query, end_text);
+    while (dates->executeStep())
+        if (!on_or_before(memo.key(raw_text(*dates, 0)), end)) misplaced.push_back(sql::text(*dates, 0));
+    return misplaced;
+}
+
 void require_readable_check_dates(Connection& c, DateMemo& memo)
 {
     // Each distinct odd text once, from the indexes of those texts: every other one reads.
