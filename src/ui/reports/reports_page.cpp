@@ -356,6 +356,10 @@ void ReportsPage::start_refresh()
         std::exception_ptr failure;
         try {
             set = std::make_shared<const ReportSet>(service->report_set(date_from, date_to, compare));
+            // The workers' freed rows lie in heaps the tables cannot reuse. Giving
+            // them back costs a large book's set about a quarter of its time, so
+            // it is done here, for the page's peak, and not for every set.
+            give_back_free_memory();
             tables = std::make_shared<PreparedTables>(prepare_tables(set));
             give_back_free_memory();  // the sorts' working rows
         } catch (...) {

@@ -1,7 +1,6 @@
 #include "app/application/services/report_service.h"
 
 #include "app/core/local_dates.h"
-#include "app/core/memory_tuning.h"
 #include "app/domain/report_rules.h"
 #include "app/infrastructure/repositories/report_repository.h"
 
@@ -344,6 +343,5 @@ ReportSet ReportService::report_set(const QString& date_from, const QString& dat
     set.loan_report = result(loans, loan_figures());
     set.owner_report = result(owners, owner_figures());
     set.profit_loss_report = result(profit_loss, profit_loss_figures());
-    give_back_free_memory();
     return set;
 }
