@@ -209,30 +209,13 @@ void settle_state(const KnownClaim& k, const LocalDateKey& end, const LocalDateK
     s.status_label = s.remaining_as_of == 0 ? SETTLED : (s.overdue ? OVERDUE : AWAITING);
 }
 
-// Each row of a query ending with its date column whose date is not on or
-// before the end: dated (by text) after it, or a misplaced text.
-template <class Each>
-void claim_rows_after(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text, const char* rows,
-                      const char* table, const char* column, Each each)
-{
-    const QString query = QString::fromUtf8(rows);
-    auto take = [&](Connection::Kept& st) {
-        while (st->executeStep()) each(sql::int64(*st, 0), sql::int64(*st, 1));
-    };
-    Connection::Kept after = c.kept_query(query + QStringLiteral(" > ?"), end_text);
-    take(after);
-    for (const QString& text : reports::misplaced_dates(c, memo, end, end_text, table, column)) {
-        Connection::Kept st = c.kept_query(query + QStringLiteral(" = ?"), text);
-        take(st);
-    }
-}
-
 // What the claims known by the end owe at it, kept now for every claim: the
 // claims of sales not dated by the end are out, and a claim received after
 // the end owes what it owed then.
 struct ClaimsAtEnd {
     std::unordered_set<qint64> later;                  // of sales not dated by the end
     std::unordered_map<qint64, qint64> received_after;  // by each claim known by the end, after it
+    std::vector<qint64> received_in_full_then;          // of those, the ones that owed nothing at the end
     qint64 count = 0;
     qint64 amount = 0;
 
@@ -252,20 +235,22 @@ ClaimsAtEnd claims_at_end(Connection& c, DateMemo& memo, const LocalDateKey& end
         e.count = sql::int64(*kept, 0);
         e.amount = sql::int64(*kept, 1);
     }
-    claim_rows_after(c, memo, end, end_text,
-                     "SELECT k.receivable_id, k.amount - k.received FROM daily_sales s"
-                     " CROSS JOIN insurance_receivables r CROSS JOIN insurance_claim_figures k"
-                     " WHERE r.daily_sale_id = s.id AND k.receivable_id = r.id AND s.sale_date",
-                     "daily_sales", "sale_date", [&](qint64 id, qint64 owes_now) {
-                         e.later.insert(id);
-                         if (owes_now > 0) {
-                             e.count -= 1;
-                             e.amount -= owes_now;
-                         }
-                     });
+    const reports::DatedRows later_claims = {
+        "SELECT k.receivable_id, k.amount - k.received FROM daily_sales s"
+        " CROSS JOIN insurance_receivables r CROSS JOIN insurance_claim_figures k"
+        " WHERE r.daily_sale_id = s.id AND k.receivable_id = r.id AND s.sale_date",
+        "daily_sales", "sale_date"};
+    reports::outside_end(c, memo, end, end_text, later_claims, [&](qint64 id, qint64 owes_now) {
+        e.later.insert(id);
+        if (owes_now > 0) {
+            e.count -= 1;
+            e.amount -= owes_now;
+        }
+    });
     std::unordered_map<qint64, qint64> after;
-    claim_rows_after(c, memo, end, end_text, "SELECT receivable_id, amount FROM insurance_receipts WHERE receipt_date",
-                     "insurance_receipts", "receipt_date", [&](qint64 id, qint64 amount) { after[id] += amount; });
+    const reports::DatedRows later_receipts = {"SELECT receivable_id, amount FROM insurance_receipts WHERE receipt_date",
+                                               "insurance_receipts", "receipt_date"};
+    reports::outside_end(c, memo, end, end_text, later_receipts, [&](qint64 id, qint64 amount) { after[id] += amount; });
     for (const auto& [id, amount] : after) {
         if (!e.known(id)) continue;
         const std::optional<qint64> owes_now = c.scalar_int(
@@ -275,6 +260,7 @@ ClaimsAtEnd claims_at_end(Connection& c, DateMemo& memo, const LocalDateKey& end
         e.count += qint64(owes_then > 0) - qint64(*owes_now > 0);
         e.amount += std::max<qint64>(0, owes_then) - std::max<qint64>(0, *owes_now);
         e.received_after.emplace(id, amount);
+        if (owes_then <= 0) e.received_in_full_then.push_back(id);
     }
     return e;
 }
@@ -350,10 +336,7 @@ std::vector<qint64> settled_days_at_end(Connection& c, DateMemo& memo, const Loc
         receipts + QStringLiteral(" IN (SELECT receivable_id FROM insurance_claim_figures WHERE amount <= received)"));
     take(now);
     for (const auto& [id, amount] : e.received_after) settled.erase(id);
-    for (const auto& [id, amount] : e.received_after) {
-        const std::optional<qint64> owes_now =
-            c.scalar_int(QStringLiteral("SELECT amount - received FROM insurance_claim_figures WHERE receivable_id = ?"), id);
-        if (!owes_now || e.owes_at_end(id, *owes_now) > 0) continue;
+    for (qint64 id : e.received_in_full_then) {
         Connection::Kept one = c.kept_query(receipts + QStringLiteral(" = ?"), id);
         take(one);
     }

@@ -71,13 +71,8 @@ void add_liquid_assets(Connection& c, DateMemo& memo, const LocalDateKey& end, c
     });
 }
 
-// Rows of (invoice id, amount) whose condition ends with their date column,
-// and that column.
-struct DatedRows {
-    const char* rows;
-    const char* table;
-    const char* column;
-};
+using reports::DatedRows;
+using reports::outside_end;
 
 // The invoices themselves, and what settles them: payments with their
 // discounts, cleared single-invoice cheques and the cleared plan cheques'
@@ -95,24 +90,6 @@ const DatedRows SETTLEMENTS[] = {
 // The insurance receipts, by their claims.
 const DatedRows RECEIPTS = {"SELECT receivable_id, amount FROM insurance_receipts WHERE receipt_date",
                             "insurance_receipts", "receipt_date"};
-
-// Each row whose date is not on or before the end: dated (by text) after it,
-// or a text that compares before it but does not read as such a day.
-template <class Each>
-void outside_end(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
-                 const DatedRows& source, Each each)
-{
-    const QString rows = QString::fromLatin1(source.rows);
-    auto take = [&](Connection::Kept& st) {
-        while (st->executeStep()) each(sql::int64(*st, 0), sql::int64(*st, 1));
-    };
-    Connection::Kept after = c.kept_query(rows + QStringLiteral(" > ?"), end_text);
-    take(after);
-    for (const QString& text : reports::misplaced_dates(c, memo, end, end_text, source.table, source.column)) {
-        Connection::Kept st = c.kept_query(rows + QStringLiteral(" = ?"), text);
-        take(st);
-    }
-}
 
 // What each insurer's claims of sales dated by the end still owe at the end,
 // each never below nothing. The kept sums count every claim and receipt to

@@ -45,6 +45,31 @@ QString odd_dates_query(const char* table, const char* column);
 std::vector<QString> misplaced_dates(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
                                      const char* table, const char* column);
 
+// Rows of (id, amount) whose condition ends with their date column, and that column.
+struct DatedRows {
+    const char* rows;
+    const char* table;
+    const char* column;
+};
+
+// Each row whose date is not on or before the end: dated (by text) after it,
+// or a text that compares before it but does not read as such a day.
+template <class Each>
+void outside_end(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
+                 const DatedRows& source, Each each)
+{
+    const QString rows = QString::fromUtf8(source.rows);
+    auto take = [&](Connection::Kept& st) {
+        while (st->executeStep()) each(sql::int64(*st, 0), sql::int64(*st, 1));
+    };
+    Connection::Kept after = c.kept_query(rows + QStringLiteral(" > ?"), end_text);
+    take(after);
+    for (const QString& text : misplaced_dates(c, memo, end, end_text, source.table, source.column)) {
+        Connection::Kept st = c.kept_query(rows + QStringLiteral(" = ?"), text);
+        take(st);
+    }
+}
+
 // Fails with the date message when an issued cheque's due date cannot be read.
 void require_readable_check_dates(Connection& c, DateMemo& memo);
 
