@@ -9,7 +9,7 @@
 // next one; the peak size of the process is unchanged.
 void keep_large_blocks_in_heap();
 
-// Gives the pages of freed blocks back to the system. Each report of a large
-// file frees its working rows when it is done; kept by the heap beside the
-// rows of the reports that follow, they would add to the peak of a whole set.
+// Gives the pages of freed blocks back to the system. It walks every heap, so
+// it costs up to a few hundred milliseconds on a large book: call it once after a large
+// piece of work, not after each step of it.
 void give_back_free_memory();

@@ -100,17 +100,6 @@ std::optional<LocalDateKey> day_of(DateMemo& memo, std::string_view text)
     return day ? std::optional<LocalDateKey>(*day) : std::nullopt;
 }
 
-// The distinct odd texts of a date column before a text, in text order.
-std::vector<QString> odd_texts_before(Connection& c, const char* table, const char* column, const QString& text)
-{
-    const QString query = reports::odd_dates_query(table, column) +
-                          QStringLiteral(" AND %1 < ?1 ORDER BY 1").arg(QString::fromLatin1(column));
-    std::vector<QString> texts;
-    Connection::Kept st = c.kept_query(query, text);
-    while (st->executeStep()) texts.push_back(sql::text(*st, 0));
-    return texts;
-}
-
 // The claims of the period read whole, with their receipts dated by the end
 // in date order.
 std::vector<KnownClaim> read_period_claims(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
@@ -160,7 +149,7 @@ std::vector<KnownClaim> read_period_claims(Connection& c, DateMemo& memo, const 
     const QString order = QString::fromLatin1(PERIOD_CLAIMS_ORDER);
     Connection::Kept rows = c.kept_query(query + QStringLiteral(" BETWEEN ?2 AND ?3") + order, texts.to, texts.from, texts.to);
     take(rows);
-    for (const QString& text : odd_texts_before(c, "daily_sales", "sale_date", texts.from)) {
+    for (const QString& text : reports::odd_texts_before(c, "daily_sales", "sale_date", texts.from)) {
         if (!reports::in_period(memo.key(text), period)) continue;
         Connection::Kept st = c.kept_query(query + QStringLiteral(" = ?2") + order, texts.to, text);
         take(st);
@@ -180,7 +169,7 @@ std::vector<PeriodReceipt> read_period_receipts(Connection& c, DateMemo& memo, c
         }
     };
     const QString query = QString::fromUtf8(PERIOD_RECEIPTS);
-    for (const QString& text : odd_texts_before(c, "insurance_receipts", "receipt_date", texts.from)) {
+    for (const QString& text : reports::odd_texts_before(c, "insurance_receipts", "receipt_date", texts.from)) {
         if (!reports::in_period(memo.key(text), period)) continue;
         Connection::Kept st = c.kept_query(query + QStringLiteral(" = ?1 ORDER BY p.id"), text);
         take(st);
@@ -300,7 +289,7 @@ DueFigures not_overdue(Connection& c, DateMemo& memo, const LocalDateKey& end, c
     };
     Connection::Kept later = c.kept_query(query + QStringLiteral(" >= ?1"), end_text);
     take(later);
-    for (const QString& text : odd_texts_before(c, "insurance_receivables", "due_date", end_text)) {
+    for (const QString& text : reports::odd_texts_before(c, "insurance_receivables", "due_date", end_text)) {
         const LocalDateKey* due = memo.key(text);
         if (due && *due < end) continue;
         Connection::Kept st = c.kept_query(query + QStringLiteral(" = ?1"), text);

@@ -113,12 +113,7 @@ public:
         within.bind(1, texts.from);
         within.bind(2, texts.to);
         read_whole(within, false);
-        std::vector<QString> odd_before;
-        Connection::Kept dates = c.kept_query(
-            reports::odd_dates_query("loan_payments", "payment_date") + QStringLiteral(" AND payment_date < ?1"),
-            texts.from);
-        while (dates->executeStep()) odd_before.push_back(sql::text(*dates, 0));
-        for (const QString& text : odd_before) {
+        for (const QString& text : reports::odd_texts_before(c, "loan_payments", "payment_date", texts.from)) {
             IntRows st(c, rows + QStringLiteral(" = ?1"));
             st.bind(1, text);
             read_whole(st, true);

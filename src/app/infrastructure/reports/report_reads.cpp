@@ -42,6 +42,16 @@ QString odd_dates_query(const char* table, const char* column)
         .arg(col, QString::fromLatin1(table), schema::odd_date_condition(col));
 }
 
+std::vector<QString> odd_texts_before(Connection& c, const char* table, const char* column, const QString& text)
+{
+    const QString query =
+        odd_dates_query(table, column) + QStringLiteral(" AND %1 < ?1 ORDER BY 1").arg(QString::fromLatin1(column));
+    std::vector<QString> texts;
+    Connection::Kept st = c.kept_query(query, text);
+    while (st->executeStep()) texts.push_back(sql::text(*st, 0));
+    return texts;
+}
+
 std::vector<QString> misplaced_dates(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
                                      const char* table, const char* column)
 {

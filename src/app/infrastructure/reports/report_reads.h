@@ -40,6 +40,9 @@ QHash<qint64, QString> company_names(Connection& c);
 // from its index of them; a condition on the column may follow with " AND ".
 QString odd_dates_query(const char* table, const char* column);
 
+// The distinct odd texts of a date column before a text, in text order.
+std::vector<QString> odd_texts_before(Connection& c, const char* table, const char* column, const QString& text);
+
 // The texts of a dated column that compare on or before the end but are not a
 // day on or before it: of its odd texts, few or none, those up to the end's.
 std::vector<QString> misplaced_dates(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
