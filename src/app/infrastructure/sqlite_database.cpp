@@ -1,6 +1,7 @@
 #include "app/infrastructure/sqlite_database.h"
 
 #include "app/infrastructure/purchases/invoice_figures.h"
+#include "app/infrastructure/accounts/account_movements.h"
 #include "app/infrastructure/loans/loan_paid_figures.h"
 #include "app/infrastructure/purchases/invoice_company_figures.h"
 #include "app/infrastructure/sales/insurance_claim_figures.h"
@@ -306,6 +307,7 @@ void Database::initialize()
         store::keep_invoice_company_figures(c);
         store::keep_insurance_claim_figures(c);
         store::keep_loan_paid_figures(c);
+        store::keep_movement_search_edits(c);
         if (c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) != SCHEMA_VERSION)
             c.raw().exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
     });

@@ -75,7 +75,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
         "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances",
         "invoice_settlement_figures", "invoice_company_figures", "insurance_claim_figures",
-        "insurance_insurer_figures", "insurance_claim_totals", "loan_paid_figures"};
+        "insurance_insurer_figures", "insurance_claim_totals", "loan_paid_figures",
+        "movement_search_edits"};
     EXPECT_EQ(names_of(db, "table"), expected_tables);
 
     QStringList indexes = names_of(db, "index");
@@ -119,6 +120,8 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
             expected_triggers << QStringLiteral("kept_claims_%1_%2").arg(QLatin1String(table), QLatin1String(change));
     expected_triggers << "kept_loan_paid_payment_insert" << "kept_loan_paid_payment_update" << "kept_loan_paid_payment_delete"
                       << "kept_loan_paid_loan_delete";
+    expected_triggers << "kept_movement_search_update" << "kept_movement_search_delete" << "kept_movement_search_insert"
+                      << "kept_movement_search_account" << "kept_movement_search_account_delete";
     EXPECT_EQ(names_of(db, "trigger"), expected_triggers);
 }
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -309,31 +310,53 @@ namespace {
 // The listed rows' count and per-account sums. An account whose name matches
 // lists every movement it has, so its sum is its kept balance and only its
 // count is read, from an index. Only the other accounts' movements are searched
-// row by row, from an index that holds every searched column.
-FinancialMovementTotals movement_totals(Connection& c, const QString& needle, const QString& pattern)
+// row by row, from an index that holds every searched column. A kept search
+// reads only the movements added since it, while no write changed older ones.
+
+// The matching accounts' movement counts, from the counts kept up to
+// `after_id` when given, with only the movements added since counted.
+std::map<qint64, qint64> named_account_counts(Connection& c, const QString& pattern,
+                                             const std::map<qint64, qint64>* kept, qint64 after_id)
+{
+    std::map<qint64, qint64> counts;
+    if (!kept) {
+        SQLite::Statement named = c.query(
+            QStringLiteral("SELECT a.id, (SELECT COUNT(*) FROM account_transactions t WHERE t.account_id = a.id) AS n "
+                           "FROM accounts a WHERE a.name LIKE ?1 ESCAPE '\\'"),
+            pattern);
+        while (named.executeStep()) counts[sql::int64(named, "id")] = sql::int64(named, "n");
+        return counts;
+    }
+    SQLite::Statement added = c.query(
+        QStringLiteral("SELECT a.id, (SELECT COUNT(*) FROM account_transactions t NOT INDEXED "
+                       "WHERE t.id > ?2 AND t.account_id = a.id) AS n FROM accounts a WHERE a.name LIKE ?1 ESCAPE '\\'"),
+        pattern, after_id);
+    while (added.executeStep()) {
+        const qint64 id = sql::int64(added, "id");
+        const auto known = kept->find(id);
+        counts[id] = (known == kept->end() ? 0 : known->second) + sql::int64(added, "n");
+    }
+    return counts;
+}
+
+// An account whose name matches lists every movement it has: its sum is its kept balance.
+FinancialMovementTotals named_account_totals(Connection& c, const std::map<qint64, qint64>& counts)
 {
     FinancialMovementTotals totals;
-    if (needle.isEmpty()) {
-        // Every movement is listed; the table's own count is the cheapest read of it.
-        SQLite::Statement all = c.query(QStringLiteral(
-            "SELECT b.account_id, b.balance FROM account_balances b JOIN accounts a ON a.id = b.account_id "
-            "WHERE EXISTS (SELECT 1 FROM account_transactions t WHERE t.account_id = b.account_id)"));
-        while (all.executeStep()) totals.per_account[sql::int64(all, "account_id")] = sql::int64(all, "balance");
-        totals.count = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM account_transactions")).value_or(0);
-        return totals;
-    }
-    SQLite::Statement named = c.query(
-        QStringLiteral("SELECT b.account_id, b.balance, "
-                       "(SELECT COUNT(*) FROM account_transactions t WHERE t.account_id = b.account_id) AS n "
-                       "FROM account_balances b JOIN accounts a ON a.id = b.account_id "
-                       "WHERE a.name LIKE ?1 ESCAPE '\\'"),
-        pattern);
-    while (named.executeStep()) {
-        const qint64 n = sql::int64(named, "n");
+    for (const auto& [account, n] : counts) {
         if (n == 0) continue;
-        totals.per_account[sql::int64(named, "account_id")] = sql::int64(named, "balance");
+        totals.per_account[account] =
+            c.scalar_int(QStringLiteral("SELECT balance FROM account_balances WHERE account_id = ?"), account).value_or(0);
         totals.count += n;
     }
+    return totals;
+}
+
+// The other accounts' movements that match, of those after `after_id` when
+// given (by the table's own order: only the few added since a kept search).
+FinancialMovementTotals other_account_totals(Connection& c, const QString& needle, const QString& pattern,
+                                             std::optional<qint64> after_id)
+{
     // LIKE folds ASCII letters only, so a needle without one matches exactly
     // where it occurs; instr finds that in about half the time over every row.
     const bool plain = std::none_of(needle.begin(), needle.end(), [](QChar ch) {
@@ -343,17 +366,27 @@ FinancialMovementTotals movement_totals(Connection& c, const QString& needle, co
                                                    "OR instr(t.entry_kind, ?2) > 0)")
                                   : QStringLiteral("(t.description LIKE ?1 ESCAPE '\\' OR t.transaction_date LIKE ?1 "
                                                    "ESCAPE '\\' OR t.entry_kind LIKE ?1 ESCAPE '\\')");
-    const QString others_sql = QStringLiteral("SELECT t.account_id, SUM(t.amount) AS total, COUNT(*) AS n "
-                                              "FROM account_transactions t "
-                                              "WHERE t.account_id IN (SELECT id FROM accounts WHERE NOT (name LIKE ?1 "
-                                              "ESCAPE '\\')) AND ")
-                               + matches + QStringLiteral(" GROUP BY t.account_id");
-    SQLite::Statement others = plain ? c.query(others_sql, pattern, needle) : c.query(others_sql, pattern);
+    const QString others_sql =
+        QStringLiteral("SELECT t.account_id, SUM(t.amount) AS total, COUNT(*) AS n FROM account_transactions t ")
+        + (after_id ? QStringLiteral("NOT INDEXED WHERE t.id > ?3 AND ") : QStringLiteral("WHERE "))
+        + QStringLiteral("t.account_id IN (SELECT id FROM accounts WHERE NOT (name LIKE ?1 ESCAPE '\\')) AND ")
+        + matches + QStringLiteral(" GROUP BY t.account_id");
+    // ?2 is bound only where the statement has it: a plain needle, or ?3 after it.
+    SQLite::Statement others = after_id ? c.query(others_sql, pattern, needle, *after_id)
+                               : plain  ? c.query(others_sql, pattern, needle)
+                                        : c.query(others_sql, pattern);
+    FinancialMovementTotals totals;
     while (others.executeStep()) {
         totals.per_account[sql::int64(others, "account_id")] = sql::int64(others, "total");
         totals.count += sql::int64(others, "n");
     }
     return totals;
+}
+
+void add_totals(FinancialMovementTotals& into, const FinancialMovementTotals& more)
+{
+    for (const auto& [account, total] : more.per_account) into.per_account[account] += total;
+    into.count += more.count;
 }
 
 }  // namespace
@@ -363,8 +396,17 @@ FinancialMovementTotals movement_totals(Connection& c, const QString& needle, co
 constexpr std::size_t kKeptMovementSearches = 16;
 
 struct AccountStore::KeptMovementTotals {
-    FileStamp file;
-    std::vector<std::pair<QString, FinancialMovementTotals>> searches;  // the newest last
+    struct Search {
+        QString needle;
+        FileStamp file;                   // the listed totals hold while the file is unchanged
+        qint64 newest_id = 0;             // the other accounts' sums cover the movements up to it
+        FinancialMovementTotals others;
+        std::map<qint64, qint64> named_counts;  // movements of each account whose name matches, up to newest_id
+        FinancialMovementTotals totals;
+    };
+    qint64 file_id = -1;
+    qint64 edits = -1;  // the other accounts' sums hold while this stays
+    std::vector<Search> searches;  // the newest last
 };
 
 FinancialMovementTotals AccountStore::movement_totals_kept(Connection& c, const QString& needle,
@@ -376,19 +418,39 @@ FinancialMovementTotals AccountStore::movement_totals_kept(Connection& c, const 
         const std::lock_guard lock(m_totals_guard);
         kept = m_totals;
     }
-    if (kept && kept->file == file)
-        for (const auto& [searched, totals] : kept->searches)
-            if (searched == needle) return totals;
-    auto fresh = std::make_shared<KeptMovementTotals>();
-    fresh->file = file;
-    if (kept && kept->file == file) {
-        const std::size_t dropped = kept->searches.size() >= kKeptMovementSearches ? 1 : 0;
-        fresh->searches.assign(kept->searches.begin() + std::ptrdiff_t(dropped), kept->searches.end());
-    }
-    fresh->searches.emplace_back(needle, movement_totals(c, needle, pattern));
-    const FinancialMovementTotals totals = fresh->searches.back().second;
+    const KeptMovementTotals::Search* known = nullptr;
+    if (kept)
+        for (const KeptMovementTotals::Search& search : kept->searches)
+            if (search.needle == needle) known = &search;
+    if (known && known->file == file) return known->totals;
+
+    // An append changes neither the edits nor the sums up to a kept search's newest movement.
+    const qint64 edits = store::movement_search_edits(c);
+    const qint64 newest_id = c.scalar_int(QStringLiteral("SELECT MAX(id) FROM account_transactions")).value_or(0);
+    const bool still = kept && kept->file_id == file.file_id && kept->edits == edits && edits >= 0;
+    KeptMovementTotals::Search fresh{.needle = needle, .file = file, .newest_id = newest_id};
+    // The empty search names every account; no other account's texts are searched.
+    const bool kept_before = still && known;
+    if (!needle.isEmpty())
+        fresh.others = kept_before ? known->others : other_account_totals(c, needle, pattern, std::nullopt);
+    if (!needle.isEmpty() && kept_before) add_totals(fresh.others, other_account_totals(c, needle, pattern, known->newest_id));
+    fresh.named_counts = kept_before ? named_account_counts(c, pattern, &known->named_counts, known->newest_id)
+                                     : named_account_counts(c, pattern, nullptr, 0);
+    fresh.totals = named_account_totals(c, fresh.named_counts);
+    add_totals(fresh.totals, fresh.others);
+    auto next = std::make_shared<KeptMovementTotals>();
+    next->file_id = file.file_id;
+    next->edits = edits;
+    if (still)
+        for (const KeptMovementTotals::Search& search : kept->searches)
+            if (search.needle != needle) next->searches.push_back(search);
+    if (next->searches.size() >= kKeptMovementSearches)
+        next->searches.erase(next->searches.begin(),
+                             next->searches.begin() + std::ptrdiff_t(next->searches.size() - kKeptMovementSearches + 1));
+    next->searches.push_back(std::move(fresh));
+    const FinancialMovementTotals totals = next->searches.back().totals;
     const std::lock_guard lock(m_totals_guard);
-    m_totals = std::move(fresh);
+    m_totals = std::move(next);
     return totals;
 }
 

@@ -150,6 +150,38 @@ TEST(FinancialMovementsPage, KeptSearchTotalsSeeEveryWrite)
         other.accounts().create_account_transfer(transfer_values(mellat, melli, 90, 0));
     }
     same_as_whole_list("after a transfer on another connection");
+
+    // Each write below changes rows a kept search has already summed, so it
+    // must be read anew; an append alone is read on top of what was kept.
+    const qint64 oldest = db.read([](Connection& c) {
+        return c.scalar_int(QStringLiteral("SELECT MIN(id) FROM account_transactions")).value_or(0);
+    });
+    const auto sql_write = [&](const char* statement, auto... values) {
+        db.write([&](Connection& c) { c.execute(QString::fromUtf8(statement), values...); });
+    };
+    sql_write("UPDATE account_transactions SET description = 'واریز بانک ملت' WHERE id = ?", oldest);
+    same_as_whole_list("after an old movement's text is edited");
+    sql_write("UPDATE account_transactions SET amount = amount + 55 WHERE id = ?", oldest);
+    same_as_whole_list("after an old movement's amount is edited");
+    sql_write("UPDATE account_transactions SET account_id = ? WHERE id = ?", mellat, oldest + 1);
+    same_as_whole_list("after an old movement moves to another account");
+    sql_write("DELETE FROM account_transactions WHERE id = ?", oldest);
+    same_as_whole_list("after an old movement is removed");
+    const auto insert_at = [&](qint64 id, qint64 account) {
+        sql_write("INSERT INTO account_transactions (id, account_id, amount, entry_kind, description, transaction_date,"
+                  " created_at) VALUES (?, ?, 25, 'manual', 'دریافت بانک ملت', '1403/01/05', 't')",
+                  id, account);
+    };
+    const qint64 newest = db.read([](Connection& c) {
+        return c.scalar_int(QStringLiteral("SELECT MAX(id) FROM account_transactions")).value_or(0);
+    });
+    insert_at(newest + 10, cash);
+    same_as_whole_list("after a movement appended");
+    insert_at(newest + 5, cash);
+    same_as_whole_list("after a movement placed below the newest");
+    // Renamed alone, no movement touched: the account moves between the named and the searched.
+    sql_write("UPDATE accounts SET name = 'صندوق بانک ملت' WHERE id = ?", cash);
+    same_as_whole_list("after an account alone is renamed");
 }
 
 }  // namespace
