@@ -36,11 +36,13 @@ const char* const STORED_EXPENSES =
     " accounting_details, category_id, account_id FROM expenses NOT INDEXED"
     " WHERE expense_date BETWEEN ?1 AND ?2 ORDER BY id DESC";
 
-// Whether the period holds every expense, and how many it holds.
+// Whether the period holds every expense (an empty table too), and how many it
+// holds; a period that starts after the first expense asks no more.
 const char* const PERIOD_EXPENSE_COUNT =
     "SELECT every, CASE WHEN every THEN (SELECT COUNT(*) FROM expenses)"
     " ELSE (SELECT COUNT(*) FROM expenses WHERE expense_date BETWEEN ?1 AND ?2) END FROM"
-    " (SELECT (SELECT MIN(expense_date) FROM expenses) >= ?1 AND (SELECT MAX(expense_date) FROM expenses) <= ?2 AS every)";
+    " (SELECT CASE WHEN (SELECT MIN(expense_date) FROM expenses) < ?1 THEN 0"
+    " WHEN (SELECT MAX(expense_date) FROM expenses) > ?2 THEN 0 ELSE 1 END AS every)";
 
 const char* const DUE_RECURRING =
     "SELECT r.id, r.category_id, r.account_id, r.amount, r.description, r.notes, r.accounting_type,"
