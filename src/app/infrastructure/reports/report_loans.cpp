@@ -56,13 +56,15 @@ struct Paid {
     qint64 interest = 0;
 };
 
-// What the payments dated by the end paid of each known loan and of each instalment.
+// What the payments dated by the end paid of each known loan (by its place
+// among them) and of each instalment.
 struct PaidByEnd {
-    QHash<qint64, Paid> loans, installments;
+    std::vector<Paid> loans;
+    QHash<qint64, Paid> installments;
 
-    void add(qint64 loan_id, const std::optional<qint64>& installment_id, qint64 principal, qint64 interest)
+    void add(size_t loan_place, const std::optional<qint64>& installment_id, qint64 principal, qint64 interest)
     {
-        Paid& loan = loans[loan_id];
+        Paid& loan = loans[loan_place];
         loan.principal += principal;
         loan.interest += interest;
         if (!installment_id) return;
@@ -106,6 +108,7 @@ public:
                   const QHash<qint64, size_t>& loan_index)
         : m_memo(memo), m_period(period), m_loans(loans), m_loan_index(loan_index)
     {
+        paid.loans.resize(loans.size());
     }
 
     void read(Connection& c, const reports::PeriodTexts& texts)
@@ -113,8 +116,8 @@ public:
         IntRows before(c, QString::fromUtf8(PAID_BEFORE));
         before.bind(1, texts.from);
         while (before.next()) {
-            const qint64 loan_id = before[0];
-            if (m_loan_index.contains(loan_id)) paid.add(loan_id, optional_id(before, 1), before[2], before[3]);
+            auto li = m_loan_index.find(before[0]);
+            if (li != m_loan_index.end()) paid.add(*li, optional_id(before, 1), before[2], before[3]);
         }
         const QString rows = QString::fromUtf8(PAYMENT_COLUMNS);
         const bool every = c.scalar_int(QString::fromUtf8(HOLDS_EVERY_PAYMENT), texts.from, texts.to).value_or(0) != 0;
@@ -160,10 +163,10 @@ private:
             const std::optional<qint64> installment_id = optional_id(st, 2);
             const qint64 principal = st[4];
             const qint64 interest = st[5];
-            if (summed) paid.add(loan_id, installment_id, -principal, -interest);
+            if (summed) paid.add(*li, installment_id, -principal, -interest);
             const LocalDateKey* day = m_memo.key(bytes_at(st, 3));
             if (!reports::on_or_before(day, m_period.end)) continue;
-            paid.add(loan_id, installment_id, principal, interest);
+            paid.add(*li, installment_id, principal, interest);
             if (!reports::in_period(day, m_period)) continue;
             const Loan& loan = m_loans[*li].loan;
             if (!m_named) {
@@ -468,8 +471,9 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
 
         PaymentReader::number_rows(c, r.payment_rows, numbers);
 
-        for (LoanReportRow& row : loans) {
-            const Paid paid = payments.paid.loans.value(row.loan.id);
+        for (size_t i = 0; i < loans.size(); ++i) {
+            LoanReportRow& row = loans[i];
+            const Paid paid = payments.paid.loans[i];
             row.paid_principal_as_of = paid.principal;
             row.paid_interest_as_of = paid.interest;
             row.paid_total_as_of = paid.principal + paid.interest;
