@@ -4,6 +4,7 @@
 #include "app/domain/expense_types.h"
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
+#include "app/infrastructure/store/int_rows.h"
 #include "app/infrastructure/store/long_list.h"
 #include "app/infrastructure/reports/report_reads.h"
 
@@ -65,6 +66,42 @@ QHash<qint64, QString> category_names(Connection& c)
     return names;
 }
 
+// The period's expenses: by the date index on the kept statement, or in stored
+// order on the engine's own calls (IntRows) for the long pass over every row,
+// where a column of the wrapper costs several times as much.
+class ExpenseRows {
+public:
+    ExpenseRows(Connection& c, const reports::PeriodTexts& texts, bool stored_order)
+    {
+        if (stored_order) {
+            m_raw.emplace(c, QString::fromUtf8(STORED_EXPENSES));
+            m_raw->bind(1, texts.from);
+            m_raw->bind(2, texts.to);
+        } else {
+            m_kept.emplace(c.kept_query(QString::fromUtf8(PERIOD_EXPENSES), texts.from, texts.to));
+        }
+    }
+
+    bool next() { return m_raw ? m_raw->next() : (*m_kept)->executeStep(); }
+    qint64 int64(int column) const { return m_raw ? (*m_raw)[column] : sql::int64(**m_kept, column); }
+    // Valid until the next step.
+    std::string_view text(int column) const
+    {
+        if (!m_raw) return reports::raw_text(**m_kept, column);
+        const QByteArray bytes = m_raw->bytes(column);
+        return std::string_view(bytes.constData(), size_t(bytes.size()));
+    }
+    QString string(int column) const
+    {
+        const std::string_view bytes = text(column);
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    }
+
+private:
+    std::optional<IntRows> m_raw;
+    std::optional<Connection::Kept> m_kept;
+};
+
 // A name by id; empty for an id without a row, as the join read it.
 const QString& name_of(const QHash<qint64, QString>& names, qint64 id)
 {
@@ -79,23 +116,23 @@ class ExpenseTexts {
 public:
     explicit ExpenseTexts(Connection& c) : m_connection(c) {}
 
-    ReportExpense read(const SQLite::Statement& st, std::string_view date)
+    ReportExpense read(const ExpenseRows& st, std::string_view date)
     {
         if (!m_named) {
             m_categories = category_names(m_connection);
             m_accounts = reports::account_names(m_connection);
             m_named = true;
         }
-        return {.id = sql::int64(st, 0),
-                .amount = sql::int64(st, 1),
+        return {.id = st.int64(0),
+                .amount = st.int64(1),
                 .expense_date = m_dates.text(date),
-                .description = sql::text(st, 4),
-                .notes = sql::text(st, 5),
-                .attachment_path = sql::text(st, 6),
-                .accounting_type = m_types.text(st, 7),
-                .accounting_details = sql::text(st, 8),
-                .category_name = name_of(m_categories, sql::int64(st, 9)),
-                .account_name = name_of(m_accounts, sql::int64(st, 10))};
+                .description = st.string(4),
+                .notes = st.string(5),
+                .attachment_path = st.string(6),
+                .accounting_type = m_types.text(st.text(7)),
+                .accounting_details = st.string(8),
+                .category_name = name_of(m_categories, st.int64(9)),
+                .account_name = name_of(m_accounts, st.int64(10))};
     }
 
 private:
@@ -211,30 +248,29 @@ bool read_period_expenses(Connection& c, DateMemo& memo, const reports::PeriodKe
     ExpenseTexts shared(c);
     qint64 read_back = 0;  // the rows read so far, counted back from the oldest
     std::string previous;  // in stored order, the date text of the row before
-    Connection::Kept st =
-        c.kept_query(QString::fromUtf8(stored_order ? STORED_EXPENSES : PERIOD_EXPENSES), texts.from, texts.to);
-    while (st->executeStep()) {
+    ExpenseRows st(c, texts, stored_order);
+    while (st.next()) {
         read_back -= 1;
-        const std::string_view date = reports::raw_text(*st, 2);
+        const std::string_view date = st.text(2);
         if (stored_order && date != previous) {
             if (read_back < -1 && date > std::string_view(previous)) return false;
             previous.assign(date);
         }
         const LocalDateKey* day = memo.key(date);
         if (!reports::in_period(day, period)) continue;
-        const std::string_view status = reports::raw_text(*st, 3);
+        const std::string_view status = st.text(3);
         if (status == "voided") {
             r.voided_count += 1;
-            r.voided_total += sql::int64(*st, 1);
+            r.voided_total += st.int64(1);
             continue;
         }
         if (status != "active") continue;
-        const DayId at{*day, sql::int64(*st, 0)};
+        const DayId at{*day, st.int64(0)};
         while (next_fee < fees.size() && fees[next_fee].place > at) {
             place(std::move(fees[next_fee].row), fees[next_fee].place);
             ++next_fee;
         }
-        ExpenseReportRow row{.expense = shared.read(*st, date)};
+        ExpenseReportRow row{.expense = shared.read(st, date)};
         count_active(row, *day, read_back);
         place(std::move(row), at);
     }
