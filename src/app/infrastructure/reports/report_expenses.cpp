@@ -4,6 +4,7 @@
 #include "app/domain/expense_types.h"
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
+#include "app/infrastructure/store/int_rows.h"
 #include "app/infrastructure/store/long_list.h"
 #include "app/infrastructure/reports/report_reads.h"
 
@@ -20,12 +21,29 @@ using reports::DateMemo;
 const QString OWNER_LIMITATION = QStringLiteral(
     "در نسخه فعلی فقط برداشت ثبت میشود؛ برای محاسبه مانده جاری هر شریک باید ثبت آورده و واریز شریک نیز اضافه شود.");
 
-// Newest first, the order the detail rows keep; the index on the date gives it without a sort.
+// Newest first, the order the detail rows keep; the index on the date gives it
+// without a sort. The few category and account names are read once, not
+// joined to every row.
 const char* const PERIOD_EXPENSES =
-    "SELECT e.id, e.amount, e.expense_date, e.status, e.description, e.notes, e.attachment_path,"
-    " e.accounting_type, e.accounting_details, COALESCE(c.name, ''), COALESCE(a.name, '') FROM expenses e"
-    " LEFT JOIN expense_categories c ON c.id = e.category_id LEFT JOIN accounts a ON a.id = e.account_id"
-    " WHERE e.expense_date BETWEEN ?1 AND ?2 ORDER BY e.expense_date DESC, e.id DESC";
+    "SELECT id, amount, expense_date, status, description, notes, attachment_path, accounting_type,"
+    " accounting_details, category_id, account_id FROM expenses"
+    " WHERE expense_date BETWEEN ?1 AND ?2 ORDER BY expense_date DESC, id DESC";
+
+// The same rows in stored order, newest id first: when the period holds every
+// expense, a pass over the table without the index and a search per row. Ids
+// mostly follow the dates; where they do not, the read starts again by the index.
+const char* const STORED_EXPENSES =
+    "SELECT id, amount, expense_date, status, description, notes, attachment_path, accounting_type,"
+    " accounting_details, category_id, account_id FROM expenses NOT INDEXED"
+    " WHERE expense_date BETWEEN ?1 AND ?2 ORDER BY id DESC";
+
+// Whether the period holds every expense (an empty table too), and how many it
+// holds; a period that starts after the first expense asks no more.
+const char* const PERIOD_EXPENSE_COUNT =
+    "SELECT every, CASE WHEN every THEN (SELECT COUNT(*) FROM expenses)"
+    " ELSE (SELECT COUNT(*) FROM expenses WHERE expense_date BETWEEN ?1 AND ?2) END FROM"
+    " (SELECT CASE WHEN (SELECT MIN(expense_date) FROM expenses) < ?1 THEN 0"
+    " WHEN (SELECT MAX(expense_date) FROM expenses) > ?2 THEN 0 ELSE 1 END AS every)";
 
 const char* const DUE_RECURRING =
     "SELECT r.id, r.category_id, r.account_id, r.amount, r.description, r.notes, r.accounting_type,"
@@ -40,20 +58,91 @@ const char* const PERIOD_WITHDRAWALS =
     " LEFT JOIN accounts a ON a.id = w.account_id"
     " WHERE w.withdrawal_date BETWEEN ?1 AND ?2 ORDER BY w.withdrawal_date, w.id";
 
-// The texts with few distinct values (dates, types, names) are shared.
-ReportExpense read_expense(const SQLite::Statement& st, reports::TextMemo& shared)
+QHash<qint64, QString> category_names(Connection& c)
 {
-    return {.id = sql::int64(st, 0),
-            .amount = sql::int64(st, 1),
-            .expense_date = shared.text(st, 2),
-            .description = sql::text(st, 4),
-            .notes = sql::text(st, 5),
-            .attachment_path = sql::text(st, 6),
-            .accounting_type = shared.text(st, 7),
-            .accounting_details = sql::text(st, 8),
-            .category_name = shared.text(st, 9),
-            .account_name = shared.text(st, 10)};
+    QHash<qint64, QString> names;
+    Connection::Kept st = c.kept_query(QStringLiteral("SELECT id, name FROM expense_categories"));
+    while (st->executeStep()) names.insert(sql::int64(*st, 0), sql::text(*st, 1));
+    return names;
 }
+
+// The period's expenses: by the date index on the kept statement, or in stored
+// order on the engine's own calls (IntRows) for the long pass over every row,
+// where a column of the wrapper costs several times as much.
+class ExpenseRows {
+public:
+    ExpenseRows(Connection& c, const reports::PeriodTexts& texts, bool stored_order)
+    {
+        if (stored_order) {
+            m_raw.emplace(c, QString::fromUtf8(STORED_EXPENSES));
+            m_raw->bind(1, texts.from);
+            m_raw->bind(2, texts.to);
+        } else {
+            m_kept.emplace(c.kept_query(QString::fromUtf8(PERIOD_EXPENSES), texts.from, texts.to));
+        }
+    }
+
+    bool next() { return m_raw ? m_raw->next() : (*m_kept)->executeStep(); }
+    qint64 int64(int column) const { return m_raw ? (*m_raw)[column] : sql::int64(**m_kept, column); }
+    // Valid until the next step.
+    std::string_view text(int column) const
+    {
+        if (!m_raw) return reports::raw_text(**m_kept, column);
+        const QByteArray bytes = m_raw->bytes(column);
+        return std::string_view(bytes.constData(), size_t(bytes.size()));
+    }
+    QString string(int column) const
+    {
+        const std::string_view bytes = text(column);
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    }
+
+private:
+    std::optional<IntRows> m_raw;
+    std::optional<Connection::Kept> m_kept;
+};
+
+// A name by id; empty for an id without a row, as the join read it.
+const QString& name_of(const QHash<qint64, QString>& names, qint64 id)
+{
+    static const QString none = QString::fromUtf8("", 0);
+    auto it = names.constFind(id);
+    return it == names.constEnd() ? none : *it;
+}
+
+// The texts with few distinct values (types, names) are shared; a date with
+// the rows beside it. The names are read with the first row.
+class ExpenseTexts {
+public:
+    explicit ExpenseTexts(Connection& c) : m_connection(c) {}
+
+    ReportExpense read(const ExpenseRows& st, std::string_view date)
+    {
+        if (!m_named) {
+            m_categories = category_names(m_connection);
+            m_accounts = reports::account_names(m_connection);
+            m_named = true;
+        }
+        return {.id = st.int64(0),
+                .amount = st.int64(1),
+                .expense_date = m_dates.text(date),
+                .description = st.string(4),
+                .notes = st.string(5),
+                .attachment_path = st.string(6),
+                .accounting_type = m_types.text(st.text(7)),
+                .accounting_details = st.string(8),
+                .category_name = name_of(m_categories, st.int64(9)),
+                .account_name = name_of(m_accounts, st.int64(10))};
+    }
+
+private:
+    Connection& m_connection;
+    bool m_named = false;
+    QHash<qint64, QString> m_categories;
+    QHash<qint64, QString> m_accounts;
+    reports::TextMemo m_types;
+    RunText m_dates;
+};
 
 template <class Row>
 Row& named(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString& name)
@@ -89,6 +178,116 @@ struct DatedFee {
     ExpenseReportRow row;
 };
 
+// The period's expenses (in_range of them) and transfer fees: their sums and
+// groups, and the detail rows newest first. In stored order, false as soon as
+// the rows turn out not to come in the order of their date texts.
+bool read_period_expenses(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                          const reports::PeriodTexts& texts, bool stored_order, qint64 in_range, ExpenseReport& r)
+{
+    // The fees are few: read first, newest first, and merged into the
+    // expenses as those come newest first, so each detail row is built
+    // once in its place.
+    std::vector<DatedFee> fees;
+    for (ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
+        if (const LocalDateKey* day = memo.key(fee.expense.expense_date); reports::in_period(day, period))
+            fees.push_back({{*day, fee.expense.id}, std::move(fee)});
+    // A type's rows keep the place of its first row in date order (the
+    // expenses, then the fees), whatever order the rows are read in.
+    std::vector<qint64> type_first;
+    QHash<QString, size_t> category_index, account_index, type_index;
+    std::map<std::pair<int, int>, ExpenseMonthRow> months;
+    auto count_active = [&](ExpenseReportRow& row, const LocalDateKey& day, qint64 place) {
+        const ReportExpense& e = row.expense;
+        const QString type = reports::expense_type_key(e.accounting_type);
+        row.accounting_type_label = expense_type_label(type);
+        row.affects_profit = reports::affects_profit(type);
+        r.count += 1;
+        r.total += e.amount;
+        if (row.affects_profit) r.pnl_total += e.amount;
+        if (type == QLatin1String("operating")) r.operating_total += e.amount;
+        if (type == UNCLASSIFIED_EXPENSE_TYPE) {
+            r.unclassified_count += 1;
+            r.unclassified_total += e.amount;
+        }
+        if (!e.attachment_path.isEmpty()) r.attachment_count += 1;
+
+        ExpenseCategoryRow& category = named(r.category_rows, category_index, e.category_name);
+        category.count += 1;
+        category.amount += e.amount;
+        if (row.affects_profit) category.pnl_amount += e.amount;
+        ShareRow& account = named(r.account_rows, account_index, e.account_name);
+        account.count += 1;
+        account.amount += e.amount;
+        auto t = type_index.find(type);
+        if (t == type_index.end()) {
+            t = type_index.insert(type, r.type_rows.size());
+            r.type_rows.push_back({.key = type, .name = row.accounting_type_label, .affects_profit = row.affects_profit});
+            type_first.push_back(place);
+        }
+        r.type_rows[*t].count += 1;
+        r.type_rows[*t].amount += e.amount;
+        type_first[*t] = std::min(type_first[*t], place);
+        ExpenseMonthRow& month = months[{day.year, day.month}];
+        month.count += 1;
+        month.amount += e.amount;
+        (row.affects_profit ? month.pnl_amount : month.non_pnl_amount) += e.amount;
+    };
+    for (size_t j = 0; j < fees.size(); ++j)
+        count_active(fees[j].row, fees[j].place.day, qint64(j) + 1);
+    std::sort(fees.begin(), fees.end(), [](const DatedFee& a, const DatedFee& b) { return a.place > b.place; });
+
+    r.detail_rows.reserve(size_t(in_range) + fees.size());
+    bool newest_first = true;  // texts that sort apart from their dates need a sort at the end
+    std::optional<DayId> last;
+    size_t next_fee = 0;
+    auto place = [&](ExpenseReportRow&& row, const DayId& at) {
+        if (last && !(*last > at)) newest_first = false;
+        last = at;
+        r.detail_rows.push_back(std::move(row));
+    };
+    ExpenseTexts shared(c);
+    qint64 read_back = 0;  // the rows read so far, counted back from the oldest
+    std::string previous;  // in stored order, the date text of the row before
+    ExpenseRows st(c, texts, stored_order);
+    while (st.next()) {
+        read_back -= 1;
+        const std::string_view date = st.text(2);
+        if (stored_order && date != previous) {
+            if (read_back < -1 && date > std::string_view(previous)) return false;
+            previous.assign(date);
+        }
+        const LocalDateKey* day = memo.key(date);
+        if (!reports::in_period(day, period)) continue;
+        const std::string_view status = st.text(3);
+        if (status == "voided") {
+            r.voided_count += 1;
+            r.voided_total += st.int64(1);
+            continue;
+        }
+        if (status != "active") continue;
+        const DayId at{*day, st.int64(0)};
+        while (next_fee < fees.size() && fees[next_fee].place > at) {
+            place(std::move(fees[next_fee].row), fees[next_fee].place);
+            ++next_fee;
+        }
+        ExpenseReportRow row{.expense = shared.read(st, date)};
+        count_active(row, *day, read_back);
+        place(std::move(row), at);
+    }
+    for (; next_fee < fees.size(); ++next_fee) place(std::move(fees[next_fee].row), fees[next_fee].place);
+    if (!newest_first)
+        std::sort(r.detail_rows.begin(), r.detail_rows.end(), [&](const ExpenseReportRow& a, const ExpenseReportRow& b) {
+            return DayId{*memo.key(a.expense.expense_date), a.expense.id} >
+                   DayId{*memo.key(b.expense.expense_date), b.expense.id};
+        });
+    in_first_row_order(r.type_rows, type_first);
+    for (auto& [ym, month] : months) {
+        month.month = reports::month_label(ym.first, ym.second);
+        r.month_rows.push_back(month);
+    }
+    return true;
+}
+
 }  // namespace
 
 ExpenseReport ReportStore::expense_report(const QString& date_from, const QString& date_to) const
@@ -98,114 +297,32 @@ ExpenseReport ReportStore::expense_report(const QString& date_from, const QStrin
     const LocalDateKey recurring_end = add_days_key(period.end, 30);
     return read([&](Connection& c) {
         DateMemo memo;
-        ExpenseReport r;
-        r.date_from = date_from;
-        r.date_to = date_to;
-        // The fees are few: read first, newest first, and merged into the
-        // expenses as those come newest first, so each detail row is built
-        // once in its place.
-        std::vector<DatedFee> fees;
-        for (ExpenseReportRow& fee : reports::transfer_fee_expenses(c, texts))
-            if (const LocalDateKey* day = memo.key(fee.expense.expense_date); reports::in_period(day, period))
-                fees.push_back({{*day, fee.expense.id}, std::move(fee)});
-        // A type's rows keep the place of its first row in date order (the
-        // expenses, then the fees), whatever order the rows are read in.
-        std::vector<qint64> type_first;
-        QHash<QString, size_t> category_index, account_index, type_index;
-        std::map<std::pair<int, int>, ExpenseMonthRow> months;
-        auto count_active = [&](ExpenseReportRow& row, const LocalDateKey& day, qint64 place) {
-            const ReportExpense& e = row.expense;
-            const QString type = reports::expense_type_key(e.accounting_type);
-            row.accounting_type_label = expense_type_label(type);
-            row.affects_profit = reports::affects_profit(type);
-            r.count += 1;
-            r.total += e.amount;
-            if (row.affects_profit) r.pnl_total += e.amount;
-            if (type == QLatin1String("operating")) r.operating_total += e.amount;
-            if (type == UNCLASSIFIED_EXPENSE_TYPE) {
-                r.unclassified_count += 1;
-                r.unclassified_total += e.amount;
-            }
-            if (!e.attachment_path.isEmpty()) r.attachment_count += 1;
-
-            ExpenseCategoryRow& category = named(r.category_rows, category_index, e.category_name);
-            category.count += 1;
-            category.amount += e.amount;
-            if (row.affects_profit) category.pnl_amount += e.amount;
-            ShareRow& account = named(r.account_rows, account_index, e.account_name);
-            account.count += 1;
-            account.amount += e.amount;
-            auto t = type_index.find(type);
-            if (t == type_index.end()) {
-                t = type_index.insert(type, r.type_rows.size());
-                r.type_rows.push_back({.key = type, .name = row.accounting_type_label, .affects_profit = row.affects_profit});
-                type_first.push_back(place);
-            }
-            r.type_rows[*t].count += 1;
-            r.type_rows[*t].amount += e.amount;
-            type_first[*t] = std::min(type_first[*t], place);
-            ExpenseMonthRow& month = months[{day.year, day.month}];
-            month.count += 1;
-            month.amount += e.amount;
-            (row.affects_profit ? month.pnl_amount : month.non_pnl_amount) += e.amount;
+        auto empty = [&] {
+            ExpenseReport r;
+            r.date_from = date_from;
+            r.date_to = date_to;
+            return r;
         };
-        for (size_t j = 0; j < fees.size(); ++j)
-            count_active(fees[j].row, fees[j].place.day, qint64(j) + 1);
-        std::sort(fees.begin(), fees.end(), [](const DatedFee& a, const DatedFee& b) { return a.place > b.place; });
-
-        const qint64 in_range = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE expense_date BETWEEN ?1 AND ?2"),
-                                             texts.from, texts.to)
-                                    .value_or(0);
-        r.detail_rows.reserve(size_t(in_range) + fees.size());
-        bool newest_first = true;  // texts that sort apart from their dates need a sort at the end
-        std::optional<DayId> last;
-        size_t next_fee = 0;
-        auto place = [&](ExpenseReportRow&& row, const DayId& at) {
-            if (last && !(*last > at)) newest_first = false;
-            last = at;
-            r.detail_rows.push_back(std::move(row));
-        };
-        reports::TextMemo shared;
-        qint64 read_back = 0;  // the rows read so far, counted back from the oldest
-        Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_EXPENSES), texts.from, texts.to);
-        while (st->executeStep()) {
-            read_back -= 1;
-            const LocalDateKey* day = memo.key(reports::raw_text(*st, 2));
-            if (!reports::in_period(day, period)) continue;
-            const std::string_view status = reports::raw_text(*st, 3);
-            if (status == "voided") {
-                r.voided_count += 1;
-                r.voided_total += sql::int64(*st, 1);
-                continue;
+        ExpenseReport r = empty();
+        bool every = false;
+        qint64 in_range = 0;
+        {
+            Connection::Kept count = c.kept_query(QString::fromUtf8(PERIOD_EXPENSE_COUNT), texts.from, texts.to);
+            if (count->executeStep()) {
+                every = sql::int64(*count, 0) != 0;
+                in_range = sql::int64(*count, 1);
             }
-            if (status != "active") continue;
-            const DayId at{*day, sql::int64(*st, 0)};
-            while (next_fee < fees.size() && fees[next_fee].place > at) {
-                place(std::move(fees[next_fee].row), fees[next_fee].place);
-                ++next_fee;
-            }
-            ExpenseReportRow row{.expense = read_expense(*st, shared)};
-            count_active(row, *day, read_back);
-            place(std::move(row), at);
         }
-        for (; next_fee < fees.size(); ++next_fee) place(std::move(fees[next_fee].row), fees[next_fee].place);
-        if (!newest_first)
-            std::sort(r.detail_rows.begin(), r.detail_rows.end(), [&](const ExpenseReportRow& a, const ExpenseReportRow& b) {
-                return DayId{*memo.key(a.expense.expense_date), a.expense.id} >
-                       DayId{*memo.key(b.expense.expense_date), b.expense.id};
-            });
-
+        if (!read_period_expenses(c, memo, period, texts, every, in_range, r)) {
+            r = empty();
+            read_period_expenses(c, memo, period, texts, false, in_range, r);
+        }
         r.non_pnl_total = r.total - r.pnl_total;
         for (ExpenseCategoryRow& row : r.category_rows) row.share = reports::share(row.amount, r.total);
         for (ShareRow& row : r.account_rows) row.share = reports::share(row.amount, r.total);
         reports::rank_by_amount(r.category_rows);
         reports::rank_by_amount(r.account_rows);
-        in_first_row_order(r.type_rows, type_first);
         reports::rank_by_amount(r.type_rows);
-        for (auto& [ym, month] : months) {
-            month.month = reports::month_label(ym.first, ym.second);
-            r.month_rows.push_back(month);
-        }
         if (!r.category_rows.empty()) r.top_category = r.category_rows.front();
 
         Connection::Kept rec = c.kept_query(QString::fromUtf8(DUE_RECURRING), local_key_text(recurring_end));

@@ -35,12 +35,17 @@ const char* const INSTALLMENTS =
     "SELECT id, loan_id, installment_number, due_date, principal_due, interest_due, paid_principal, paid_interest,"
     " status, paid_at, notes FROM loan_installments";
 
-// Payments read whole, placed by the text of their date.
-const char* const PAYMENT_ROWS =
-    "SELECT p.id, p.loan_id, p.installment_id, p.payment_date, p.principal_amount, p.interest_amount, p.account_id,"
-    " p.notes, p.created_at, COALESCE(a.name, ''), COALESCE(i.installment_number, 0) FROM loan_payments p"
-    " LEFT JOIN accounts a ON a.id = p.account_id LEFT JOIN loan_installments i ON i.id = p.installment_id"
-    " WHERE p.payment_date";
+// Payments read whole, placed by the text of their date. The paying account's
+// name comes from the few accounts read once, the instalment's number from the
+// instalments the report reads anyway: neither is joined to every row.
+const char* const PAYMENT_COLUMNS =
+    "SELECT id, loan_id, installment_id, payment_date, principal_amount, interest_amount, account_id, notes,"
+    " created_at FROM loan_payments";
+
+// When the period holds every payment, they are read in stored order: their
+// order does not count, the rows are sorted.
+const char* const HOLDS_EVERY_PAYMENT =
+    "SELECT (SELECT MIN(payment_date) FROM loan_payments) >= ?1 AND (SELECT MAX(payment_date) FROM loan_payments) <= ?2";
 
 // The payments dated (by text) before the period: only their sums count.
 const char* const PAID_BEFORE =
@@ -51,13 +56,15 @@ struct Paid {
     qint64 interest = 0;
 };
 
-// What the payments dated by the end paid of each known loan and of each instalment.
+// What the payments dated by the end paid of each known loan (by its place
+// among them) and of each instalment.
 struct PaidByEnd {
-    QHash<qint64, Paid> loans, installments;
+    std::vector<Paid> loans;
+    QHash<qint64, Paid> installments;
 
-    void add(qint64 loan_id, const std::optional<qint64>& installment_id, qint64 principal, qint64 interest)
+    void add(size_t loan_place, const std::optional<qint64>& installment_id, qint64 principal, qint64 interest)
     {
-        Paid& loan = loans[loan_id];
+        Paid& loan = loans[loan_place];
         loan.principal += principal;
         loan.interest += interest;
         if (!installment_id) return;
@@ -66,6 +73,9 @@ struct PaidByEnd {
         installment.interest += interest;
     }
 };
+
+// The name of an account without a row, as the join read it.
+const QString NO_NAME = QString::fromUtf8("", 0);
 
 struct DatedPayment {
     LocalDateKey day;
@@ -98,6 +108,7 @@ public:
                   const QHash<qint64, size_t>& loan_index)
         : m_memo(memo), m_period(period), m_loans(loans), m_loan_index(loan_index)
     {
+        paid.loans.resize(loans.size());
     }
 
     void read(Connection& c, const reports::PeriodTexts& texts)
@@ -105,18 +116,36 @@ public:
         IntRows before(c, QString::fromUtf8(PAID_BEFORE));
         before.bind(1, texts.from);
         while (before.next()) {
-            const qint64 loan_id = before[0];
-            if (m_loan_index.contains(loan_id)) paid.add(loan_id, optional_id(before, 1), before[2], before[3]);
+            auto li = m_loan_index.find(before[0]);
+            if (li != m_loan_index.end()) paid.add(*li, optional_id(before, 1), before[2], before[3]);
         }
-        const QString rows = QString::fromUtf8(PAYMENT_ROWS);
-        IntRows within(c, rows + QStringLiteral(" BETWEEN ?1 AND ?2"));
+        const QString rows = QString::fromUtf8(PAYMENT_COLUMNS);
+        const bool every = c.scalar_int(QString::fromUtf8(HOLDS_EVERY_PAYMENT), texts.from, texts.to).value_or(0) != 0;
+        IntRows within(c, rows + (every ? QStringLiteral(" NOT INDEXED") : QString()) +
+                              QStringLiteral(" WHERE payment_date BETWEEN ?1 AND ?2"));
         within.bind(1, texts.from);
         within.bind(2, texts.to);
-        read_whole(within, false);
+        read_whole(c, within, false);
         for (const QString& text : reports::odd_texts_before(c, "loan_payments", "payment_date", texts.from)) {
-            IntRows st(c, rows + QStringLiteral(" = ?1"));
+            IntRows st(c, rows + QStringLiteral(" WHERE payment_date = ?1"));
             st.bind(1, text);
-            read_whole(st, true);
+            read_whole(c, st, true);
+        }
+    }
+
+    // The instalment numbers of the period's rows, from the numbers by id of
+    // the instalments read; others are looked up, 0 for an id without a row.
+    static void number_rows(Connection& c, std::vector<LoanPaymentReportRow>& rows, const QHash<qint64, qint64>& numbers)
+    {
+        for (LoanPaymentReportRow& row : rows) {
+            if (!row.payment.installment_id) continue;
+            auto it = numbers.constFind(*row.payment.installment_id);
+            row.installment_number =
+                it != numbers.constEnd()
+                    ? *it
+                    : c.scalar_int(QStringLiteral("SELECT installment_number FROM loan_installments WHERE id = ?1"),
+                                   *row.payment.installment_id)
+                          .value_or(0);
         }
     }
 
@@ -125,7 +154,7 @@ public:
 
 private:
     // summed: the rows are in the sums already, and are taken out to be placed by their day.
-    void read_whole(IntRows& st, bool summed)
+    void read_whole(Connection& c, IntRows& st, bool summed)
     {
         while (st.next()) {
             const qint64 loan_id = st[1];
@@ -134,12 +163,17 @@ private:
             const std::optional<qint64> installment_id = optional_id(st, 2);
             const qint64 principal = st[4];
             const qint64 interest = st[5];
-            if (summed) paid.add(loan_id, installment_id, -principal, -interest);
+            if (summed) paid.add(*li, installment_id, -principal, -interest);
             const LocalDateKey* day = m_memo.key(bytes_at(st, 3));
             if (!reports::on_or_before(day, m_period.end)) continue;
-            paid.add(loan_id, installment_id, principal, interest);
+            paid.add(*li, installment_id, principal, interest);
             if (!reports::in_period(day, m_period)) continue;
             const Loan& loan = m_loans[*li].loan;
+            if (!m_named) {
+                m_accounts = reports::account_names(c);
+                m_named = true;
+            }
+            auto account = m_accounts.constFind(st[6]);
             period_rows.push_back({*day,
                                    {.payment = {.id = st[0],
                                                 .loan_id = loan_id,
@@ -150,15 +184,15 @@ private:
                                                 .account_id = st[6],
                                                 .notes = text_at(st, 7),
                                                 .created_at = text_at(st, 8),
-                                                .account_name = m_names.text(bytes_at(st, 9))},
+                                                .account_name = account != m_accounts.constEnd() ? *account : NO_NAME},
                                     .lender = loan.lender,
-                                    .contract_number = loan.contract_number,
-                                    .installment_number = st[10]}});
+                                    .contract_number = loan.contract_number}});
         }
     }
 
     DateMemo& m_memo;
-    TextMemo m_names;
+    bool m_named = false;
+    QHash<qint64, QString> m_accounts;
     const reports::PeriodKeys& m_period;
     const std::vector<LoanReportRow>& m_loans;
     const QHash<qint64, size_t>& m_loan_index;
@@ -410,9 +444,12 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
         std::vector<size_t> counts(loans.size());
         for (const DueInstallment& d : installments) counts[d.loan] += 1;
         for (size_t i = 0; i < loans.size(); ++i) loans[i].installment_rows.reserve(counts[i]);
+        QHash<qint64, qint64> numbers;
+        if (!r.payment_rows.empty()) numbers.reserve(qsizetype(installments.size()));
         // Each row goes to its loan last, moved; the report's lists get copies.
         for (DueInstallment& d : installments) {
             InstallmentReportRow& row = d.row;
+            if (!r.payment_rows.empty()) numbers.insert(row.installment.id, row.installment.installment_number);
             LoanReportRow& loan = loans[d.loan];
             row.overdue = row.remaining > 0 && d.due->day < period.end;
             if (row.overdue) {
@@ -432,8 +469,11 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
             loan.installment_rows.push_back(std::move(row));
         }
 
-        for (LoanReportRow& row : loans) {
-            const Paid paid = payments.paid.loans.value(row.loan.id);
+        PaymentReader::number_rows(c, r.payment_rows, numbers);
+
+        for (size_t i = 0; i < loans.size(); ++i) {
+            LoanReportRow& row = loans[i];
+            const Paid paid = payments.paid.loans[i];
             row.paid_principal_as_of = paid.principal;
             row.paid_interest_as_of = paid.interest;
             row.paid_total_as_of = paid.principal + paid.interest;

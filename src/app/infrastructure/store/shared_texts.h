@@ -24,3 +24,24 @@ private:
     };
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
 };
+
+// The text of the row before, kept while rows repeat it: for a column read in
+// its own order (a date by its index), whose runs of equal texts are adjacent
+// but whose distinct texts are too many to keep.
+class RunText {
+public:
+    const QString& text(std::string_view utf8)
+    {
+        if (!m_held || utf8 != m_bytes) {
+            m_bytes.assign(utf8);
+            m_text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+            m_held = true;
+        }
+        return m_text;
+    }
+
+private:
+    std::string m_bytes;
+    QString m_text;
+    bool m_held = false;
+};

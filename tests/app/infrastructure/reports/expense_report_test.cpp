@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class ExpenseBooks : public ::testing::Test {
@@ -100,6 +103,52 @@ TEST_F(ExpenseBooks, RecurringExpensesDueUpToThirtyDaysAfterTheEnd)
     EXPECT_TRUE(r.recurring_rows[0].is_overdue);
     EXPECT_FALSE(r.recurring_rows[1].is_overdue);
     EXPECT_EQ(r.recurring_due_total, 3'000'000);
+}
+
+// The detail rows come newest first and, on one day, by id from the highest
+// (transfer fees, negated, after the expenses), whether the period holds every
+// expense (read in stored order) or not (read by the date index), and whether
+// the ids follow the dates or not.
+TEST(ExpenseReportOrder, NewestFirstThenByIdWhateverOrderTheRowsAreStoredIn)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> days;  // of 1403/03, in the order inserted; 0 stands for a voided row on the 1st
+        bool one_before;        // and an expense before the period, so that it does not hold every one
+        std::vector<int> order; // the detail rows by place inserted (from 0), -1 for the fee
+    };
+    const Case cases[] = {
+        {"ids follow the dates", {1, 1, 2, 0, 3, 3}, false, {5, 4, 2, -1, 1, 0}},
+        {"later ids dated earlier", {3, 1, 2, 1, 0, 3}, false, {5, 0, 2, -1, 3, 1}},
+        {"later ids dated earlier, by the index", {3, 1, 2, 1, 0, 3}, true, {5, 0, 2, -1, 3, 1}},
+        {"one day", {2, 2, 2}, false, {2, 1, 0, -1}},
+    };
+    for (const Case& k : cases) {
+        auto db = shared_store(QStringLiteral("expense-order"));
+        std::vector<qint64> ids;
+        {
+            Connection c = db->connect();
+            const qint64 cash = insert_account_row(c, QStringLiteral("صندوق"), QStringLiteral("cash"));
+            if (k.one_before) insert_expense(c, cash, {.category = QStringLiteral("اجاره"), .amount = 7, .date = jdate(1403, 2, 31)});
+            for (int day : k.days)
+                ids.push_back(insert_expense(c, cash, {.category = QStringLiteral("اجاره"),
+                                                       .amount = 100,
+                                                       .date = jdate(1403, 3, std::max(day, 1)),
+                                                       .status = day == 0 ? QStringLiteral("voided") : QStringLiteral("active")}));
+            insert_transfer(c, cash, insert_account_row(c, QStringLiteral("بانک")), 5, jdate(1403, 3, 2));
+        }
+        const ExpenseReport r = db->reports().expense_report(jdate(1403, 3, 1), jdate(1403, 3, 31));
+        std::vector<qint64> expected;
+        for (int i : k.order) expected.push_back(i < 0 ? -1 : ids[size_t(i)]);
+        std::vector<qint64> got;
+        for (const ExpenseReportRow& row : r.detail_rows) got.push_back(row.is_transfer_fee ? -1 : row.expense.id);
+        EXPECT_EQ(got, expected) << k.name;
+        EXPECT_EQ(r.count, qint64(k.order.size())) << k.name;
+        EXPECT_EQ(r.total, 100 * qint64(k.order.size() - 1) + 5) << k.name;
+        EXPECT_EQ(r.voided_count, std::count(k.days.begin(), k.days.end(), 0)) << k.name;
+        ASSERT_EQ(r.category_rows.size(), 2u) << k.name;
+        EXPECT_EQ(r.category_rows[0].count, qint64(k.order.size() - 1)) << k.name;
+    }
 }
 
 TEST(OwnerReport, TotalsAveragesAndTheLargestWithdrawal)

@@ -226,4 +226,41 @@ TEST_F(LoanBooks, AnUnreadableDueDateOfAKnownLoanFailsTheReport)
               QStringLiteral("تاریخ معتبر نیست."));
 }
 
+// The period's payments come newest first and, on one day, by id from the
+// highest, with the number of the instalment each names (of a loan received
+// after the end too; 0 for none or an id without a row), whether the period
+// holds every payment (read in stored order) or not (read by the date index).
+TEST(LoanReportPayments, NewestFirstThenByIdWithTheirInstalmentNumbers)
+{
+    for (const bool one_before : {false, true}) {
+        auto db = shared_store(QStringLiteral("loan-payment-order"));
+        std::vector<qint64> ids;
+        {
+            Connection c = db->connect();
+            const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+            const qint64 loan = insert_loan(c, QStringLiteral("بانک ملت"), jdate(1403, 1, 1), 9'000'000, 0, bank);
+            const qint64 first = insert_installment(c, loan, 1, jdate(1403, 3, 10), 1'000'000, 0);
+            const qint64 second = insert_installment(c, loan, 2, jdate(1403, 3, 20), 1'000'000, 0);
+            const qint64 later = insert_loan(c, QStringLiteral("بانک ملی"), jdate(1403, 4, 1), 1'000'000, 0, bank);
+            const qint64 of_later = insert_installment(c, later, 7, jdate(1403, 5, 1), 1'000'000, 0);
+            if (one_before) insert_loan_payment(c, loan, std::nullopt, jdate(1403, 2, 1), 1, 0, bank);
+            ids.push_back(insert_loan_payment(c, loan, second, jdate(1403, 3, 20), 100, 0, bank));
+            ids.push_back(insert_loan_payment(c, loan, first, jdate(1403, 3, 10), 100, 0, bank));
+            ids.push_back(insert_loan_payment(c, loan, std::nullopt, jdate(1403, 3, 20), 100, 0, bank));
+            ids.push_back(insert_loan_payment(c, loan, of_later, jdate(1403, 3, 15), 100, 0, bank));
+            ids.push_back(insert_loan_payment(c, loan, of_later + 100, jdate(1403, 3, 15), 100, 0, bank));
+        }
+        const LoanReport r = db->reports().loan_report(jdate(1403, 3, 1), jdate(1403, 3, 31));
+        const std::vector<std::pair<qint64, qint64>> expected = {
+            {ids[2], 0}, {ids[0], 2}, {ids[4], 0}, {ids[3], 7}, {ids[1], 1}};
+        std::vector<std::pair<qint64, qint64>> got;
+        for (const LoanPaymentReportRow& row : r.payment_rows) {
+            got.emplace_back(row.payment.id, row.installment_number);
+            EXPECT_EQ(row.payment.account_name, QStringLiteral("بانک")) << one_before;
+        }
+        EXPECT_EQ(got, expected) << one_before;
+        EXPECT_EQ(r.payment_total, 500) << one_before;
+    }
+}
+
 }  // namespace
