@@ -4,6 +4,10 @@
 #include "app/domain/report_rules.h"
 #include "ui/reports/report_widgets.h"
 
+#include <QStringList>
+
+#include <cstdlib>
+
 namespace {
 
 qint64 report_status_rank(const QString& status)
@@ -176,7 +180,101 @@ std::vector<ColumnSource<ExpenseReportRow>::Column> expense_columns()
     };
 }
 
+QString text_or_dash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+
+// A stored date that does not read as one sorts by its text.
+ReportSortValue stored_date_value(const QString& text)
+{
+    try {
+        return local_date_key(text);
+    } catch (...) {
+        return std::monostate{};
+    }
+}
+
+std::vector<ReportRow> plain_rows(const std::vector<QStringList>& rows)
+{
+    std::vector<ReportRow> out;
+    out.reserve(rows.size());
+    for (const QStringList& texts : rows) {
+        ReportRow row;
+        for (const QString& t : texts) row.cells.push_back({t, {}});
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<ReportRow> installment_rows(const std::vector<InstallmentReportRow>& list, bool late)
+{
+    std::vector<QStringList> rows;
+    for (const InstallmentReportRow& i : list)
+        rows.push_back({i.installment.due_date, i.lender, fa(i.installment.installment_number), money(i.remaining),
+                        fa(late ? qint64(std::llabs(i.days_from_end)) : i.days_from_end) + QStringLiteral(" روز")});
+    return plain_rows(rows);
+}
+
+std::vector<ReportRow> split_rows(const std::vector<LoanSplitRow>& list)
+{
+    std::vector<QStringList> rows;
+    for (const LoanSplitRow& s : list) rows.push_back({s.name, fa(s.count), money(s.principal), money(s.interest), money(s.amount)});
+    return plain_rows(rows);
+}
+
+std::vector<ReportRow> loan_rows(const std::vector<LoanReportRow>& list)
+{
+    const LocalDateKey no_due{9999, 12, 31};
+    std::vector<ReportRow> loans;
+    loans.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const LoanReportRow& row = list[i];
+        const Loan& l = row.loan;
+        const bool dated = !row.next_due_date.isEmpty() && row.next_due_date != QStringLiteral("—");
+        loans.push_back({{{l.lender, l.lender},
+                          {text_or_dash(l.contract_number), l.contract_number},
+                          {l.destination_account, l.destination_account},
+                          {money(l.principal_amount), l.principal_amount},
+                          {money(l.interest_amount), l.interest_amount},
+                          {money(row.paid_total_as_of), row.paid_total_as_of},
+                          {money(row.remaining), row.remaining},
+                          {percent_text(row.progress), row.progress},
+                          {dated ? row.next_due_date : QStringLiteral("—"), dated ? stored_date_value(row.next_due_date) : no_due},
+                          {row.overdue_count == 0 ? QStringLiteral("—")
+                                                  : fa(row.overdue_count) + QStringLiteral(" قسط / ") + money(row.overdue_amount),
+                           row.overdue_amount},
+                          {row.status_label, row.status_label}},
+                         qint64(i)});
+    }
+    return loans;
+}
+
+std::vector<ReportRow> loan_payment_rows(const std::vector<LoanPaymentReportRow>& list)
+{
+    std::vector<ReportRow> payments;
+    payments.reserve(list.size());
+    for (const LoanPaymentReportRow& row : list) {
+        const LoanPayment& p = row.payment;
+        const qint64 total = p.principal_amount + p.interest_amount;
+        payments.push_back({{{p.payment_date, stored_date_value(p.payment_date)},
+                             {row.lender, row.lender},
+                             {text_or_dash(row.contract_number), row.contract_number},
+                             {fa(row.installment_number), row.installment_number},
+                             {p.account_name, p.account_name},
+                             {money(p.principal_amount), p.principal_amount},
+                             {money(p.interest_amount), p.interest_amount},
+                             {money(total), total},
+                             {text_or_dash(p.notes), p.notes}}});
+    }
+    return payments;
+}
+
 }  // namespace
+
+LoanTables loan_tables(const LoanReport& r)
+{
+    return {loan_rows(r.loan_rows),          installment_rows(r.overdue_rows, true),
+            installment_rows(r.upcoming_rows, false), loan_payment_rows(r.payment_rows),
+            split_rows(r.account_rows),      split_rows(r.month_rows)};
+}
 
 PreparedTables prepare_tables(const std::shared_ptr<const ReportSet>& set)
 {
@@ -195,6 +293,10 @@ PreparedTables prepare_tables(const std::shared_ptr<const ReportSet>& set)
     t.claims = column_view(set, set->insurance_report.detail_rows, claim_columns(), true, 0, Qt::DescendingOrder, memo);
     t.expenses =
         column_view(set, set->expense_report.detail_rows, expense_columns(), true, 0, Qt::DescendingOrder, memo);
+    // As the loan tab's tables sort by default: the largest debt, the latest payment first.
+    t.loans = loan_tables(set->loan_report);
+    sort_report_rows(t.loans.loans, 6, Qt::DescendingOrder);
+    sort_report_rows(t.loans.payments, 0, Qt::DescendingOrder);
     return t;
 }
 

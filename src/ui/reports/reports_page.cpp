@@ -293,7 +293,7 @@ void ReportsPage::fill_tab(int index, const ReportSet& set)
     case 3: fill_sales_report(set.sales_report); break;
     case 4: fill_insurance_report(set.insurance_report); break;
     case 5: fill_expense_report(set.expense_report); break;
-    case 6: fill_loan_report(set.loan_report); break;
+    case 6: fill_loan_report(set.loan_report, std::move(m_prepared->loans), true); break;
     case 7: fill_owner_report(set.owner_report); break;
     case 8: fill_profit_loss(set.profit_loss_report); break;
     default: break;

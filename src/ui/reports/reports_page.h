@@ -20,6 +20,7 @@
 #include <vector>
 
 class AppContainer;
+struct LoanTables;
 struct PreparedTables;
 class FinancialStatusCard;
 class InsuranceSummaryCard;
@@ -319,6 +320,7 @@ private:
     void fill_insurance_report(const InsuranceReport& report);
     void fill_expense_report(const ExpenseReport& report);
     void build_loan_tab(QVBoxLayout* layout, QWidget* page);
+    void fill_loan_report(const LoanReport& report, LoanTables tables, bool in_default_order);
     void build_owner_tab(QVBoxLayout* layout, QWidget* page);
     void build_profit_loss_tab(QVBoxLayout* layout, QWidget* page);
 
