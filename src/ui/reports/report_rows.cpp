@@ -33,11 +33,29 @@ QString supplier_change_text(const SupplierSummary& s, bool comparison_enabled)
     return change_text(*s.purchase_change_percent);
 }
 
+// A column's cell, and where its text is formatted, its sort value alone:
+// a sort reads a value from every row, and need not format their texts.
+template <class Row>
+struct ReportColumn {
+    using Cell = ReportCell (*)(const Row&, reports::DateMemo&);
+    using Value = ReportSortValue (*)(const Row&);
+    template <class C>
+    ReportColumn(C cell_of) : cell(cell_of)
+    {
+    }
+    template <class C, class V>
+    ReportColumn(C cell_of, V value_of) : cell(cell_of), value(value_of)
+    {
+    }
+    Cell cell;
+    Value value = nullptr;
+};
+
 // The cells of one row kind, column by column, read from the set it keeps.
 template <class Row>
 class ColumnSource : public ReportRowSource {
 public:
-    using Column = ReportCell (*)(const Row&, reports::DateMemo&);
+    using Column = ReportColumn<Row>;
     ColumnSource(std::shared_ptr<const ReportSet> set, const std::vector<Row>& rows, std::vector<Column> columns,
                  bool keyed_by_index, std::shared_ptr<reports::DateMemo> memo)
         : m_set(std::move(set)), m_rows(rows), m_columns(std::move(columns)), m_memo(std::move(memo)),
@@ -48,9 +66,15 @@ public:
     ReportCell cell(std::size_t row, int column) const override
     {
         if (column < 0 || std::size_t(column) >= m_columns.size()) return {};
-        return m_columns[std::size_t(column)](m_rows[row], *m_memo);
+        return m_columns[std::size_t(column)].cell(m_rows[row], *m_memo);
     }
     qint64 key(std::size_t row) const override { return m_keyed ? qint64(row) : -1; }
+    ReportSortValue sort_value(std::size_t row, int column) const override
+    {
+        if (column >= 0 && std::size_t(column) < m_columns.size() && m_columns[std::size_t(column)].value)
+            return m_columns[std::size_t(column)].value(m_rows[row]);
+        return ReportRowSource::sort_value(row, column);
+    }
 
 private:
     std::shared_ptr<const ReportSet> m_set;
@@ -81,7 +105,8 @@ std::vector<ColumnSource<CheckReportRow>::Column> check_columns()
         [](const CheckReportRow& r, DateMemo& memo) -> ReportCell {
             return {r.check.due_date, date_value(memo, r.check.due_date)};
         },
-        [](const CheckReportRow& r, DateMemo&) -> ReportCell { return {money(r.check.amount), r.check.amount}; },
+        {[](const CheckReportRow& r, DateMemo&) -> ReportCell { return {money(r.check.amount), r.check.amount}; },
+         [](const CheckReportRow& r) -> ReportSortValue { return r.check.amount; }},
         [](const CheckReportRow& r, DateMemo&) -> ReportCell {
             return {r.status_label, report_status_rank(r.check.status)};
         },
@@ -96,14 +121,22 @@ std::vector<ColumnSource<SalesDayRow>::Column> sales_day_columns()
 {
     return {
         [](const SalesDayRow& d, DateMemo& memo) -> ReportCell { return {d.date, date_value(memo, d.date)}; },
-        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {fa(d.shift_count), d.shift_count}; },
-        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.cash), d.cash}; },
-        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.pos), d.pos}; },
-        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.insurance), d.insurance}; },
-        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.discounts), d.discounts}; },
-        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.returns), d.returns}; },
-        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.net), d.net}; },
-        [](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.cash_difference), d.cash_difference}; },
+        {[](const SalesDayRow& d, DateMemo&) -> ReportCell { return {fa(d.shift_count), d.shift_count}; },
+         [](const SalesDayRow& d) -> ReportSortValue { return d.shift_count; }},
+        {[](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.cash), d.cash}; },
+         [](const SalesDayRow& d) -> ReportSortValue { return d.cash; }},
+        {[](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.pos), d.pos}; },
+         [](const SalesDayRow& d) -> ReportSortValue { return d.pos; }},
+        {[](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.insurance), d.insurance}; },
+         [](const SalesDayRow& d) -> ReportSortValue { return d.insurance; }},
+        {[](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.discounts), d.discounts}; },
+         [](const SalesDayRow& d) -> ReportSortValue { return d.discounts; }},
+        {[](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.returns), d.returns}; },
+         [](const SalesDayRow& d) -> ReportSortValue { return d.returns; }},
+        {[](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.net), d.net}; },
+         [](const SalesDayRow& d) -> ReportSortValue { return d.net; }},
+        {[](const SalesDayRow& d, DateMemo&) -> ReportCell { return {money(d.cash_difference), d.cash_difference}; },
+         [](const SalesDayRow& d) -> ReportSortValue { return d.cash_difference; }},
     };
 }
 
@@ -117,8 +150,10 @@ std::vector<ColumnSource<TerminalDayRow>::Column> terminal_day_columns()
         },
         [](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {t.shift_names, t.shift_names}; },
         [](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {t.operator_names, t.operator_names}; },
-        [](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {fa(t.count), t.count}; },
-        [](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {money(t.amount), t.amount}; },
+        {[](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {fa(t.count), t.count}; },
+         [](const TerminalDayRow& t) -> ReportSortValue { return t.count; }},
+        {[](const TerminalDayRow& t, DateMemo&) -> ReportCell { return {money(t.amount), t.amount}; },
+         [](const TerminalDayRow& t) -> ReportSortValue { return t.amount; }},
     };
 }
 
@@ -145,14 +180,18 @@ std::vector<ColumnSource<ClaimState>::Column> claim_columns()
             const LocalDateKey* due_key = due.isEmpty() ? nullptr : memo.key(due);
             return {due.isEmpty() ? QStringLiteral("—") : due, due_key ? *due_key : no_due};
         },
-        [](const ClaimState& s, DateMemo&) -> ReportCell { return {money(s.claim.amount), s.claim.amount}; },
-        [](const ClaimState& s, DateMemo&) -> ReportCell { return {money(s.received_as_of), s.received_as_of}; },
-        [](const ClaimState& s, DateMemo&) -> ReportCell { return {money(s.remaining_as_of), s.remaining_as_of}; },
+        {[](const ClaimState& s, DateMemo&) -> ReportCell { return {money(s.claim.amount), s.claim.amount}; },
+         [](const ClaimState& s) -> ReportSortValue { return s.claim.amount; }},
+        {[](const ClaimState& s, DateMemo&) -> ReportCell { return {money(s.received_as_of), s.received_as_of}; },
+         [](const ClaimState& s) -> ReportSortValue { return s.received_as_of; }},
+        {[](const ClaimState& s, DateMemo&) -> ReportCell { return {money(s.remaining_as_of), s.remaining_as_of}; },
+         [](const ClaimState& s) -> ReportSortValue { return s.remaining_as_of; }},
         [](const ClaimState& s, DateMemo&) -> ReportCell { return {s.status_label, s.status_label}; },
-        [](const ClaimState& s, DateMemo&) -> ReportCell {
-            return {s.overdue ? fa(s.delay_days) + QStringLiteral(" روز") : QStringLiteral("—"),
-                    s.overdue ? s.delay_days : qint64(0)};
-        },
+        {[](const ClaimState& s, DateMemo&) -> ReportCell {
+             return {s.overdue ? fa(s.delay_days) + QStringLiteral(" روز") : QStringLiteral("—"),
+                     s.overdue ? s.delay_days : qint64(0)};
+         },
+         [](const ClaimState& s) -> ReportSortValue { return s.overdue ? s.delay_days : qint64(0); }},
     };
 }
 
@@ -169,7 +208,8 @@ std::vector<ColumnSource<ExpenseReportRow>::Column> expense_columns()
         },
         [](const ExpenseReportRow& r, DateMemo&) -> ReportCell { return {r.accounting_type_label, r.accounting_type_label}; },
         [](const ExpenseReportRow& r, DateMemo&) -> ReportCell { return {r.expense.account_name, r.expense.account_name}; },
-        [](const ExpenseReportRow& r, DateMemo&) -> ReportCell { return {money(r.expense.amount), r.expense.amount}; },
+        {[](const ExpenseReportRow& r, DateMemo&) -> ReportCell { return {money(r.expense.amount), r.expense.amount}; },
+         [](const ExpenseReportRow& r) -> ReportSortValue { return r.expense.amount; }},
         [](const ExpenseReportRow& r, DateMemo&) -> ReportCell {
             return {r.affects_profit ? QStringLiteral("بله") : QStringLiteral("خیر"), qint64(r.affects_profit)};
         },
