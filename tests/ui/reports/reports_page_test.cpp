@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -205,6 +206,25 @@ TEST_F(ReportsPageTest, HiddenTabsAreBuiltInThePausesWithTheReports)
     page.tabs()->setCurrentIndex(2);
     EXPECT_EQ(page.check_table(), cheques);
     EXPECT_EQ(page.check_table()->text_at(0, 0), cheques->report_model()->row_at(0).cells[0].text);
+}
+
+// A hidden tab's widgets come in one pause and its reports in the next; a
+// visit between the two finds the tab whole.
+TEST_F(ReportsPageTest, AVisitBetweenATabsTwoPausesFindsItFilled)
+{
+    ReportsPage page(*container);
+    const auto tables_of = [&](int tab) { return page.tabs()->widget(tab)->findChildren<ReportTable*>(); };
+    page.resize(1366, 768);
+    page.show();
+    wait_until_ready(page);
+    for (int i = 0; i < 2000 && tables_of(2).isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_FALSE(tables_of(2).isEmpty());
+    ReportTable* cheques = tables_of(2).front();
+    ASSERT_EQ(cheques->row_count(), 0);  // made, not yet filled
+    page.tabs()->setCurrentIndex(2);
+    EXPECT_EQ(cheques->row_count(), 4);
+    EXPECT_EQ(page.check_table(), cheques);
+    EXPECT_EQ(page.check_card(QStringLiteral("period_amount"))->hint->text(), QStringLiteral("۴ فقره"));
 }
 
 // After a refresh the shown tab changes at once and the built hidden ones in
