@@ -11,6 +11,18 @@
 #include <memory>
 #include <vector>
 
+// The loan tab's tables; the loans and payments in the order the report gives.
+struct LoanTables {
+    std::vector<ReportRow> loans;  // key: the index in loan_rows
+    std::vector<ReportRow> overdue;
+    std::vector<ReportRow> upcoming;
+    std::vector<ReportRow> payments;
+    std::vector<ReportRow> accounts;
+    std::vector<ReportRow> months;
+};
+
+LoanTables loan_tables(const LoanReport& report);
+
 struct PreparedTables {
     std::vector<ReportRow> suppliers;  // key: the company id
     ReportRowView checks;              // key: the index in period_rows
@@ -19,6 +31,7 @@ struct PreparedTables {
     ReportRowView upcoming;
     ReportRowView claims;    // key: the index in detail_rows
     ReportRowView expenses;  // key: the index in detail_rows
+    LoanTables loans;        // the loans and payments in their tables' first order
 };
 
 PreparedTables prepare_tables(const std::shared_ptr<const ReportSet>& set);

@@ -26,6 +26,13 @@ const ReportSortValue& value_of(const ReportCell& cell, ReportSortValue& scratch
 
 }  // namespace
 
+ReportSortValue ReportRowSource::sort_value(std::size_t row, int column) const
+{
+    ReportCell made = cell(row, column);
+    if (std::holds_alternative<std::monostate>(made.sort_value)) return std::move(made.text);
+    return std::move(made.sort_value);
+}
+
 bool report_value_less(const ReportSortValue& a, const ReportSortValue& b)
 {
     const bool a_number = std::holds_alternative<qint64>(a) || std::holds_alternative<double>(a);
@@ -136,11 +143,7 @@ void sort_report_view(ReportRowView& view, int column, Qt::SortOrder order)
     // Each row's value once, in the shown order; the order is sorted through them.
     std::vector<ReportSortValue> values;
     values.reserve(view.order.size());
-    for (const int row : view.order) {
-        ReportCell cell = view.source->cell(std::size_t(row), column);
-        values.push_back(std::holds_alternative<std::monostate>(cell.sort_value) ? ReportSortValue(std::move(cell.text))
-                                                                                  : std::move(cell.sort_value));
-    }
+    for (const int row : view.order) values.push_back(view.source->sort_value(std::size_t(row), column));
     std::vector<int> places(values.size());
     std::iota(places.begin(), places.end(), 0);
     std::stable_sort(places.begin(), places.end(), [&](int a, int b) {

@@ -37,6 +37,8 @@ public:
     virtual std::size_t size() const = 0;
     virtual ReportCell cell(std::size_t row, int column) const = 0;
     virtual qint64 key(std::size_t row) const = 0;
+    // What a sort compares: the cell's sort value, or its text when it has none.
+    virtual ReportSortValue sort_value(std::size_t row, int column) const;
 };
 
 // A source and the order a table shows its rows in.

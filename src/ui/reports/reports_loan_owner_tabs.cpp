@@ -4,6 +4,7 @@
 
 #include "app/core/formatting.h"
 #include "ui/reports/report_dialogs.h"
+#include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/widgets/dialog_parts.h"
@@ -13,7 +14,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -28,8 +29,6 @@ ReportSortValue date_value(const QString& text)
         return std::monostate{};
     }
 }
-
-QString days_text(qint64 days) { return fa(days) + QStringLiteral(" روز"); }
 
 void add_heading(const QString& title, const QString& hint, QVBoxLayout* layout, QWidget* page)
 {
@@ -111,7 +110,9 @@ void ReportsPage::build_loan_tab(QVBoxLayout* layout, QWidget* page)
     layout->addLayout(splits);
 }
 
-void ReportsPage::fill_loan_report(const LoanReport& r)
+void ReportsPage::fill_loan_report(const LoanReport& report) { fill_loan_report(report, loan_tables(report), false); }
+
+void ReportsPage::fill_loan_report(const LoanReport& r, LoanTables tables, bool in_default_order)
 {
     ensure_tab(6);
     const auto suffix = [&](const char* key) -> QString {
@@ -137,63 +138,12 @@ void ReportsPage::fill_loan_report(const LoanReport& r)
                                  QStringLiteral(" قسط در ۳۰ روز آینده."));
     m_loan_accounting_note->setText(QStringLiteral("قاعده حسابداری: ") + r.accounting_note);
 
-    const LocalDateKey no_due{9999, 12, 31};
-    std::vector<ReportRow> loans;
-    loans.reserve(r.loan_rows.size());
-    for (std::size_t i = 0; i < r.loan_rows.size(); ++i) {
-        const LoanReportRow& row = r.loan_rows[i];
-        const Loan& l = row.loan;
-        const bool dated = !row.next_due_date.isEmpty() && row.next_due_date != QStringLiteral("—");
-        loans.push_back({{{l.lender, l.lender},
-                          {dash_if_empty(l.contract_number), l.contract_number},
-                          {l.destination_account, l.destination_account},
-                          {money(l.principal_amount), l.principal_amount},
-                          {money(l.interest_amount), l.interest_amount},
-                          {money(row.paid_total_as_of), row.paid_total_as_of},
-                          {money(row.remaining), row.remaining},
-                          {percent_text(row.progress), row.progress},
-                          {dated ? row.next_due_date : QStringLiteral("—"), dated ? date_value(row.next_due_date) : no_due},
-                          {row.overdue_count == 0 ? QStringLiteral("—")
-                                                  : fa(row.overdue_count) + QStringLiteral(" قسط / ") + money(row.overdue_amount),
-                           row.overdue_amount},
-                          {row.status_label, row.status_label}},
-                         qint64(i)});
-    }
-    m_loan_tables.at(QStringLiteral("loans"))->set_rows(std::move(loans));
-
-    const auto installments = [](const std::vector<InstallmentReportRow>& list, bool late) {
-        std::vector<QStringList> rows;
-        for (const InstallmentReportRow& i : list)
-            rows.push_back({i.installment.due_date, i.lender, fa(i.installment.installment_number), money(i.remaining),
-                            days_text(late ? qint64(std::llabs(i.days_from_end)) : i.days_from_end)});
-        return rows;
+    const std::pair<const char*, std::vector<ReportRow>*> rows[] = {
+        {"loans", &tables.loans},     {"overdue", &tables.overdue},   {"upcoming", &tables.upcoming},
+        {"accounts", &tables.accounts}, {"months", &tables.months}, {"payments", &tables.payments},
     };
-    m_loan_tables.at(QStringLiteral("overdue"))->set_plain_rows(installments(r.overdue_rows, true));
-    m_loan_tables.at(QStringLiteral("upcoming"))->set_plain_rows(installments(r.upcoming_rows, false));
-    const auto splits = [](const std::vector<LoanSplitRow>& list) {
-        std::vector<QStringList> rows;
-        for (const LoanSplitRow& s : list) rows.push_back({s.name, fa(s.count), money(s.principal), money(s.interest), money(s.amount)});
-        return rows;
-    };
-    m_loan_tables.at(QStringLiteral("accounts"))->set_plain_rows(splits(r.account_rows));
-    m_loan_tables.at(QStringLiteral("months"))->set_plain_rows(splits(r.month_rows));
-
-    std::vector<ReportRow> payments;
-    payments.reserve(r.payment_rows.size());
-    for (const LoanPaymentReportRow& row : r.payment_rows) {
-        const LoanPayment& p = row.payment;
-        const qint64 total = p.principal_amount + p.interest_amount;
-        payments.push_back({{{p.payment_date, date_value(p.payment_date)},
-                             {row.lender, row.lender},
-                             {dash_if_empty(row.contract_number), row.contract_number},
-                             {fa(row.installment_number), row.installment_number},
-                             {p.account_name, p.account_name},
-                             {money(p.principal_amount), p.principal_amount},
-                             {money(p.interest_amount), p.interest_amount},
-                             {money(total), total},
-                             {dash_if_empty(p.notes), p.notes}}});
-    }
-    m_loan_tables.at(QStringLiteral("payments"))->set_rows(std::move(payments));
+    for (const auto& [name, table_rows] : rows)
+        release_rows(m_loan_tables.at(QString::fromLatin1(name))->set_rows(std::move(*table_rows), in_default_order));
 }
 
 void ReportsPage::open_loan_detail(qint64 index)

@@ -102,6 +102,7 @@ ReportsPage::ReportsPage(AppContainer& container, QWidget* parent)
                               QStringLiteral("سود و زیان مدیریتی")};
     for (const QString& title : titles) m_tabs->addTab(tab_page(), title);
     m_built.assign(std::size(titles), false);
+    m_polished.assign(std::size(titles), false);
     m_filled_for.assign(std::size(titles), -1);
     m_prepare.setSingleShot(true);
     connect(&m_prepare, &QTimer::timeout, this, &ReportsPage::prepare_next_tab);
@@ -209,10 +210,10 @@ QWidget* ReportsPage::tab_body(int index) const
 void ReportsPage::ensure_tab(int index)
 {
     const std::size_t i = std::size_t(index);
-    if (!m_built[i]) {
-        m_built[i] = true;
+    if (!m_built[i]) create_tab(index);
+    if (!m_polished[i]) {
+        m_polished[i] = true;
         QWidget* body = tab_body(index);
-        build_tab(index, static_cast<QVBoxLayout*>(body->layout()), body);
         // The body was polished before its children existed.
         for (QWidget* child : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->ensurePolished();
         for (ReportTable* table : body->findChildren<ReportTable*>()) table->prepare_header();
@@ -221,6 +222,13 @@ void ReportsPage::ensure_tab(int index)
         m_filled_for[i] = m_generation;  // before filling: the fill functions ask for their tab too
         fill_tab(index, *m_current_report);
     }
+}
+
+void ReportsPage::create_tab(int index)
+{
+    m_built[std::size_t(index)] = true;
+    QWidget* body = tab_body(index);
+    build_tab(index, static_cast<QVBoxLayout*>(body->layout()), body);
 }
 
 int ReportsPage::stale_tab() const
@@ -234,14 +242,21 @@ int ReportsPage::stale_tab() const
 void ReportsPage::prepare_next_tab()
 {
     // A built tab takes the new reports even while the page is hidden, so that
-    // no table keeps an earlier refresh's reports alive; building waits for a show.
-    int next = stale_tab();
-    for (int index = 0; index < m_tabs->count() && next < 0 && isVisible(); ++index)
-        if (!m_built[std::size_t(index)]) next = index;
+    // no table keeps an earlier refresh's reports alive. Building waits for a
+    // show and takes two pauses: the widgets in one, their polish, reports and
+    // layout in the next.
+    int next = -1;
+    for (int index = 0; index < m_tabs->count() && next < 0; ++index)
+        if (m_built[std::size_t(index)] && !m_polished[std::size_t(index)]) next = index;
+    if (next < 0) next = stale_tab();
     if (next >= 0) {
-        const bool building = !m_built[std::size_t(next)];
+        const bool finishing = !m_polished[std::size_t(next)];
         ensure_tab(next);
-        if (building && next != m_tabs->currentIndex()) deliver_pending_geometry(tab_body(next));
+        if (finishing && next != m_tabs->currentIndex()) deliver_pending_geometry(tab_body(next));
+    } else {
+        for (int index = 0; index < m_tabs->count() && next < 0 && isVisible(); ++index)
+            if (!m_built[std::size_t(index)]) next = index;
+        if (next >= 0) create_tab(next);
     }
     if (m_filling && stale_tab() < 0) finish_refresh(true);
     if (next >= 0) m_prepare.start(0);
@@ -293,7 +308,7 @@ void ReportsPage::fill_tab(int index, const ReportSet& set)
     case 3: fill_sales_report(set.sales_report); break;
     case 4: fill_insurance_report(set.insurance_report); break;
     case 5: fill_expense_report(set.expense_report); break;
-    case 6: fill_loan_report(set.loan_report); break;
+    case 6: fill_loan_report(set.loan_report, std::move(m_prepared->loans), true); break;
     case 7: fill_owner_report(set.owner_report); break;
     case 8: fill_profit_loss(set.profit_loss_report); break;
     default: break;

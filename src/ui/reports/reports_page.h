@@ -20,6 +20,7 @@
 #include <vector>
 
 class AppContainer;
+struct LoanTables;
 struct PreparedTables;
 class FinancialStatusCard;
 class InsuranceSummaryCard;
@@ -285,10 +286,11 @@ private:
     void set_working(bool working);
     static QWidget* tab_page();
     QWidget* tab_body(int index) const;
-    std::vector<bool> m_built;
+    std::vector<bool> m_built;     // its widgets made
+    std::vector<bool> m_polished;  // and polished, its headers measured
     std::vector<int> m_filled_for;  // the refresh whose reports a tab shows
     int m_generation = 0;
-    // Hidden tabs are built one per pause while the page is shown, so that a
+    // Hidden tabs are built in the pauses while the page is shown, so that a
     // visit only lays out and paints; after a refresh, the built ones are
     // filled one per pause.
     QTimer m_prepare;
@@ -298,6 +300,7 @@ private:
     // (in a pause, or at once when it is shown or asked for).
     void ensure_tab(int index);
     void prepare_next_tab();
+    void create_tab(int index);
     int stale_tab() const;  // the first built tab showing earlier reports; -1 when none
     // Frees a table's former rows, or the reports they were read from, on the worker.
     void release_rows(std::vector<ReportRow> rows);
@@ -319,6 +322,7 @@ private:
     void fill_insurance_report(const InsuranceReport& report);
     void fill_expense_report(const ExpenseReport& report);
     void build_loan_tab(QVBoxLayout* layout, QWidget* page);
+    void fill_loan_report(const LoanReport& report, LoanTables tables, bool in_default_order);
     void build_owner_tab(QVBoxLayout* layout, QWidget* page);
     void build_profit_loss_tab(QVBoxLayout* layout, QWidget* page);
 

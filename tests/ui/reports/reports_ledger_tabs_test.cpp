@@ -5,6 +5,7 @@
 #include "app/core/local_dates.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/reports/report_dialogs.h"
+#include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/widgets/ui_seams.h"
@@ -204,6 +205,36 @@ TEST_F(ReportsLedgerTabsTest, LoanCardsNotesAndTheLoanTable)
     ReportTable* payments = page->loan_table(QStringLiteral("payments"));
     EXPECT_EQ(row_of(payments, 0), QStringList({"۱۴۰۳/۰۳/۱۰", "صندوق قرضالحسنه", "—", "۰", "", "۶۰۰٬۰۰۰", "۲۰٬۰۰۰",
                                                 "۶۲۰٬۰۰۰", "—"}));
+}
+
+// The worker makes the loan tab's rows in the order a fill on the window sorts them.
+TEST_F(ReportsLedgerTabsTest, TheLoanRowsMadeAheadAreInTheTablesFirstOrder)
+{
+    ReportSet set;
+    set.loan_report = loan_report();
+    LoanPaymentReportRow earlier = set.loan_report.payment_rows[0];
+    earlier.payment.payment_date = QStringLiteral("2024-04-20");
+    earlier.payment.principal_amount = 100'000;
+    set.loan_report.payment_rows.insert(set.loan_report.payment_rows.begin(), earlier);
+    set.loan_report.payment_rows[1].payment.payment_date = QStringLiteral("2024-05-31");
+    const PreparedTables prepared = prepare_tables(std::make_shared<const ReportSet>(set));
+    page->fill_loan_report(set.loan_report);
+
+    const std::pair<const char*, const std::vector<ReportRow>*> tables[] = {{"loans", &prepared.loans.loans},
+                                                                             {"payments", &prepared.loans.payments}};
+    for (const auto& [name, rows] : tables) {
+        SCOPED_TRACE(name);
+        ReportTable* table = page->loan_table(QString::fromLatin1(name));
+        ASSERT_EQ(int(rows->size()), table->row_count());
+        for (int row = 0; row < table->row_count(); ++row) {
+            const ReportRow& made = (*rows)[std::size_t(row)];
+            EXPECT_EQ(made.key, table->key_at(row));
+            QStringList texts;
+            for (const ReportCell& cell : made.cells) texts << cell.text;
+            EXPECT_EQ(texts, row_of(table, row));
+        }
+    }
+    EXPECT_EQ(prepared.loans.payments.front().cells[0].text, QStringLiteral("2024-05-31"));
 }
 
 TEST(LoanReportDetailDialogTest, SubtitleSummaryAndSchedule)

@@ -6,6 +6,7 @@
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/checks/check_details_dialog.h"
 #include "ui/reports/report_dialogs.h"
+#include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/widgets/ui_seams.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <variant>
 
 namespace {
 
@@ -204,6 +208,25 @@ TEST_F(ReportsPageTest, HiddenTabsAreBuiltInThePausesWithTheReports)
     EXPECT_EQ(page.check_table()->text_at(0, 0), cheques->report_model()->row_at(0).cells[0].text);
 }
 
+// A hidden tab's widgets come in one pause and its reports in the next; a
+// visit between the two finds the tab whole.
+TEST_F(ReportsPageTest, AVisitBetweenATabsTwoPausesFindsItFilled)
+{
+    ReportsPage page(*container);
+    const auto tables_of = [&](int tab) { return page.tabs()->widget(tab)->findChildren<ReportTable*>(); };
+    page.resize(1366, 768);
+    page.show();
+    wait_until_ready(page);
+    for (int i = 0; i < 2000 && tables_of(2).isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_FALSE(tables_of(2).isEmpty());
+    ReportTable* cheques = tables_of(2).front();
+    ASSERT_EQ(cheques->row_count(), 0);  // made, not yet filled
+    page.tabs()->setCurrentIndex(2);
+    EXPECT_EQ(cheques->row_count(), 4);
+    EXPECT_EQ(page.check_table(), cheques);
+    EXPECT_EQ(page.check_card(QStringLiteral("period_amount"))->hint->text(), QStringLiteral("۴ فقره"));
+}
+
 // After a refresh the shown tab changes at once and the built hidden ones in
 // the pauses that follow, the page shown or not; then no table keeps the
 // earlier reports alive.
@@ -305,6 +328,32 @@ TEST_F(ReportsPageTest, AChequeRowOpensTheWholeCheque)
     EXPECT_TRUE(values.contains(QStringLiteral("تاریخ تحویل:  ") + jdate(1403, 3, 2)));
     EXPECT_TRUE(values.contains(QStringLiteral("بانک:  ملت")));
     EXPECT_EQ(notes, QStringLiteral("توضیحات: تحویل حضوری"));
+}
+
+// A sort reads each row's value without making its text: it is the cell's own.
+TEST_F(ReportsPageTest, TheLargeTablesSortByTheValuesTheirCellsShow)
+{
+    ReportsPage page(*container);
+    wait_until_ready(page);
+    const PreparedTables prepared = prepare_tables(page.current_report());
+    const std::tuple<const char*, const ReportRowView*, bool> views[] = {
+        {"checks", &prepared.checks, true},         {"sales days", &prepared.sales_days, true},
+        {"terminal days", &prepared.terminal_days, false}, {"upcoming", &prepared.upcoming, false},
+        {"claims", &prepared.claims, true},         {"expenses", &prepared.expenses, false},
+    };
+    for (const auto& [name, view, filled] : views) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(view->source);
+        if (filled) EXPECT_GT(view->source->size(), 0u);
+        for (std::size_t row = 0; row < view->source->size(); ++row)
+            for (int column = 0; column < 12; ++column) {
+                ReportCell cell = view->source->cell(row, column);
+                const ReportSortValue shown = std::holds_alternative<std::monostate>(cell.sort_value)
+                                                  ? ReportSortValue(cell.text)
+                                                  : cell.sort_value;
+                EXPECT_TRUE(view->source->sort_value(row, column) == shown) << "row " << row << ", column " << column;
+            }
+    }
 }
 
 TEST_F(ReportsPageTest, InsuranceCardsClaimsAndTheClaimDialog)
