@@ -74,7 +74,8 @@ const char* const CHECKS_DUE_AFTER =
     "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM planned_checks WHERE due_date > ?1 LIMIT ?2))"
     " + (SELECT COUNT(*) FROM (SELECT 1 FROM invoice_checks WHERE due_date > ?1 LIMIT ?2))";
 
-// The cheques due in the period with what the report shows of them.
+// The cheques due in the period with what the report shows of them, in any
+// order: the sort of the listed rows decides it.
 const char* const PERIOD_CHECKS =
     "SELECT pc.id, 'planned', pc.check_number, pc.amount, pc.due_date, pc.status, cp.bank_name, cp.account_id,"
     " cp.company_id, 0, '' FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
@@ -83,6 +84,16 @@ const char* const PERIOD_CHECKS =
     " SELECT ic.id, 'legacy', ic.check_number, ic.amount, ic.due_date, ic.status, ic.bank_name, ic.account_id,"
     " pi.company_id, 1, pi.invoice_number FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
     " WHERE ic.due_date BETWEEN ?1 AND ?2";
+// A period that holds most cheques reads them in stored order, not by a search
+// of the table for each entry of the due-date index.
+const char* const PERIOD_CHECKS_WIDE =
+    "SELECT pc.id, 'planned', pc.check_number, pc.amount, pc.due_date, pc.status, cp.bank_name, cp.account_id,"
+    " cp.company_id, 0, '' FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
+    " WHERE +pc.due_date BETWEEN ?1 AND ?2"
+    " UNION ALL"
+    " SELECT ic.id, 'legacy', ic.check_number, ic.amount, ic.due_date, ic.status, ic.bank_name, ic.account_id,"
+    " pi.company_id, 1, pi.invoice_number FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
+    " WHERE +ic.due_date BETWEEN ?1 AND ?2";
 
 // The invoices a planned cheque settles: of every cheque in one read, or of one.
 const char* const ALL_ALLOCATIONS =
@@ -167,7 +178,7 @@ void add_counts(Connection& c, DateMemo& memo, const reports::PeriodKeys& period
 // The cheques due (by text) in the period, read straight into the report's
 // rows, and each one's due date as read (none when unreadable).
 std::vector<const LocalDateKey*> read_period_rows(Connection& c, DateMemo& memo, const reports::PeriodTexts& texts,
-                                                  qint64 count, std::vector<CheckReportRow>& rows)
+                                                  qint64 count, bool wide, std::vector<CheckReportRow>& rows)
 {
     rows.reserve(size_t(count));
     std::vector<const LocalDateKey*> due;
@@ -175,7 +186,7 @@ std::vector<const LocalDateKey*> read_period_rows(Connection& c, DateMemo& memo,
     const QHash<qint64, QString> companies = reports::company_names(c);
     const QHash<qint64, QString> accounts = reports::account_names(c);
     reports::TextMemo shared;  // sources, dates, states and banks repeat over the cheques
-    Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
+    Connection::Kept st = c.kept_query(QString::fromUtf8(wide ? PERIOD_CHECKS_WIDE : PERIOD_CHECKS), texts.from, texts.to);
     while (st->executeStep()) {
         rows.push_back({.check = {.id = sql::int64(*st, 0),
                                   .source = shared.text(*st, 1),
@@ -226,9 +237,21 @@ void add_invoice_numbers(Connection& c, std::vector<CheckReportRow>& rows)
     }
 }
 
+// The order of two cheques due the same day with the same company and number.
+bool alike_in_order(const ReportCheck& a, const ReportCheck& b)
+{
+    const bool a_planned = a.source == QLatin1String("planned");
+    if (a_planned != (b.source == QLatin1String("planned"))) return a_planned;
+    if (a.due_date != b.due_date) return a.due_date.toUtf8() < b.due_date.toUtf8();
+    if (a.status != b.status) return a.status < b.status;
+    return a.id < b.id;
+}
+
 // Keeps the rows listed (not a planned cheque settling no invoice, nor one due
-// outside the period) in due date, company and number order. The rows are
-// large: each moves about once, through the cycles of the order, in place.
+// outside the period) in due date, company and number order; rows alike in
+// those come planned first, then by due-date text (in the engine's byte
+// order), state and id. The rows are large: each moves about once, through
+// the cycles of the order, in place.
 void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckReportRow>& rows,
                           std::vector<const LocalDateKey*>& due)
 {
@@ -248,12 +271,13 @@ void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckRe
 
     std::vector<size_t> order(kept);  // the row that belongs at each place
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
         if (*due[x] != *due[y]) return *due[x] < *due[y];
         const ReportCheck& a = rows[x].check;
         const ReportCheck& b = rows[y].check;
         if (a.company_name != b.company_name) return a.company_name < b.company_name;
-        return a.check_number < b.check_number;
+        if (a.check_number != b.check_number) return a.check_number < b.check_number;
+        return alike_in_order(a, b);
     });
     std::vector<const LocalDateKey*> sorted_due(kept);
     for (size_t k = 0; k < kept; ++k) sorted_due[k] = due[order[k]];
@@ -331,8 +355,9 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
         refuse_unreadable_due_dates(c, memo);
         const qint64 due_in_period =
             c.scalar_int(QString::fromUtf8(PERIOD_CHECK_COUNT), texts.from, texts.to).value_or(0);
-        add_counts(c, memo, period, texts, most_checks_due_in(c, texts, due_in_period), r);
-        std::vector<const LocalDateKey*> due_keys = read_period_rows(c, memo, texts, due_in_period, r.period_rows);
+        const bool wide = most_checks_due_in(c, texts, due_in_period);
+        add_counts(c, memo, period, texts, wide, r);
+        std::vector<const LocalDateKey*> due_keys = read_period_rows(c, memo, texts, due_in_period, wide, r.period_rows);
         add_invoice_numbers(c, r.period_rows);
         keep_listed_in_order(period, r.period_rows, due_keys);
         add_period_figures(period, due_keys, r);
