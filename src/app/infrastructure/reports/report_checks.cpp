@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -96,9 +97,11 @@ const char* const PERIOD_CHECKS_WIDE =
     " WHERE +ic.due_date BETWEEN ?1 AND ?2";
 
 // The invoices a planned cheque settles: of every cheque in one read, or of one.
+// The one read takes the numbers from the narrow index of (company, number)
+// rather than a search of the wide invoices' table for each.
 const char* const ALL_ALLOCATIONS =
-    "SELECT al.check_id, pi.invoice_number FROM planned_check_allocations al"
-    " JOIN purchase_invoices pi ON pi.id = al.invoice_id ORDER BY al.check_id, al.invoice_id";
+    "SELECT check_id, invoice_id FROM planned_check_allocations ORDER BY check_id, invoice_id";
+const char* const INVOICE_NUMBERS = "SELECT id, invoice_number FROM purchase_invoices";
 const char* const CHECK_ALLOCATIONS =
     "SELECT al.check_id, pi.invoice_number FROM planned_check_allocations al"
     " JOIN purchase_invoices pi ON pi.id = al.invoice_id WHERE al.check_id = ? ORDER BY al.invoice_id";
@@ -204,6 +207,43 @@ std::vector<const LocalDateKey*> read_period_rows(Connection& c, DateMemo& memo,
     return due;
 }
 
+// The numbers of the invoices named, each read once from one pass over the
+// invoices' numbers: the k-th named has texts[named[k]], none when no such
+// invoice is stored.
+struct NamedInvoices {
+    std::vector<std::optional<QString>> texts;
+    std::vector<qint32> named;
+};
+
+NamedInvoices invoice_numbers_of(Connection& c, const std::vector<qint64>& invoices)
+{
+    NamedInvoices r{.texts = {}, .named = std::vector<qint32>(invoices.size())};
+    if (invoices.empty()) return r;
+    const auto [first, last] = std::minmax_element(invoices.begin(), invoices.end());
+    // Each id's place: a table by id, or a map when the ids are sparse.
+    const bool dense = *first >= 0 && *last <= qint64(invoices.size()) * 8 + 4096;
+    std::vector<qint32> table(dense ? size_t(*last) + 1 : 0, -1);
+    std::unordered_map<qint64, qint32> sparse;
+    auto place_of = [&](qint64 id) -> qint32 {
+        if (dense) return id >= 0 && id < qint64(table.size()) ? table[size_t(id)] : -1;
+        const auto it = sparse.find(id);
+        return it == sparse.end() ? -1 : it->second;
+    };
+    for (size_t k = 0; k < invoices.size(); ++k) {
+        qint32 at = place_of(invoices[k]);
+        if (at < 0) {
+            at = qint32(r.texts.size());
+            (dense ? table[size_t(invoices[k])] : sparse[invoices[k]]) = at;
+            r.texts.emplace_back();
+        }
+        r.named[k] = at;
+    }
+    Connection::Kept st = c.kept_query(QString::fromUtf8(INVOICE_NUMBERS));
+    while (st->executeStep())
+        if (const qint32 at = place_of(sql::int64(*st, 0)); at >= 0) r.texts[size_t(at)] = sql::text(*st, 1);
+    return r;
+}
+
 // Each planned cheque's invoice numbers, joined in invoice order.
 void add_invoice_numbers(Connection& c, std::vector<CheckReportRow>& rows)
 {
@@ -211,30 +251,36 @@ void add_invoice_numbers(Connection& c, std::vector<CheckReportRow>& rows)
     std::vector<std::pair<qint64, size_t>> planned;  // cheque id, row
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].check.source == QLatin1String("planned")) planned.push_back({rows[i].check.id, i});
-    auto add = [&](ReportCheck& check, const SQLite::Statement& st) {
+    auto add = [&](ReportCheck& check, const QString& number) {
         if (check.invoice_count++ == 0) {
-            check.invoice_numbers = sql::text(st, 1);  // most cheques pay one invoice: no room to spare
+            check.invoice_numbers = number;  // most cheques pay one invoice: the text is shared
             return;
         }
         check.invoice_numbers += SEPARATOR;
-        check.invoice_numbers += sql::text(st, 1);
+        check.invoice_numbers += number;
     };
     if (qsizetype(planned.size()) <= ONE_READ_FROM) {
         for (const auto& [id, i] : planned) {
             Connection::Kept al = c.kept_query(QString::fromUtf8(CHECK_ALLOCATIONS), id);
-            while (al->executeStep()) add(rows[i].check, *al);
+            while (al->executeStep()) add(rows[i].check, sql::text(*al, 1));
         }
         return;
     }
     // Both in cheque order: one pass over every allocation.
     std::sort(planned.begin(), planned.end());
+    std::vector<std::pair<size_t, qint64>> settled;  // row, invoice, in the order they join
     auto next = planned.begin();
     Connection::Kept al = c.kept_query(QString::fromUtf8(ALL_ALLOCATIONS));
     while (next != planned.end() && al->executeStep()) {
         const qint64 id = sql::int64(*al, 0);
         while (next != planned.end() && next->first < id) ++next;
-        if (next != planned.end() && next->first == id) add(rows[next->second].check, *al);
+        if (next != planned.end() && next->first == id) settled.push_back({next->second, sql::int64(*al, 1)});
     }
+    std::vector<qint64> invoices(settled.size());
+    std::transform(settled.begin(), settled.end(), invoices.begin(), [](const auto& s) { return s.second; });
+    const NamedInvoices numbers = invoice_numbers_of(c, invoices);
+    for (size_t k = 0; k < settled.size(); ++k)
+        if (const std::optional<QString>& text = numbers.texts[size_t(numbers.named[k])]) add(rows[settled[k].first].check, *text);
 }
 
 // The order of two cheques due the same day with the same company and number.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class ChequeBooks : public ::testing::Test {
@@ -230,6 +233,64 @@ TEST(CheckReport, ChequesAlikeInDayCompanyAndNumberKeepOneOrder)
         const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
         ASSERT_EQ(r.period_rows.size(), std::size(expected));
         for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(r.period_rows[i].check.amount, expected[i]) << i;
+    }
+}
+
+// A planned cheque lists the numbers of the invoices it settles in invoice
+// order, whether each cheque's invoices are read alone or every cheque's in
+// one pass (many cheques in the period); one settling none is not listed.
+TEST(CheckReport, PlannedChequesListTheirInvoicesInInvoiceOrder)
+{
+    struct Case {
+        const char* number;
+        std::vector<int> invoices;  // places in the invoices written, in the order allocated
+        const char* expected;
+    };
+    const char* const written[] = {"Z-9", "A-1", "M-5", "B-2"};
+    const Case cases[] = {
+        {"three", {2, 0, 1}, "Z-9، A-1، M-5"},
+        {"one", {1}, "A-1"},
+        {"shares one", {3, 1}, "A-1، B-2"},
+        {"none", {}, nullptr},
+    };
+    for (const int fillers : {0, 2100}) {
+        SCOPED_TRACE(fillers);
+        auto db = shared_store(QStringLiteral("check-report-invoices-%1").arg(fillers));
+        {
+            Connection c = db->connect();
+            c.execute(QStringLiteral("BEGIN"));
+            const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+            const qint64 company = insert_company(c, QStringLiteral("الف"));
+            std::vector<qint64> invoices;
+            for (const char* number : written)
+                invoices.push_back(insert_invoice(c, company, QString::fromLatin1(number), jdate(1402, 1, 1), 900'000'000));
+            for (const Case& k : cases) {
+                std::vector<std::pair<qint64, qint64>> allocations;
+                for (const int i : k.invoices) allocations.push_back({invoices[size_t(i)], 10});
+                insert_planned_check(c, company, bank, {.number = QString::fromLatin1(k.number), .amount = 10, .due_date = jdate(1403, 6, 10)},
+                                     allocations);
+            }
+            const qint64 filler = insert_invoice(c, company, QStringLiteral("F"), jdate(1402, 1, 1), 900'000'000);
+            for (int i = 0; i < fillers; ++i)
+                insert_planned_check(c, company, bank, {.number = QStringLiteral("f%1").arg(i), .amount = 1, .due_date = jdate(1403, 6, 11)},
+                                     {{filler, 1}});
+            c.execute(QStringLiteral("COMMIT"));
+        }
+        const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
+        ASSERT_EQ(r.period_rows.size(), std::size(cases) - 1 + size_t(fillers));
+        for (const Case& k : cases) {
+            const auto row = std::find_if(r.period_rows.begin(), r.period_rows.end(), [&](const CheckReportRow& x) {
+                return x.check.check_number == QString::fromLatin1(k.number);
+            });
+            if (!k.expected) {
+                EXPECT_EQ(row, r.period_rows.end()) << k.number;
+                continue;
+            }
+            ASSERT_NE(row, r.period_rows.end()) << k.number;
+            EXPECT_EQ(row->check.invoice_numbers, QString::fromUtf8(k.expected)) << k.number;
+            EXPECT_EQ(row->check.invoice_count, qint64(k.invoices.size())) << k.number;
+        }
+        if (fillers) EXPECT_EQ(r.period_rows.back().check.invoice_numbers, QStringLiteral("F"));
     }
 }
 
