@@ -293,6 +293,31 @@ bool alike_in_order(const ReportCheck& a, const ReportCheck& b)
     return a.id < b.id;
 }
 
+// Each row's company name's rank in name order, alike names alike; the rows
+// share a few names' texts, so each text is ranked once.
+std::vector<qint32> company_ranks(const std::vector<CheckReportRow>& rows)
+{
+    std::unordered_map<const QChar*, qint32> text_of;  // a shared text's place in `names`
+    std::vector<const QString*> names;
+    std::vector<qint32> of_row(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString& name = rows[i].check.company_name;
+        const auto [it, added] = text_of.try_emplace(name.constData(), qint32(names.size()));
+        if (added) names.push_back(&name);
+        of_row[i] = it->second;
+    }
+    std::vector<qint32> by_name(names.size());
+    std::iota(by_name.begin(), by_name.end(), 0);
+    std::sort(by_name.begin(), by_name.end(), [&](qint32 a, qint32 b) { return *names[size_t(a)] < *names[size_t(b)]; });
+    std::vector<qint32> rank(names.size());
+    for (size_t k = 0; k < by_name.size(); ++k)
+        rank[size_t(by_name[k])] = k > 0 && *names[size_t(by_name[k])] == *names[size_t(by_name[k - 1])]
+                                       ? rank[size_t(by_name[k - 1])]
+                                       : qint32(k);
+    for (qint32& r : of_row) r = rank[size_t(r)];
+    return of_row;
+}
+
 // Keeps the rows listed (not a planned cheque settling no invoice, nor one due
 // outside the period) in due date, company and number order; rows alike in
 // those come planned first, then by due-date text (in the engine's byte
@@ -315,16 +340,26 @@ void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckRe
     rows.erase(rows.begin() + std::ptrdiff_t(kept), rows.end());
     due.resize(kept);
 
-    std::vector<size_t> order(kept);  // the row that belongs at each place
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        if (*due[x] != *due[y]) return *due[x] < *due[y];
-        const ReportCheck& a = rows[x].check;
-        const ReportCheck& b = rows[y].check;
-        if (a.company_name != b.company_name) return a.company_name < b.company_name;
+    // The sort compares small keys: the day and the company's rank among the
+    // names, and looks at the rows only for cheques alike in both.
+    struct Key {
+        LocalDateKey due;
+        qint32 company;
+        quint32 row;
+    };
+    const std::vector<qint32> company = company_ranks(rows);
+    std::vector<Key> keys(kept);
+    for (size_t k = 0; k < kept; ++k) keys[k] = {*due[k], company[k], quint32(k)};
+    std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+        if (x.due != y.due) return x.due < y.due;
+        if (x.company != y.company) return x.company < y.company;
+        const ReportCheck& a = rows[x.row].check;
+        const ReportCheck& b = rows[y.row].check;
         if (a.check_number != b.check_number) return a.check_number < b.check_number;
         return alike_in_order(a, b);
     });
+    std::vector<size_t> order(kept);  // the row that belongs at each place
+    for (size_t k = 0; k < kept; ++k) order[k] = keys[k].row;
     std::vector<const LocalDateKey*> sorted_due(kept);
     for (size_t k = 0; k < kept; ++k) sorted_due[k] = due[order[k]];
     due = std::move(sorted_due);

@@ -192,11 +192,12 @@ TEST(CheckReport, CountsTakeTheChequesDatedOnThePeriodsEdgesAndNoneBeyond)
     }
 }
 
-// Cheques due the same day (one under an odd text that reads as that day) with
-// the same company and number come planned first, then by due-date text in
-// byte order, by state and by id, whatever order they were written in and
-// whether few or most of the cheques fall due in the period.
-TEST(CheckReport, ChequesAlikeInDayCompanyAndNumberKeepOneOrder)
+// Cheques due the same day come by company name and number; those alike in
+// these (one under an odd text that reads as that day) come planned first,
+// then by due-date text in byte order, by state and by id, whatever order
+// they were written in and whether few or most of the cheques fall due in
+// the period.
+TEST(CheckReport, ChequesOfADayComeByCompanyAndNumberAndAlikeOnesInOneOrder)
 {
     const QString day = jdate(1403, 6, 10);
     const QString odd_day = QStringLiteral("۱۴۰۳/۰۶/۱0");  // a Latin last digit: before the stored form as bytes
@@ -205,29 +206,39 @@ TEST(CheckReport, ChequesAlikeInDayCompanyAndNumberKeepOneOrder)
         QString due_date;
         const char* status;
         qint64 amount;  // names the cheque
+        int company = 1;
+        const char* number = "7";
     };
+    const char* const companies[] = {"ب", "الف", "آ"};
     const Written written[] = {
-        {false, day, "waiting", 1}, {true, day, "waiting", 2},      {false, odd_day, "waiting", 3},
-        {true, day, "delivered", 4}, {true, odd_day, "waiting", 5},  {false, day, "delivered", 6},
-        {true, day, "waiting", 7},   {false, day, "waiting", 8},     {true, odd_day, "delivered", 9},
+        {false, day, "waiting", 1},      {true, day, "waiting", 2},       {false, odd_day, "waiting", 3},
+        {true, day, "delivered", 4},     {true, odd_day, "waiting", 5},   {false, day, "delivered", 6},
+        {true, day, "waiting", 7},       {false, day, "waiting", 8},      {true, odd_day, "delivered", 9},
+        {true, day, "waiting", 10, 0, "1"}, {false, day, "waiting", 11, 2, "9"}, {true, day, "waiting", 12, 1, "8"},
+        {false, day, "waiting", 13, 1, "10"},
     };
-    const qint64 expected[] = {9, 5, 4, 2, 7, 3, 6, 1, 8};
+    const qint64 expected[] = {11, 13, 9, 5, 4, 2, 7, 3, 6, 1, 8, 12, 10};
     for (const bool most_due_in_period : {false, true}) {
         SCOPED_TRACE(most_due_in_period ? "most due in the period" : "few due in the period");
         auto db = shared_store(QStringLiteral("check-report-alike-%1").arg(int(most_due_in_period)));
         {
             Connection c = db->connect();
             const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
-            const qint64 company = insert_company(c, QStringLiteral("الف"));
-            const qint64 invoice = insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
+            std::vector<std::pair<qint64, qint64>> company_invoice;
+            for (const char* name : companies) {
+                const qint64 company = insert_company(c, QString::fromUtf8(name));
+                company_invoice.push_back({company, insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000)});
+            }
+            const auto [company, invoice] = company_invoice[1];
             for (int i = 0; !most_due_in_period && i < 20; ++i)
                 insert_planned_check(c, company, bank, {.number = QStringLiteral("%1").arg(i), .amount = 100, .due_date = jdate(1402, 1, 1)},
                                      {{invoice, 100}});
             for (const Written& w : written) {
-                const CheckRow row{.number = QStringLiteral("7"), .amount = w.amount, .due_date = w.due_date,
+                const CheckRow row{.number = QString::fromLatin1(w.number), .amount = w.amount, .due_date = w.due_date,
                                    .status = QString::fromLatin1(w.status)};
-                if (w.planned) insert_planned_check(c, company, bank, row, {{invoice, w.amount}});
-                else insert_legacy_check(c, invoice, bank, row);
+                const auto [of, paid] = company_invoice[size_t(w.company)];
+                if (w.planned) insert_planned_check(c, of, bank, row, {{paid, w.amount}});
+                else insert_legacy_check(c, paid, bank, row);
             }
         }
         const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
