@@ -108,15 +108,16 @@ const char* const CHECK_ALLOCATIONS =
 // Above this many planned cheques in the period one read of all allocations is cheaper.
 constexpr qsizetype ONE_READ_FROM = 2000;
 
+// The place of the group of a name, added at the end when new.
 template <class Row>
-Row& group_row(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString& name)
+size_t group_place(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString& name)
 {
     auto it = index.find(name);
     if (it == index.end()) {
         it = index.insert(name, rows.size());
         rows.push_back(Row{.name = name});
     }
-    return rows[*it];
+    return *it;
 }
 
 // Fails with the date message when a counted cheque's due date cannot be read:
@@ -293,30 +294,38 @@ bool alike_in_order(const ReportCheck& a, const ReportCheck& b)
     return a.id < b.id;
 }
 
-// Each row's company name's rank in name order, alike names alike; the rows
-// share a few names' texts, so each text is ranked once.
-std::vector<qint32> company_ranks(const std::vector<CheckReportRow>& rows)
-{
-    std::unordered_map<const QChar*, qint32> text_of;  // a shared text's place in `names`
-    std::vector<const QString*> names;
-    std::vector<qint32> of_row(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QString& name = rows[i].check.company_name;
-        const auto [it, added] = text_of.try_emplace(name.constData(), qint32(names.size()));
-        if (added) names.push_back(&name);
-        of_row[i] = it->second;
+// A text's place among the distinct texts seen, found by the place of its
+// characters: the rows share a few names' texts, so each text is compared once.
+class SharedTexts {
+public:
+    size_t place(const QString& text)
+    {
+        const auto [it, added] = m_places.try_emplace({text.constData(), text.size()}, m_texts.size());
+        if (added) m_texts.push_back(text);
+        return it->second;
     }
-    std::vector<qint32> by_name(names.size());
-    std::iota(by_name.begin(), by_name.end(), 0);
-    std::sort(by_name.begin(), by_name.end(), [&](qint32 a, qint32 b) { return *names[size_t(a)] < *names[size_t(b)]; });
-    std::vector<qint32> rank(names.size());
-    for (size_t k = 0; k < by_name.size(); ++k)
-        rank[size_t(by_name[k])] = k > 0 && *names[size_t(by_name[k])] == *names[size_t(by_name[k - 1])]
-                                       ? rank[size_t(by_name[k - 1])]
-                                       : qint32(k);
-    for (qint32& r : of_row) r = rank[size_t(r)];
-    return of_row;
-}
+    // Each place's rank in text order, alike texts alike.
+    std::vector<qint32> ranks() const
+    {
+        std::vector<size_t> by_text(m_texts.size());
+        std::iota(by_text.begin(), by_text.end(), size_t(0));
+        std::sort(by_text.begin(), by_text.end(), [&](size_t a, size_t b) { return m_texts[a] < m_texts[b]; });
+        std::vector<qint32> rank(m_texts.size());
+        for (size_t k = 0; k < by_text.size(); ++k)
+            rank[by_text[k]] = k > 0 && m_texts[by_text[k]] == m_texts[by_text[k - 1]] ? rank[by_text[k - 1]] : qint32(k);
+        return rank;
+    }
+
+private:
+    struct Hash {
+        size_t operator()(const std::pair<const QChar*, qsizetype>& k) const
+        {
+            return std::hash<const QChar*>{}(k.first) ^ std::hash<qsizetype>{}(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const QChar*, qsizetype>, size_t, Hash> m_places;
+    std::vector<QString> m_texts;  // kept, so that no place is taken by another text
+};
 
 // Keeps the rows listed (not a planned cheque settling no invoice, nor one due
 // outside the period) in due date, company and number order; rows alike in
@@ -326,11 +335,14 @@ std::vector<qint32> company_ranks(const std::vector<CheckReportRow>& rows)
 void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckReportRow>& rows,
                           std::vector<const LocalDateKey*>& due)
 {
+    SharedTexts companies;
+    std::vector<size_t> company(rows.size());
     size_t kept = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const ReportCheck& check = rows[i].check;
         if (check.source == QLatin1String("planned") && check.invoice_count == 0) continue;
         if (!reports::in_period(due[i], period)) continue;
+        company[kept] = companies.place(check.company_name);
         if (kept != i) {
             rows[kept] = std::move(rows[i]);
             due[kept] = due[i];
@@ -347,9 +359,9 @@ void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckRe
         qint32 company;
         quint32 row;
     };
-    const std::vector<qint32> company = company_ranks(rows);
+    const std::vector<qint32> rank = companies.ranks();
     std::vector<Key> keys(kept);
-    for (size_t k = 0; k < kept; ++k) keys[k] = {*due[k], company[k], quint32(k)};
+    for (size_t k = 0; k < kept; ++k) keys[k] = {*due[k], rank[company[k]], quint32(k)};
     std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
         if (x.due != y.due) return x.due < y.due;
         if (x.company != y.company) return x.company < y.company;
@@ -371,13 +383,29 @@ void add_period_figures(const reports::PeriodKeys& period, const std::vector<con
                         CheckReport& r)
 {
     QHash<QString, size_t> company_index, account_index;
+    SharedTexts company_texts, account_texts;  // the groups' names, each looked up once
+    std::vector<size_t> company_group, account_group;
+    auto group_of = [](auto& rows, QHash<QString, size_t>& index, SharedTexts& texts, std::vector<size_t>& groups,
+                       const QString& name) -> auto& {
+        const size_t place = texts.place(name);
+        if (place == groups.size()) groups.push_back(group_place(rows, index, name));
+        return rows[groups[place]];
+    };
     std::map<std::pair<int, int>, CheckMonthRow> months;
     std::unordered_map<qint64, QString> overdue_texts;  // by days overdue, shared by the rows
+    // The rows come in day order: each day's distance and month are found once.
+    const LocalDateKey* last_due = nullptr;
+    qint64 days = 0;
+    CheckMonthRow* month_row = nullptr;
     for (size_t i = 0; i < r.period_rows.size(); ++i) {
         CheckReportRow& row = r.period_rows[i];
         const ReportCheck& check = row.check;
         const LocalDateKey& due = *due_keys[i];
-        const qint64 days = days_between_keys(period.end, due);
+        if (!last_due || *last_due != due) {
+            if (!last_due || last_due->year != due.year || last_due->month != due.month) month_row = &months[{due.year, due.month}];
+            days = days_between_keys(period.end, due);
+            last_due = &due;
+        }
         row.days_from_end = days;
         row.status_label = status_label(check.status);
         if (check.status == QLatin1String("cleared") || check.status == QLatin1String("returned")) {
@@ -400,17 +428,17 @@ void add_period_figures(const reports::PeriodKeys& period, const std::vector<con
             r.delivered_count += 1;
             r.delivered_amount += check.amount;
         }
-        CheckCompanyRow& company = group_row(r.company_rows, company_index, check.company_name);
+        CheckCompanyRow& company = group_of(r.company_rows, company_index, company_texts, company_group, check.company_name);
         company.count += 1;
         company.amount += check.amount;
         if (open) company.open_amount += check.amount;
         if (cleared) company.cleared_amount += check.amount;
         if (check.status == QLatin1String("returned")) company.returned_amount += check.amount;
-        CheckAccountRow& account = group_row(r.account_rows, account_index, check.account_name);
+        CheckAccountRow& account = group_of(r.account_rows, account_index, account_texts, account_group, check.account_name);
         account.count += 1;
         account.amount += check.amount;
         if (open) account.open_amount += check.amount;
-        CheckMonthRow& month = months[{due.year, due.month}];
+        CheckMonthRow& month = *month_row;
         month.count += 1;
         month.amount += check.amount;
         if (open) month.open_amount += check.amount;
