@@ -37,6 +37,21 @@ bool is_open(const QString& status)
     return status == QLatin1String("waiting") || status == QLatin1String("delivered");
 }
 
+// A cheque's source or state as stored, one of a few words: their texts are
+// shared without a count to keep (any other text through the memo).
+const QString& stored_word(reports::TextMemo& memo, const SQLite::Statement& st, int column)
+{
+    static const std::pair<std::string_view, QString> words[] = {
+        {"planned", QStringLiteral("planned")},     {"legacy", QStringLiteral("legacy")},
+        {"waiting", QStringLiteral("waiting")},     {"delivered", QStringLiteral("delivered")},
+        {"cleared", QStringLiteral("cleared")},     {"returned", QStringLiteral("returned")},
+    };
+    const std::string_view raw = reports::raw_text(st, column);
+    for (const auto& [word, text] : words)
+        if (raw == word) return text;
+    return memo.text(st, column);
+}
+
 // Whether a planned cheque that settles an invoice has a given due-date text.
 const char* const COUNTED_DUE_TEXT =
     "SELECT EXISTS (SELECT 1 FROM planned_checks pc WHERE pc.due_date = ?"
@@ -189,15 +204,15 @@ std::vector<const LocalDateKey*> read_period_rows(Connection& c, DateMemo& memo,
     due.reserve(size_t(count));
     const QHash<qint64, QString> companies = reports::company_names(c);
     const QHash<qint64, QString> accounts = reports::account_names(c);
-    reports::TextMemo shared;  // sources, dates, states and banks repeat over the cheques
+    reports::TextMemo shared;  // dates and banks repeat over the cheques
     Connection::Kept st = c.kept_query(QString::fromUtf8(wide ? PERIOD_CHECKS_WIDE : PERIOD_CHECKS), texts.from, texts.to);
     while (st->executeStep()) {
         rows.push_back({.check = {.id = sql::int64(*st, 0),
-                                  .source = shared.text(*st, 1),
+                                  .source = stored_word(shared, *st, 1),
                                   .check_number = sql::text(*st, 2),
                                   .amount = sql::int64(*st, 3),
                                   .due_date = shared.text(*st, 4),
-                                  .status = shared.text(*st, 5),
+                                  .status = stored_word(shared, *st, 5),
                                   .bank_name = shared.text(*st, 6),
                                   .company_name = companies.value(sql::int64(*st, 8)),
                                   .account_name = accounts.value(sql::int64(*st, 7)),
