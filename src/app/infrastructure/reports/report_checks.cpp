@@ -69,11 +69,14 @@ const char* const CLEARED_CHECKS =
     " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
     " UNION ALL SELECT amount, clearance_date FROM invoice_checks WHERE clearance_date BETWEEN ?1 AND ?2";
 // A period that holds most cheques reads them in stored order: cheaper than a
-// search of the table for each entry of the date index.
-const char* const CLEARED_CHECKS_WIDE =
-    "SELECT pc.amount, pc.clearance_date FROM planned_checks pc WHERE +pc.clearance_date BETWEEN ?1 AND ?2"
-    " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
-    " UNION ALL SELECT amount, clearance_date FROM invoice_checks WHERE +clearance_date BETWEEN ?1 AND ?2";
+// search of the table for each entry of the date index. Its planned cheques
+// come with their ids, to be met with the cheques that have shares
+// (ALLOCATED_CHECKS) in one pass rather than a search for each.
+const char* const PLANNED_CLEARED_WIDE =
+    "SELECT pc.amount, pc.clearance_date, pc.id FROM planned_checks pc WHERE +pc.clearance_date BETWEEN ?1 AND ?2";
+const char* const LEGACY_CLEARED_WIDE =
+    "SELECT amount, clearance_date FROM invoice_checks WHERE +clearance_date BETWEEN ?1 AND ?2";
+const char* const ALLOCATED_CHECKS = "SELECT DISTINCT check_id FROM planned_check_allocations ORDER BY check_id";
 const char* const RETURNED_CHECKS =
     "SELECT pc.amount, pc.return_date FROM planned_checks pc WHERE pc.return_date BETWEEN ?1 AND ?2"
     " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
@@ -164,6 +167,29 @@ bool most_checks_due_in(Connection& c, const reports::PeriodTexts& texts, qint64
     return before + after < in_range;
 }
 
+// The planned cheques cleared in a wide period that settle an invoice: those
+// cleared (by text) in it, in id order, met with the cheques that have shares.
+void add_planned_cleared_wide(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                              const reports::PeriodTexts& texts, CheckReport& r)
+{
+    std::vector<std::pair<qint64, qint64>> cleared;  // id, amount
+    Connection::Kept st = c.kept_query(QString::fromUtf8(PLANNED_CLEARED_WIDE), texts.from, texts.to);
+    while (st->executeStep())
+        if (reports::in_period(memo.key(reports::raw_text(*st, 1)), period))
+            cleared.push_back({sql::int64(*st, 2), sql::int64(*st, 0)});
+    std::sort(cleared.begin(), cleared.end());
+    auto next = cleared.begin();
+    Connection::Kept shared = c.kept_query(QString::fromUtf8(ALLOCATED_CHECKS));
+    while (next != cleared.end() && shared->executeStep()) {
+        const qint64 id = sql::int64(*shared, 0);
+        for (; next != cleared.end() && next->first <= id; ++next)
+            if (next->first == id) {
+                r.cleared_count += 1;
+                r.cleared_amount += next->second;
+            }
+    }
+}
+
 // Overdue and due soon at the end, cleared and returned in the period.
 void add_counts(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
                 bool wide, CheckReport& r)
@@ -190,7 +216,12 @@ void add_counts(Connection& c, DateMemo& memo, const reports::PeriodKeys& period
                 amount += sql::int64(*st, 0);
             }
     };
-    dated_in_period(wide ? CLEARED_CHECKS_WIDE : CLEARED_CHECKS, r.cleared_count, r.cleared_amount);
+    if (wide) {
+        add_planned_cleared_wide(c, memo, period, texts, r);
+        dated_in_period(LEGACY_CLEARED_WIDE, r.cleared_count, r.cleared_amount);
+    } else {
+        dated_in_period(CLEARED_CHECKS, r.cleared_count, r.cleared_amount);
+    }
     dated_in_period(RETURNED_CHECKS, r.returned_count, r.returned_amount);
 }
 

@@ -157,6 +157,11 @@ TEST(CheckReport, CountsTakeTheChequesDatedOnThePeriodsEdgesAndNoneBeyond)
             const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
             const qint64 company = insert_company(c, QStringLiteral("الف"));
             const qint64 invoice = insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
+            // Written before and after the cheques that settle one, so that a cheque settling none is met both ways.
+            insert_planned_check(c, company, bank,
+                                 {.number = QStringLiteral("no invoice, first"), .amount = 1, .due_date = due, .status = cleared,
+                                  .clearance_date = jdate(1403, 6, 5)},
+                                 {});
             qint64 amount = 1'000;
             for (const Case& k : cases) {
                 CheckRow row = k.row;
