@@ -315,19 +315,23 @@ void add_invoice_numbers(Connection& c, std::vector<CheckReportRow>& rows)
     }
     // Both in cheque order: one pass over every allocation.
     std::sort(planned.begin(), planned.end());
-    std::vector<std::pair<size_t, qint64>> settled;  // row, invoice, in the order they join
+    std::vector<quint32> settling;  // each share's row and invoice, in the order they join
+    std::vector<qint64> invoices;
     auto next = planned.begin();
     Connection::Kept al = c.kept_query(QString::fromUtf8(ALL_ALLOCATIONS));
     while (next != planned.end() && al->executeStep()) {
         const qint64 id = sql::int64(*al, 0);
         while (next != planned.end() && next->first < id) ++next;
-        if (next != planned.end() && next->first == id) settled.push_back({next->second, sql::int64(*al, 1)});
+        if (next != planned.end() && next->first == id) {
+            settling.push_back(quint32(next->second));
+            invoices.push_back(sql::int64(*al, 1));
+        }
     }
-    std::vector<qint64> invoices(settled.size());
-    std::transform(settled.begin(), settled.end(), invoices.begin(), [](const auto& s) { return s.second; });
+    std::vector<std::pair<qint64, size_t>>().swap(planned);  // the peak comes next
     const NamedInvoices numbers = invoice_numbers_of(c, invoices);
-    for (size_t k = 0; k < settled.size(); ++k)
-        if (const std::optional<QString>& text = numbers.texts[size_t(numbers.named[k])]) add(rows[settled[k].first].check, *text);
+    std::vector<qint64>().swap(invoices);
+    for (size_t k = 0; k < settling.size(); ++k)
+        if (const std::optional<QString>& text = numbers.texts[size_t(numbers.named[k])]) add(rows[settling[k]].check, *text);
 }
 
 // The order of two cheques due the same day with the same company and number.
