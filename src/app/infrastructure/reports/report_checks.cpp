@@ -385,14 +385,15 @@ private:
 void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckReportRow>& rows,
                           std::vector<const LocalDateKey*>& due)
 {
+    const bool many = rows.size() > size_t(ONE_READ_FROM);
     SharedTexts companies;
-    std::vector<size_t> company(rows.size());
+    std::vector<size_t> company(many ? rows.size() : 0);
     size_t kept = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const ReportCheck& check = rows[i].check;
         if (check.source == QLatin1String("planned") && check.invoice_count == 0) continue;
         if (!reports::in_period(due[i], period)) continue;
-        company[kept] = companies.place(check.company_name);
+        if (many) company[kept] = companies.place(check.company_name);
         if (kept != i) {
             rows[kept] = std::move(rows[i]);
             due[kept] = due[i];
@@ -402,26 +403,40 @@ void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckRe
     rows.erase(rows.begin() + std::ptrdiff_t(kept), rows.end());
     due.resize(kept);
 
-    // The sort compares small keys: the day and the company's rank among the
-    // names, and looks at the rows only for cheques alike in both.
-    struct Key {
-        LocalDateKey due;
-        qint32 company;
-        quint32 row;
-    };
-    const std::vector<qint32> rank = companies.ranks();
-    std::vector<Key> keys(kept);
-    for (size_t k = 0; k < kept; ++k) keys[k] = {*due[k], rank[company[k]], quint32(k)};
-    std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
-        if (x.due != y.due) return x.due < y.due;
-        if (x.company != y.company) return x.company < y.company;
-        const ReportCheck& a = rows[x.row].check;
-        const ReportCheck& b = rows[y.row].check;
+    auto alike_after_day_and_company = [&](size_t x, size_t y) {
+        const ReportCheck& a = rows[x].check;
+        const ReportCheck& b = rows[y].check;
         if (a.check_number != b.check_number) return a.check_number < b.check_number;
         return alike_in_order(a, b);
-    });
+    };
     std::vector<size_t> order(kept);  // the row that belongs at each place
-    for (size_t k = 0; k < kept; ++k) order[k] = keys[k].row;
+    if (!many) {
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            if (*due[x] != *due[y]) return *due[x] < *due[y];
+            const QString& a = rows[x].check.company_name;
+            const QString& b = rows[y].check.company_name;
+            if (a != b) return a < b;
+            return alike_after_day_and_company(x, y);
+        });
+    } else {
+        // Many rows: the sort compares small keys, the day and the company's
+        // rank among the names, and looks at the rows only for cheques alike in both.
+        struct Key {
+            LocalDateKey due;
+            qint32 company;
+            quint32 row;
+        };
+        const std::vector<qint32> rank = companies.ranks();
+        std::vector<Key> keys(kept);
+        for (size_t k = 0; k < kept; ++k) keys[k] = {*due[k], rank[company[k]], quint32(k)};
+        std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+            if (x.due != y.due) return x.due < y.due;
+            if (x.company != y.company) return x.company < y.company;
+            return alike_after_day_and_company(x.row, y.row);
+        });
+        for (size_t k = 0; k < kept; ++k) order[k] = keys[k].row;
+    }
     std::vector<const LocalDateKey*> sorted_due(kept);
     for (size_t k = 0; k < kept; ++k) sorted_due[k] = due[order[k]];
     due = std::move(sorted_due);

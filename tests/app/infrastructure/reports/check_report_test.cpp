@@ -223,11 +223,19 @@ TEST(CheckReport, ChequesOfADayComeByCompanyAndNumberAndAlikeOnesInOneOrder)
         {false, day, "waiting", 13, 1, "10"},
     };
     const qint64 expected[] = {11, 13, 9, 5, 4, 2, 7, 3, 6, 1, 8, 12, 10};
-    for (const bool most_due_in_period : {false, true}) {
-        SCOPED_TRACE(most_due_in_period ? "most due in the period" : "few due in the period");
-        auto db = shared_store(QStringLiteral("check-report-alike-%1").arg(int(most_due_in_period)));
+    struct Books {
+        const char* what;
+        bool most_due_in_period;
+        int later;  // cheques due later in the period
+    };
+    for (const Books& books : {Books{"few due in the period", false, 0}, Books{"most due in the period", true, 0},
+                               Books{"many due in the period", true, 2100}}) {
+        SCOPED_TRACE(books.what);
+        const bool most_due_in_period = books.most_due_in_period;
+        auto db = shared_store(QStringLiteral("check-report-alike-%1-%2").arg(int(most_due_in_period)).arg(books.later));
         {
             Connection c = db->connect();
+            c.execute(QStringLiteral("BEGIN"));
             const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
             std::vector<std::pair<qint64, qint64>> company_invoice;
             for (const char* name : companies) {
@@ -245,9 +253,13 @@ TEST(CheckReport, ChequesOfADayComeByCompanyAndNumberAndAlikeOnesInOneOrder)
                 if (w.planned) insert_planned_check(c, of, bank, row, {{paid, w.amount}});
                 else insert_legacy_check(c, paid, bank, row);
             }
+            for (int i = 0; i < books.later; ++i)
+                insert_planned_check(c, company, bank, {.number = QStringLiteral("%1").arg(i), .amount = 100, .due_date = jdate(1403, 6, 12)},
+                                     {{invoice, 100}});
+            c.execute(QStringLiteral("COMMIT"));
         }
         const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
-        ASSERT_EQ(r.period_rows.size(), std::size(expected));
+        ASSERT_EQ(r.period_rows.size(), std::size(expected) + size_t(books.later));
         for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(r.period_rows[i].check.amount, expected[i]) << i;
     }
 }
