@@ -14,9 +14,9 @@
 // fresh copy beside the file, the files in turn within each round, and prints
 // one table of them all: a row per report and period, and the peak memory.
 // --dump writes every report of a few periods as text (the position, the
-// loan report and the insurance report in full, the last of the period
-// before too), one file a period, so that two builds can be compared byte
-// for byte.
+// loan, insurance and cheque reports in full, the insurance report of the
+// period before too), one file a period, so that two builds can be compared
+// byte for byte.
 
 #include "bench_tables.h"
 #include "pharmacy_generator.h"
@@ -327,6 +327,46 @@ QByteArray loan_text(const LoanReport& r)
 }
 
 // The insurance report in full: the export leaves out the claims' states and the average days.
+QByteArray check_text(const CheckReport& r)
+{
+    QStringList lines{r.date_from + QLatin1Char(' ') + r.date_to};
+    for (qint64 v : {r.period_count, r.period_amount, r.waiting_count, r.waiting_amount, r.delivered_count,
+                     r.delivered_amount, r.cleared_count, r.cleared_amount, r.returned_count, r.returned_amount,
+                     r.overdue_count, r.overdue_amount, r.upcoming_30_count, r.upcoming_30_amount})
+        lines << QString::number(v);
+    for (const CheckReportRow& row : r.period_rows) {
+        const ReportCheck& c = row.check;
+        lines << QStringLiteral("cheque %1 %2 %3 %4 %5 %6 %7 | %8 | %9")
+                     .arg(c.id)
+                     .arg(c.source, c.check_number)
+                     .arg(c.amount)
+                     .arg(c.due_date, c.status, c.bank_name, c.company_name, c.account_name) +
+                     QStringLiteral(" %1 %2 %3 %4 %5")
+                         .arg(c.invoice_count)
+                         .arg(c.invoice_numbers)
+                         .arg(row.days_from_end)
+                         .arg(row.status_label, row.urgency);
+    }
+    for (const CheckCompanyRow& g : r.company_rows)
+        lines << QStringLiteral("company %1 %2 %3 %4 %5 %6")
+                     .arg(g.name)
+                     .arg(g.count)
+                     .arg(g.amount)
+                     .arg(g.open_amount)
+                     .arg(g.cleared_amount)
+                     .arg(g.returned_amount);
+    for (const CheckAccountRow& g : r.account_rows)
+        lines << QStringLiteral("account %1 %2 %3 %4").arg(g.name).arg(g.count).arg(g.amount).arg(g.open_amount);
+    for (const CheckMonthRow& g : r.month_rows)
+        lines << QStringLiteral("month %1 %2 %3 %4 %5")
+                     .arg(g.month)
+                     .arg(g.count)
+                     .arg(g.amount)
+                     .arg(g.open_amount)
+                     .arg(g.cleared_amount);
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
 QByteArray insurance_text(const InsuranceReport& r)
 {
     auto days = [](const std::optional<double>& d) { return d ? QString::number(*d) : QStringLiteral("-"); };
@@ -389,6 +429,8 @@ int dump(const Settings& settings)
         out.write(position_text(service.financial_position(p.to)));
         out.write(loan_text(set.loan_report));
         out.write(loan_text(service.loan_report(p.from, p.to)));
+        out.write(check_text(set.check_report));
+        out.write(check_text(service.check_report(p.from, p.to)));
         out.write(insurance_text(set.insurance_report));
         if (const auto& before = set.insurance_report.previous_period)
             out.write(insurance_text(service.insurance_report(before->date_from, before->date_to, false)));

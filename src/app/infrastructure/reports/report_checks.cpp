@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -36,6 +37,21 @@ bool is_open(const QString& status)
     return status == QLatin1String("waiting") || status == QLatin1String("delivered");
 }
 
+// A cheque's source or state as stored, one of a few words: their texts are
+// shared without a count to keep (any other text through the memo).
+const QString& stored_word(reports::TextMemo& memo, const SQLite::Statement& st, int column)
+{
+    static const std::pair<std::string_view, QString> words[] = {
+        {"planned", QStringLiteral("planned")},     {"legacy", QStringLiteral("legacy")},
+        {"waiting", QStringLiteral("waiting")},     {"delivered", QStringLiteral("delivered")},
+        {"cleared", QStringLiteral("cleared")},     {"returned", QStringLiteral("returned")},
+    };
+    const std::string_view raw = reports::raw_text(st, column);
+    for (const auto& [word, text] : words)
+        if (raw == word) return text;
+    return memo.text(st, column);
+}
+
 // Whether a planned cheque that settles an invoice has a given due-date text.
 const char* const COUNTED_DUE_TEXT =
     "SELECT EXISTS (SELECT 1 FROM planned_checks pc WHERE pc.due_date = ?"
@@ -53,11 +69,14 @@ const char* const CLEARED_CHECKS =
     " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
     " UNION ALL SELECT amount, clearance_date FROM invoice_checks WHERE clearance_date BETWEEN ?1 AND ?2";
 // A period that holds most cheques reads them in stored order: cheaper than a
-// search of the table for each entry of the date index.
-const char* const CLEARED_CHECKS_WIDE =
-    "SELECT pc.amount, pc.clearance_date FROM planned_checks pc WHERE +pc.clearance_date BETWEEN ?1 AND ?2"
-    " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
-    " UNION ALL SELECT amount, clearance_date FROM invoice_checks WHERE +clearance_date BETWEEN ?1 AND ?2";
+// search of the table for each entry of the date index. Its planned cheques
+// come with their ids, to be met with the cheques that have shares
+// (ALLOCATED_CHECKS) in one pass rather than a search for each.
+const char* const PLANNED_CLEARED_WIDE =
+    "SELECT pc.amount, pc.clearance_date, pc.id FROM planned_checks pc WHERE +pc.clearance_date BETWEEN ?1 AND ?2";
+const char* const LEGACY_CLEARED_WIDE =
+    "SELECT amount, clearance_date FROM invoice_checks WHERE +clearance_date BETWEEN ?1 AND ?2";
+const char* const ALLOCATED_CHECKS = "SELECT DISTINCT check_id FROM planned_check_allocations ORDER BY check_id";
 const char* const RETURNED_CHECKS =
     "SELECT pc.amount, pc.return_date FROM planned_checks pc WHERE pc.return_date BETWEEN ?1 AND ?2"
     " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
@@ -74,7 +93,8 @@ const char* const CHECKS_DUE_AFTER =
     "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM planned_checks WHERE due_date > ?1 LIMIT ?2))"
     " + (SELECT COUNT(*) FROM (SELECT 1 FROM invoice_checks WHERE due_date > ?1 LIMIT ?2))";
 
-// The cheques due in the period with what the report shows of them.
+// The cheques due in the period with what the report shows of them, in any
+// order: the sort of the listed rows decides it.
 const char* const PERIOD_CHECKS =
     "SELECT pc.id, 'planned', pc.check_number, pc.amount, pc.due_date, pc.status, cp.bank_name, cp.account_id,"
     " cp.company_id, 0, '' FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
@@ -83,26 +103,39 @@ const char* const PERIOD_CHECKS =
     " SELECT ic.id, 'legacy', ic.check_number, ic.amount, ic.due_date, ic.status, ic.bank_name, ic.account_id,"
     " pi.company_id, 1, pi.invoice_number FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
     " WHERE ic.due_date BETWEEN ?1 AND ?2";
+// A period that holds most cheques reads them in stored order, not by a search
+// of the table for each entry of the due-date index.
+const char* const PERIOD_CHECKS_WIDE =
+    "SELECT pc.id, 'planned', pc.check_number, pc.amount, pc.due_date, pc.status, cp.bank_name, cp.account_id,"
+    " cp.company_id, 0, '' FROM planned_checks pc JOIN check_plans cp ON cp.id = pc.plan_id"
+    " WHERE +pc.due_date BETWEEN ?1 AND ?2"
+    " UNION ALL"
+    " SELECT ic.id, 'legacy', ic.check_number, ic.amount, ic.due_date, ic.status, ic.bank_name, ic.account_id,"
+    " pi.company_id, 1, pi.invoice_number FROM invoice_checks ic JOIN purchase_invoices pi ON pi.id = ic.invoice_id"
+    " WHERE +ic.due_date BETWEEN ?1 AND ?2";
 
 // The invoices a planned cheque settles: of every cheque in one read, or of one.
+// The one read takes the numbers from the narrow index of (company, number)
+// rather than a search of the wide invoices' table for each.
 const char* const ALL_ALLOCATIONS =
-    "SELECT al.check_id, pi.invoice_number FROM planned_check_allocations al"
-    " JOIN purchase_invoices pi ON pi.id = al.invoice_id ORDER BY al.check_id, al.invoice_id";
+    "SELECT check_id, invoice_id FROM planned_check_allocations ORDER BY check_id, invoice_id";
+const char* const INVOICE_NUMBERS = "SELECT id, invoice_number FROM purchase_invoices";
 const char* const CHECK_ALLOCATIONS =
     "SELECT al.check_id, pi.invoice_number FROM planned_check_allocations al"
     " JOIN purchase_invoices pi ON pi.id = al.invoice_id WHERE al.check_id = ? ORDER BY al.invoice_id";
 // Above this many planned cheques in the period one read of all allocations is cheaper.
 constexpr qsizetype ONE_READ_FROM = 2000;
 
+// The place of the group of a name, added at the end when new.
 template <class Row>
-Row& group_row(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString& name)
+size_t group_place(std::vector<Row>& rows, QHash<QString, size_t>& index, const QString& name)
 {
     auto it = index.find(name);
     if (it == index.end()) {
         it = index.insert(name, rows.size());
         rows.push_back(Row{.name = name});
     }
-    return rows[*it];
+    return *it;
 }
 
 // Fails with the date message when a counted cheque's due date cannot be read:
@@ -134,6 +167,29 @@ bool most_checks_due_in(Connection& c, const reports::PeriodTexts& texts, qint64
     return before + after < in_range;
 }
 
+// The planned cheques cleared in a wide period that settle an invoice: those
+// cleared (by text) in it, in id order, met with the cheques that have shares.
+void add_planned_cleared_wide(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                              const reports::PeriodTexts& texts, CheckReport& r)
+{
+    std::vector<std::pair<qint64, qint64>> cleared;  // id, amount
+    Connection::Kept st = c.kept_query(QString::fromUtf8(PLANNED_CLEARED_WIDE), texts.from, texts.to);
+    while (st->executeStep())
+        if (reports::in_period(memo.key(reports::raw_text(*st, 1)), period))
+            cleared.push_back({sql::int64(*st, 2), sql::int64(*st, 0)});
+    std::sort(cleared.begin(), cleared.end());
+    auto next = cleared.begin();
+    Connection::Kept shared = c.kept_query(QString::fromUtf8(ALLOCATED_CHECKS));
+    while (next != cleared.end() && shared->executeStep()) {
+        const qint64 id = sql::int64(*shared, 0);
+        for (; next != cleared.end() && next->first <= id; ++next)
+            if (next->first == id) {
+                r.cleared_count += 1;
+                r.cleared_amount += next->second;
+            }
+    }
+}
+
 // Overdue and due soon at the end, cleared and returned in the period.
 void add_counts(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
                 bool wide, CheckReport& r)
@@ -160,29 +216,34 @@ void add_counts(Connection& c, DateMemo& memo, const reports::PeriodKeys& period
                 amount += sql::int64(*st, 0);
             }
     };
-    dated_in_period(wide ? CLEARED_CHECKS_WIDE : CLEARED_CHECKS, r.cleared_count, r.cleared_amount);
+    if (wide) {
+        add_planned_cleared_wide(c, memo, period, texts, r);
+        dated_in_period(LEGACY_CLEARED_WIDE, r.cleared_count, r.cleared_amount);
+    } else {
+        dated_in_period(CLEARED_CHECKS, r.cleared_count, r.cleared_amount);
+    }
     dated_in_period(RETURNED_CHECKS, r.returned_count, r.returned_amount);
 }
 
 // The cheques due (by text) in the period, read straight into the report's
 // rows, and each one's due date as read (none when unreadable).
 std::vector<const LocalDateKey*> read_period_rows(Connection& c, DateMemo& memo, const reports::PeriodTexts& texts,
-                                                  qint64 count, std::vector<CheckReportRow>& rows)
+                                                  qint64 count, bool wide, std::vector<CheckReportRow>& rows)
 {
     rows.reserve(size_t(count));
     std::vector<const LocalDateKey*> due;
     due.reserve(size_t(count));
     const QHash<qint64, QString> companies = reports::company_names(c);
     const QHash<qint64, QString> accounts = reports::account_names(c);
-    reports::TextMemo shared;  // sources, dates, states and banks repeat over the cheques
-    Connection::Kept st = c.kept_query(QString::fromUtf8(PERIOD_CHECKS), texts.from, texts.to);
+    reports::TextMemo shared;  // dates and banks repeat over the cheques
+    Connection::Kept st = c.kept_query(QString::fromUtf8(wide ? PERIOD_CHECKS_WIDE : PERIOD_CHECKS), texts.from, texts.to);
     while (st->executeStep()) {
         rows.push_back({.check = {.id = sql::int64(*st, 0),
-                                  .source = shared.text(*st, 1),
+                                  .source = stored_word(shared, *st, 1),
                                   .check_number = sql::text(*st, 2),
                                   .amount = sql::int64(*st, 3),
                                   .due_date = shared.text(*st, 4),
-                                  .status = shared.text(*st, 5),
+                                  .status = stored_word(shared, *st, 5),
                                   .bank_name = shared.text(*st, 6),
                                   .company_name = companies.value(sql::int64(*st, 8)),
                                   .account_name = accounts.value(sql::int64(*st, 7)),
@@ -193,6 +254,43 @@ std::vector<const LocalDateKey*> read_period_rows(Connection& c, DateMemo& memo,
     return due;
 }
 
+// The numbers of the invoices named, each read once from one pass over the
+// invoices' numbers: the k-th named has texts[named[k]], none when no such
+// invoice is stored.
+struct NamedInvoices {
+    std::vector<std::optional<QString>> texts;
+    std::vector<qint32> named;
+};
+
+NamedInvoices invoice_numbers_of(Connection& c, const std::vector<qint64>& invoices)
+{
+    NamedInvoices r{.texts = {}, .named = std::vector<qint32>(invoices.size())};
+    if (invoices.empty()) return r;
+    const auto [first, last] = std::minmax_element(invoices.begin(), invoices.end());
+    // Each id's place: a table by id, or a map when the ids are sparse.
+    const bool dense = *first >= 0 && *last <= qint64(invoices.size()) * 8 + 4096;
+    std::vector<qint32> table(dense ? size_t(*last) + 1 : 0, -1);
+    std::unordered_map<qint64, qint32> sparse;
+    auto place_of = [&](qint64 id) -> qint32 {
+        if (dense) return id >= 0 && id < qint64(table.size()) ? table[size_t(id)] : -1;
+        const auto it = sparse.find(id);
+        return it == sparse.end() ? -1 : it->second;
+    };
+    for (size_t k = 0; k < invoices.size(); ++k) {
+        qint32 at = place_of(invoices[k]);
+        if (at < 0) {
+            at = qint32(r.texts.size());
+            (dense ? table[size_t(invoices[k])] : sparse[invoices[k]]) = at;
+            r.texts.emplace_back();
+        }
+        r.named[k] = at;
+    }
+    Connection::Kept st = c.kept_query(QString::fromUtf8(INVOICE_NUMBERS));
+    while (st->executeStep())
+        if (const qint32 at = place_of(sql::int64(*st, 0)); at >= 0) r.texts[size_t(at)] = sql::text(*st, 1);
+    return r;
+}
+
 // Each planned cheque's invoice numbers, joined in invoice order.
 void add_invoice_numbers(Connection& c, std::vector<CheckReportRow>& rows)
 {
@@ -200,43 +298,102 @@ void add_invoice_numbers(Connection& c, std::vector<CheckReportRow>& rows)
     std::vector<std::pair<qint64, size_t>> planned;  // cheque id, row
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].check.source == QLatin1String("planned")) planned.push_back({rows[i].check.id, i});
-    auto add = [&](ReportCheck& check, const SQLite::Statement& st) {
+    auto add = [&](ReportCheck& check, const QString& number) {
         if (check.invoice_count++ == 0) {
-            check.invoice_numbers = sql::text(st, 1);  // most cheques pay one invoice: no room to spare
+            check.invoice_numbers = number;  // most cheques pay one invoice: the text is shared
             return;
         }
         check.invoice_numbers += SEPARATOR;
-        check.invoice_numbers += sql::text(st, 1);
+        check.invoice_numbers += number;
     };
     if (qsizetype(planned.size()) <= ONE_READ_FROM) {
         for (const auto& [id, i] : planned) {
             Connection::Kept al = c.kept_query(QString::fromUtf8(CHECK_ALLOCATIONS), id);
-            while (al->executeStep()) add(rows[i].check, *al);
+            while (al->executeStep()) add(rows[i].check, sql::text(*al, 1));
         }
         return;
     }
     // Both in cheque order: one pass over every allocation.
     std::sort(planned.begin(), planned.end());
+    std::vector<quint32> settling;  // each share's row and invoice, in the order they join
+    std::vector<qint64> invoices;
     auto next = planned.begin();
     Connection::Kept al = c.kept_query(QString::fromUtf8(ALL_ALLOCATIONS));
     while (next != planned.end() && al->executeStep()) {
         const qint64 id = sql::int64(*al, 0);
         while (next != planned.end() && next->first < id) ++next;
-        if (next != planned.end() && next->first == id) add(rows[next->second].check, *al);
+        if (next != planned.end() && next->first == id) {
+            settling.push_back(quint32(next->second));
+            invoices.push_back(sql::int64(*al, 1));
+        }
     }
+    std::vector<std::pair<qint64, size_t>>().swap(planned);  // the peak comes next
+    const NamedInvoices numbers = invoice_numbers_of(c, invoices);
+    std::vector<qint64>().swap(invoices);
+    for (size_t k = 0; k < settling.size(); ++k)
+        if (const std::optional<QString>& text = numbers.texts[size_t(numbers.named[k])]) add(rows[settling[k]].check, *text);
 }
 
+// The order of two cheques due the same day with the same company and number.
+bool alike_in_order(const ReportCheck& a, const ReportCheck& b)
+{
+    const bool a_planned = a.source == QLatin1String("planned");
+    if (a_planned != (b.source == QLatin1String("planned"))) return a_planned;
+    if (a.due_date != b.due_date) return a.due_date.toUtf8() < b.due_date.toUtf8();
+    if (a.status != b.status) return a.status < b.status;
+    return a.id < b.id;
+}
+
+// A text's place among the distinct texts seen, found by the place of its
+// characters: the rows share a few names' texts, so each text is compared once.
+class SharedTexts {
+public:
+    size_t place(const QString& text)
+    {
+        const auto [it, added] = m_places.try_emplace({text.constData(), text.size()}, m_texts.size());
+        if (added) m_texts.push_back(text);
+        return it->second;
+    }
+    // Each place's rank in text order, alike texts alike.
+    std::vector<qint32> ranks() const
+    {
+        std::vector<size_t> by_text(m_texts.size());
+        std::iota(by_text.begin(), by_text.end(), size_t(0));
+        std::sort(by_text.begin(), by_text.end(), [&](size_t a, size_t b) { return m_texts[a] < m_texts[b]; });
+        std::vector<qint32> rank(m_texts.size());
+        for (size_t k = 0; k < by_text.size(); ++k)
+            rank[by_text[k]] = k > 0 && m_texts[by_text[k]] == m_texts[by_text[k - 1]] ? rank[by_text[k - 1]] : qint32(k);
+        return rank;
+    }
+
+private:
+    struct Hash {
+        size_t operator()(const std::pair<const QChar*, qsizetype>& k) const
+        {
+            return std::hash<const QChar*>{}(k.first) ^ std::hash<qsizetype>{}(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const QChar*, qsizetype>, size_t, Hash> m_places;
+    std::vector<QString> m_texts;  // kept, so that no place is taken by another text
+};
+
 // Keeps the rows listed (not a planned cheque settling no invoice, nor one due
-// outside the period) in due date, company and number order. The rows are
-// large: each moves about once, through the cycles of the order, in place.
+// outside the period) in due date, company and number order; rows alike in
+// those come planned first, then by due-date text (in the engine's byte
+// order), state and id. The rows are large: each moves about once, through
+// the cycles of the order, in place.
 void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckReportRow>& rows,
                           std::vector<const LocalDateKey*>& due)
 {
+    const bool many = rows.size() > size_t(ONE_READ_FROM);
+    SharedTexts companies;
+    std::vector<size_t> company(many ? rows.size() : 0);
     size_t kept = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const ReportCheck& check = rows[i].check;
         if (check.source == QLatin1String("planned") && check.invoice_count == 0) continue;
         if (!reports::in_period(due[i], period)) continue;
+        if (many) company[kept] = companies.place(check.company_name);
         if (kept != i) {
             rows[kept] = std::move(rows[i]);
             due[kept] = due[i];
@@ -246,15 +403,40 @@ void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckRe
     rows.erase(rows.begin() + std::ptrdiff_t(kept), rows.end());
     due.resize(kept);
 
-    std::vector<size_t> order(kept);  // the row that belongs at each place
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        if (*due[x] != *due[y]) return *due[x] < *due[y];
+    auto alike_after_day_and_company = [&](size_t x, size_t y) {
         const ReportCheck& a = rows[x].check;
         const ReportCheck& b = rows[y].check;
-        if (a.company_name != b.company_name) return a.company_name < b.company_name;
-        return a.check_number < b.check_number;
-    });
+        if (a.check_number != b.check_number) return a.check_number < b.check_number;
+        return alike_in_order(a, b);
+    };
+    std::vector<size_t> order(kept);  // the row that belongs at each place
+    if (!many) {
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            if (*due[x] != *due[y]) return *due[x] < *due[y];
+            const QString& a = rows[x].check.company_name;
+            const QString& b = rows[y].check.company_name;
+            if (a != b) return a < b;
+            return alike_after_day_and_company(x, y);
+        });
+    } else {
+        // Many rows: the sort compares small keys, the day and the company's
+        // rank among the names, and looks at the rows only for cheques alike in both.
+        struct Key {
+            LocalDateKey due;
+            qint32 company;
+            quint32 row;
+        };
+        const std::vector<qint32> rank = companies.ranks();
+        std::vector<Key> keys(kept);
+        for (size_t k = 0; k < kept; ++k) keys[k] = {*due[k], rank[company[k]], quint32(k)};
+        std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+            if (x.due != y.due) return x.due < y.due;
+            if (x.company != y.company) return x.company < y.company;
+            return alike_after_day_and_company(x.row, y.row);
+        });
+        for (size_t k = 0; k < kept; ++k) order[k] = keys[k].row;
+    }
     std::vector<const LocalDateKey*> sorted_due(kept);
     for (size_t k = 0; k < kept; ++k) sorted_due[k] = due[order[k]];
     due = std::move(sorted_due);
@@ -266,13 +448,29 @@ void add_period_figures(const reports::PeriodKeys& period, const std::vector<con
                         CheckReport& r)
 {
     QHash<QString, size_t> company_index, account_index;
+    SharedTexts company_texts, account_texts;  // the groups' names, each looked up once
+    std::vector<size_t> company_group, account_group;
+    auto group_of = [](auto& rows, QHash<QString, size_t>& index, SharedTexts& texts, std::vector<size_t>& groups,
+                       const QString& name) -> auto& {
+        const size_t place = texts.place(name);
+        if (place == groups.size()) groups.push_back(group_place(rows, index, name));
+        return rows[groups[place]];
+    };
     std::map<std::pair<int, int>, CheckMonthRow> months;
     std::unordered_map<qint64, QString> overdue_texts;  // by days overdue, shared by the rows
+    // The rows come in day order: each day's distance and month are found once.
+    const LocalDateKey* last_due = nullptr;
+    qint64 days = 0;
+    CheckMonthRow* month_row = nullptr;
     for (size_t i = 0; i < r.period_rows.size(); ++i) {
         CheckReportRow& row = r.period_rows[i];
         const ReportCheck& check = row.check;
         const LocalDateKey& due = *due_keys[i];
-        const qint64 days = days_between_keys(period.end, due);
+        if (!last_due || *last_due != due) {
+            if (!last_due || last_due->year != due.year || last_due->month != due.month) month_row = &months[{due.year, due.month}];
+            days = days_between_keys(period.end, due);
+            last_due = &due;
+        }
         row.days_from_end = days;
         row.status_label = status_label(check.status);
         if (check.status == QLatin1String("cleared") || check.status == QLatin1String("returned")) {
@@ -295,17 +493,17 @@ void add_period_figures(const reports::PeriodKeys& period, const std::vector<con
             r.delivered_count += 1;
             r.delivered_amount += check.amount;
         }
-        CheckCompanyRow& company = group_row(r.company_rows, company_index, check.company_name);
+        CheckCompanyRow& company = group_of(r.company_rows, company_index, company_texts, company_group, check.company_name);
         company.count += 1;
         company.amount += check.amount;
         if (open) company.open_amount += check.amount;
         if (cleared) company.cleared_amount += check.amount;
         if (check.status == QLatin1String("returned")) company.returned_amount += check.amount;
-        CheckAccountRow& account = group_row(r.account_rows, account_index, check.account_name);
+        CheckAccountRow& account = group_of(r.account_rows, account_index, account_texts, account_group, check.account_name);
         account.count += 1;
         account.amount += check.amount;
         if (open) account.open_amount += check.amount;
-        CheckMonthRow& month = months[{due.year, due.month}];
+        CheckMonthRow& month = *month_row;
         month.count += 1;
         month.amount += check.amount;
         if (open) month.open_amount += check.amount;
@@ -331,8 +529,9 @@ CheckReport ReportStore::check_report(const QString& date_from, const QString& d
         refuse_unreadable_due_dates(c, memo);
         const qint64 due_in_period =
             c.scalar_int(QString::fromUtf8(PERIOD_CHECK_COUNT), texts.from, texts.to).value_or(0);
-        add_counts(c, memo, period, texts, most_checks_due_in(c, texts, due_in_period), r);
-        std::vector<const LocalDateKey*> due_keys = read_period_rows(c, memo, texts, due_in_period, r.period_rows);
+        const bool wide = most_checks_due_in(c, texts, due_in_period);
+        add_counts(c, memo, period, texts, wide, r);
+        std::vector<const LocalDateKey*> due_keys = read_period_rows(c, memo, texts, due_in_period, wide, r.period_rows);
         add_invoice_numbers(c, r.period_rows);
         keep_listed_in_order(period, r.period_rows, due_keys);
         add_period_figures(period, due_keys, r);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class ChequeBooks : public ::testing::Test {
@@ -154,6 +157,11 @@ TEST(CheckReport, CountsTakeTheChequesDatedOnThePeriodsEdgesAndNoneBeyond)
             const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
             const qint64 company = insert_company(c, QStringLiteral("الف"));
             const qint64 invoice = insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
+            // Written before and after the cheques that settle one, so that a cheque settling none is met both ways.
+            insert_planned_check(c, company, bank,
+                                 {.number = QStringLiteral("no invoice, first"), .amount = 1, .due_date = due, .status = cleared,
+                                  .clearance_date = jdate(1403, 6, 5)},
+                                 {});
             qint64 amount = 1'000;
             for (const Case& k : cases) {
                 CheckRow row = k.row;
@@ -186,6 +194,131 @@ TEST(CheckReport, CountsTakeTheChequesDatedOnThePeriodsEdgesAndNoneBeyond)
             EXPECT_EQ(figures[set].first, expected_count[set]) << set;
             EXPECT_EQ(figures[set].second, expected_amount[set]) << set;
         }
+    }
+}
+
+// Cheques due the same day come by company name and number; those alike in
+// these (one under an odd text that reads as that day) come planned first,
+// then by due-date text in byte order, by state and by id, whatever order
+// they were written in and whether few or most of the cheques fall due in
+// the period.
+TEST(CheckReport, ChequesOfADayComeByCompanyAndNumberAndAlikeOnesInOneOrder)
+{
+    const QString day = jdate(1403, 6, 10);
+    const QString odd_day = QStringLiteral("۱۴۰۳/۰۶/۱0");  // a Latin last digit: before the stored form as bytes
+    struct Written {
+        bool planned;
+        QString due_date;
+        const char* status;
+        qint64 amount;  // names the cheque
+        int company = 1;
+        const char* number = "7";
+    };
+    const char* const companies[] = {"ب", "الف", "آ"};
+    const Written written[] = {
+        {false, day, "waiting", 1},      {true, day, "waiting", 2},       {false, odd_day, "waiting", 3},
+        {true, day, "delivered", 4},     {true, odd_day, "waiting", 5},   {false, day, "delivered", 6},
+        {true, day, "waiting", 7},       {false, day, "waiting", 8},      {true, odd_day, "delivered", 9},
+        {true, day, "waiting", 10, 0, "1"}, {false, day, "waiting", 11, 2, "9"}, {true, day, "waiting", 12, 1, "8"},
+        {false, day, "waiting", 13, 1, "10"},
+    };
+    const qint64 expected[] = {11, 13, 9, 5, 4, 2, 7, 3, 6, 1, 8, 12, 10};
+    struct Books {
+        const char* what;
+        bool most_due_in_period;
+        int later;  // cheques due later in the period
+    };
+    for (const Books& books : {Books{"few due in the period", false, 0}, Books{"most due in the period", true, 0},
+                               Books{"many due in the period", true, 2100}}) {
+        SCOPED_TRACE(books.what);
+        const bool most_due_in_period = books.most_due_in_period;
+        auto db = shared_store(QStringLiteral("check-report-alike-%1-%2").arg(int(most_due_in_period)).arg(books.later));
+        {
+            Connection c = db->connect();
+            c.execute(QStringLiteral("BEGIN"));
+            const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+            std::vector<std::pair<qint64, qint64>> company_invoice;
+            for (const char* name : companies) {
+                const qint64 company = insert_company(c, QString::fromUtf8(name));
+                company_invoice.push_back({company, insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000)});
+            }
+            const auto [company, invoice] = company_invoice[1];
+            for (int i = 0; !most_due_in_period && i < 20; ++i)
+                insert_planned_check(c, company, bank, {.number = QStringLiteral("%1").arg(i), .amount = 100, .due_date = jdate(1402, 1, 1)},
+                                     {{invoice, 100}});
+            for (const Written& w : written) {
+                const CheckRow row{.number = QString::fromLatin1(w.number), .amount = w.amount, .due_date = w.due_date,
+                                   .status = QString::fromLatin1(w.status)};
+                const auto [of, paid] = company_invoice[size_t(w.company)];
+                if (w.planned) insert_planned_check(c, of, bank, row, {{paid, w.amount}});
+                else insert_legacy_check(c, paid, bank, row);
+            }
+            for (int i = 0; i < books.later; ++i)
+                insert_planned_check(c, company, bank, {.number = QStringLiteral("%1").arg(i), .amount = 100, .due_date = jdate(1403, 6, 12)},
+                                     {{invoice, 100}});
+            c.execute(QStringLiteral("COMMIT"));
+        }
+        const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
+        ASSERT_EQ(r.period_rows.size(), std::size(expected) + size_t(books.later));
+        for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(r.period_rows[i].check.amount, expected[i]) << i;
+    }
+}
+
+// A planned cheque lists the numbers of the invoices it settles in invoice
+// order, whether each cheque's invoices are read alone or every cheque's in
+// one pass (many cheques in the period); one settling none is not listed.
+TEST(CheckReport, PlannedChequesListTheirInvoicesInInvoiceOrder)
+{
+    struct Case {
+        const char* number;
+        std::vector<int> invoices;  // places in the invoices written, in the order allocated
+        const char* expected;
+    };
+    const char* const written[] = {"Z-9", "A-1", "M-5", "B-2"};
+    const Case cases[] = {
+        {"three", {2, 0, 1}, "Z-9، A-1، M-5"},
+        {"one", {1}, "A-1"},
+        {"shares one", {3, 1}, "A-1، B-2"},
+        {"none", {}, nullptr},
+    };
+    for (const int fillers : {0, 2100}) {
+        SCOPED_TRACE(fillers);
+        auto db = shared_store(QStringLiteral("check-report-invoices-%1").arg(fillers));
+        {
+            Connection c = db->connect();
+            c.execute(QStringLiteral("BEGIN"));
+            const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+            const qint64 company = insert_company(c, QStringLiteral("الف"));
+            std::vector<qint64> invoices;
+            for (const char* number : written)
+                invoices.push_back(insert_invoice(c, company, QString::fromLatin1(number), jdate(1402, 1, 1), 900'000'000));
+            for (const Case& k : cases) {
+                std::vector<std::pair<qint64, qint64>> allocations;
+                for (const int i : k.invoices) allocations.push_back({invoices[size_t(i)], 10});
+                insert_planned_check(c, company, bank, {.number = QString::fromLatin1(k.number), .amount = 10, .due_date = jdate(1403, 6, 10)},
+                                     allocations);
+            }
+            const qint64 filler = insert_invoice(c, company, QStringLiteral("F"), jdate(1402, 1, 1), 900'000'000);
+            for (int i = 0; i < fillers; ++i)
+                insert_planned_check(c, company, bank, {.number = QStringLiteral("f%1").arg(i), .amount = 1, .due_date = jdate(1403, 6, 11)},
+                                     {{filler, 1}});
+            c.execute(QStringLiteral("COMMIT"));
+        }
+        const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
+        ASSERT_EQ(r.period_rows.size(), std::size(cases) - 1 + size_t(fillers));
+        for (const Case& k : cases) {
+            const auto row = std::find_if(r.period_rows.begin(), r.period_rows.end(), [&](const CheckReportRow& x) {
+                return x.check.check_number == QString::fromLatin1(k.number);
+            });
+            if (!k.expected) {
+                EXPECT_EQ(row, r.period_rows.end()) << k.number;
+                continue;
+            }
+            ASSERT_NE(row, r.period_rows.end()) << k.number;
+            EXPECT_EQ(row->check.invoice_numbers, QString::fromUtf8(k.expected)) << k.number;
+            EXPECT_EQ(row->check.invoice_count, qint64(k.invoices.size())) << k.number;
+        }
+        if (fillers) EXPECT_EQ(r.period_rows.back().check.invoice_numbers, QStringLiteral("F"));
     }
 }
 
