@@ -443,6 +443,30 @@ void keep_listed_in_order(const reports::PeriodKeys& period, std::vector<CheckRe
     reorder_in_place(rows, order);
 }
 
+// A cleared or returned cheque is closed; any other is overdue by its days
+// before the end, else due today. The overdue texts are shared by days.
+QString urgency_at_end(const QString& status, qint64 days, std::unordered_map<qint64, QString>& overdue_texts)
+{
+    if (status == QLatin1String("cleared") || status == QLatin1String("returned")) return CLOSED;
+    if (days >= 0) return DUE_TODAY;
+    QString& text = overdue_texts[days];
+    if (text.isEmpty()) text = QString::number(-days) + DAYS_OVERDUE;
+    return text;
+}
+
+void add_to_period_totals(const ReportCheck& check, CheckReport& r)
+{
+    r.period_count += 1;
+    r.period_amount += check.amount;
+    if (check.status == QLatin1String("waiting")) {
+        r.waiting_count += 1;
+        r.waiting_amount += check.amount;
+    } else if (check.status == QLatin1String("delivered")) {
+        r.delivered_count += 1;
+        r.delivered_amount += check.amount;
+    }
+}
+
 // Each listed row's urgency at the end, and the figures and groups of the period's rows.
 void add_period_figures(const reports::PeriodKeys& period, const std::vector<const LocalDateKey*>& due_keys,
                         CheckReport& r)
@@ -473,26 +497,10 @@ void add_period_figures(const reports::PeriodKeys& period, const std::vector<con
         }
         row.days_from_end = days;
         row.status_label = status_label(check.status);
-        if (check.status == QLatin1String("cleared") || check.status == QLatin1String("returned")) {
-            row.urgency = CLOSED;
-        } else if (days < 0) {
-            QString& text = overdue_texts[days];
-            if (text.isEmpty()) text = QString::number(-days) + DAYS_OVERDUE;
-            row.urgency = text;
-        } else {
-            row.urgency = DUE_TODAY;
-        }
+        row.urgency = urgency_at_end(check.status, days, overdue_texts);
         const bool open = is_open(check.status);
         const bool cleared = check.status == QLatin1String("cleared");
-        r.period_count += 1;
-        r.period_amount += check.amount;
-        if (check.status == QLatin1String("waiting")) {
-            r.waiting_count += 1;
-            r.waiting_amount += check.amount;
-        } else if (check.status == QLatin1String("delivered")) {
-            r.delivered_count += 1;
-            r.delivered_amount += check.amount;
-        }
+        add_to_period_totals(check, r);
         CheckCompanyRow& company = group_of(r.company_rows, company_index, company_texts, company_group, check.company_name);
         company.count += 1;
         company.amount += check.amount;
