@@ -8,6 +8,17 @@
 
 #include <cstdlib>
 
+QString text_or_dash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+
+ReportSortValue stored_date_value(const QString& text)
+{
+    try {
+        return local_date_key(text);
+    } catch (...) {
+        return std::monostate{};
+    }
+}
+
 namespace {
 
 qint64 report_status_rank(const QString& status)
@@ -220,44 +231,20 @@ std::vector<ColumnSource<ExpenseReportRow>::Column> expense_columns()
     };
 }
 
-QString text_or_dash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
-
-// A stored date that does not read as one sorts by its text.
-ReportSortValue stored_date_value(const QString& text)
-{
-    try {
-        return local_date_key(text);
-    } catch (...) {
-        return std::monostate{};
-    }
-}
-
-std::vector<ReportRow> plain_rows(const std::vector<QStringList>& rows)
-{
-    std::vector<ReportRow> out;
-    out.reserve(rows.size());
-    for (const QStringList& texts : rows) {
-        ReportRow row;
-        for (const QString& t : texts) row.cells.push_back({t, {}});
-        out.push_back(std::move(row));
-    }
-    return out;
-}
-
 std::vector<ReportRow> installment_rows(const std::vector<InstallmentReportRow>& list, bool late)
 {
     std::vector<QStringList> rows;
     for (const InstallmentReportRow& i : list)
         rows.push_back({i.installment.due_date, i.lender, fa(i.installment.installment_number), money(i.remaining),
                         fa(late ? qint64(std::llabs(i.days_from_end)) : i.days_from_end) + QStringLiteral(" روز")});
-    return plain_rows(rows);
+    return plain_report_rows(rows);
 }
 
 std::vector<ReportRow> split_rows(const std::vector<LoanSplitRow>& list)
 {
     std::vector<QStringList> rows;
     for (const LoanSplitRow& s : list) rows.push_back({s.name, fa(s.count), money(s.principal), money(s.interest), money(s.amount)});
-    return plain_rows(rows);
+    return plain_report_rows(rows);
 }
 
 std::vector<ReportRow> loan_rows(const std::vector<LoanReportRow>& list)

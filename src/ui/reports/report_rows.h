@@ -21,6 +21,11 @@ struct LoanTables {
     std::vector<ReportRow> months;
 };
 
+// A dash for an empty text.
+QString text_or_dash(const QString& text);
+// A stored date sorts by its day; one that does not read as a day sorts by its text.
+ReportSortValue stored_date_value(const QString& text);
+
 LoanTables loan_tables(const LoanReport& report);
 
 struct PreparedTables {

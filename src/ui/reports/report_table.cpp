@@ -216,7 +216,7 @@ ReportTable::ReportTable(const QStringList& headers, int minimum_height, QWidget
     });
 }
 
-void ReportTable::set_plain_rows(const std::vector<QStringList>& rows)
+std::vector<ReportRow> plain_report_rows(const std::vector<QStringList>& rows)
 {
     std::vector<ReportRow> out;
     out.reserve(rows.size());
@@ -225,7 +225,12 @@ void ReportTable::set_plain_rows(const std::vector<QStringList>& rows)
         for (const QString& t : texts) row.cells.push_back({t, {}});
         out.push_back(std::move(row));
     }
-    set_rows(std::move(out));
+    return out;
+}
+
+void ReportTable::set_plain_rows(const std::vector<QStringList>& rows)
+{
+    set_rows(plain_report_rows(rows));
 }
 
 std::vector<ReportRow> ReportTable::set_rows(std::vector<ReportRow> rows, bool in_default_order)

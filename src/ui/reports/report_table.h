@@ -96,6 +96,9 @@ private:
     mutable QSize m_size_hint;
 };
 
+// Rows of plain texts, each cell sorting by its own text.
+std::vector<ReportRow> plain_report_rows(const std::vector<QStringList>& rows);
+
 class ReportTable : public QTableView {
     Q_OBJECT
 public:

@@ -18,18 +18,6 @@
 
 namespace {
 
-QString dash_if_empty(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
-
-// A stored date that does not read as one sorts by its text.
-ReportSortValue date_value(const QString& text)
-{
-    try {
-        return local_date_key(text);
-    } catch (...) {
-        return std::monostate{};
-    }
-}
-
 void add_heading(const QString& title, const QString& hint, QVBoxLayout* layout, QWidget* page)
 {
     auto* heading = new QHBoxLayout;
@@ -246,11 +234,11 @@ void ReportsPage::fill_owner_report(const OwnerReport& r)
     detail.reserve(r.detail_rows.size());
     for (std::size_t i = 0; i < r.detail_rows.size(); ++i) {
         const OwnerWithdrawal& w = r.detail_rows[i];
-        detail.push_back({{{w.withdrawal_date, date_value(w.withdrawal_date)},
+        detail.push_back({{{w.withdrawal_date, stored_date_value(w.withdrawal_date)},
                            {w.owner_name, w.owner_name},
                            {w.account_name, w.account_name},
                            {money(w.amount), w.amount},
-                           {dash_if_empty(w.notes), w.notes}},
+                           {text_or_dash(w.notes), w.notes}},
                           qint64(i)});
     }
     m_owner_tables.at(QStringLiteral("detail"))->set_rows(std::move(detail));
