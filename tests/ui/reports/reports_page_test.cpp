@@ -209,22 +209,30 @@ TEST_F(ReportsPageTest, HiddenTabsAreBuiltInThePausesWithTheReports)
 }
 
 // A hidden tab's widgets come in one pause and its reports in the next; a
-// visit between the two finds the tab whole.
+// visit between the two finds the tab whole. A slow machine can run both
+// pauses in one turn of the loop, so a fresh page is tried until one shows
+// the tab between them.
 TEST_F(ReportsPageTest, AVisitBetweenATabsTwoPausesFindsItFilled)
 {
-    ReportsPage page(*container);
-    const auto tables_of = [&](int tab) { return page.tabs()->widget(tab)->findChildren<ReportTable*>(); };
-    page.resize(1366, 768);
-    page.show();
-    wait_until_ready(page);
-    for (int i = 0; i < 2000 && tables_of(2).isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    ASSERT_FALSE(tables_of(2).isEmpty());
-    ReportTable* cheques = tables_of(2).front();
-    ASSERT_EQ(cheques->row_count(), 0);  // made, not yet filled
-    page.tabs()->setCurrentIndex(2);
-    EXPECT_EQ(cheques->row_count(), 4);
-    EXPECT_EQ(page.check_table(), cheques);
-    EXPECT_EQ(page.check_card(QStringLiteral("period_amount"))->hint->text(), QStringLiteral("۴ فقره"));
+    bool seen_between = false;
+    for (int attempt = 0; attempt < 20 && !seen_between; ++attempt) {
+        ReportsPage page(*container);
+        const auto tables_of = [&](int tab) { return page.tabs()->widget(tab)->findChildren<ReportTable*>(); };
+        page.resize(1366, 768);
+        page.show();
+        wait_until_ready(page);
+        for (int i = 0; i < 2000 && tables_of(2).isEmpty(); ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_FALSE(tables_of(2).isEmpty());
+        ReportTable* cheques = tables_of(2).front();
+        if (cheques->row_count() != 0) continue;  // both pauses ran at once
+        seen_between = true;
+        page.tabs()->setCurrentIndex(2);
+        EXPECT_EQ(cheques->row_count(), 4);
+        EXPECT_EQ(page.check_table(), cheques);
+        EXPECT_EQ(page.check_card(QStringLiteral("period_amount"))->hint->text(), QStringLiteral("۴ فقره"));
+    }
+    EXPECT_TRUE(seen_between) << "no page showed the tab made and not yet filled";
 }
 
 // After a refresh the shown tab changes at once and the built hidden ones in
