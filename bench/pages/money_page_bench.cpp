@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
 constexpr int kAccounts = 2;
 constexpr int kLoans = 6;
@@ -111,8 +113,12 @@ PAGE_BENCH(loans)
     });
     const std::vector<Loan> all = env.container().loan_service->list();
     if (all.empty()) return;
+    // The dialog costs by its rows: the newest loan of 22 instalments, which
+    // the larger books have too, so that each file opens one of the same size.
+    const auto alike = std::find_if(all.begin(), all.end(), [](const Loan& l) { return l.installment_count == 22; });
+    const Loan& opened = alike != all.end() ? *alike : all.front();
     rec.repeat("loans", "instalments of a loan", 100, [&] {
-        InstallmentsDialog dialog(all.front(), env.container().loan_service, {});
+        InstallmentsDialog dialog(opened, env.container().loan_service, {});
         env.settle(&dialog);
     });
 }

@@ -10,10 +10,14 @@
 #include "app/core/local_dates.h"
 #include "app/infrastructure/accounts/payment_account.h"
 #include "app/domain/records/loan_records.h"
+#include "app/infrastructure/store/int_rows.h"
+#include "app/infrastructure/store/shared_texts.h"
 #include "app/infrastructure/store/store_rules.h"
 
+#include <QHash>
+
 #include <algorithm>
-#include <map>
+#include <string_view>
 
 namespace {
 
@@ -212,14 +216,12 @@ std::vector<Loan> read_loans(Connection& c, const QString& search)
 {
     const QString needle = search.trimmed();
     QString q = QStringLiteral("SELECT ") + LOAN_COLUMNS +
-                // One grouped pass over the payments rather than two scans per loan.
+                // What each loan was paid is kept by triggers on its payments.
                 QStringLiteral(", COALESCE(a.name, '') AS destination_account, "
-                               "COALESCE(p.paid_principal, 0) AS paid_principal, "
-                               "COALESCE(p.paid_interest, 0) AS paid_interest "
+                               "COALESCE(p.principal_paid, 0) AS paid_principal, "
+                               "COALESCE(p.interest_paid, 0) AS paid_interest "
                                "FROM loans l LEFT JOIN accounts a ON a.id = l.destination_account_id "
-                               "LEFT JOIN (SELECT loan_id, SUM(principal_amount) AS paid_principal, "
-                               "SUM(interest_amount) AS paid_interest FROM loan_payments GROUP BY loan_id) p "
-                               "ON p.loan_id = l.id");
+                               "LEFT JOIN loan_paid_figures p ON p.loan_id = l.id");
     if (!needle.isEmpty())
         q += QStringLiteral(" WHERE l.lender LIKE ?1 ESCAPE '\\' OR l.contract_number LIKE ?1 ESCAPE '\\'");
     q += QStringLiteral(" ORDER BY l.received_date DESC, l.id DESC");
@@ -228,6 +230,43 @@ std::vector<Loan> read_loans(Connection& c, const QString& search)
     std::vector<Loan> loans;
     while (st.executeStep()) loans.push_back(read_loan(st));
     return loans;
+}
+
+// Every instalment of the listed loans, each loan's by number. The table is
+// read in stored order on the engine's own calls and each loan's rows sorted
+// after: the (loan, number) index would seek the table once per row.
+void read_overview_installments(Connection& c, const QHash<qint64, std::size_t>& index,
+                                std::vector<LoanOverview>& out)
+{
+    TextMemo states;
+    IntRows st(c, QStringLiteral("SELECT id, loan_id, installment_number, due_date, principal_due, interest_due,"
+                                 " paid_principal, paid_interest, status, paid_at, notes FROM loan_installments"));
+    while (st.next()) {
+        const auto found = index.constFind(st[1]);
+        if (found == index.constEnd()) continue;
+        const QByteArray due = st.bytes(3);
+        const QByteArray status = st.bytes(8);
+        const QByteArray paid_at = st.bytes(9);
+        LoanInstallment row{.id = st[0],
+                            .loan_id = st[1],
+                            .installment_number = st[2],
+                            .due_date = QString::fromUtf8(due),
+                            .principal_due = st[4],
+                            .interest_due = st[5],
+                            .paid_principal = st[6],
+                            .paid_interest = st[7],
+                            .status = states.text(std::string_view(status.constData(), size_t(status.size()))),
+                            .paid_at = {},
+                            .notes = QString::fromUtf8(st.bytes(10))};
+        // A paid instalment is mostly paid on its due date: one string serves both.
+        row.paid_at = paid_at == due ? row.due_date : QString::fromUtf8(paid_at);
+        out[*found].installments.push_back(std::move(row));
+    }
+    for (LoanOverview& row : out)
+        std::sort(row.installments.begin(), row.installments.end(),
+                  [](const LoanInstallment& a, const LoanInstallment& b) {
+                      return a.installment_number < b.installment_number;
+                  });
 }
 
 }  // namespace
@@ -241,18 +280,13 @@ std::vector<LoanOverview> LoanStore::list_loan_overview(const QString& search) c
 {
     return read([&](Connection& c) {
         std::vector<LoanOverview> out;
-        std::map<qint64, std::size_t> index;
+        QHash<qint64, std::size_t> index;
         for (Loan& loan : read_loans(c, search)) {
-            index[loan.id] = out.size();
+            index.insert(loan.id, out.size());
             out.push_back({.loan = std::move(loan), .installments = {}, .schedule_error = {}});
         }
         if (out.empty()) return out;
-        SQLite::Statement st =
-            c.query(QStringLiteral("SELECT * FROM loan_installments ORDER BY loan_id, installment_number"));
-        while (st.executeStep()) {
-            const auto found = index.find(sql::int64(st, "loan_id"));
-            if (found != index.end()) out[found->second].installments.push_back(read_installment(st));
-        }
+        read_overview_installments(c, index, out);
         for (LoanOverview& row : out) {
             if (!row.installments.empty() || row.loan.installment_count <= 0) continue;
             try {
