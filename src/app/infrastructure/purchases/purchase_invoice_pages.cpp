@@ -17,6 +17,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <numeric>
 
 using purchase_rows::InvoiceColumns;
 using purchase_rows::invoice_select;
@@ -70,7 +74,7 @@ struct ListedInvoice {
     qint64 remaining = 0;
     QString status;
     InvoiceDueFields due;
-    QString search_text;
+    QString search_text;  // until the kept texts take it
 };
 
 // The normalised parts shared by many invoices, each worked out once per read.
@@ -155,6 +159,101 @@ std::vector<ListedInvoice> every_listed(Connection& c, const std::optional<qint6
     return rows;
 }
 
+// What a search found: its rows, by place in the list, and their sums.
+struct FoundRows {
+    std::vector<quint32> rows;
+    InvoiceTotals totals;
+};
+
+// Every row's search text end to end, in the list's order, each ending where
+// the next begins: a keystroke searches one buffer instead of a string per
+// invoice scattered over the heap. The last few searches are kept, since
+// typing goes back over the same prefixes, and a needle that holds a kept one
+// looks only at the rows that one found.
+class SearchTexts {
+public:
+    // Takes the rows' texts.
+    explicit SearchTexts(std::vector<ListedInvoice>& rows) : m_rows(rows)
+    {
+        qsizetype size = 0;
+        for (const ListedInvoice& row : rows) size += row.search_text.size();
+        m_text.reserve(size);
+        m_ends.reserve(rows.size());
+        for (ListedInvoice& row : rows) {
+            m_text += row.search_text;
+            m_ends.push_back(m_text.size());
+            row.search_text = QString();
+        }
+    }
+
+    std::shared_ptr<const FoundRows> found(const QString& needle) const
+    {
+        std::shared_ptr<const FoundRows> narrowest;
+        {
+            const std::lock_guard lock(m_guard);
+            for (const auto& [kept, rows] : m_kept) {
+                if (kept == needle) return rows;
+                if (needle.contains(kept) && (!narrowest || rows->rows.size() < narrowest->rows.size())) narrowest = rows;
+            }
+        }
+        auto rows = std::make_shared<FoundRows>();
+        rows->rows = narrowest ? holding_among(needle, narrowest->rows) : holding(needle);
+        for (const quint32 i : rows->rows) {
+            rows->totals.total += m_rows[i].total;
+            rows->totals.paid += m_rows[i].paid;
+            rows->totals.remaining += m_rows[i].remaining;
+        }
+        const std::lock_guard lock(m_guard);
+        m_kept.emplace_front(needle, rows);
+        if (m_kept.size() > KEPT_SEARCHES) m_kept.pop_back();
+        return rows;
+    }
+
+private:
+    static constexpr size_t KEPT_SEARCHES = 8;
+
+    // Every row whose own text holds the needle, in order.
+    std::vector<quint32> holding(const QString& needle) const
+    {
+        std::vector<quint32> found;
+        if (needle.isEmpty()) {
+            found.resize(m_ends.size());
+            std::iota(found.begin(), found.end(), quint32(0));
+            return found;
+        }
+        const QStringView text(m_text);
+        size_t row = 0;
+        qsizetype from = 0;
+        while (row < m_ends.size()) {
+            const qsizetype at = text.indexOf(needle, from);
+            if (at < 0) break;
+            while (m_ends[row] <= at) ++row;
+            // A match across the end of a row: any later one in it would cross too.
+            if (at + needle.size() <= m_ends[row]) found.push_back(quint32(row));
+            from = m_ends[row];
+            ++row;
+        }
+        return found;
+    }
+
+    std::vector<quint32> holding_among(const QString& needle, const std::vector<quint32>& among) const
+    {
+        std::vector<quint32> found;
+        const QStringView text(m_text);
+        for (const quint32 row : among) {
+            const qsizetype from = row == 0 ? 0 : m_ends[row - 1];
+            if (text.sliced(from, m_ends[row] - from).contains(needle)) found.push_back(row);
+        }
+        return found;
+    }
+
+    const std::vector<ListedInvoice>& m_rows;
+    QString m_text;
+    std::vector<qsizetype> m_ends;
+    mutable std::mutex m_guard;
+    mutable std::deque<std::pair<QString, std::shared_ptr<const FoundRows>>> m_kept;
+};
+
 }  // namespace purchase_list_read
 
 // A search types one key at a time over the same book: the whole list with its
@@ -168,6 +267,7 @@ struct PurchaseStore::ListMemo {
     std::optional<qint64> company_id;
     QString status;
     std::vector<purchase_list_read::ListedInvoice> rows;
+    std::unique_ptr<const purchase_list_read::SearchTexts> texts;
 
     bool serves(const ListMemo& other) const
     {
@@ -188,6 +288,7 @@ std::shared_ptr<const PurchaseStore::ListMemo> PurchaseStore::listed(Connection&
         if (m_memo && m_memo->serves(*stamp)) return m_memo;
     }
     stamp->rows = purchase_list_read::every_listed(c, company_id, status, stamp->today);
+    stamp->texts = std::make_unique<const purchase_list_read::SearchTexts>(stamp->rows);
     const std::lock_guard lock(m_memo_guard);
     m_memo = stamp;
     return stamp;
@@ -259,37 +360,47 @@ std::vector<const ListedInvoice*> near_due(const std::vector<const ListedInvoice
     return selected;
 }
 
-PurchaseInvoicePage selected_page(Connection& c, const std::vector<ListedInvoice>& listed,
-                                  const PurchaseInvoiceFilter& filter, qint64 offset, qint64 limit)
+// The invoice at a place of the list, read in full with its due fields.
+void add_row(Connection::Kept& kept, const ListedInvoice& shown, PurchaseInvoicePage& page)
 {
-    const QString needle = normalise_invoice_search(filter.search);
-    std::vector<const ListedInvoice*> rows;
-    rows.reserve(listed.size());
-    for (const ListedInvoice& row : listed)
-        if (needle.isEmpty() || row.search_text.contains(needle)) rows.push_back(&row);
-    if (filter.due_filter) rows = near_due(rows, *filter.due_filter);
+    SQLite::Statement& st = *kept;
+    st.reset();
+    sql::bind_all(st, shown.id);
+    if (!st.executeStep()) return;
+    PurchaseInvoice invoice = read_invoice(st, InvoiceColumns(st));
+    invoice.due_date = shown.due.due_date;
+    invoice.days_until_due = shown.due.days_until_due;
+    page.rows.push_back(std::move(invoice));
+}
+
+PurchaseInvoicePage selected_page(Connection& c, const std::vector<ListedInvoice>& listed,
+                                  const purchase_list_read::SearchTexts& texts, const PurchaseInvoiceFilter& filter,
+                                  qint64 offset, qint64 limit)
+{
+    const std::shared_ptr<const purchase_list_read::FoundRows> found =
+        texts.found(normalise_invoice_search(filter.search));
     PurchaseInvoicePage page;
-    page.count = qint64(rows.size());
-    for (const ListedInvoice* row : rows) {
-        page.totals.total += row->total;
-        page.totals.paid += row->paid;
-        page.totals.remaining += row->remaining;
+    std::vector<const ListedInvoice*> rows;
+    if (filter.due_filter) {
+        rows.reserve(found->rows.size());
+        for (const quint32 i : found->rows) rows.push_back(&listed[i]);
+        rows = near_due(rows, *filter.due_filter);
+        page.count = qint64(rows.size());
+        for (const ListedInvoice* row : rows) {
+            page.totals.total += row->total;
+            page.totals.paid += row->paid;
+            page.totals.remaining += row->remaining;
+        }
+    } else {
+        page.count = qint64(found->rows.size());
+        page.totals = found->totals;
     }
     page.offset = clamped_offset(offset, limit, page.count);
     if (limit <= 0) return page;
     Connection::Kept kept = c.kept_query(invoice_select() + QStringLiteral(" WHERE inv.id = ?"));
     const auto last = std::min<qint64>(page.count, page.offset + limit);
-    for (qint64 i = page.offset; i < last; ++i) {
-        const ListedInvoice& shown = *rows[std::size_t(i)];
-        SQLite::Statement& st = *kept;
-        st.reset();
-        sql::bind_all(st, shown.id);
-        if (!st.executeStep()) continue;
-        PurchaseInvoice invoice = read_invoice(st, InvoiceColumns(st));
-        invoice.due_date = shown.due.due_date;
-        invoice.days_until_due = shown.due.days_until_due;
-        page.rows.push_back(std::move(invoice));
-    }
+    for (qint64 i = page.offset; i < last; ++i)
+        add_row(kept, filter.due_filter ? *rows[std::size_t(i)] : listed[found->rows[std::size_t(i)]], page);
     return page;
 }
 
@@ -306,6 +417,6 @@ PurchaseInvoicePage PurchaseStore::read_purchase_invoice_page(const PurchaseInvo
             return plain_page(c, filter.company_id, status, figures->count, figures->totals, offset, limit);
         }
         const std::shared_ptr<const ListMemo> memo = listed(c, filter.company_id, status);
-        return selected_page(c, memo->rows, filter, offset, limit);
+        return selected_page(c, memo->rows, *memo->texts, filter, offset, limit);
     });
 }

@@ -92,7 +92,11 @@ TEST_F(PurchaseInvoicePageTest, GivesWhatTheWholeListGaveForEveryFilterAndPage)
         {.status = QStringLiteral("settled")},
         {.company_id = first_supplier, .status = QStringLiteral("unpaid")},
         {.search = QStringLiteral("7")},
+        {.search = QStringLiteral("inv")},
         {.search = QStringLiteral("inv-1")},
+        // Narrower than the searches before it: looked for among what they found.
+        {.search = QStringLiteral("inv-12")},
+        {.search = QStringLiteral("INV-1 ")},
         {.search = QStringLiteral("daru")},
         {.search = QStringLiteral("۱۴۰۳/۰۲")},
         {.search = QStringLiteral("روز مانده")},
@@ -101,6 +105,10 @@ TEST_F(PurchaseInvoicePageTest, GivesWhatTheWholeListGaveForEveryFilterAndPage)
         {.search = QStringLiteral("1,250")},
         {.search = QStringLiteral("   ")},
         {.search = QStringLiteral("nothing-like-it")},
+        // Across the end of one invoice's text and the start of the next one's: no invoice holds it.
+        {.search = QStringLiteral("شدهinv")},
+        {.search = QStringLiteral("چکیinv-")},
+        {.search = QStringLiteral("inv-32")},
         {.company_id = first_supplier, .search = QStringLiteral("پخش"), .status = QStringLiteral("check")},
         {.due_filter = by_count},
         {.status = QStringLiteral("settled"), .due_filter = many},
