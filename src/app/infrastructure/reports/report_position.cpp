@@ -76,17 +76,21 @@ using reports::outside_end;
 
 // The invoices themselves, and what settles them: payments with their
 // discounts, cleared single-invoice cheques and the cleared plan cheques'
-// shares. "+status" leaves the cheques to their clearance date index.
+// shares. "+status" leaves the cheques to their clearance date index; one
+// clearance text takes both columns of it (the empty text of every returned
+// cheque is one).
 const DatedRows INVOICES = {"SELECT id, 0 FROM purchase_invoices WHERE invoice_date", "purchase_invoices",
                             "invoice_date"};
 const DatedRows SETTLEMENTS[] = {
     {"SELECT invoice_id, amount + discount_amount FROM invoice_payments WHERE payment_date", "invoice_payments",
      "payment_date"},
     {"SELECT invoice_id, amount FROM invoice_checks WHERE +status = 'cleared' AND clearance_date", "invoice_checks",
-     "clearance_date"},
+     "clearance_date", "SELECT invoice_id, amount FROM invoice_checks WHERE status = 'cleared' AND clearance_date"},
     {"SELECT al.invoice_id, al.amount FROM planned_checks pc JOIN planned_check_allocations al ON al.check_id = pc.id"
      " WHERE +pc.status = 'cleared' AND pc.clearance_date",
-     "planned_checks", "clearance_date"}};
+     "planned_checks", "clearance_date",
+     "SELECT al.invoice_id, al.amount FROM planned_checks pc JOIN planned_check_allocations al ON al.check_id = pc.id"
+     " WHERE pc.status = 'cleared' AND pc.clearance_date"}};
 // The insurance receipts, by their claims.
 const DatedRows RECEIPTS = {"SELECT receivable_id, amount FROM insurance_receipts WHERE receipt_date",
                             "insurance_receipts", "receipt_date"};

@@ -42,24 +42,39 @@ QString odd_dates_query(const char* table, const char* column)
         .arg(col, QString::fromLatin1(table), schema::odd_date_condition(col));
 }
 
+// The distinct odd texts of a date column that compare to a text as `bound`
+// says, in text order: one seek of its index of odd texts a text, not a pass
+// over every odd row (rows without a date, such as the clearance of every
+// returned cheque, are many and grow with the books).
+std::vector<QString> odd_texts(Connection& c, const char* table, const char* column, const char* bound,
+                               const QString& text)
+{
+    const QString col = QString::fromLatin1(column);
+    const QString query = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %1 %4 ?2 AND %1 ")
+                              .arg(col, QString::fromLatin1(table), schema::odd_date_condition(col),
+                                   QString::fromLatin1(bound));
+    const QString first = query + QStringLiteral(">= ?1 ORDER BY 1 LIMIT 1");
+    const QString next = query + QStringLiteral("> ?1 ORDER BY 1 LIMIT 1");
+    std::vector<QString> texts;
+    for (;;) {
+        Connection::Kept st = texts.empty() ? c.kept_query(first, QStringLiteral(""), text)
+                                            : c.kept_query(next, texts.back(), text);
+        if (!st->executeStep()) return texts;
+        texts.push_back(sql::text(*st, 0));
+    }
+}
+
 std::vector<QString> odd_texts_before(Connection& c, const char* table, const char* column, const QString& text)
 {
-    const QString query =
-        odd_dates_query(table, column) + QStringLiteral(" AND %1 < ?1 ORDER BY 1").arg(QString::fromLatin1(column));
-    std::vector<QString> texts;
-    Connection::Kept st = c.kept_query(query, text);
-    while (st->executeStep()) texts.push_back(sql::text(*st, 0));
-    return texts;
+    return odd_texts(c, table, column, "<", text);
 }
 
 std::vector<QString> misplaced_dates(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
                                      const char* table, const char* column)
 {
-    const QString query = odd_dates_query(table, column) + QStringLiteral(" AND %1 <= ?1").arg(QString::fromLatin1(column));
     std::vector<QString> misplaced;
-    Connection::Kept dates = c.kept_query(query, end_text);
-    while (dates->executeStep())
-        if (!on_or_before(memo.key(raw_text(*dates, 0)), end)) misplaced.push_back(sql::text(*dates, 0));
+    for (QString& text : odd_texts(c, table, column, "<=", end_text))
+        if (!on_or_before(memo.key(text), end)) misplaced.push_back(std::move(text));
     return misplaced;
 }
 

@@ -40,7 +40,8 @@ QHash<qint64, QString> company_names(Connection& c);
 // from its index of them; a condition on the column may follow with " AND ".
 QString odd_dates_query(const char* table, const char* column);
 
-// The distinct odd texts of a date column before a text, in text order.
+// The distinct odd texts of a date column before a text, in text order, one
+// seek of its index of odd texts a text.
 std::vector<QString> odd_texts_before(Connection& c, const char* table, const char* column, const QString& text);
 
 // The texts of a dated column that compare on or before the end but are not a
@@ -48,11 +49,14 @@ std::vector<QString> odd_texts_before(Connection& c, const char* table, const ch
 std::vector<QString> misplaced_dates(Connection& c, DateMemo& memo, const LocalDateKey& end, const QString& end_text,
                                      const char* table, const char* column);
 
-// Rows of (id, amount) whose condition ends with their date column, and that column.
+// Rows of (id, amount) whose condition ends with their date column, and that
+// column; `exact` is the same rows for one date text, when an index serves
+// those better than the one the range of dates is kept to.
 struct DatedRows {
     const char* rows;
     const char* table;
     const char* column;
+    const char* exact = nullptr;
 };
 
 // Each row whose date is not on or before the end: dated (by text) after it,
@@ -67,8 +71,9 @@ void outside_end(Connection& c, DateMemo& memo, const LocalDateKey& end, const Q
     };
     Connection::Kept after = c.kept_query(rows + QStringLiteral(" > ?"), end_text);
     take(after);
+    const QString exact = source.exact ? QString::fromUtf8(source.exact) : rows;
     for (const QString& text : misplaced_dates(c, memo, end, end_text, source.table, source.column)) {
-        Connection::Kept st = c.kept_query(rows + QStringLiteral(" = ?"), text);
+        Connection::Kept st = c.kept_query(exact + QStringLiteral(" = ?"), text);
         take(st);
     }
 }

@@ -106,6 +106,7 @@ TEST(PositionReads, PayablesByTheDateMatchEveryInvoiceSettledByThatDate)
         {Settlement::Planned, 1, 1'500'000, {{1403, 3, 25}}, {}, 0, 300},
         {Settlement::Planned, 2, 2'000'000, {{1403, 6, 1}}, {}, 0, 301},
         {Settlement::Planned, 2, 1'000'000, {}, {}, 0, 302},
+        {Settlement::Planned, 3, 600'000, {}, QStringLiteral("۱۴۰۳/۰۲/۳۲"), 0, 303},  // cleared on no day
         {Settlement::Payment, 2, 1'000'000, {}, QStringLiteral("2024-03-20")},
         {Settlement::Payment, 2, 400'000, {{1403, 7, 1}}, {}, 0, 0, {{1403, 3, 22}}},
         {Settlement::Payment, 5, 1'200'000, {{1403, 1, 20}}},
