@@ -126,10 +126,11 @@ void print_table(const Request& request, const std::vector<TableFile>& files, do
     const bool ratio = files.size() > 1 && largest->scale > smallest->scale;
     std::printf("| measurement | target |");
     for (const TableFile& file : files) std::printf(" %s |", qPrintable(file.label));
-    if (ratio) std::printf(" %s/%s |", qPrintable(largest->label), qPrintable(smallest->label));
+    if (ratio)
+        std::printf(" %s/%s | quickest rounds |", qPrintable(largest->label), qPrintable(smallest->label));
     std::printf("\n| --- | --- |");
     for (std::size_t f = 0; f < files.size(); ++f) std::printf(" --- |");
-    if (ratio) std::printf(" --- |");
+    if (ratio) std::printf(" --- | --- |");
     std::printf("\n");
     for (const Row& row : rows) {
         const bool measured = std::any_of(files.begin(), files.end(),
@@ -153,8 +154,9 @@ void print_table(const Request& request, const std::vector<TableFile>& files, do
             const std::vector<double> low = row_medians(*smallest, row.name, nullptr);
             const std::vector<double> high = row_medians(*largest, row.name, nullptr);
             const double base = table_percentile(low, 0.5);
-            if (low.empty() || high.empty() || base <= 0) std::printf(" |");
-            else std::printf(" %.2f |", table_percentile(high, 0.5) / base);
+            const double quickest = table_percentile(low, 0);
+            if (low.empty() || high.empty() || base <= 0 || quickest <= 0) std::printf(" | |");
+            else std::printf(" %.2f | %.2f |", table_percentile(high, 0.5) / base, table_percentile(high, 0) / quickest);
         }
         std::printf("\n");
     }

@@ -7,7 +7,8 @@
 // Each child gets the caller's flags, then --file=COPY and kFiguresFlag; a
 // child given kFiguresFlag prints each of its figures with print_figure.
 // Each cell is the median of the rounds' medians with their range; the last
-// column is the largest file's median over the smallest's.
+// columns are the largest file's median over the smallest's, and its quickest
+// round over the smallest's quickest (the machine's pace drifts between rounds).
 
 #include <QString>
 #include <QStringList>

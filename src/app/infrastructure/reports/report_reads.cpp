@@ -53,15 +53,17 @@ std::vector<QString> odd_texts(Connection& c, const char* table, const char* col
     const QString query = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %1 %4 ?2 AND %1 ")
                               .arg(col, QString::fromLatin1(table), schema::odd_date_condition(col),
                                    QString::fromLatin1(bound));
-    const QString first = query + QStringLiteral(">= ?1 ORDER BY 1 LIMIT 1");
-    const QString next = query + QStringLiteral("> ?1 ORDER BY 1 LIMIT 1");
     std::vector<QString> texts;
-    for (;;) {
-        Connection::Kept st = texts.empty() ? c.kept_query(first, QStringLiteral(""), text)
-                                            : c.kept_query(next, texts.back(), text);
-        if (!st->executeStep()) return texts;
-        texts.push_back(sql::text(*st, 0));
+    Connection::Kept first = c.kept_query(query + QStringLiteral(">= ?1 ORDER BY 1 LIMIT 1"), QStringLiteral(""), text);
+    if (!first->executeStep()) return texts;
+    texts.push_back(sql::text(*first, 0));
+    Connection::Kept next = c.kept_query(query + QStringLiteral("> ?1 ORDER BY 1 LIMIT 1"), texts.back(), text);
+    while (next->executeStep()) {
+        texts.push_back(sql::text(*next, 0));
+        next->reset();
+        sql::bind_all(*next, texts.back(), text);
     }
+    return texts;
 }
 
 std::vector<QString> odd_texts_before(Connection& c, const char* table, const char* column, const QString& text)
