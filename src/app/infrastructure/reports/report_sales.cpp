@@ -29,16 +29,33 @@ const char* const PERIOD_SALES =
     " pos_sales, insurance_sales, discounts, returns_amount, closing_cash, pos_account_id"
     " FROM daily_sales WHERE sale_date BETWEEN ?1 AND ?2 ORDER BY sale_date, id";
 
+// A period's card-terminal lines and insurance claims, by the date index and
+// the index of their sale; the account names come from the few accounts read once.
 const char* const PERIOD_POS_LINES =
-    "SELECT l.daily_sale_id, l.account_id, l.destination_account_id, l.amount, COALESCE(a.name, ''), d.name"
+    "SELECT l.daily_sale_id, l.account_id, l.destination_account_id, l.amount"
     " FROM daily_sale_pos_lines l JOIN daily_sales s ON s.id = l.daily_sale_id"
-    " LEFT JOIN accounts a ON a.id = l.account_id LEFT JOIN accounts d ON d.id = l.destination_account_id"
     " WHERE s.sale_date BETWEEN ?1 AND ?2 ORDER BY l.id";
 
-const char* const REPORT_SALES_PERIOD_CLAIMS =
+const char* const SALES_PERIOD_CLAIMS =
     "SELECT r.daily_sale_id, r.insurer_name, r.amount, r.received_amount"
     " FROM insurance_receivables r JOIN daily_sales s ON s.id = r.daily_sale_id"
     " WHERE s.sale_date BETWEEN ?1 AND ?2 ORDER BY r.id";
+
+// The same rows of every sale in stored order, for a period that holds most
+// sales: those of the sales outside it are passed over, with no search of the
+// sale for each row.
+const char* const EVERY_POS_LINE =
+    "SELECT daily_sale_id, account_id, destination_account_id, amount FROM daily_sale_pos_lines ORDER BY id";
+
+const char* const EVERY_CLAIM =
+    "SELECT daily_sale_id, insurer_name, amount, received_amount FROM insurance_receivables ORDER BY id";
+
+// Ids count the sales from the first: a period with at least half as many
+// sales as the last id holds most of them.
+const char* const LAST_SALE_ID = "SELECT MAX(id) FROM daily_sales";
+
+// The name of an account without a row, as the join read it.
+const QString NAMELESS_ACCOUNT = QString::fromUtf8("", 0);
 
 std::optional<qint64> opt_id(const SQLite::Statement& st, int column)
 {
@@ -142,25 +159,35 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
             sale_index.insert(sale.id, sales.size());
             sales.push_back({.day = *day, .sale = std::move(sale)});
         }
-        Connection::Kept lines = c.kept_query(QString::fromUtf8(PERIOD_POS_LINES), texts.from, texts.to);
-        while (lines->executeStep()) {
+        const QHash<qint64, QString> accounts = sales.empty() ? QHash<qint64, QString>() : reports::account_names(c);
+        const bool most = !sales.empty() && c.scalar_int(QString::fromUtf8(LAST_SALE_ID)).value_or(0) <= 2 * qint64(sales.size());
+        auto period_rows = [&](const char* every, const char* indexed) {
+            return most ? c.kept_query(QString::fromUtf8(every))
+                        : c.kept_query(QString::fromUtf8(indexed), texts.from, texts.to);
+        };
+        auto account_name = [&](qint64 id) -> const QString& {
+            auto it = accounts.constFind(id);
+            return it == accounts.constEnd() || it->isNull() ? NAMELESS_ACCOUNT : *it;
+        };
+        Connection::Kept lines = period_rows(EVERY_POS_LINE, PERIOD_POS_LINES);
+        while (!sales.empty() && lines->executeStep()) {
             auto it = sale_index.find(sql::int64(*lines, 0));
             if (it == sale_index.end()) continue;
             PosLine line{.account_id = sql::int64(*lines, 1),
                          .destination_account_id = opt_id(*lines, 2),
-                         .amount = sql::int64(*lines, 3),
-                         .account_name = shared.text(*lines, 4)};
-            if (!lines->getColumn(5).isNull()) line.destination_account_name = shared.text(*lines, 5);
+                         .amount = sql::int64(*lines, 3)};
+            line.account_name = account_name(line.account_id);
+            if (line.destination_account_id && accounts.contains(*line.destination_account_id))
+                line.destination_account_name = account_name(*line.destination_account_id);
             sales[*it].pos_lines.push_back(std::move(line));
         }
-        Connection::Kept claims = c.kept_query(QString::fromUtf8(REPORT_SALES_PERIOD_CLAIMS), texts.from, texts.to);
-        while (claims->executeStep()) {
+        Connection::Kept claims = period_rows(EVERY_CLAIM, SALES_PERIOD_CLAIMS);
+        while (!sales.empty() && claims->executeStep()) {
             auto it = sale_index.find(sql::int64(*claims, 0));
             if (it == sale_index.end()) continue;
             sales[*it].claims.push_back(
                 {.insurer_name = shared.text(*claims, 1), .amount = sql::int64(*claims, 2), .received = sql::int64(*claims, 3)});
         }
-        const QHash<qint64, QString> accounts = sales.empty() ? QHash<qint64, QString>() : reports::account_names(c);
 
         std::map<LocalDateKey, SalesDayRow> days;
         std::vector<ShiftGroup> shifts;
