@@ -34,6 +34,13 @@ const char* const PERIOD_SALES =
     " pos_sales, insurance_sales, discounts, returns_amount, closing_cash, pos_account_id"
     " FROM daily_sales WHERE sale_date BETWEEN ?1 AND ?2 ORDER BY sale_date, id";
 
+// The same rows in stored order, for a period that holds every sale: a pass
+// over the table without a search per row. Ids mostly follow the date texts;
+// where they do not, the read starts again by the index.
+const char* const EVERY_SALE =
+    "SELECT id, sale_date, is_shift, shift_name, operator_name, start_time, end_time, opening_cash, cash_sales,"
+    " pos_sales, insurance_sales, discounts, returns_amount, closing_cash, pos_account_id FROM daily_sales";
+
 // A period's card-terminal lines and insurance claims, by the date index and
 // the index of their sale, in no order: the report's rows do not depend on
 // it. The account names come from the few accounts read once.
@@ -351,8 +358,10 @@ class SalesBuilder {
 public:
     SalesBuilder(SalesReport& r, const reports::PeriodKeys& period) : m_r(r), m_period(period) {}
 
-    // Reads the period's sales; false when it has none.
-    bool read_sales(SaleRows& st);
+    // Reads the period's sales. In stored order, false as soon as the rows
+    // turn out not to come in the order of their date texts.
+    bool read_sales(SaleRows& st, bool stored_order);
+    bool any() const { return !m_sales.empty(); }
     void read_lines(SaleRows& st, const QHash<qint64, QString>& accounts);
     // The sales from before terminal lines: their terminal is their pos account.
     void add_old_terminals(const QHash<qint64, QString>& accounts);
@@ -392,15 +401,21 @@ private:
     ByBytes<size_t> m_insurers;
 };
 
-bool SalesBuilder::read_sales(SaleRows& st)
+bool SalesBuilder::read_sales(SaleRows& st, bool stored_order)
 {
+    std::string previous;  // in stored order, the date text of the row before
     while (st.next()) {
-        const LocalDateKey* day = m_memo.key(st.text(1));
+        const std::string_view date = st.text(1);
+        if (stored_order && date != previous) {
+            if (date < std::string_view(previous)) return false;
+            previous.assign(date);
+        }
+        const LocalDateKey* day = m_memo.key(date);
         if (reports::in_period(day, m_period)) add_sale(st, *day);
     }
     m_places.place(m_ids);
     m_terminal_days.reserve(2 * m_sales.size());
-    return !m_sales.empty();
+    return true;
 }
 
 void SalesBuilder::add_sale(const SaleRows& st, const LocalDateKey& key)
@@ -680,21 +695,34 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
     const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
     const reports::PeriodTexts texts = reports::period_texts(period);
     return read([&](Connection& c) {
+        const bool every = c.scalar_int(QString::fromUtf8(HOLDS_EVERY_SALE), texts.from, texts.to).value_or(0) != 0;
         SalesReport r;
+        std::optional<SalesBuilder> report;
+        report.emplace(r, period);
+        bool read = false;
+        if (every) {
+            SaleRows stored(c, EVERY_SALE, nullptr);
+            read = report->read_sales(stored, true);
+            if (!read) {
+                r = SalesReport();
+                report.emplace(r, period);
+            }
+        }
+        if (!read) {
+            SaleRows indexed(c, PERIOD_SALES, &texts);
+            report->read_sales(indexed, false);
+        }
+        if (report->any()) {
+            const QHash<qint64, QString> accounts = reports::account_names(c);
+            SaleRows lines(c, every ? EVERY_POS_LINE : PERIOD_POS_LINES, every ? nullptr : &texts);
+            report->read_lines(lines, accounts);
+            report->add_old_terminals(accounts);
+            SaleRows claims(c, every ? EVERY_CLAIM : SALES_PERIOD_CLAIMS, every ? nullptr : &texts);
+            report->read_claims(claims);
+        }
+        report->finish();
         r.date_from = date_from;
         r.date_to = date_to;
-        SalesBuilder report(r, period);
-        SaleRows sales(c, PERIOD_SALES, &texts);
-        if (report.read_sales(sales)) {
-            const QHash<qint64, QString> accounts = reports::account_names(c);
-            const bool every = c.scalar_int(QString::fromUtf8(HOLDS_EVERY_SALE), texts.from, texts.to).value_or(0) != 0;
-            SaleRows lines(c, every ? EVERY_POS_LINE : PERIOD_POS_LINES, every ? nullptr : &texts);
-            report.read_lines(lines, accounts);
-            report.add_old_terminals(accounts);
-            SaleRows claims(c, every ? EVERY_CLAIM : SALES_PERIOD_CLAIMS, every ? nullptr : &texts);
-            report.read_claims(claims);
-        }
-        report.finish();
         return r;
     });
 }
