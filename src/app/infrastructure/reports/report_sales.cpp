@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +60,8 @@ const char* const SALES_PERIOD_CLAIMS =
 const char* const EVERY_POS_LINE =
     "SELECT id, daily_sale_id, account_id, destination_account_id, amount FROM daily_sale_pos_lines";
 
-const char* const EVERY_CLAIM = "SELECT daily_sale_id, insurer_name, amount, received_amount FROM insurance_receivables";
+const char* const EVERY_CLAIM =
+    "SELECT daily_sale_id, insurer_name, amount, received_amount FROM insurance_receivables";
 
 // Whether the period holds every sale, by the texts of their dates.
 const char* const HOLDS_EVERY_SALE =
@@ -112,10 +114,10 @@ template <class Value>
 using ByBytes = std::unordered_map<std::string, Value, BytesHash, std::equal_to<>>;
 
 // Some of the distinct names of one kind (shifts or operators) by their
-// numbers: the first 64 as bits, any more in order.
+// numbers: the first 64 as bits, any more in order beside them.
 struct NameSet {
     quint64 bits = 0;
-    std::vector<int> more;
+    std::unique_ptr<std::vector<int>> more;
 
     void add(int name)
     {
@@ -124,8 +126,9 @@ struct NameSet {
             bits |= quint64(1) << name;
             return;
         }
-        auto at = std::lower_bound(more.begin(), more.end(), name);
-        if (at == more.end() || *at != name) more.insert(at, name);
+        if (!more) more = std::make_unique<std::vector<int>>();
+        auto at = std::lower_bound(more->begin(), more->end(), name);
+        if (at == more->end() || *at != name) more->insert(at, name);
     }
 };
 
@@ -147,18 +150,21 @@ public:
     // The names joined, "—" for none.
     QString joined(const NameSet& set)
     {
-        if (set.more.empty())
+        static const QString NO_NAMES = QStringLiteral("—");
+        if (!set.more) {
+            if (set.bits == 0) return NO_NAMES;
             if (auto it = m_lists.find(set.bits); it != m_lists.end()) return it->second;
+        }
         if (m_rank.size() != m_names.size()) rank_names();
         std::vector<int> members;
         for (int n = 0; n < 64; ++n)
             if (set.bits >> n & 1) members.push_back(n);
-        members.insert(members.end(), set.more.begin(), set.more.end());
+        if (set.more) members.insert(members.end(), set.more->begin(), set.more->end());
         std::sort(members.begin(), members.end(), [&](int a, int b) { return m_rank[size_t(a)] < m_rank[size_t(b)]; });
         QStringList names;
         for (int n : members) names << m_names[size_t(n)];
-        const QString list = names.isEmpty() ? QStringLiteral("—") : names.join(NAME_SEPARATOR);
-        if (set.more.empty()) m_lists.emplace(set.bits, list);
+        const QString list = names.join(NAME_SEPARATOR);
+        if (!set.more) m_lists.emplace(set.bits, list);
         return list;
     }
 
@@ -302,15 +308,17 @@ private:
     std::unordered_map<qint64, size_t> m_search;
 };
 
-// What the report keeps of a sale of the period for its terminal lines.
+// What the report keeps of a sale of the period for its terminal lines. Its
+// date text is its day's, save for the few whose odd text reads as a day
+// that an earlier text of another form gave.
 struct PeriodSale {
     size_t day = 0;
-    QString date;
     int shift_name = -1;
     int operator_name = -1;
     qint64 pos_sales = 0;
     std::optional<qint64> pos_account_id;
     bool has_lines = false;
+    bool own_date = false;
 };
 
 // What a terminal and destination give a line's rows: its sum row, and the
@@ -369,15 +377,17 @@ public:
     void finish();
 
 private:
-    void add_sale(const SaleRows& st, const LocalDateKey& key);
+    void add_sale(const SaleRows& st, std::string_view date_text, const LocalDateKey& key);
+    void count_in_totals(const SaleRecord& rec, qint64 discounts, qint64 returns);
     ShiftGroup& shift_group(SaleText& shift, bool is_shift);
     const Terminal& line_terminal(qint64 account, const std::optional<qint64>& destination,
                                   const QHash<qint64, QString>& accounts);
     void add_terminal_day(size_t sale, qint64 line, qint64 terminal, qint64 destination, const Terminal& names,
                           qint64 amount);
-    void finish_months();
-    void finish_terminal_days();
+    const QString& sale_date(size_t sale, const SalesDayRow& day) const;
     void finish_days();
+    void add_to_month(const LocalDateKey& key, const SalesDayRow& day);
+    void add_terminal_rows(const DayPlace& day, const SalesDayRow& row);
     void finish_shifts();
 
     SalesReport& m_r;
@@ -389,6 +399,7 @@ private:
     SaleTexts m_shift_texts{m_shift_names}, m_operator_texts{m_operator_names};
     SaleDays m_days;
     std::vector<PeriodSale> m_sales;
+    std::vector<std::pair<size_t, QString>> m_own_dates;  // by sale, in their order
     std::vector<qint64> m_ids;
     SalePlaces m_places;
     std::vector<ShiftGroup> m_shifts;
@@ -398,6 +409,8 @@ private:
     std::map<std::tuple<qint64, bool, qint64>, Terminal> m_line_terminals;
     std::map<qint64, Terminal> m_old_terminals;
     std::vector<TerminalDay> m_terminal_days;
+    std::vector<const TerminalDay*> m_of_day;
+    LocalDateKey m_month;
     ByBytes<size_t> m_insurers;
 };
 
@@ -411,14 +424,14 @@ bool SalesBuilder::read_sales(SaleRows& st, bool stored_order)
             previous.assign(date);
         }
         const LocalDateKey* day = m_memo.key(date);
-        if (reports::in_period(day, m_period)) add_sale(st, *day);
+        if (reports::in_period(day, m_period)) add_sale(st, date, *day);
     }
     m_places.place(m_ids);
     m_terminal_days.reserve(2 * m_sales.size());
     return true;
 }
 
-void SalesBuilder::add_sale(const SaleRows& st, const LocalDateKey& key)
+void SalesBuilder::add_sale(const SaleRows& st, std::string_view date_text, const LocalDateKey& key)
 {
     SaleText& shift = m_shift_texts.text(st.text(3));
     const SaleText& operator_text = m_operator_texts.text(st.text(4));
@@ -438,17 +451,7 @@ void SalesBuilder::add_sale(const SaleRows& st, const LocalDateKey& key)
     rec.expected_cash = opening_cash + s.cash_sales - returns;
     rec.cash_difference = s.closing_cash - rec.expected_cash;
 
-    m_r.cash_sales += s.cash_sales;
-    m_r.pos_sales += s.pos_sales;
-    m_r.insurance_sales += s.insurance_sales;
-    m_r.discounts += discounts;
-    m_r.returns += returns;
-    m_r.record_count += 1;
-    if (is_shift) m_r.shift_record_count += 1;
-    m_r.cash_difference += rec.cash_difference;
-    if (rec.cash_difference < 0) m_r.cash_shortage += -rec.cash_difference;
-    else m_r.cash_excess += rec.cash_difference;
-
+    count_in_totals(rec, discounts, returns);
     ShiftGroup& group = shift_group(shift, is_shift);
     group.row.record_count += 1;
     group.row.cash += s.cash_sales;
@@ -458,16 +461,18 @@ void SalesBuilder::add_sale(const SaleRows& st, const LocalDateKey& key)
     group.row.cash_difference += rec.cash_difference;
     group.operators.add(operator_text.name);
 
-    const QString& date = m_date.text(st.text(1));
+    const QString& date = m_date.text(date_text);
     const size_t at = m_days.day(key, date);
+    SalesDayRow& day = m_days.row(at);
+    const bool own_date = day.date != date;
+    if (own_date) m_own_dates.emplace_back(m_sales.size(), date);
     m_sales.push_back({.day = at,
-                       .date = date,
                        .shift_name = shift.name,
                        .operator_name = operator_text.name,
                        .pos_sales = s.pos_sales,
-                       .pos_account_id = st.optional(14)});
+                       .pos_account_id = st.optional(14),
+                       .own_date = own_date});
     m_ids.push_back(st[0]);
-    SalesDayRow& day = m_days.row(at);
     day.cash += s.cash_sales;
     day.pos += s.pos_sales;
     day.insurance += s.insurance_sales;
@@ -477,6 +482,20 @@ void SalesBuilder::add_sale(const SaleRows& st, const LocalDateKey& key)
     day.cash_difference += rec.cash_difference;
     day.shift_count += 1;
     day.records.push_back(std::move(rec));
+}
+
+void SalesBuilder::count_in_totals(const SaleRecord& rec, qint64 discounts, qint64 returns)
+{
+    m_r.cash_sales += rec.sale.cash_sales;
+    m_r.pos_sales += rec.sale.pos_sales;
+    m_r.insurance_sales += rec.sale.insurance_sales;
+    m_r.discounts += discounts;
+    m_r.returns += returns;
+    m_r.record_count += 1;
+    if (rec.sale.is_shift) m_r.shift_record_count += 1;
+    m_r.cash_difference += rec.cash_difference;
+    if (rec.cash_difference < 0) m_r.cash_shortage += -rec.cash_difference;
+    else m_r.cash_excess += rec.cash_difference;
 }
 
 ShiftGroup& SalesBuilder::shift_group(SaleText& shift, bool is_shift)
@@ -525,7 +544,8 @@ const Terminal& SalesBuilder::line_terminal(qint64 account, const std::optional<
     t.terminal_name = name_of(account, NAMELESS_ACCOUNT);
     if (destination) {
         t.destination_name = name_of(*destination, QString());
-        t.pos_row = named_place(m_r.pos_rows, m_pos_index, t.terminal_name + QStringLiteral(" ← ") + t.destination_name);
+        t.pos_row =
+            named_place(m_r.pos_rows, m_pos_index, t.terminal_name + QStringLiteral(" ← ") + t.destination_name);
     } else {
         t.destination_name = UNKNOWN_DESTINATION;
         t.pos_row = named_place(m_r.pos_rows, m_pos_index, t.terminal_name);
@@ -558,7 +578,8 @@ void SalesBuilder::add_terminal_day(size_t sale, qint64 line, qint64 terminal, q
     const PeriodSale& s = m_sales[sale];
     DayPlace& day = m_days.place(s.day);
     size_t at = day.terminals;
-    while (at != NOWHERE && (m_terminal_days[at].terminal != terminal || m_terminal_days[at].destination != destination))
+    while (at != NOWHERE &&
+           (m_terminal_days[at].terminal != terminal || m_terminal_days[at].destination != destination))
         at = m_terminal_days[at].next;
     if (at == NOWHERE) {
         at = m_terminal_days.size();
@@ -600,70 +621,37 @@ void SalesBuilder::finish()
     m_days.sort();
     m_r.day_count = qint64(m_days.places().size());
     m_r.daily_average = reports::average_amount(m_r.net_sales, m_r.day_count);
-    finish_months();
-    finish_terminal_days();
     finish_days();
     finish_shifts();
     reports::rank_by_amount(m_r.pos_rows);
-    for (SalesInsurerRow& insurer : m_r.insurer_rows) insurer.remaining = std::max<qint64>(0, insurer.amount - insurer.received);
+    for (SalesInsurerRow& insurer : m_r.insurer_rows)
+        insurer.remaining = std::max<qint64>(0, insurer.amount - insurer.received);
     reports::rank_by_amount(m_r.insurer_rows);
 }
 
-void SalesBuilder::finish_months()
+const QString& SalesBuilder::sale_date(size_t sale, const SalesDayRow& day) const
 {
-    const std::vector<DayPlace>& places = m_days.places();
-    const std::vector<SalesDayRow>& rows = m_days.rows();
-    for (size_t i = 0; i < places.size();) {
-        const LocalDateKey& first = places[i].key;
-        SalesMonthRow month;
-        for (; i < places.size() && places[i].key.year == first.year && places[i].key.month == first.month; ++i) {
-            month.day_count += 1;
-            month.cash += rows[i].cash;
-            month.pos += rows[i].pos;
-            month.insurance += rows[i].insurance;
-            month.net += rows[i].net;
-        }
-        month.month = reports::month_label(first.year, first.month);
-        month.daily_average = reports::average_amount(month.net, month.day_count);
-        m_r.month_rows.push_back(month);
-    }
+    if (!m_sales[sale].own_date) return day.date;
+    auto it = std::lower_bound(m_own_dates.begin(), m_own_dates.end(), sale,
+                               [](const auto& own, size_t s) { return own.first < s; });
+    return it->second;
 }
 
-// Newest day first; within a day by terminal and destination name, last
-// first, and where those tie by the terminal's and destination's ids.
-void SalesBuilder::finish_terminal_days()
-{
-    m_r.pos_daily_rows.reserve(m_terminal_days.size());
-    std::vector<const TerminalDay*> of_day;
-    const std::vector<DayPlace>& places = m_days.places();
-    for (auto day = places.rbegin(); day != places.rend(); ++day) {
-        of_day.clear();
-        for (size_t at = day->terminals; at != NOWHERE; at = m_terminal_days[at].next) of_day.push_back(&m_terminal_days[at]);
-        std::sort(of_day.begin(), of_day.end(), [](const TerminalDay* a, const TerminalDay* b) {
-            if (a->names->terminal_name != b->names->terminal_name)
-                return a->names->terminal_name > b->names->terminal_name;
-            if (a->names->destination_name != b->names->destination_name)
-                return a->names->destination_name > b->names->destination_name;
-            return std::pair(a->terminal, a->destination) < std::pair(b->terminal, b->destination);
-        });
-        for (const TerminalDay* td : of_day)
-            m_r.pos_daily_rows.push_back({.date = m_sales[td->first_sale].date,
-                                          .terminal_name = td->names->terminal_name,
-                                          .destination_account_name = td->names->destination_name,
-                                          .count = td->count,
-                                          .amount = td->amount,
-                                          .date_key = day->key,
-                                          .shift_names = m_shift_names.joined(td->shifts),
-                                          .operator_names = m_operator_names.joined(td->operators)});
-    }
-}
-
-// Newest day first; the best and worst are the newest of their nets.
+// One pass over the days, newest first, while each day is at hand: its row,
+// its terminal days and its month's sums; the months are put back in date
+// order at the end.
 void SalesBuilder::finish_days()
 {
     std::vector<SalesDayRow>& rows = m_days.rows();
-    std::reverse(rows.begin(), rows.end());
-    m_r.daily_rows = std::move(rows);
+    const std::vector<DayPlace>& places = m_days.places();
+    m_r.daily_rows.reserve(rows.size());
+    m_r.pos_daily_rows.reserve(m_terminal_days.size());
+    for (size_t i = places.size(); i-- > 0;) {
+        add_to_month(places[i].key, rows[i]);
+        add_terminal_rows(places[i], rows[i]);
+        m_r.daily_rows.push_back(std::move(rows[i]));
+    }
+    std::reverse(m_r.month_rows.begin(), m_r.month_rows.end());
     size_t best = NOWHERE, worst = NOWHERE;
     for (size_t i = 0; i < m_r.daily_rows.size(); ++i) {
         const qint64 net = m_r.daily_rows[i].net;
@@ -673,6 +661,46 @@ void SalesBuilder::finish_days()
     if (best == NOWHERE) return;
     m_r.best_day = m_r.daily_rows[best];
     m_r.worst_day = m_r.daily_rows[worst];
+}
+
+void SalesBuilder::add_to_month(const LocalDateKey& key, const SalesDayRow& day)
+{
+    if (m_r.month_rows.empty() || key.year != m_month.year || key.month != m_month.month) {
+        m_month = key;
+        m_r.month_rows.push_back({.month = reports::month_label(key.year, key.month)});
+    }
+    SalesMonthRow& month = m_r.month_rows.back();
+    month.day_count += 1;
+    month.cash += day.cash;
+    month.pos += day.pos;
+    month.insurance += day.insurance;
+    month.net += day.net;
+    month.daily_average = reports::average_amount(month.net, month.day_count);
+}
+
+// Within a day by terminal and destination name, last first, and where those
+// tie by the terminal's and destination's ids.
+void SalesBuilder::add_terminal_rows(const DayPlace& day, const SalesDayRow& row)
+{
+    m_of_day.clear();
+    for (size_t at = day.terminals; at != NOWHERE; at = m_terminal_days[at].next)
+        m_of_day.push_back(&m_terminal_days[at]);
+    std::sort(m_of_day.begin(), m_of_day.end(), [](const TerminalDay* a, const TerminalDay* b) {
+        if (a->names->terminal_name != b->names->terminal_name)
+            return a->names->terminal_name > b->names->terminal_name;
+        if (a->names->destination_name != b->names->destination_name)
+            return a->names->destination_name > b->names->destination_name;
+        return std::pair(a->terminal, a->destination) < std::pair(b->terminal, b->destination);
+    });
+    for (const TerminalDay* td : m_of_day)
+        m_r.pos_daily_rows.push_back({.date = sale_date(td->first_sale, row),
+                                      .terminal_name = td->names->terminal_name,
+                                      .destination_account_name = td->names->destination_name,
+                                      .count = td->count,
+                                      .amount = td->amount,
+                                      .date_key = day.key,
+                                      .shift_names = m_shift_names.joined(td->shifts),
+                                      .operator_names = m_operator_names.joined(td->operators)});
 }
 
 void SalesBuilder::finish_shifts()
@@ -695,7 +723,8 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
     const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
     const reports::PeriodTexts texts = reports::period_texts(period);
     return read([&](Connection& c) {
-        const bool every = c.scalar_int(QString::fromUtf8(HOLDS_EVERY_SALE), texts.from, texts.to).value_or(0) != 0;
+        const bool every =
+            c.scalar_int(QString::fromUtf8(HOLDS_EVERY_SALE), texts.from, texts.to).value_or(0) != 0;
         SalesReport r;
         std::optional<SalesBuilder> report;
         report.emplace(r, period);
