@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,9 +62,12 @@ const char* const EVERY_POS_LINE =
 const char* const EVERY_CLAIM =
     "SELECT daily_sale_id, insurer_name, amount, received_amount FROM insurance_receivables";
 
-// Whether the period holds every sale, by the texts of their dates.
+// Whether the period holds every sale, by the texts of their dates, and then
+// how many there are; a period that does not asks no more.
 const char* const HOLDS_EVERY_SALE =
-    "SELECT (SELECT MIN(sale_date) FROM daily_sales) >= ?1 AND (SELECT MAX(sale_date) FROM daily_sales) <= ?2";
+    "SELECT every, CASE WHEN every THEN (SELECT COUNT(*) FROM daily_sales) ELSE 0 END FROM"
+    " (SELECT (SELECT MIN(sale_date) FROM daily_sales) >= ?1 AND (SELECT MAX(sale_date) FROM daily_sales) <= ?2"
+    " AS every)";
 
 // The name of an account without a row, as the join read it.
 const QString NAMELESS_ACCOUNT = QString::fromUtf8("", 0);
@@ -114,22 +116,11 @@ template <class Value>
 using ByBytes = std::unordered_map<std::string, Value, BytesHash, std::equal_to<>>;
 
 // Some of the distinct names of one kind (shifts or operators) by their
-// numbers: the first 64 as bits, any more in order beside them.
+// numbers: the first 64 as bits, any more in a list their names keep (by its
+// place from 1), so that a set is plain data.
 struct NameSet {
     quint64 bits = 0;
-    std::unique_ptr<std::vector<int>> more;
-
-    void add(int name)
-    {
-        if (name < 0) return;
-        if (name < 64) {
-            bits |= quint64(1) << name;
-            return;
-        }
-        if (!more) more = std::make_unique<std::vector<int>>();
-        auto at = std::lower_bound(more->begin(), more->end(), name);
-        if (at == more->end() || *at != name) more->insert(at, name);
-    }
+    quint32 more = 0;
 };
 
 // The trimmed names of one kind the sales give, each numbered once. A set of
@@ -147,6 +138,22 @@ public:
         return int(m_names.size()) - 1;
     }
 
+    void add(NameSet& set, int name)
+    {
+        if (name < 0) return;
+        if (name < 64) {
+            set.bits |= quint64(1) << name;
+            return;
+        }
+        if (!set.more) {
+            m_more.emplace_back();
+            set.more = quint32(m_more.size());
+        }
+        std::vector<int>& more = m_more[set.more - 1];
+        auto at = std::lower_bound(more.begin(), more.end(), name);
+        if (at == more.end() || *at != name) more.insert(at, name);
+    }
+
     // The names joined, "—" for none.
     QString joined(const NameSet& set)
     {
@@ -159,7 +166,7 @@ public:
         std::vector<int> members;
         for (int n = 0; n < 64; ++n)
             if (set.bits >> n & 1) members.push_back(n);
-        if (set.more) members.insert(members.end(), set.more->begin(), set.more->end());
+        if (set.more) members.insert(members.end(), m_more[set.more - 1].begin(), m_more[set.more - 1].end());
         std::sort(members.begin(), members.end(), [&](int a, int b) { return m_rank[size_t(a)] < m_rank[size_t(b)]; });
         QStringList names;
         for (int n : members) names << m_names[size_t(n)];
@@ -180,6 +187,7 @@ private:
 
     std::vector<QString> m_names;
     QHash<QString, int> m_numbers;
+    std::vector<std::vector<int>> m_more;
     std::vector<size_t> m_rank;
     std::unordered_map<quint64, QString> m_lists;
 };
@@ -235,6 +243,11 @@ public:
         auto [it, created] = m_search.try_emplace(key, m_places.size());
         if (created) add(key, date);
         return m_last = it->second;
+    }
+    void reserve(size_t days)
+    {
+        m_rows.reserve(days);
+        m_places.reserve(days);
     }
     SalesDayRow& row(size_t day) { return m_rows[day]; }
     DayPlace& place(size_t day) { return m_places[day]; }
@@ -370,6 +383,13 @@ public:
     // turn out not to come in the order of their date texts.
     bool read_sales(SaleRows& st, bool stored_order);
     bool any() const { return !m_sales.empty(); }
+    // Room for as many sales (and days) as are known to come.
+    void expect(size_t sales)
+    {
+        m_sales.reserve(sales);
+        m_ids.reserve(sales);
+        m_days.reserve(sales);
+    }
     void read_lines(SaleRows& st, const QHash<qint64, QString>& accounts);
     // The sales from before terminal lines: their terminal is their pos account.
     void add_old_terminals(const QHash<qint64, QString>& accounts);
@@ -459,7 +479,7 @@ void SalesBuilder::add_sale(const SaleRows& st, std::string_view date_text, cons
     group.row.insurance += s.insurance_sales;
     group.row.net += rec.net_sales;
     group.row.cash_difference += rec.cash_difference;
-    group.operators.add(operator_text.name);
+    m_operator_names.add(group.operators, operator_text.name);
 
     const QString& date = m_date.text(date_text);
     const size_t at = m_days.day(key, date);
@@ -594,8 +614,8 @@ void SalesBuilder::add_terminal_day(size_t sale, qint64 line, qint64 terminal, q
     }
     td.count += 1;
     td.amount += amount;
-    td.shifts.add(s.shift_name);
-    td.operators.add(s.operator_name);
+    m_shift_names.add(td.shifts, s.shift_name);
+    m_operator_names.add(td.operators, s.operator_name);
 }
 
 void SalesBuilder::read_claims(SaleRows& st)
@@ -637,21 +657,24 @@ const QString& SalesBuilder::sale_date(size_t sale, const SalesDayRow& day) cons
     return it->second;
 }
 
-// One pass over the days, newest first, while each day is at hand: its row,
-// its terminal days and its month's sums; the months are put back in date
-// order at the end.
+// One pass over the days, newest first, while each day is at hand: its
+// terminal days and its month's sums, as the rows are turned in place to
+// newest first; the months are put back in date order at the end.
 void SalesBuilder::finish_days()
 {
     std::vector<SalesDayRow>& rows = m_days.rows();
     const std::vector<DayPlace>& places = m_days.places();
-    m_r.daily_rows.reserve(rows.size());
     m_r.pos_daily_rows.reserve(m_terminal_days.size());
-    for (size_t i = places.size(); i-- > 0;) {
-        add_to_month(places[i].key, rows[i]);
-        add_terminal_rows(places[i], rows[i]);
-        m_r.daily_rows.push_back(std::move(rows[i]));
+    const size_t n = places.size();
+    for (size_t i = n; i-- > 0;) {
+        // A day in the newer half is still in its place; one in the older half was turned already.
+        const SalesDayRow& row = rows[i >= n / 2 ? i : n - 1 - i];
+        add_to_month(places[i].key, row);
+        add_terminal_rows(places[i], row);
+        if (i >= n - n / 2) std::swap(rows[i], rows[n - 1 - i]);
     }
     std::reverse(m_r.month_rows.begin(), m_r.month_rows.end());
+    m_r.daily_rows = std::move(rows);
     size_t best = NOWHERE, worst = NOWHERE;
     for (size_t i = 0; i < m_r.daily_rows.size(); ++i) {
         const qint64 net = m_r.daily_rows[i].net;
@@ -723,14 +746,22 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
     const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
     const reports::PeriodTexts texts = reports::period_texts(period);
     return read([&](Connection& c) {
-        const bool every =
-            c.scalar_int(QString::fromUtf8(HOLDS_EVERY_SALE), texts.from, texts.to).value_or(0) != 0;
+        bool every = false;
+        qint64 count = 0;
+        {
+            Connection::Kept st = c.kept_query(QString::fromUtf8(HOLDS_EVERY_SALE), texts.from, texts.to);
+            if (st->executeStep()) {
+                every = sql::int64(*st, 0) != 0;
+                count = sql::int64(*st, 1);
+            }
+        }
         SalesReport r;
         std::optional<SalesBuilder> report;
         report.emplace(r, period);
         bool read = false;
         if (every) {
             SaleRows stored(c, EVERY_SALE, nullptr);
+            report->expect(size_t(count));
             read = report->read_sales(stored, true);
             if (!read) {
                 r = SalesReport();
