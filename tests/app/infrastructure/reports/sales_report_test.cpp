@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class SalesReportBooks : public ::testing::Test {
@@ -278,6 +280,35 @@ TEST(SalesReport, EveryReadGivesTheReportOfTheIndexedOne)
     ASSERT_EQ(r.insurer_rows.size(), 1u);
     EXPECT_EQ(r.insurer_rows[0].amount, 200);
     EXPECT_EQ(r.insurer_rows[0].remaining, 150);
+}
+
+// More operators on a day than the report keeps as bits: the lists of the
+// terminal day and the shift still hold each name once, in name order.
+TEST(SalesReport, ManyOperatorsOfADayAreListedOnceInNameOrder)
+{
+    auto db = shared_store(QStringLiteral("sales-report-operators"));
+    QStringList names;
+    {
+        Connection c = db->connect();
+        const qint64 terminal = insert_account_row(c, QStringLiteral("کارتخوان"), QStringLiteral("pos"));
+        const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+        for (int i = 0; i < 150; ++i) {
+            const QString name = QStringLiteral("کاربر %1").arg((i * 37) % 75);
+            const qint64 sale = insert_sale(c, {.date = jdate(1403, 4, 1), .is_shift = true, .shift_name = QStringLiteral("صبح"),
+                                                .operator_name = QLatin1Char(' ') + name, .pos = 10});
+            insert_pos_line(c, sale, terminal, bank, 10);
+            if (!names.contains(name)) names << name;
+        }
+    }
+    std::sort(names.begin(), names.end());
+    const QString expected = names.join(QStringLiteral("، "));
+    const SalesReport r = db->reports().sales_report(jdate(1403, 4, 1), jdate(1403, 4, 1));
+    ASSERT_EQ(names.size(), 75);
+    ASSERT_EQ(r.pos_daily_rows.size(), 1u);
+    EXPECT_EQ(r.pos_daily_rows[0].operator_names, expected);
+    EXPECT_EQ(r.pos_daily_rows[0].count, 150);
+    ASSERT_EQ(r.shift_rows.size(), 1u);
+    EXPECT_EQ(r.shift_rows[0].operator_names, expected);
 }
 
 }  // namespace
