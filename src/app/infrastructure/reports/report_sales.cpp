@@ -351,6 +351,7 @@ struct TerminalDay {
     size_t first_sale = NOWHERE;
     qint64 first_line = 0;
     const Terminal* names = nullptr;
+    bool own_date = false;  // the first line's sale has a date text of its own
     qint64 count = 0;
     qint64 amount = 0;
     NameSet shifts;
@@ -404,7 +405,7 @@ private:
                                   const QHash<qint64, QString>& accounts);
     void add_terminal_day(size_t sale, qint64 line, qint64 terminal, qint64 destination, const Terminal& names,
                           qint64 amount);
-    const QString& sale_date(size_t sale, const SalesDayRow& day) const;
+    const QString& date_of(const TerminalDay& td, const SalesDayRow& day) const;
     void finish_days();
     void add_to_month(const LocalDateKey& key, const SalesDayRow& day);
     void add_terminal_rows(const DayPlace& day, const SalesDayRow& row);
@@ -419,6 +420,7 @@ private:
     SaleTexts m_shift_texts{m_shift_names}, m_operator_texts{m_operator_names};
     SaleDays m_days;
     std::vector<PeriodSale> m_sales;
+    size_t m_old_records = 0;  // sales with a pos account and pos sales but, so far, no lines
     std::vector<std::pair<size_t, QString>> m_own_dates;  // by sale, in their order
     std::vector<qint64> m_ids;
     SalePlaces m_places;
@@ -493,6 +495,7 @@ void SalesBuilder::add_sale(const SaleRows& st, std::string_view date_text, cons
                        .pos_account_id = st.optional(14),
                        .own_date = own_date});
     m_ids.push_back(st[0]);
+    if (s.pos_sales != 0 && m_sales.back().pos_account_id) m_old_records += 1;
     day.cash += s.cash_sales;
     day.pos += s.pos_sales;
     day.insurance += s.insurance_sales;
@@ -538,7 +541,9 @@ void SalesBuilder::read_lines(SaleRows& st, const QHash<qint64, QString>& accoun
     while (st.next()) {
         const size_t sale = m_places.find(st[1]);
         if (sale == NOWHERE) continue;
-        m_sales[sale].has_lines = true;
+        PeriodSale& s = m_sales[sale];
+        if (!s.has_lines && s.pos_sales != 0 && s.pos_account_id) m_old_records -= 1;
+        s.has_lines = true;
         const std::optional<qint64> destination = st.optional(3);
         const Terminal& terminal = line_terminal(st[2], destination, accounts);
         const qint64 amount = st[4];
@@ -575,6 +580,7 @@ const Terminal& SalesBuilder::line_terminal(qint64 account, const std::optional<
 
 void SalesBuilder::add_old_terminals(const QHash<qint64, QString>& accounts)
 {
+    if (m_old_records == 0) return;
     for (size_t i = 0; i < m_sales.size(); ++i) {
         const PeriodSale& s = m_sales[i];
         if (s.has_lines || s.pos_sales == 0 || !s.pos_account_id) continue;
@@ -611,6 +617,7 @@ void SalesBuilder::add_terminal_day(size_t sale, qint64 line, qint64 terminal, q
         td.first_sale = sale;
         td.first_line = line;
         td.names = &names;
+        td.own_date = s.own_date;
     }
     td.count += 1;
     td.amount += amount;
@@ -649,10 +656,10 @@ void SalesBuilder::finish()
     reports::rank_by_amount(m_r.insurer_rows);
 }
 
-const QString& SalesBuilder::sale_date(size_t sale, const SalesDayRow& day) const
+const QString& SalesBuilder::date_of(const TerminalDay& td, const SalesDayRow& day) const
 {
-    if (!m_sales[sale].own_date) return day.date;
-    auto it = std::lower_bound(m_own_dates.begin(), m_own_dates.end(), sale,
+    if (!td.own_date) return day.date;
+    auto it = std::lower_bound(m_own_dates.begin(), m_own_dates.end(), td.first_sale,
                                [](const auto& own, size_t s) { return own.first < s; });
     return it->second;
 }
@@ -716,7 +723,7 @@ void SalesBuilder::add_terminal_rows(const DayPlace& day, const SalesDayRow& row
         return std::pair(a->terminal, a->destination) < std::pair(b->terminal, b->destination);
     });
     for (const TerminalDay* td : m_of_day)
-        m_r.pos_daily_rows.push_back({.date = sale_date(td->first_sale, row),
+        m_r.pos_daily_rows.push_back({.date = date_of(*td, row),
                                       .terminal_name = td->names->terminal_name,
                                       .destination_account_name = td->names->destination_name,
                                       .count = td->count,
