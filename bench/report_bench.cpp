@@ -14,7 +14,7 @@
 // fresh copy beside the file, the files in turn within each round, and prints
 // one table of them all: a row per report and period, and the peak memory.
 // --dump writes every report of a few periods as text (the position, the
-// loan, insurance and cheque reports in full, the insurance report of the
+// loan, insurance, cheque and sales reports in full, the insurance report of the
 // period before too), one file a period, so that two builds can be compared
 // byte for byte.
 
@@ -367,6 +367,51 @@ QByteArray check_text(const CheckReport& r)
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
+// The sales report in full: the export leaves out the day records, the shift,
+// insurer and month rows and the day counts.
+QByteArray sales_text(const SalesReport& r)
+{
+    auto n = [](qint64 v) { return QString::number(v); };
+    auto day_line = [&](const char* kind, const SalesDayRow& d) {
+        QStringList f{QString::fromLatin1(kind), d.date, n(d.cash), n(d.pos), n(d.insurance), n(d.discounts),
+                      n(d.returns), n(d.net), n(d.cash_difference), n(d.shift_count)};
+        for (const SaleRecord& s : d.records)
+            f << QStringLiteral("|") << n(s.sale.is_shift) << s.sale.shift_name << s.sale.operator_name << s.sale.start_time
+              << s.sale.end_time << n(s.sale.cash_sales) << n(s.sale.pos_sales) << n(s.sale.insurance_sales)
+              << n(s.sale.closing_cash) << n(s.net_sales) << n(s.expected_cash) << n(s.cash_difference);
+        return f.join(QLatin1Char(' '));
+    };
+    QStringList lines{r.date_from + QLatin1Char(' ') + r.date_to};
+    QStringList totals;
+    for (qint64 v : {r.cash_sales, r.pos_sales, r.insurance_sales, r.discounts, r.returns, r.net_sales, r.day_count,
+                     r.record_count, r.shift_record_count, r.daily_average, r.cash_difference, r.cash_shortage,
+                     r.cash_excess})
+        totals << n(v);
+    lines << totals.join(QLatin1Char(' '));
+    if (r.best_day) lines << day_line("best", *r.best_day);
+    if (r.worst_day) lines << day_line("worst", *r.worst_day);
+    for (const SalesDayRow& d : r.daily_rows) lines << day_line("day", d);
+    for (const SalesShiftRow& s : r.shift_rows)
+        lines << QStringList{QStringLiteral("shift"), s.name, n(s.record_count), n(s.cash), n(s.pos), n(s.insurance),
+                             n(s.net), n(s.cash_difference), s.operator_names, n(s.average)}
+                     .join(QLatin1Char(' '));
+    for (const CountAmountRow& p : r.pos_rows)
+        lines << QStringList{QStringLiteral("pos"), p.name, n(p.count), n(p.amount)}.join(QLatin1Char(' '));
+    for (const TerminalDayRow& t : r.pos_daily_rows)
+        lines << QStringList{QStringLiteral("terminal_day"), t.date, t.terminal_name, t.destination_account_name,
+                             n(t.count), n(t.amount), n(t.date_key.year), n(t.date_key.month), n(t.date_key.day),
+                             t.shift_names, t.operator_names}
+                     .join(QLatin1Char(' '));
+    for (const SalesInsurerRow& i : r.insurer_rows)
+        lines << QStringList{QStringLiteral("insurer"), i.name, n(i.count), n(i.amount), n(i.received), n(i.remaining)}
+                     .join(QLatin1Char(' '));
+    for (const SalesMonthRow& m : r.month_rows)
+        lines << QStringList{QStringLiteral("month"), m.month, n(m.day_count), n(m.cash), n(m.pos), n(m.insurance),
+                             n(m.net), n(m.daily_average)}
+                     .join(QLatin1Char(' '));
+    return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+}
+
 QByteArray insurance_text(const InsuranceReport& r)
 {
     auto days = [](const std::optional<double>& d) { return d ? QString::number(*d) : QStringLiteral("-"); };
@@ -431,6 +476,8 @@ int dump(const Settings& settings)
         out.write(loan_text(service.loan_report(p.from, p.to)));
         out.write(check_text(set.check_report));
         out.write(check_text(service.check_report(p.from, p.to)));
+        out.write(sales_text(set.sales_report));
+        out.write(sales_text(service.sales_report(p.from, p.to, false)));
         out.write(insurance_text(set.insurance_report));
         if (const auto& before = set.insurance_report.previous_period)
             out.write(insurance_text(service.insurance_report(before->date_from, before->date_to, false)));
