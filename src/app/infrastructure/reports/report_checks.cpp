@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -180,7 +181,7 @@ void add_planned_cleared_wide(Connection& c, DateMemo& memo, const reports::Peri
     while (st->executeStep())
         if (reports::in_period(memo.key(reports::raw_text(*st, 1)), period))
             cleared.push_back({sql::int64(*st, 2), sql::int64(*st, 0)});
-    std::sort(cleared.begin(), cleared.end());
+    if (!std::is_sorted(cleared.begin(), cleared.end())) std::sort(cleared.begin(), cleared.end());  // read in id order
     auto next = cleared.begin();
     Connection::Kept shared = c.kept_query(QString::fromUtf8(ALLOCATED_CHECKS));
     while (next != cleared.end() && shared->executeStep()) {
@@ -488,7 +489,7 @@ void add_invoice_numbers(Connection& c, DueList& list)
         return;
     }
     // Both in cheque order: one pass over every allocation.
-    std::sort(planned.begin(), planned.end());
+    if (!std::is_sorted(planned.begin(), planned.end())) std::sort(planned.begin(), planned.end());  // read in id order
     std::vector<quint32> settling;  // each share's cheque, in the order they join
     std::vector<qint64> invoices;   // and its invoice
     auto next = planned.begin();
@@ -570,6 +571,28 @@ struct ListedKey {
     quint32 cheque;
 };
 
+// Puts the keys in day order by a bucket for each day of their span, when the
+// span is not much wider than the keys are many, and returns whether it did:
+// the sort of the rest then takes only the few cheques of a day at a time.
+bool sort_by_day(std::vector<ListedKey>& keys)
+{
+    auto slot = [](const LocalDateKey& k) { return (qint64(k.year) * 12 + (k.month - 1)) * 31 + (k.day - 1); };
+    qint64 low = std::numeric_limits<qint64>::max(), high = std::numeric_limits<qint64>::min();
+    for (const ListedKey& k : keys) {
+        if (k.due.month < 1 || k.due.month > 12 || k.due.day < 1 || k.due.day > 31) return false;
+        low = std::min(low, slot(k.due));
+        high = std::max(high, slot(k.due));
+    }
+    if (keys.empty() || high - low >= qint64(keys.size()) * 4 + 4096) return false;
+    std::vector<quint32> start(size_t(high - low) + 2, 0);
+    for (const ListedKey& k : keys) ++start[size_t(slot(k.due) - low) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<ListedKey> sorted(keys.size());
+    for (const ListedKey& k : keys) sorted[start[size_t(slot(k.due) - low)]++] = k;
+    keys = std::move(sorted);
+    return true;
+}
+
 // The cheques listed (not a planned cheque settling no invoice, nor one due
 // outside the period) in due date, company and number order, rows alike in
 // those in alike_in_order's. The sort compares small keys and looks at the
@@ -585,11 +608,21 @@ std::vector<ListedKey> listed_in_order(const reports::PeriodKeys& period, const 
         if (!reports::in_period(q.due, period)) continue;
         keys.push_back({*q.due, rank[size_t(q.company)], quint32(i)});
     }
-    std::sort(keys.begin(), keys.end(), [&](const ListedKey& x, const ListedKey& y) {
-        if (x.due != y.due) return x.due < y.due;
+    auto within_day = [&](const ListedKey& x, const ListedKey& y) {
         if (x.company != y.company) return x.company < y.company;
         return alike_in_order(list, list.cheques[x.cheque], list.cheques[y.cheque]);
-    });
+    };
+    if (!sort_by_day(keys)) {
+        std::sort(keys.begin(), keys.end(), [&](const ListedKey& x, const ListedKey& y) {
+            return x.due != y.due ? x.due < y.due : within_day(x, y);
+        });
+        return keys;
+    }
+    for (auto day = keys.begin(); day != keys.end();) {
+        const auto next = std::find_if(day, keys.end(), [&](const ListedKey& k) { return k.due != day->due; });
+        std::sort(day, next, within_day);
+        day = next;
+    }
     return keys;
 }
 

@@ -443,6 +443,35 @@ TEST(CheckReport, NumbersOfADayComeInTheirTextsOrderInAnyScript)
     }
 }
 
+// A period of centuries lists its few cheques in day order, those of one day
+// by company, as a period of days does.
+TEST(CheckReport, ChequesCenturiesApartComeInDayOrder)
+{
+    struct Written {
+        QString due_date;
+        int company;
+        qint64 amount;  // names the cheque
+    };
+    const Written written[] = {
+        {jdate(1799, 5, 5), 0, 1}, {jdate(1403, 6, 10), 0, 2}, {jdate(1100, 1, 2), 1, 3},
+        {jdate(1403, 6, 10), 1, 4}, {jdate(1100, 1, 1), 0, 5},
+    };
+    const qint64 expected[] = {5, 3, 4, 2, 1};
+    auto db = shared_store(QStringLiteral("check-report-centuries"));
+    {
+        Connection c = db->connect();
+        const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+        const qint64 companies[] = {insert_company(c, QStringLiteral("ب")), insert_company(c, QStringLiteral("الف"))};
+        const qint64 invoice = insert_invoice(c, companies[0], QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
+        for (const Written& w : written)
+            insert_planned_check(c, companies[w.company], bank, {.number = QStringLiteral("1"), .amount = w.amount, .due_date = w.due_date},
+                                 {{invoice, w.amount}});
+    }
+    const CheckReport r = db->reports().check_report(jdate(1100, 1, 1), jdate(1800, 12, 29));
+    ASSERT_EQ(r.period_rows.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(r.period_rows[i].check.amount, expected[i]) << i;
+}
+
 TEST(CheckReport, NoChequesGiveZerosAndEmptyLists)
 {
     auto db = shared_store(QStringLiteral("check-report-empty"));
