@@ -73,13 +73,18 @@ const char* const CLEARED_CHECKS =
     " AND EXISTS (SELECT 1 FROM planned_check_allocations al WHERE al.check_id = pc.id)"
     " UNION ALL SELECT amount, clearance_date FROM invoice_checks WHERE clearance_date BETWEEN ?1 AND ?2";
 // A period that holds most cheques reads them in stored order: cheaper than a
-// search of the table for each entry of the date index. Its planned cheques
-// come with their ids, to be met with the cheques that have shares
-// (ALLOCATED_CHECKS) in one pass rather than a search for each.
-const char* const PLANNED_CLEARED_WIDE =
-    "SELECT pc.amount, pc.clearance_date, pc.id FROM planned_checks pc WHERE +pc.clearance_date BETWEEN ?1 AND ?2";
+// search of the table for each entry of a date index. Its planned cheques
+// come with their ids and whether each was cleared or returned (by text) in
+// the period, to be met with the cheques that have shares (ALLOCATED_CHECKS)
+// in one pass rather than a search for each.
+const char* const PLANNED_CLOSED_WIDE =
+    "SELECT pc.id, pc.amount, pc.clearance_date BETWEEN ?1 AND ?2, pc.clearance_date,"
+    " pc.return_date BETWEEN ?1 AND ?2, pc.return_date FROM planned_checks pc"
+    " WHERE +pc.clearance_date BETWEEN ?1 AND ?2 OR +pc.return_date BETWEEN ?1 AND ?2";
 const char* const LEGACY_CLEARED_WIDE =
     "SELECT amount, clearance_date FROM invoice_checks WHERE +clearance_date BETWEEN ?1 AND ?2";
+const char* const LEGACY_RETURNED =
+    "SELECT amount, return_date FROM invoice_checks WHERE return_date BETWEEN ?1 AND ?2";
 const char* const ALLOCATED_CHECKS = "SELECT DISTINCT check_id FROM planned_check_allocations ORDER BY check_id";
 const char* const RETURNED_CHECKS =
     "SELECT pc.amount, pc.return_date FROM planned_checks pc WHERE pc.return_date BETWEEN ?1 AND ?2"
@@ -171,26 +176,35 @@ bool most_checks_due_in(Connection& c, const reports::PeriodTexts& texts, qint64
     return before + after < in_range;
 }
 
-// The planned cheques cleared in a wide period that settle an invoice: those
-// cleared (by text) in it, in id order, met with the cheques that have shares.
-void add_planned_cleared_wide(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
-                              const reports::PeriodTexts& texts, CheckReport& r)
+// The planned cheques cleared and returned in a wide period that settle an
+// invoice: those dated (by text) in it, in id order, met with the cheques that have shares.
+void add_planned_closed_wide(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
+                             const reports::PeriodTexts& texts, CheckReport& r)
 {
-    std::vector<std::pair<qint64, qint64>> cleared;  // id, amount
-    Connection::Kept st = c.kept_query(QString::fromUtf8(PLANNED_CLEARED_WIDE), texts.from, texts.to);
-    while (st->executeStep())
-        if (reports::in_period(memo.key(reports::raw_text(*st, 1)), period))
-            cleared.push_back({sql::int64(*st, 2), sql::int64(*st, 0)});
-    if (!std::is_sorted(cleared.begin(), cleared.end())) std::sort(cleared.begin(), cleared.end());  // read in id order
-    auto next = cleared.begin();
-    Connection::Kept shared = c.kept_query(QString::fromUtf8(ALLOCATED_CHECKS));
-    while (next != cleared.end() && shared->executeStep()) {
-        const qint64 id = sql::int64(*shared, 0);
-        for (; next != cleared.end() && next->first <= id; ++next)
+    std::vector<std::pair<qint64, qint64>> cleared, returned;  // id, amount
+    Connection::Kept st = c.kept_query(QString::fromUtf8(PLANNED_CLOSED_WIDE), texts.from, texts.to);
+    while (st->executeStep()) {
+        const std::pair<qint64, qint64> cheque{sql::int64(*st, 0), sql::int64(*st, 1)};
+        if (sql::int64(*st, 2) != 0 && reports::in_period(memo.key(reports::raw_text(*st, 3)), period))
+            cleared.push_back(cheque);
+        if (sql::int64(*st, 4) != 0 && reports::in_period(memo.key(reports::raw_text(*st, 5)), period))
+            returned.push_back(cheque);
+    }
+    for (auto* set : {&cleared, &returned})
+        if (!std::is_sorted(set->begin(), set->end())) std::sort(set->begin(), set->end());  // read in id order
+    auto next_cleared = cleared.begin(), next_returned = returned.begin();
+    auto meet = [](auto& next, const auto& end, qint64 id, qint64& count, qint64& amount) {
+        for (; next != end && next->first <= id; ++next)
             if (next->first == id) {
-                r.cleared_count += 1;
-                r.cleared_amount += next->second;
+                count += 1;
+                amount += next->second;
             }
+    };
+    Connection::Kept shared = c.kept_query(QString::fromUtf8(ALLOCATED_CHECKS));
+    while ((next_cleared != cleared.end() || next_returned != returned.end()) && shared->executeStep()) {
+        const qint64 id = sql::int64(*shared, 0);
+        meet(next_cleared, cleared.end(), id, r.cleared_count, r.cleared_amount);
+        meet(next_returned, returned.end(), id, r.returned_count, r.returned_amount);
     }
 }
 
@@ -221,11 +235,12 @@ void add_counts(Connection& c, DateMemo& memo, const reports::PeriodKeys& period
             }
     };
     if (wide) {
-        add_planned_cleared_wide(c, memo, period, texts, r);
+        add_planned_closed_wide(c, memo, period, texts, r);
         dated_in_period(LEGACY_CLEARED_WIDE, r.cleared_count, r.cleared_amount);
-    } else {
-        dated_in_period(CLEARED_CHECKS, r.cleared_count, r.cleared_amount);
+        dated_in_period(LEGACY_RETURNED, r.returned_count, r.returned_amount);
+        return;
     }
+    dated_in_period(CLEARED_CHECKS, r.cleared_count, r.cleared_amount);
     dated_in_period(RETURNED_CHECKS, r.returned_count, r.returned_amount);
 }
 

@@ -472,6 +472,38 @@ TEST(CheckReport, ChequesCenturiesApartComeInDayOrder)
     for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(r.period_rows[i].check.amount, expected[i]) << i;
 }
 
+// A cheque cleared and returned in the period counts in both sets; a plan's
+// cheque settling no invoice in neither, whether few or most cheques fall due in it.
+TEST(CheckReport, AChequeClearedAndReturnedInThePeriodCountsInBoth)
+{
+    for (const Filling& books : {FILLINGS[0], FILLINGS[1]}) {
+        SCOPED_TRACE(books.what);
+        auto db = shared_store(QStringLiteral("check-report-closed-%1").arg(books.outside));
+        {
+            Connection c = db->connect();
+            const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+            const qint64 company = insert_company(c, QStringLiteral("الف"));
+            const qint64 invoice = insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
+            insert_fillers(c, company, bank, invoice, books.outside, jdate(1402, 1, 1));
+            const CheckRow closed{.number = QStringLiteral("1"), .due_date = jdate(1403, 6, 1), .status = QStringLiteral("returned"),
+                                  .clearance_date = jdate(1403, 6, 5), .return_date = jdate(1403, 6, 7)};
+            auto with_amount = [&](qint64 amount) {
+                CheckRow row = closed;
+                row.amount = amount;
+                return row;
+            };
+            insert_planned_check(c, company, bank, with_amount(1'000), {{invoice, 1'000}});
+            insert_legacy_check(c, invoice, bank, with_amount(2'000));
+            insert_planned_check(c, company, bank, with_amount(4'000), {});
+        }
+        const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
+        EXPECT_EQ(r.cleared_count, 2);
+        EXPECT_EQ(r.cleared_amount, 3'000);
+        EXPECT_EQ(r.returned_count, 2);
+        EXPECT_EQ(r.returned_amount, 3'000);
+    }
+}
+
 TEST(CheckReport, NoChequesGiveZerosAndEmptyLists)
 {
     auto db = shared_store(QStringLiteral("check-report-empty"));
