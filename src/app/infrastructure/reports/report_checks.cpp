@@ -463,28 +463,45 @@ private:
 };
 
 // The numbers of the invoices named, from one pass over the invoices' numbers:
-// each place's bytes, none when no such invoice is stored.
+// each place's bytes, none when no such invoice is stored. A short number,
+// as most are, is kept in its place's slot: the invoices are read in the
+// order of their index, the shares in cheque order, and each share then finds
+// its number where it looks for it.
 class NamedInvoiceNumbers {
 public:
-    NamedInvoiceNumbers(Connection& c, const InvoicePlaces& places) : m_at(size_t(places.count()), NONE)
+    NamedInvoiceNumbers(Connection& c, const InvoicePlaces& places) : m_slots(size_t(places.count()))
     {
         for (IntRows st(c, QString::fromUtf8(INVOICE_NUMBERS)); st.next();)
             if (const qint32 place = places.place(st[0]); place >= 0) {
                 const std::string_view number = st.text(1);
-                m_at[size_t(place)] = {quint32(m_bytes.size()), quint32(number.size())};
+                Slot& slot = m_slots[size_t(place)];
+                slot.size = quint32(number.size());
+                if (number.size() <= sizeof slot.bytes) {
+                    std::memcpy(slot.bytes, number.data(), number.size());
+                    continue;
+                }
+                const auto at = quint32(m_bytes.size());
+                std::memcpy(slot.bytes, &at, sizeof at);
                 m_bytes.append(number);
             }
     }
     std::optional<std::string_view> number(qint32 place) const
     {
-        const auto [at, size] = m_at[size_t(place)];
-        if (at == NONE.first) return std::nullopt;
-        return std::string_view(m_bytes.data() + at, size);
+        const Slot& slot = m_slots[size_t(place)];
+        if (slot.size == NONE) return std::nullopt;
+        if (slot.size <= sizeof slot.bytes) return std::string_view(slot.bytes, slot.size);
+        quint32 at = 0;
+        std::memcpy(&at, slot.bytes, sizeof at);
+        return std::string_view(m_bytes.data() + at, slot.size);
     }
 
 private:
-    static constexpr std::pair<quint32, quint32> NONE{~quint32(0), 0};
-    std::vector<std::pair<quint32, quint32>> m_at;
+    static constexpr quint32 NONE = ~quint32(0);
+    struct Slot {
+        quint32 size = NONE;
+        char bytes[12] = {};  // the number, or where it starts in m_bytes when longer
+    };
+    std::vector<Slot> m_slots;
     std::string m_bytes;
 };
 
