@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 class IntRows {
 public:
     IntRows(Connection& c, const QString& query) : m_db(c.raw().getHandle())
@@ -47,6 +49,11 @@ public:
     {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
         return QByteArray::fromRawData(text, sqlite3_column_bytes(m_statement, column));
+    }
+    std::string_view text(int column) const
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return text ? std::string_view(text, size_t(sqlite3_column_bytes(m_statement, column))) : std::string_view();
     }
 
 private:

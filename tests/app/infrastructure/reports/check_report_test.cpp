@@ -322,6 +322,188 @@ TEST(CheckReport, PlannedChequesListTheirInvoicesInInvoiceOrder)
     }
 }
 
+// The cheques of a period as the books are read: few due in it, most, or so
+// many that every cheque's invoices are read in one pass.
+struct Filling {
+    const char* what;
+    int outside;  // cheques due before the period
+    int later;    // cheques due later in the period
+};
+const Filling FILLINGS[] = {
+    {"few due in the period", 20, 0}, {"most due in the period", 0, 0}, {"many due in the period", 0, 2100}};
+
+// Filler cheques of one company and invoice, each settling the invoice.
+void insert_fillers(Connection& c, qint64 company, qint64 bank, qint64 invoice, int count, const QString& due)
+{
+    for (int i = 0; i < count; ++i)
+        insert_planned_check(c, company, bank, {.number = QStringLiteral("f%1").arg(i), .amount = 1, .due_date = due},
+                             {{invoice, 1}});
+}
+
+// Each row shows its cheque's texts as stored: a due date in an odd form as
+// written, the bank of its own plan, numbers in any script; a cheque whose
+// odd due date falls (by text) between the period's ends but reads as a day
+// after it is not listed.
+TEST(CheckReport, RowsShowTheirChequesTextsAsStored)
+{
+    struct Case {
+        const char* number;
+        bool planned;
+        const char* due_date;
+        const char* bank;
+        std::vector<int> invoices;  // places in the invoices written
+        const char* invoice_numbers;  // none when not listed
+    };
+    const char* const written_invoices[] = {"فاکتور-۷", "F-2", "فاکتور-۱۲"};
+    const Case cases[] = {
+        {"۱۲۳", true, "۱۴۰۳/۰۶/۱۰", "ملت", {0, 1}, "فاکتور-۷، F-2"},
+        {"A-1", false, "۱۴۰۳/۰۶/۱0", "ملت", {1}, "F-2"},
+        {"B-2", true, "۱۴۰۳/۰۶/۱۱", "صادرات", {0}, "فاکتور-۷"},
+        {"C-3", true, "۱۴۰۳/۰۶/۱2", "ملت", {2, 1}, "F-2، فاکتور-۱۲"},
+        {"D-4", true, "۱۴۰۳/۰۶/۱9", "ملت", {1}, nullptr},
+        {"E-5", false, "۱۴۰۳/۰۶/۱9", "ملت", {0}, nullptr},
+    };
+    for (const Filling& books : FILLINGS) {
+        SCOPED_TRACE(books.what);
+        auto db = shared_store(QStringLiteral("check-report-texts-%1").arg(books.outside + books.later));
+        {
+            Connection c = db->connect();
+            c.execute(QStringLiteral("BEGIN"));
+            const qint64 bank = insert_account_row(c, QStringLiteral("حساب جاری"));
+            const qint64 company = insert_company(c, QStringLiteral("الف"));
+            std::vector<qint64> invoices;
+            for (const char* number : written_invoices)
+                invoices.push_back(insert_invoice(c, company, QString::fromUtf8(number), jdate(1402, 1, 1), 900'000'000));
+            insert_fillers(c, company, bank, invoices[1], books.outside, jdate(1402, 1, 1));
+            for (const Case& k : cases) {
+                const CheckRow row{.number = QString::fromUtf8(k.number), .amount = 10, .due_date = QString::fromUtf8(k.due_date)};
+                if (!k.planned) {
+                    insert_legacy_check(c, invoices[size_t(k.invoices[0])], bank, row);
+                    continue;
+                }
+                std::vector<std::pair<qint64, qint64>> allocations;
+                for (const int i : k.invoices) allocations.push_back({invoices[size_t(i)], 5});
+                const qint64 id = insert_planned_check(c, company, bank, row, allocations);
+                c.execute(QStringLiteral("UPDATE check_plans SET bank_name = ? WHERE id = (SELECT plan_id FROM planned_checks WHERE id = ?)"),
+                          QString::fromUtf8(k.bank), id);
+            }
+            insert_fillers(c, company, bank, invoices[1], books.later, jdate(1403, 6, 14));
+            c.execute(QStringLiteral("COMMIT"));
+        }
+        const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
+        EXPECT_EQ(r.period_rows.size(), 4 + size_t(books.later));
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.number);
+            const auto row = std::find_if(r.period_rows.begin(), r.period_rows.end(), [&](const CheckReportRow& x) {
+                return x.check.check_number == QString::fromUtf8(k.number);
+            });
+            if (!k.invoice_numbers) {
+                EXPECT_EQ(row, r.period_rows.end());
+                continue;
+            }
+            ASSERT_NE(row, r.period_rows.end());
+            EXPECT_EQ(row->check.source, k.planned ? QStringLiteral("planned") : QStringLiteral("legacy"));
+            EXPECT_EQ(row->check.due_date, QString::fromUtf8(k.due_date));
+            EXPECT_EQ(row->check.bank_name, QString::fromUtf8(k.bank));
+            EXPECT_EQ(row->check.invoice_numbers, QString::fromUtf8(k.invoice_numbers));
+            EXPECT_EQ(row->check.invoice_count, qint64(k.invoices.size()));
+            EXPECT_EQ(row->check.company_name, QStringLiteral("الف"));
+            EXPECT_EQ(row->check.account_name, QStringLiteral("حساب جاری"));
+        }
+    }
+}
+
+// Cheques due the same day to the same company come in the order of their
+// numbers as texts, whatever script they are in: a character beyond the first
+// plane comes before one near its end, though its bytes sort after.
+TEST(CheckReport, NumbersOfADayComeInTheirTextsOrderInAnyScript)
+{
+    const char* const written[] = {"１", "۲", "10", "\U0001D7D9", "9"};
+    const char* const expected[] = {"10", "9", "۲", "\U0001D7D9", "１"};
+    for (const Filling& books : FILLINGS) {
+        SCOPED_TRACE(books.what);
+        auto db = shared_store(QStringLiteral("check-report-numbers-%1").arg(books.outside + books.later));
+        {
+            Connection c = db->connect();
+            c.execute(QStringLiteral("BEGIN"));
+            const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+            const qint64 company = insert_company(c, QStringLiteral("الف"));
+            const qint64 invoice = insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
+            insert_fillers(c, company, bank, invoice, books.outside, jdate(1402, 1, 1));
+            for (const char* number : written)
+                insert_planned_check(c, company, bank, {.number = QString::fromUtf8(number), .amount = 10, .due_date = jdate(1403, 6, 10)},
+                                     {{invoice, 10}});
+            insert_fillers(c, company, bank, invoice, books.later, jdate(1403, 6, 12));
+            c.execute(QStringLiteral("COMMIT"));
+        }
+        const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
+        ASSERT_EQ(r.period_rows.size(), std::size(expected) + size_t(books.later));
+        for (size_t i = 0; i < std::size(expected); ++i)
+            EXPECT_EQ(r.period_rows[i].check.check_number, QString::fromUtf8(expected[i])) << i;
+    }
+}
+
+// A period of centuries lists its few cheques in day order, those of one day
+// by company, as a period of days does.
+TEST(CheckReport, ChequesCenturiesApartComeInDayOrder)
+{
+    struct Written {
+        QString due_date;
+        int company;
+        qint64 amount;  // names the cheque
+    };
+    const Written written[] = {
+        {jdate(1799, 5, 5), 0, 1}, {jdate(1403, 6, 10), 0, 2}, {jdate(1100, 1, 2), 1, 3},
+        {jdate(1403, 6, 10), 1, 4}, {jdate(1100, 1, 1), 0, 5},
+    };
+    const qint64 expected[] = {5, 3, 4, 2, 1};
+    auto db = shared_store(QStringLiteral("check-report-centuries"));
+    {
+        Connection c = db->connect();
+        const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+        const qint64 companies[] = {insert_company(c, QStringLiteral("ب")), insert_company(c, QStringLiteral("الف"))};
+        const qint64 invoice = insert_invoice(c, companies[0], QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
+        for (const Written& w : written)
+            insert_planned_check(c, companies[w.company], bank, {.number = QStringLiteral("1"), .amount = w.amount, .due_date = w.due_date},
+                                 {{invoice, w.amount}});
+    }
+    const CheckReport r = db->reports().check_report(jdate(1100, 1, 1), jdate(1800, 12, 29));
+    ASSERT_EQ(r.period_rows.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(r.period_rows[i].check.amount, expected[i]) << i;
+}
+
+// A cheque cleared and returned in the period counts in both sets; a plan's
+// cheque settling no invoice in neither, whether few or most cheques fall due in it.
+TEST(CheckReport, AChequeClearedAndReturnedInThePeriodCountsInBoth)
+{
+    for (const Filling& books : {FILLINGS[0], FILLINGS[1]}) {
+        SCOPED_TRACE(books.what);
+        auto db = shared_store(QStringLiteral("check-report-closed-%1").arg(books.outside));
+        {
+            Connection c = db->connect();
+            const qint64 bank = insert_account_row(c, QStringLiteral("بانک"));
+            const qint64 company = insert_company(c, QStringLiteral("الف"));
+            const qint64 invoice = insert_invoice(c, company, QStringLiteral("A-1"), jdate(1402, 1, 1), 900'000'000);
+            insert_fillers(c, company, bank, invoice, books.outside, jdate(1402, 1, 1));
+            const CheckRow closed{.number = QStringLiteral("1"), .due_date = jdate(1403, 6, 1), .status = QStringLiteral("returned"),
+                                  .clearance_date = jdate(1403, 6, 5), .return_date = jdate(1403, 6, 7)};
+            auto with_amount = [&](qint64 amount) {
+                CheckRow row = closed;
+                row.amount = amount;
+                return row;
+            };
+            insert_planned_check(c, company, bank, with_amount(1'000), {{invoice, 1'000}});
+            insert_legacy_check(c, invoice, bank, with_amount(2'000));
+            insert_planned_check(c, company, bank, with_amount(4'000), {});
+        }
+        const CheckReport r = db->reports().check_report(jdate(1403, 6, 1), jdate(1403, 6, 15));
+        EXPECT_EQ(r.cleared_count, 2);
+        EXPECT_EQ(r.cleared_amount, 3'000);
+        EXPECT_EQ(r.returned_count, 2);
+        EXPECT_EQ(r.returned_amount, 3'000);
+    }
+}
+
 TEST(CheckReport, NoChequesGiveZerosAndEmptyLists)
 {
     auto db = shared_store(QStringLiteral("check-report-empty"));
