@@ -315,7 +315,11 @@ void SupportPage::call_completed(const QString& operation, const QJsonObject& re
         if (m_list_background && !m_connected_text.isEmpty()) m_state->setText(m_connected_text);
         fill_tickets(reply.value(QStringLiteral("tickets")).toArray());
     } else if (operation == QStringLiteral("detail")) {
-        show_detail(reply.value(QStringLiteral("ticket")).toObject());
+        const QJsonObject ticket = reply.value(QStringLiteral("ticket")).toObject();
+        // A late answer for a ticket left behind must not take the place of
+        // the one chosen since: a reply would go to the wrong ticket.
+        if (m_current_ticket_id && id_of(ticket.value(QStringLiteral("id"))) != *m_current_ticket_id) return;
+        show_detail(ticket);
     } else if (operation == QStringLiteral("create")) {
         m_current_ticket_id = id_of(reply.value(QStringLiteral("ticket")).toObject().value(QStringLiteral("id")));
         if (!m_pending_create_attachment.isEmpty()) {

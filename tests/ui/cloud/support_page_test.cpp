@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,20 @@ TEST_F(SupportPageTest, AClosedTicketCannotBeAnsweredAndLinksOpenOnlyOnTheWeb)
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].title, QStringLiteral("ارسال پاسخ"));
     EXPECT_EQ(m_boxes[0].text, QStringLiteral("متن پاسخ را وارد کنید."));
+}
+
+TEST_F(SupportPageTest, ALateAnswerForATicketLeftBehindDoesNotReplaceTheOneChosenSince)
+{
+    m_server->route("GET", kTickets + QStringLiteral("3/"),
+                    FakeResponse{.body = ticket_detail_json(3, "closed", 7), .delay_ms = 400});
+    auto page = connected_page();
+    select_ticket(*page, 3);
+    select_ticket(*page, 1);
+    ASSERT_TRUE(wait_until([&] { return page->send_button()->isEnabled(); }));
+    // Past the delayed answers of ticket 3, which were asked first.
+    QTest::qWait(700);
+    EXPECT_TRUE(page->send_button()->isEnabled());
+    EXPECT_TRUE(page->reply_box()->isEnabled());
 }
 
 TEST_F(SupportPageTest, AReplyWithAnAttachmentUploadsItToTheReply)
