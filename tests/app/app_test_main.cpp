@@ -16,5 +16,5 @@ int main(int argc, char** argv)
     if (worker) run_store_worker(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     give_each_test_fresh_folders();
-    return RUN_ALL_TESTS();
+    end_test_process(RUN_ALL_TESTS());
 }

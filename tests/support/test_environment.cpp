@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
+
+// Defined only when the program runs under LeakSanitizer.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace {
 QString& root_holder()
@@ -54,6 +59,16 @@ void prepare_test_environment()
     setenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
     setenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toLocal8Bit().constData(), 1);
     std::atexit(remove_root);
+}
+
+void end_test_process(int status)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    remove_root();
+    if (&__lsan_do_leak_check != nullptr) __lsan_do_leak_check();
+    std::_Exit(status);
 }
 
 QString test_root() { return root_holder(); }

@@ -10,6 +10,11 @@ void prepare_test_environment();
 // then starts with an emptied data folder and settings store, also when tests
 // share a process.
 void give_each_test_fresh_folders();
+// Ends the test program with `status` once its tests have run: removes the
+// test root, runs the leak check of a sanitized build, then exits without the
+// exit handlers. Qt may leave a network thread ending after its manager is
+// gone, and under load it can still run while Qt's own state is torn down.
+[[noreturn]] void end_test_process(int status);
 QString test_root();
 // A fresh folder inside the test root, for tests that need several.
 QString make_temp_folder(const QString& name);

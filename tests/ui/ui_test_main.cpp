@@ -36,5 +36,5 @@ int main(int argc, char** argv)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     install_screen_fit(&app);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    end_test_process(RUN_ALL_TESTS());
 }
