@@ -101,6 +101,11 @@ void PageBenchRecorder::print(const std::string& page, const std::string& what, 
     if (figures) bench_tables::print_figure(page + ": " + what, ms, 0, "≤ " + std::to_string(int(target_ms)));
 }
 
+void PageBenchRecorder::figure(const std::string& page, const std::string& what, double value, double target) const
+{
+    if (figures) bench_tables::print_figure(page + ": " + what, value, 0, "≤ " + std::to_string(int(target)));
+}
+
 void PageBenchRecorder::time(const std::string& page, const std::string& what, double target_ms,
                              const std::function<void()>& body)
 {
@@ -174,6 +179,7 @@ int main(int argc, char** argv)
         PageBenchRecorder rec;
         rec.iterations = smoke ? 2 : iterations;
         rec.figures = figures;
+        rec.alone = !only.empty();
         std::vector<PageBenchCase> cases = page_bench_cases();
         std::sort(cases.begin(), cases.end(),
                   [](const PageBenchCase& a, const PageBenchCase& b) { return std::string(a.name) < b.name; });

@@ -68,8 +68,11 @@ public:
     // The median of several runs.
     void repeat(const std::string& page, const std::string& what, double target_ms,
                 const std::function<void()>& body);
+    // A figure measured otherwise (a stall, the peak memory), for a --tables run.
+    void figure(const std::string& page, const std::string& what, double value, double target) const;
     int iterations = 7;
     bool figures = false;  // also each figure for a --tables run
+    bool alone = false;    // one case runs, so the process's peak is its own
     bool all_met() const { return m_missed == 0; }
 
 private:

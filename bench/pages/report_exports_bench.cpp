@@ -88,10 +88,12 @@ PAGE_BENCH(report_exports)
     target = folder + QStringLiteral("/page-bench-report.pdf");
     const double pdf_stall = export_stall_ms([&] { export_reports_pdf(nullptr, shared); });
     reset_ui_seams();
-    for (const auto& [what, stall] : {std::pair{"CSV", csv_stall}, std::pair{"PDF", pdf_stall}})
+    for (const auto& [what, stall] : {std::pair{"CSV", csv_stall}, std::pair{"PDF", pdf_stall}}) {
         std::printf("%-16s %-34s %9.1f ms  (one run)           target %6d  %s\n", "report exports",
                     (std::string("longest stall, ") + what + " of all periods").c_str(), stall, 50,
                     stall <= 50 ? "met" : "MISSED");
+        rec.figure("report exports", std::string("longest stall, ") + what + " of all periods", stall, 50);
+    }
     QFile::remove(folder + QStringLiteral("/page-bench-report.csv"));
     QFile::remove(folder + QStringLiteral("/page-bench-report.pdf"));
 

@@ -117,6 +117,7 @@ void measure_period(PageBenchEnv& env, PageBenchRecorder& rec, ReportsPage* page
                 stall.ms <= 50 ? "met" : "MISSED");
     std::printf("%-16s %-38s %8.1f ms ran, %.1f ms waited for a CPU, %.1f ms asleep\n", "reports", "  of which",
                 stall.ran_ms, stall.queued_ms, stall.slept_ms());
+    rec.figure("reports", "longest stall of the window (" + period + ")", stall.ms, 50);
     QElapsedTimer ready;
     ready.start();
     page->refresh();
@@ -224,4 +225,5 @@ PAGE_BENCH(reports_all_periods)
     std::printf("%-16s %-38s %8.0f MB  (VmHWM)           target %6d  %s\n", "reports",
                 "peak memory, one refresh of all periods", peak_memory_mb(), 250,
                 peak_memory_mb() <= 250 ? "met" : "MISSED");
+    if (rec.alone) rec.figure("reports", "peak memory, one refresh of all periods, MB", peak_memory_mb(), 250);
 }
