@@ -304,15 +304,7 @@ ExpenseReport ReportStore::expense_report(const QString& date_from, const QStrin
             return r;
         };
         ExpenseReport r = empty();
-        bool every = false;
-        qint64 in_range = 0;
-        {
-            Connection::Kept count = c.kept_query(QString::fromUtf8(PERIOD_EXPENSE_COUNT), texts.from, texts.to);
-            if (count->executeStep()) {
-                every = sql::int64(*count, 0) != 0;
-                in_range = sql::int64(*count, 1);
-            }
-        }
+        const auto [every, in_range] = reports::period_hold(c, PERIOD_EXPENSE_COUNT, texts);
         if (!read_period_expenses(c, memo, period, texts, every, in_range, r)) {
             r = empty();
             read_period_expenses(c, memo, period, texts, false, in_range, r);

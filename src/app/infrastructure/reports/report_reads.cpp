@@ -12,6 +12,17 @@ PeriodTexts period_texts(const PeriodKeys& period)
     return {local_key_text(period.start), local_key_text(period.end)};
 }
 
+PeriodHold period_hold(Connection& c, const char* query, const PeriodTexts& texts)
+{
+    PeriodHold hold;
+    Connection::Kept st = c.kept_query(QString::fromUtf8(query), texts.from, texts.to);
+    if (st->executeStep()) {
+        hold.every = sql::int64(*st, 0) != 0;
+        hold.count = sql::int64(*st, 1);
+    }
+    return hold;
+}
+
 std::string_view raw_text(const SQLite::Statement& st, int column)
 {
     const SQLite::Column col = st.getColumn(column);

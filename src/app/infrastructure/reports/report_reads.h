@@ -27,6 +27,14 @@ struct PeriodTexts {
 };
 PeriodTexts period_texts(const PeriodKeys& period);
 
+// Whether a period holds every row of a table, and how many rows it reads: the
+// two columns of `query`, given the period's ends as ?1 and ?2.
+struct PeriodHold {
+    bool every = false;
+    qint64 count = 0;
+};
+PeriodHold period_hold(Connection& c, const char* query, const PeriodTexts& texts);
+
 // A text column's UTF-8 bytes, valid until the statement steps on.
 std::string_view raw_text(const SQLite::Statement& st, int column);
 

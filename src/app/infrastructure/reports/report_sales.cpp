@@ -753,15 +753,7 @@ SalesReport ReportStore::sales_report(const QString& date_from, const QString& d
     const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
     const reports::PeriodTexts texts = reports::period_texts(period);
     return read([&](Connection& c) {
-        bool every = false;
-        qint64 count = 0;
-        {
-            Connection::Kept st = c.kept_query(QString::fromUtf8(HOLDS_EVERY_SALE), texts.from, texts.to);
-            if (st->executeStep()) {
-                every = sql::int64(*st, 0) != 0;
-                count = sql::int64(*st, 1);
-            }
-        }
+        const auto [every, count] = reports::period_hold(c, HOLDS_EVERY_SALE, texts);
         SalesReport r;
         std::optional<SalesBuilder> report;
         report.emplace(r, period);

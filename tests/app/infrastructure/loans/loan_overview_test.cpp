@@ -124,7 +124,9 @@ TEST(LoanOverview, OpeningTheServiceBuildsTheMissingSchedulesAndLeavesTheUnreada
     EXPECT_EQ(installment_rows(*books.db, books.broken), 0);
     EXPECT_EQ(books.db->loans().build_missing_schedules(), 0);
     for (const LoanOverview& row : service.overview()) {
-        if (row.loan.id == books.good) EXPECT_EQ(row.installments.size(), 3u);
+        if (row.loan.id == books.good) {
+            EXPECT_EQ(row.installments.size(), 3u);
+        }
     }
 }
 

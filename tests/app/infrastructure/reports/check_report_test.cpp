@@ -318,7 +318,9 @@ TEST(CheckReport, PlannedChequesListTheirInvoicesInInvoiceOrder)
             EXPECT_EQ(row->check.invoice_numbers, QString::fromUtf8(k.expected)) << k.number;
             EXPECT_EQ(row->check.invoice_count, qint64(k.invoices.size())) << k.number;
         }
-        if (fillers) EXPECT_EQ(r.period_rows.back().check.invoice_numbers, QStringLiteral("F"));
+        if (fillers) {
+            EXPECT_EQ(r.period_rows.back().check.invoice_numbers, QStringLiteral("F"));
+        }
     }
 }
 

@@ -66,7 +66,9 @@ TEST(OddDates, ThePlainReadingGivesTheMemosDayAndReadsEveryTextNotOdd)
                     ASSERT_NE(read, nullptr) << text.toStdString();
                     ASSERT_EQ(*read, *key) << text.toStdString();
                 }
-                if (compared_with_sql) ASSERT_EQ(key.has_value(), !odd(c, text)) << text.toStdString();
+                if (compared_with_sql) {
+                    ASSERT_EQ(key.has_value(), !odd(c, text)) << text.toStdString();
+                }
             }
     }
     const char* const others[] = {"", "2024-03-20", "1403/01/01", "۱۴۰۳/۰۱", "۱۴۰۳-۰۱-۰۱", " ۱۴۰۳/۰۱/۰۱",
