@@ -381,7 +381,9 @@ void add_cleared_allocations(Connection& c, DateMemo& memo, InvoiceIndex& index)
         const auto it = std::lower_bound(cleared.begin(), cleared.end(), std::pair{id, static_cast<const LocalDateKey*>(nullptr)});
         return it != cleared.end() && it->first == id ? &*it : nullptr;
     };
-    Connection::Kept al = c.kept_query(QStringLiteral("SELECT check_id, invoice_id, amount FROM planned_check_allocations"));
+    // By invoice, as the invoices lie: the lookups in the long list go forward, those in the short one jump.
+    Connection::Kept al = c.kept_query(
+        QStringLiteral("SELECT check_id, invoice_id, amount FROM planned_check_allocations ORDER BY invoice_id"));
     while (al->executeStep())
         if (const auto* check = find(sql::int64(*al, 0)))
             if (Invoice* inv = index.find(sql::int64(*al, 1))) inv->settle(sql::int64(*al, 2), 0, check->second);
