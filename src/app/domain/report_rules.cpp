@@ -138,11 +138,16 @@ qint64 average_amount(qint64 total, qint64 count)
 
 std::optional<double> average_days(const std::vector<qint64>& days)
 {
-    if (days.empty()) return std::nullopt;
     qint64 sum = 0;
     for (qint64 d : days) sum += d;
+    return average_days(sum, qint64(days.size()));
+}
+
+std::optional<double> average_days(qint64 sum, qint64 count)
+{
+    if (count == 0) return std::nullopt;
     // Tenths of a day, rounded half to even on integers.
-    return double(average_amount(sum * 10, qint64(days.size()))) / 10.0;
+    return double(average_amount(sum * 10, count)) / 10.0;
 }
 
 std::optional<double> change_percent(qint64 current, qint64 previous)

@@ -69,6 +69,8 @@ bool on_or_before(const LocalDateKey* key, const LocalDateKey& end);
 double share(qint64 part, qint64 whole);
 qint64 average_amount(qint64 total, qint64 count);
 std::optional<double> average_days(const std::vector<qint64>& days);
+// The same from the days' sum and how many there are.
+std::optional<double> average_days(qint64 sum, qint64 count);
 std::optional<double> change_percent(qint64 current, qint64 previous);
 
 ReportPeriod previous_period(const PeriodKeys& period);

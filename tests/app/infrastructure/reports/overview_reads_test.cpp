@@ -118,7 +118,8 @@ QStringList invoice_column(const SupplierSummary& s, QString OverviewInvoiceRow:
 
 // Books around the period 1403/03/01 to 1403/03/31, one row per way a read can
 // place a row wrongly; each is checked through the pass over whole tables and
-// again through the date index, once invoices outside the period outnumber it.
+// again through the date index, once the invoices, sales and expenses outside
+// the period outnumber those inside.
 struct ReadCase {
     const char* rule;
     std::function<void(Connection&, const Books&)> add;
@@ -255,6 +256,38 @@ const std::vector<ReadCase>& read_cases()
              EXPECT_EQ(r.non_pnl_expenses, 700);
              EXPECT_EQ(r.unclassified_expenses, 200);
          }},
+        {"sales and their claims count by the sale's day, the bounds in, the days beside them out",
+         [](Connection& c, const Books&) {
+             std::vector<qint64> sales;
+             for (const QString& day : {jdate(1403, 2, 31), jdate(1403, 3, 1), jdate(1403, 3, 16), jdate(1403, 3, 31), jdate(1403, 4, 1)})
+                 sales.push_back(insert_sale(c, {.date = day, .cash = 1'000, .insurance = 500, .returns = 100}));
+             // The claims are entered last sale first, each leaving 300 open.
+             for (auto it = sales.rbegin(); it != sales.rend(); ++it) insert_claim(c, *it, QStringLiteral("تأمین"), 500, {}, 200);
+         },
+         [](const PeriodOverview& r) {
+             EXPECT_EQ(r.counts.sales, 3);
+             EXPECT_EQ(r.net_sales, 4'200);
+             EXPECT_EQ(r.counts.receivables, 3);
+             EXPECT_EQ(r.insurance_outstanding, 900);
+             QStringList days;
+             for (const OverviewDayRow& d : r.daily_rows)
+                 if (d.sales) days << QStringLiteral("%1 %2").arg(d.date).arg(d.sales);
+             EXPECT_EQ(days, QStringList({jdate(1403, 3, 1) + " 1400", jdate(1403, 3, 16) + " 1400", jdate(1403, 3, 31) + " 1400"}));
+         }},
+        {"categories of equal sums keep the order of their first expense by date and id, not as entered",
+         [](Connection& c, const Books& b) {
+             insert_expense(c, b.bank, {.category = QStringLiteral("حقوق"), .amount = 500, .date = jdate(1403, 3, 9)});
+             insert_expense(c, b.bank, {.category = QStringLiteral("آب"), .amount = 500, .date = jdate(1403, 3, 4)});
+             insert_expense(c, b.bank, {.category = QStringLiteral("برق"), .amount = 200, .date = jdate(1403, 3, 9)});
+             insert_expense(c, b.bank, {.category = QStringLiteral("گاز"), .amount = 500, .date = jdate(1403, 3, 9)});
+             insert_expense(c, b.bank, {.category = QStringLiteral("برق"), .amount = 300, .date = jdate(1403, 3, 2),
+                                        .type = QStringLiteral("asset_purchase")});
+         },
+         [](const PeriodOverview& r) {
+             QStringList categories;
+             for (const CountAmountRow& row : r.expense_categories) categories << row.name;
+             EXPECT_EQ(categories, QStringList({"برق", "آب", "حقوق", "گاز"}));
+         }},
         {"movements split in and out by day, transfers between accounts in neither",
          [](Connection& c, const Books& b) {
              insert_movement(c, b.bank, 500, jdate(1403, 3, 7));
@@ -302,6 +335,9 @@ TEST(OverviewReads, EachRowLandsInItsPlaceThroughEitherRead)
             for (int i = 0; i < 40; ++i) {
                 const qint64 id = insert_invoice(c, other, QStringLiteral("O-%1").arg(i), jdate(1400, 1 + i % 12, 1), 5'000);
                 insert_invoice_payment(c, id, 5'000, 0, jdate(1403, 3, 7));
+                const QString day = jdate(1400, 1 + i % 12, 1 + i / 12);
+                insert_claim(c, insert_sale(c, {.date = day, .cash = 7'000, .insurance = 900}), QStringLiteral("تأمین"), 900);
+                insert_expense(c, books.bank, {.category = QStringLiteral("دیگر"), .amount = 700, .date = day});
             }
         }
         const PeriodOverview narrow = service.overview(from, to);
