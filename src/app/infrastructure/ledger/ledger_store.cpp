@@ -101,9 +101,25 @@ bool narrow_period(Connection& c, const QString& from, const QString& to)
 // hold them. A narrow period walks the entries' date index and reaches each
 // entry's lines through their own index, so it costs its lines, not the file's;
 // a wide one is one pass over the lines.
-QString account_sums(Connection& c, const QString& from, const QString& to)
+// Whether the bounds hold every entry: the two ends of the date index, so the
+// question costs the same on any file.
+bool holds_every_entry(Connection& c, const QString& from, const QString& to)
 {
-    if (!from.isEmpty() || !to.isEmpty()) {
+    return c.scalar_int(QStringLiteral("SELECT (?1 = '' OR (SELECT MIN(entry_date) FROM journal_entries) >= ?1)"
+                                       " AND (?2 = '' OR (SELECT MAX(entry_date) FROM journal_entries) <= ?2)"),
+                        from, to)
+               .value_or(0)
+           == 1;
+}
+
+// The per-account sums of the lines of the entries within the bounds; a query
+// with ?1 and ?2 when `dated` is left true.
+QString account_sums(Connection& c, const QString& from, const QString& to, bool& dated)
+{
+    // Every line belongs to an entry, so bounds around every entry sum every
+    // line: what the undated balance reads.
+    dated = (!from.isEmpty() || !to.isEmpty()) && !holds_every_entry(c, from, to);
+    if (dated) {
         if (narrow_period(c, from, to))
             return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
                                   "FROM journal_entries e CROSS JOIN journal_lines l ON l.journal_entry_id = e.id WHERE ")
@@ -410,11 +426,12 @@ std::vector<TrialBalanceRow> LedgerStore::trial_balance(const QString& date_from
     const QString from = bound(date_from);
     const QString to = bound(date_to);
     return read([&](Connection& c) {
-        const QString sums = account_sums(c, from, to);
+        bool dated = false;
+        const QString sums = account_sums(c, from, to, dated);
         SQLite::Statement st = c.query(QStringLiteral("SELECT a.id, a.code, a.name, a.account_type, COALESCE(s.debit, 0) AS debit, "
                                                       "COALESCE(s.credit, 0) AS credit FROM ledger_accounts a LEFT JOIN (")
                                            + sums + QStringLiteral(") s ON s.ledger_account_id = a.id ORDER BY a.code"));
-        if (!from.isEmpty() || !to.isEmpty()) sql::bind_all(st, from, to);
+        if (dated) sql::bind_all(st, from, to);
         std::vector<TrialBalanceRow> out;
         while (st.executeStep()) {
             const qint64 debit = sql::int64(st, "debit");

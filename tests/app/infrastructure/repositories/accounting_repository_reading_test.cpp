@@ -98,6 +98,12 @@ TEST_F(LedgerReading, DatedTrialBalanceSumsTheLinesOfTheEntriesWithinTheBounds)
         {QString(), day("1403/01/01"), 2'000'000},
         {day("1403/04/01"), day("1403/12/29"), 0},
         {day("1402/01/01"), day("1402/12/29"), 0},
+        // Bounds on or around the first and the last entry's day, and just inside them.
+        {day("1403/01/01"), day("1403/03/02"), 2'990'000},
+        {QString(), day("1499/12/29"), 2'990'000},
+        {day("1300/01/01"), QString(), 2'990'000},
+        {day("1403/01/01"), day("1403/03/01"), 2'920'000},
+        {day("1403/01/02"), day("1403/03/02"), 990'000},
     };
     for (const auto& c : cases) {
         const std::vector<TrialBalanceRow> rows = s.repository->trial_balance(c.from, c.to);
