@@ -84,53 +84,58 @@ QString entry_bounds(const QString& from, const QString& to)
     return bounds.join(QStringLiteral(" AND "));
 }
 
-// Whether the bounds hold under a quarter of the entries: counting stops there,
-// so the question costs no more than the narrow period itself.
-bool narrow_period(Connection& c, const QString& from, const QString& to)
+// The entries outside the bounds: the complement of entry_bounds.
+QString outside_bounds(const QString& from, const QString& to)
 {
-    const qint64 cap = c.scalar_int(QStringLiteral("SELECT MAX(id) FROM journal_entries")).value_or(0) / 4 + 1;
-    const qint64 inside = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM journal_entries e WHERE ")
-                                           + entry_bounds(from, to) + QStringLiteral(" LIMIT ?3)"),
-                                       from, to, cap)
-                              .value_or(0);
-    return inside < cap;
+    if (!from.isEmpty() && !to.isEmpty()) return QStringLiteral("(e.entry_date < ?1 OR e.entry_date > ?2)");
+    if (!from.isEmpty()) return QStringLiteral("e.entry_date < ?1 AND ?2 = ''");
+    return QStringLiteral("?1 = '' AND e.entry_date > ?2");
 }
 
-// Each account's debit and credit. Without dates the kept totals are the sums,
+// Whether under a quarter of the entries meet the condition: counting stops
+// there, so the question costs no more than those few entries.
+bool few_entries(Connection& c, const QString& condition, const QString& from, const QString& to)
+{
+    const qint64 cap = c.scalar_int(QStringLiteral("SELECT MAX(id) FROM journal_entries")).value_or(0) / 4 + 1;
+    const qint64 found = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM journal_entries e WHERE ")
+                                          + condition + QStringLiteral(" LIMIT ?3)"),
+                                      from, to, cap)
+                             .value_or(0);
+    return found < cap;
+}
+
+bool kept_totals_usable(Connection& c)
+{
+    return ledger::account_totals_objects(c) == ledger::ACCOUNT_TOTALS_OBJECTS && ledger::account_totals_hold_newest_line(c);
+}
+
+// Each account's debit and credit over the entries within the bounds (with
+// bounds, a query of ?1 and ?2). Without dates the kept totals are the sums,
 // unless the file lacks them or they miss the newest line; then the lines alone
 // hold them. A narrow period walks the entries' date index and reaches each
 // entry's lines through their own index, so it costs its lines, not the file's;
-// a wide one is one pass over the lines.
-// Whether the bounds hold every entry: the two ends of the date index, so the
-// question costs the same on any file.
-bool holds_every_entry(Connection& c, const QString& from, const QString& to)
+// so do the few entries outside a wide one; a period of neither is one pass
+// over the lines.
+QString account_sums(Connection& c, const QString& from, const QString& to)
 {
-    return c.scalar_int(QStringLiteral("SELECT (?1 = '' OR (SELECT MIN(entry_date) FROM journal_entries) >= ?1)"
-                                       " AND (?2 = '' OR (SELECT MAX(entry_date) FROM journal_entries) <= ?2)"),
-                        from, to)
-               .value_or(0)
-           == 1;
-}
-
-// The per-account sums of the lines of the entries within the bounds; a query
-// with ?1 and ?2 when `dated` is left true.
-QString account_sums(Connection& c, const QString& from, const QString& to, bool& dated)
-{
-    // Every line belongs to an entry, so bounds around every entry sum every
-    // line: what the undated balance reads.
-    dated = (!from.isEmpty() || !to.isEmpty()) && !holds_every_entry(c, from, to);
-    if (dated) {
-        if (narrow_period(c, from, to))
-            return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
-                                  "FROM journal_entries e CROSS JOIN journal_lines l ON l.journal_entry_id = e.id WHERE ")
-                + entry_bounds(from, to) + QStringLiteral(" GROUP BY l.ledger_account_id");
+    const QString lines_of = QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
+                                            "FROM journal_entries e CROSS JOIN journal_lines l ON l.journal_entry_id = e.id WHERE ");
+    if (!from.isEmpty() || !to.isEmpty()) {
+        if (few_entries(c, entry_bounds(from, to), from, to))
+            return lines_of + entry_bounds(from, to) + QStringLiteral(" GROUP BY l.ledger_account_id");
+        // Every line belongs to an entry (a key the connection enforces), so a
+        // period holding most entries is the kept totals less the few outside it.
+        const QString outside = outside_bounds(from, to);
+        if (kept_totals_usable(c) && few_entries(c, outside, from, to))
+            return QStringLiteral("SELECT t.ledger_account_id, t.debit - COALESCE(o.debit, 0) AS debit, "
+                                  "t.credit - COALESCE(o.credit, 0) AS credit FROM ledger_account_totals t LEFT JOIN (")
+                + lines_of + outside + QStringLiteral(" GROUP BY l.ledger_account_id) o ON o.ledger_account_id = t.ledger_account_id");
         return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
                               "FROM journal_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
                               "WHERE (?1 = '' OR e.entry_date >= ?1) AND (?2 = '' OR e.entry_date <= ?2) "
                               "GROUP BY l.ledger_account_id");
     }
-    if (ledger::account_totals_objects(c) == ledger::ACCOUNT_TOTALS_OBJECTS && ledger::account_totals_hold_newest_line(c))
-        return QStringLiteral("SELECT ledger_account_id, debit, credit FROM ledger_account_totals");
+    if (kept_totals_usable(c)) return QStringLiteral("SELECT ledger_account_id, debit, credit FROM ledger_account_totals");
     return QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
                           "FROM journal_lines l GROUP BY l.ledger_account_id");
 }
@@ -426,12 +431,11 @@ std::vector<TrialBalanceRow> LedgerStore::trial_balance(const QString& date_from
     const QString from = bound(date_from);
     const QString to = bound(date_to);
     return read([&](Connection& c) {
-        bool dated = false;
-        const QString sums = account_sums(c, from, to, dated);
+        const QString sums = account_sums(c, from, to);
         SQLite::Statement st = c.query(QStringLiteral("SELECT a.id, a.code, a.name, a.account_type, COALESCE(s.debit, 0) AS debit, "
                                                       "COALESCE(s.credit, 0) AS credit FROM ledger_accounts a LEFT JOIN (")
                                            + sums + QStringLiteral(") s ON s.ledger_account_id = a.id ORDER BY a.code"));
-        if (dated) sql::bind_all(st, from, to);
+        if (!from.isEmpty() || !to.isEmpty()) sql::bind_all(st, from, to);
         std::vector<TrialBalanceRow> out;
         while (st.executeStep()) {
             const qint64 debit = sql::int64(st, "debit");
