@@ -72,6 +72,21 @@ LocalDateKey local_date_key(const QString& value)
 
 QString local_key_text(const LocalDateKey& key)
 {
+    // Written digit by digit: reports make this text for every day and row.
+    if (key.year >= 0 && key.year <= 9999 && key.month >= 0 && key.month <= 99 && key.day >= 0 && key.day <= 99) {
+        QString text(10, Qt::Uninitialized);
+        QChar* out = text.data();
+        auto digits = [&out](int value, int width) {
+            for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = QChar(char16_t(0x06F0 + value % 10));
+            out += width;
+        };
+        digits(key.year, 4);
+        *out++ = QLatin1Char('/');
+        digits(key.month, 2);
+        *out++ = QLatin1Char('/');
+        digits(key.day, 2);
+        return text;
+    }
     return to_persian_digits(QStringLiteral("%1/%2/%3")
                                  .arg(key.year, 4, 10, QLatin1Char('0'))
                                  .arg(key.month, 2, 10, QLatin1Char('0'))

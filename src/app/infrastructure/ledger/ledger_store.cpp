@@ -92,11 +92,16 @@ QString outside_bounds(const QString& from, const QString& to)
     return QStringLiteral("?1 = '' AND e.entry_date > ?2");
 }
 
-// Whether under a quarter of the entries meet the condition: counting stops
-// there, so the question costs no more than those few entries.
-bool few_entries(Connection& c, const QString& condition, const QString& from, const QString& to)
+// A quarter of the entries, by the newest id.
+qint64 quarter_of_entries(Connection& c)
 {
-    const qint64 cap = c.scalar_int(QStringLiteral("SELECT MAX(id) FROM journal_entries")).value_or(0) / 4 + 1;
+    return c.scalar_int(QStringLiteral("SELECT MAX(id) FROM journal_entries")).value_or(0) / 4 + 1;
+}
+
+// Whether fewer than `cap` entries meet the condition: counting stops there,
+// so the question costs no more than those few entries.
+bool few_entries(Connection& c, const QString& condition, const QString& from, const QString& to, qint64 cap)
+{
     const qint64 found = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM journal_entries e WHERE ")
                                           + condition + QStringLiteral(" LIMIT ?3)"),
                                       from, to, cap)
@@ -121,12 +126,13 @@ QString account_sums(Connection& c, const QString& from, const QString& to)
     const QString lines_of = QStringLiteral("SELECT l.ledger_account_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit "
                                             "FROM journal_entries e CROSS JOIN journal_lines l ON l.journal_entry_id = e.id WHERE ");
     if (!from.isEmpty() || !to.isEmpty()) {
-        if (few_entries(c, entry_bounds(from, to), from, to))
+        const qint64 quarter = quarter_of_entries(c);
+        if (few_entries(c, entry_bounds(from, to), from, to, quarter))
             return lines_of + entry_bounds(from, to) + QStringLiteral(" GROUP BY l.ledger_account_id");
         // Every line belongs to an entry (a key the connection enforces), so a
         // period holding most entries is the kept totals less the few outside it.
         const QString outside = outside_bounds(from, to);
-        if (kept_totals_usable(c) && few_entries(c, outside, from, to))
+        if (kept_totals_usable(c) && few_entries(c, outside, from, to, quarter))
             return QStringLiteral("SELECT t.ledger_account_id, t.debit - COALESCE(o.debit, 0) AS debit, "
                                   "t.credit - COALESCE(o.credit, 0) AS credit FROM ledger_account_totals t LEFT JOIN (")
                 + lines_of + outside + QStringLiteral(" GROUP BY l.ledger_account_id) o ON o.ledger_account_id = t.ledger_account_id");

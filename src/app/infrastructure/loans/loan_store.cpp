@@ -245,7 +245,6 @@ void read_overview_installments(Connection& c, const QHash<qint64, std::size_t>&
         const auto found = index.constFind(st[1]);
         if (found == index.constEnd()) continue;
         const QByteArray due = st.bytes(3);
-        const QByteArray status = st.bytes(8);
         const QByteArray paid_at = st.bytes(9);
         LoanInstallment row{.id = st[0],
                             .loan_id = st[1],
@@ -255,7 +254,7 @@ void read_overview_installments(Connection& c, const QHash<qint64, std::size_t>&
                             .interest_due = st[5],
                             .paid_principal = st[6],
                             .paid_interest = st[7],
-                            .status = states.text(std::string_view(status.constData(), size_t(status.size()))),
+                            .status = states.text(st.text(8)),
                             .paid_at = {},
                             .notes = QString::fromUtf8(st.bytes(10))};
         // A paid instalment is mostly paid on its due date: one string serves both.

@@ -159,6 +159,13 @@ std::vector<ListedInvoice> every_listed(Connection& c, const std::optional<qint6
     return rows;
 }
 
+void add_to_totals(InvoiceTotals& totals, const ListedInvoice& row)
+{
+    totals.total += row.total;
+    totals.paid += row.paid;
+    totals.remaining += row.remaining;
+}
+
 // What a search found: its rows, by place in the list, and their sums.
 struct FoundRows {
     std::vector<quint32> rows;
@@ -198,11 +205,7 @@ public:
         }
         auto rows = std::make_shared<FoundRows>();
         rows->rows = narrowest ? holding_among(needle, narrowest->rows) : holding(needle);
-        for (const quint32 i : rows->rows) {
-            rows->totals.total += m_rows[i].total;
-            rows->totals.paid += m_rows[i].paid;
-            rows->totals.remaining += m_rows[i].remaining;
-        }
+        for (const quint32 i : rows->rows) add_to_totals(rows->totals, m_rows[i]);
         const std::lock_guard lock(m_guard);
         m_kept.emplace_front(needle, rows);
         if (m_kept.size() > KEPT_SEARCHES) m_kept.pop_back();
@@ -386,11 +389,7 @@ PurchaseInvoicePage selected_page(Connection& c, const std::vector<ListedInvoice
         for (const quint32 i : found->rows) rows.push_back(&listed[i]);
         rows = near_due(rows, *filter.due_filter);
         page.count = qint64(rows.size());
-        for (const ListedInvoice* row : rows) {
-            page.totals.total += row->total;
-            page.totals.paid += row->paid;
-            page.totals.remaining += row->remaining;
-        }
+        for (const ListedInvoice* row : rows) add_to_totals(page.totals, *row);
     } else {
         page.count = qint64(found->rows.size());
         page.totals = found->totals;

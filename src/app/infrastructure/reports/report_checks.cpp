@@ -255,24 +255,6 @@ bool is_ascii(std::string_view bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char b) { return (static_cast<unsigned char>(b) & 0x80) == 0; });
 }
 
-// A day's text in the stored form, "yyyy/MM/dd" in Persian digits: the text of
-// each cheque whose due date reads as the day in that form (plain_date_key).
-QString stored_form(const LocalDateKey& key)
-{
-    QString text(10, Qt::Uninitialized);
-    QChar* out = text.data();
-    auto digits = [&out](int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = QChar(char16_t(0x06F0 + value % 10));
-        out += width;
-    };
-    digits(key.year, 4);
-    *out++ = QLatin1Char('/');
-    digits(key.month, 2);
-    *out++ = QLatin1Char('/');
-    digits(key.day, 2);
-    return text;
-}
-
 // Names by id, each given a place when first met: the places of a period's
 // companies sort by name once, not a name for each comparison.
 class NamePlaces {
@@ -589,8 +571,8 @@ bool alike_in_order(const DueList& list, const DueCheque& a, const DueCheque& b)
     if (const int order = number_order(list.number(a), list.number(b)); order != 0) return order < 0;
     if (a.planned != b.planned) return a.planned;
     if (a.odd_due || b.odd_due) {  // texts of the stored form of one day are alike
-        const QString a_due = a.odd_due ? *a.odd_due : stored_form(*a.due);
-        const QString b_due = b.odd_due ? *b.odd_due : stored_form(*b.due);
+        const QString a_due = a.odd_due ? *a.odd_due : local_key_text(*a.due);
+        const QString b_due = b.odd_due ? *b.odd_due : local_key_text(*b.due);
         if (a_due != b_due) return a_due.toUtf8() < b_due.toUtf8();
     }
     if (*a.status != *b.status) return *a.status < *b.status;
@@ -773,7 +755,7 @@ void add_period_rows(const reports::PeriodKeys& period, const DueList& list, con
     for (const ListedKey& key : keys) {
         const DueCheque& q = list.cheques[key.cheque];
         if (!q.odd_due && (!day || *day != *q.due)) {
-            day_text = stored_form(*q.due);
+            day_text = local_key_text(*q.due);
             day = q.due;
         }
         CheckReportRow& row = r.period_rows.emplace_back(

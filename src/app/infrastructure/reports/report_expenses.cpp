@@ -58,14 +58,6 @@ const char* const PERIOD_WITHDRAWALS =
     " LEFT JOIN accounts a ON a.id = w.account_id"
     " WHERE w.withdrawal_date BETWEEN ?1 AND ?2 ORDER BY w.withdrawal_date, w.id";
 
-QHash<qint64, QString> category_names(Connection& c)
-{
-    QHash<qint64, QString> names;
-    Connection::Kept st = c.kept_query(QStringLiteral("SELECT id, name FROM expense_categories"));
-    while (st->executeStep()) names.insert(sql::int64(*st, 0), sql::text(*st, 1));
-    return names;
-}
-
 // The period's expenses: by the date index on the kept statement, or in stored
 // order on the engine's own calls (IntRows) for the long pass over every row,
 // where a column of the wrapper costs several times as much.
@@ -119,7 +111,7 @@ public:
     ReportExpense read(const ExpenseRows& st, std::string_view date)
     {
         if (!m_named) {
-            m_categories = category_names(m_connection);
+            m_categories = reports::expense_category_names(m_connection);
             m_accounts = reports::account_names(m_connection);
             m_named = true;
         }

@@ -255,9 +255,7 @@ qint64 add_expenses(Connection& c, const PeriodDays& kept, const reports::Period
         r.expense_categories[kind.category].amount += amount;
     };
     // The few categories' names are read once, not joined to every row.
-    QHash<qint64, QString> category_names;
-    Connection::Kept names = c.kept_query(QStringLiteral("SELECT id, name FROM expense_categories"));
-    while (names->executeStep()) category_names.insert(sql::int64(*names, 0), sql::text(*names, 1));
+    const QHash<qint64, QString> category_names = reports::expense_category_names(c);
     reports::TextMemo types;
     if (dated_share(c, "expenses", "expense_date", texts).wide) {
         for (const ExpenseKind& kind : wide_expense_kinds(c, kept, texts, types, days))

@@ -46,6 +46,14 @@ QHash<qint64, QString> company_names(Connection& c)
     return names;
 }
 
+QHash<qint64, QString> expense_category_names(Connection& c)
+{
+    QHash<qint64, QString> names;
+    Connection::Kept st = c.kept_query(QStringLiteral("SELECT id, name FROM expense_categories"));
+    while (st->executeStep()) names.insert(sql::int64(*st, 0), sql::text(*st, 1));
+    return names;
+}
+
 QString odd_dates_query(const char* table, const char* column)
 {
     const QString col = QString::fromLatin1(column);

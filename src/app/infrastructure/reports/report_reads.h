@@ -43,6 +43,7 @@ using ::TextMemo;
 // Account and company names by id, read once so that many rows share them.
 QHash<qint64, QString> account_names(Connection& c);
 QHash<qint64, QString> company_names(Connection& c);
+QHash<qint64, QString> expense_category_names(Connection& c);
 
 // The distinct texts of the table's date column that are odd (odd_date_condition),
 // from its index of them; a condition on the column may follow with " AND ".

@@ -47,8 +47,8 @@ public:
     // The column's UTF-8 bytes, valid until the next step.
     QByteArray bytes(int column) const
     {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        return QByteArray::fromRawData(text, sqlite3_column_bytes(m_statement, column));
+        const std::string_view bytes = text(column);
+        return QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
     }
     std::string_view text(int column) const
     {
