@@ -19,6 +19,7 @@
 namespace {
 
 using reports::DateMemo;
+using reports::PeriodDays;
 
 // A period's invoice as read; its row of the report is made once its supplier's
 // place is known. Kept small, as a long period holds a great many.
@@ -96,18 +97,6 @@ DatedShare dated_share(Connection& c, const char* table, const char* column, con
         if (early + late < cap) return {true, in};  // at least cap inside, fewer outside
     }
 }
-
-// The days of the period: a date text's day when it lies in the period.
-struct PeriodDays {
-    DateMemo& memo;
-    const reports::PeriodKeys& period;
-
-    const LocalDateKey* operator()(std::string_view text) const
-    {
-        const LocalDateKey* key = memo.key(text);
-        return reports::in_period(key, period) ? key : nullptr;
-    }
-};
 
 // The sales by day, dated (by text) in the period, and the claims of those sales.
 const char* const SALE_DAYS =

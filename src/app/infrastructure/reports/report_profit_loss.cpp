@@ -52,10 +52,7 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
         r.recognition_note = RECOGNITION_NOTE;
         r.discount_note = DISCOUNT_NOTE;
         std::map<Month, ProfitLossMonthRow> months;
-        auto in_period = [&](std::string_view text) -> const LocalDateKey* {
-            const LocalDateKey* key = memo.key(text);
-            return reports::in_period(key, period) ? key : nullptr;
-        };
+        const reports::PeriodDays in_period{memo, period};
 
         Connection::Kept sales = c.kept_query(
             QStringLiteral("SELECT sale_date, SUM(cash_sales), SUM(pos_sales), SUM(insurance_sales), SUM(discounts),"

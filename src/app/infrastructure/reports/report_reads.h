@@ -27,6 +27,18 @@ struct PeriodTexts {
 };
 PeriodTexts period_texts(const PeriodKeys& period);
 
+// The days of a period: a date text's day when it lies in the period, else none.
+struct PeriodDays {
+    DateMemo& memo;
+    const PeriodKeys& period;
+
+    const LocalDateKey* operator()(std::string_view text) const
+    {
+        const LocalDateKey* key = memo.key(text);
+        return in_period(key, period) ? key : nullptr;
+    }
+};
+
 // Whether a period holds every row of a table, and how many rows it reads: the
 // two columns of `query`, given the period's ends as ?1 and ?2.
 struct PeriodHold {
