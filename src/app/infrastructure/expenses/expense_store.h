@@ -27,7 +27,7 @@ class ExpenseStore : public AreaStore {
 public:
     using AreaStore::AreaStore;
 
-    // Categories and recurring templates live in sqlite_database_expense_templates.cpp.
+    // Categories and recurring templates live in expense_store_templates.cpp.
     std::vector<ExpenseCategory> list_expense_categories(bool include_inactive = false) const;
     qint64 create_expense_category(const QString& name) const;
     void update_expense_category(qint64 category_id, const QString& name,
