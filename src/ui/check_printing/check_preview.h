@@ -31,7 +31,6 @@ public:
 
     const CheckPrintTemplate& layout() const { return m_template; }
     int selected_field() const { return m_selected; }
-    const QRectF& leaf_rect() const { return m_leaf; }
     QRectF hit_area(int field) const { return m_hit[std::size_t(field)]; }
     // Moves a field within the leaf, as dragging and the arrow keys do.
     void move_field(int field, double x, double y);

@@ -52,7 +52,6 @@ public:
     QLineEdit* date_field() const { return m_date; }
     QLineEdit* date_words_field() const { return m_date_words; }
     QLineEdit* payee_field() const { return m_payee; }
-    QLineEdit* amount_words_field() const { return m_amount_words; }
     QLabel* image_name_label() const { return m_image_name; }
     QWidget* gallery() const { return m_gallery; }
     QCheckBox* background_box() const { return m_background; }

@@ -16,8 +16,6 @@ public:
     CheckYearCalendarDialog(int year, CheckCalendarDialog* calendar);
 
     int shown_year() const { return m_year; }
-    QLabel* year_title() const { return m_title; }
-    QPushButton* month_card(int month) const { return m_cards.at(month); }
 
 public Q_SLOTS:
     void show_year(int year);

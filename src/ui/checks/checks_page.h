@@ -36,8 +36,6 @@ public:
     QTableWidget* table() const { return m_table; }
     PaginationBar* pager() const { return m_pager; }
     QLineEdit* search_field() const { return m_search; }
-    ModernComboBox* status_combo() const { return m_status; }
-    ModernComboBox* company_combo() const { return m_company; }
     ModernComboBox* account_combo() const { return m_account; }
     ModernComboBox* due_combo() const { return m_due; }
     QPushButton* invoice_filter_button() const { return m_invoice_button; }

@@ -64,7 +64,6 @@ public:
     BackupWorker* worker() const;
     bool worker_running() const;
     QTimer* schedule_timer() const { return m_timer; }
-    const QJsonObject& settings_data() const { return m_settings_data; }
     bool unlocked() const { return !m_session_password.isEmpty(); }
     QPushButton* create_button() const { return m_create; }
     QPushButton* save_button() const { return m_save; }

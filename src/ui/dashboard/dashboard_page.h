@@ -84,7 +84,6 @@ public:
 
     void set_text_prompt(TextPrompt prompt) { m_prompt = std::move(prompt); }
     QDate selected_date() const;
-    const std::vector<DashboardDueRow>& calendar_rows() const { return m_calendar_rows; }
 
 private:
     void run_refresh();

@@ -49,10 +49,8 @@ public:
 
     QLineEdit* search_field() const { return m_search; }
     ModernComboBox* category_filter() const { return m_category_filter; }
-    ModernComboBox* account_filter() const { return m_account_filter; }
     ModernComboBox* period_filter() const { return m_period_filter; }
     ModernComboBox* status_filter() const { return m_status_filter; }
-    ModernComboBox* type_filter() const { return m_type_filter; }
     QPushButton* new_button() const { return m_new_button; }
     QPushButton* recurring_button() const { return m_recurring_button; }
     QPushButton* categories_button() const { return m_categories_button; }

@@ -36,12 +36,9 @@ public:
 
     QLineEdit* name_edit() const { return m_name; }
     QComboBox* kind_box() const { return m_kind; }
-    QLineEdit* bank_name_edit() const { return m_bank_name; }
     QLineEdit* account_number_edit() const { return m_account_number; }
-    QLineEdit* card_number_edit() const { return m_card_number; }
     QLineEdit* opening_edit() const { return m_opening; }
     QLineEdit* terminal_edit() const { return m_terminal; }
-    QComboBox* linked_box() const { return m_linked; }
     QCheckBox* active_box() const { return m_active; }
 
 private:
@@ -75,10 +72,8 @@ public:
     QComboBox* source_box() const { return m_source; }
     QComboBox* destination_box() const { return m_destination; }
     QLineEdit* amount_edit() const { return m_amount; }
-    QLineEdit* fee_edit() const { return m_fee; }
     QDateEdit* date_edit() const { return m_date; }
     QLabel* source_hint() const { return m_source_hint; }
-    QLabel* receipt_label() const { return m_receipt_label; }
     void choose_receipt();
     void forget_receipt();
 

@@ -68,7 +68,6 @@ public:
     void toggle_current();
 
     QComboBox* account_box() const { return m_account; }
-    QCheckBox* only_open_box() const { return m_only_open; }
     QTableWidget* table() const { return m_table; }
     QPushButton* toggle_button() const { return m_toggle; }
     PaginationBar* pager() const { return m_pager; }

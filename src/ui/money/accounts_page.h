@@ -37,7 +37,6 @@ public:
     QLabel* empty_label() const { return m_empty; }
     QLabel* total_value() const { return m_total; }
     QLabel* cash_value() const { return m_cash; }
-    QLabel* bank_value() const { return m_bank; }
     QPushButton* new_account_button() const { return m_new_account; }
     QPushButton* transfer_button() const { return m_transfer; }
 

@@ -33,12 +33,10 @@ public:
     QTableWidget* table() const { return m_table; }
     QLabel* principal_value() const { return m_principal; }
     QLabel* remaining_value() const { return m_remaining; }
-    QLabel* interest_value() const { return m_interest; }
     QLabel* active_value() const { return m_active; }
     QFrame* alert() const { return m_alert; }
     QLabel* alert_text() const { return m_alert_text; }
     QFrame* empty_state() const { return m_empty; }
-    QPushButton* new_loan_button() const { return m_new_loan; }
 
 private:
     QStringList lender_names() const;

@@ -41,7 +41,6 @@ public:
     QComboBox* account_box() const { return m_account; }
     QLineEdit* amount_edit() const { return m_amount; }
     QDateEdit* date_edit() const { return m_date; }
-    QLineEdit* notes_edit() const { return m_notes; }
 
 private:
     Save m_save;

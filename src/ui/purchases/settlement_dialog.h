@@ -26,7 +26,6 @@ public:
     QLabel* card_value(int index) const { return m_cards[index]; }  // total, paid, reserved, free, status
     QPushButton* method_button(int index) const { return m_methods[index]; }  // cash, check plan, instalment
     QLabel* guide_title() const { return m_guide_title; }
-    QLabel* guide_text() const { return m_guide_text; }
     QTableWidget* payments_table() const { return m_payments; }
     QTableWidget* checks_table() const { return m_checks; }
     QPushButton* edit_invoice_button() const { return m_edit_invoice; }

@@ -65,11 +65,6 @@ public:
         ensure_tab(0);
         return m_financial_cards.at(key);
     }
-    QLabel* horizon_label(int days)
-    {
-        ensure_tab(0);
-        return m_horizon_labels.at(days);
-    }
     ReportTable* financial_table(int which)
     {
         ensure_tab(0);
@@ -90,42 +85,22 @@ public:
         ensure_tab(1);
         return m_suppliers_table;
     }
-    ReportTable* purchase_month_table()
-    {
-        ensure_tab(1);
-        return m_purchase_month_table;
-    }
 
     PurchaseSummaryCard* check_card(const QString& key)
     {
         ensure_tab(2);
         return m_check_cards.at(key);
     }
-    QLabel* check_upcoming_note()
-    {
-        ensure_tab(2);
-        return m_check_upcoming_note;
-    }
     ReportTable* check_table()
     {
         ensure_tab(2);
         return m_check_table;
-    }
-    ReportTable* check_breakdown(int which)
-    {
-        ensure_tab(2);
-        return m_check_breakdowns[std::size_t(which)];
     }
 
     PurchaseSummaryCard* sales_card(const QString& key)
     {
         ensure_tab(3);
         return m_sales_cards.at(key);
-    }
-    QLabel* sales_insight_note()
-    {
-        ensure_tab(3);
-        return m_sales_insight_note;
     }
     QLabel* sales_cash_note()
     {
@@ -136,11 +111,6 @@ public:
     {
         ensure_tab(3);
         return m_sales_daily_table;
-    }
-    ReportTable* sales_table(const QString& name)
-    {
-        ensure_tab(3);
-        return m_sales_tables.at(name);
     }
 
     InsuranceSummaryCard* insurance_card(const QString& key)
@@ -242,11 +212,6 @@ public:
     {
         ensure_tab(8);
         return m_profit_equation;
-    }
-    QLabel* profit_limitation()
-    {
-        ensure_tab(8);
-        return m_profit_limitation;
     }
     QLabel* profit_warning()
     {

@@ -43,7 +43,6 @@ public:
     QLineEdit* discount_field() const { return m_discount; }
     QDateEdit* date_field() const { return m_date; }
     QComboBox* status_box() const { return m_status; }
-    QCheckBox* due_check() const { return m_has_due; }
     QLabel* subtotal_label() const { return m_subtotal; }
     QLabel* total_label() const { return m_total; }
     const std::vector<InvoiceItemRow*>& rows() const { return m_rows; }

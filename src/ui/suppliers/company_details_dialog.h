@@ -21,7 +21,6 @@ public:
     void open_purchases();
 
     QTabWidget* tabs() const { return m_tabs; }
-    QTableWidget* invoices_table() const { return m_invoices; }
     QTableWidget* checks_table() const { return m_checks; }
 
 Q_SIGNALS:

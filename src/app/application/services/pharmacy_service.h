@@ -23,8 +23,6 @@ public:
 
     PharmacyRepository& repository() const { return *m_repository; }
     const QString& actor() const { return m_actor; }
-    void set_actor(const QString& actor) { m_actor = actor; }
-    void set_guard(AccessGuard guard) { m_guard = std::move(guard); }
     // The signed-in user: actor and rights in one step.
     void sign_in(const std::shared_ptr<const UserSession>& session);
 

@@ -96,7 +96,7 @@ QNetworkReply* CloudApiClient::start(const QString& operation, const QByteArray&
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(m_inactivity_ms);
     if (!m_token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + m_token.toLatin1());
-    if (m_send_device_id) request.setRawHeader("X-Device-ID", device_fingerprint().toLatin1());
+    request.setRawHeader("X-Device-ID", device_fingerprint().toLatin1());
     request.setRawHeader("Accept", "application/json");
     if (json_body) request.setRawHeader("Content-Type", "application/json; charset=utf-8");
 

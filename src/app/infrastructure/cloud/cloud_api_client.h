@@ -51,8 +51,6 @@ public:
     const QString& base_url() const { return m_base_url; }
     QNetworkAccessManager* manager() const { return m_manager; }
     void set_inactivity_timeout(int ms) { m_inactivity_ms = ms; }
-    void set_send_device_id(bool on) { m_send_device_id = on; }
-    void set_token(const QString& token) { m_token = token; }
 
     // `path` begins with "/api/v1/" and ends with "/". Null when refused before
     // sending (an address that is not https), `failed` then comes at once.
@@ -87,5 +85,4 @@ private:
     QString m_fallback_message;
     QNetworkAccessManager* m_manager;
     int m_inactivity_ms = kDefaultInactivityMs;
-    bool m_send_device_id = true;
 };

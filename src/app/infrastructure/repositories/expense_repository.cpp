@@ -69,10 +69,6 @@ void ExpenseRepository::update_recurring(qint64 recurring_id, const RecurringExp
 {
     m_database->expenses().update_recurring_expense(recurring_id, values);
 }
-void ExpenseRepository::advance_recurring(qint64 recurring_id, const QString& generated_date) const
-{
-    m_database->expenses().advance_recurring_expense(recurring_id, generated_date);
-}
 qint64 ExpenseRepository::post_recurring(qint64 recurring_id) const
 {
     return m_database->expenses().post_recurring_expense(recurring_id);

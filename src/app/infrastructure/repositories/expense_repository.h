@@ -36,7 +36,6 @@ public:
     qint64 create_recurring(const RecurringExpenseValues& values) const;
     void set_recurring_active(qint64 recurring_id, bool active) const;
     void update_recurring(qint64 recurring_id, const RecurringExpenseValues& values) const;
-    void advance_recurring(qint64 recurring_id, const QString& generated_date) const;
     qint64 post_recurring(qint64 recurring_id) const;
 
 private:
