@@ -19,7 +19,7 @@
 #include "ui/shell/app_startup.h"
 #include "ui/shell/guarded_application.h"
 #include "ui/shell/page_registry.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QApplication>
 #include <QCoreApplication>

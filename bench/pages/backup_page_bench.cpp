@@ -3,7 +3,7 @@
 #include "../page_bench.h"
 
 #include "ui/shell/page_registry.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 PAGE_BENCH(backup)
 {

@@ -9,7 +9,7 @@
 #include "ui/checks/checks_page.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/shell/page_registry.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

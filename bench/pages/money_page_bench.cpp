@@ -11,7 +11,7 @@
 #include "ui/money/loan_dialogs.h"
 #include "ui/money/loans_page.h"
 #include "ui/shell/page_registry.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QLineEdit>
 #include <QPushButton>

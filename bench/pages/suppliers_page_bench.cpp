@@ -5,7 +5,7 @@
 
 #include "ui/widgets/form_widgets.h"
 #include "ui/shell/page_registry.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 #include "ui/suppliers/companies_page.h"
 
 #include <QLineEdit>

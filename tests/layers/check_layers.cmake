@@ -4,7 +4,7 @@
 # Usage: cmake -DSRC_ROOT=<src> -P check_layers.cmake
 # The interface reaches the infrastructure (the store, the cloud clients, the
 # backup file, the error queue) only through the services, and never the
-# engine beneath the store.
+# engine beneath the store; of the interface, only the shell reaches the shell.
 cmake_minimum_required(VERSION 3.25)
 set(rules
   "app/core|app/domain,app/infrastructure,app/application,ui/"
@@ -12,6 +12,12 @@ set(rules
   "app/infrastructure|app/application,ui/"
   "app/application|ui/"
   "ui|app/infrastructure/,<SQLiteCpp/,<sqlite3.h")
+# Within the interface the shell stands above the areas and the widgets: it
+# builds their pages, and none of them reaches back into it.
+foreach(area IN ITEMS widgets dashboard purchases suppliers checks check_printing expenses money sales
+                      sales_invoices reports users cloud)
+  list(APPEND rules "ui/${area}|ui/shell/")
+endforeach()
 
 # The includes of one file: quoted ones as paths under SRC_ROOT, angled ones as "<name>".
 function(direct_includes source out)

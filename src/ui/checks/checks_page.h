@@ -4,7 +4,7 @@
 
 #include "app/domain/check_rules.h"
 #include "app/domain/records/check_records.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QStringList>
 

@@ -9,8 +9,6 @@
 #include "app/core/local_dates.h"
 #include "ui/cloud/backup_worker.h"
 #include "ui/widgets/dialog_parts.h"
-#include "ui/shell/page_registry.h"
-#include "app/application/app_container.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QCheckBox>
@@ -68,15 +66,6 @@ QTableWidgetItem* backup_cell(const QString& text)
     return item;
 }
 }  // namespace
-
-ShellPage* make_backup_page(const PageContext& context)
-{
-    auto stores = std::make_shared<OpenStoreSlot>();
-    stores->set(context.container.database);
-    auto session = context.session ? std::make_shared<const UserSession>(*context.session) : nullptr;
-    auto service = context.pharmacies ? open_backup_service(context.pharmacies, std::move(session), stores) : nullptr;
-    return new BackupPage(std::move(service), context.cloud, std::move(stores));
-}
 
 QString human_size(double value)
 {

@@ -6,7 +6,7 @@
 
 #include "app/application/cloud_context.h"
 #include "app/domain/records/backup_records.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -32,11 +32,6 @@ class QSpinBox;
 class QTableWidget;
 class QTimer;
 class RecoveryPasswordService;
-struct PageContext;
-
-// The shell's factory: the service over the window's catalog and session.
-ShellPage* make_backup_page(const PageContext& context);
-
 // A byte count with one decimal in Persian digits and its unit.
 QString human_size(double value);
 // The service's creation time as shown in the table.

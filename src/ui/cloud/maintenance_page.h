@@ -2,7 +2,7 @@
 // The update centre: the installed and the offered version, a background
 // check on a worker thread (one at a time) and the installer dialog.
 
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 #include "app/application/cloud_context.h"
 #include "app/updates/update_manager.h"
 

@@ -4,7 +4,7 @@
 // with attachments, and the count of staff replies the user has not seen
 // (the read marks live per ticket in the installation settings).
 
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 #include "app/application/cloud_context.h"
 #include "ui/cloud/new_ticket_dialog.h"
 

@@ -7,7 +7,7 @@
 // for the error queue and leaves the page as it was.
 
 #include "app/domain/records/dashboard_records.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QDate>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "app/domain/records/account_records.h"
 #include "app/domain/records/expense_records.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // financial periods with closing and reopening.
 
 #include "app/domain/records/ledger_records.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // Page 2: cash boxes, bank accounts and card terminals with their balances,
 // and the way into accounts, transfers, movements and reconciliation.
 
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QtGlobal>
 

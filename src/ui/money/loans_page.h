@@ -3,7 +3,7 @@
 // into each loan's instalments.
 
 #include "app/domain/records/loan_records.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 #include "app/domain/records/account_records.h"
 #include "app/domain/records/withdrawal_records.h"
 #include "app/domain/withdrawal_figures.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "app/domain/purchase_due_filter.h"
 #include "app/domain/records/purchase_records.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <optional>

@@ -8,7 +8,7 @@
 
 #include "app/domain/records/report_set.h"
 #include "ui/reports/report_table.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QString>
 #include <QThread>

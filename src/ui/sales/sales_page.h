@@ -5,7 +5,7 @@
 
 #include "app/domain/daily_sales_listing.h"
 #include "app/domain/records/sales_records.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <QHash>
 #include <QList>

@@ -3,7 +3,7 @@
 // two filters, a table paged twenty rows at a time, and per row a view button
 // and a menu of edit, cancel and delete.
 
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include "app/domain/records/sales_records.h"
 

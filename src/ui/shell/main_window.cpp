@@ -10,7 +10,7 @@
 #include "ui/widgets/icon_factory.h"
 #include "ui/cloud/maintenance_page.h"
 #include "ui/widgets/screen_fit.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 #include "ui/cloud/support_page.h"
 #include "ui/widgets/ui_seams.h"
 

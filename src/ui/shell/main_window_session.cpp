@@ -14,7 +14,7 @@
 #include "ui/shell/change_password_dialog.h"
 #include "ui/cloud/maintenance_page.h"
 #include "ui/users/pharmacies_dialog.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 #include "ui/cloud/support_page.h"
 #include "ui/widgets/ui_seams.h"
 #include "ui/users/users_dialog.h"

@@ -1,6 +1,7 @@
 #include "ui/shell/page_registry.h"
 
 #include "app/application/app_container.h"
+#include "app/application/backup_opener.h"
 #include "app/domain/records/catalog_records.h"
 #include "app/updates/update_manager.h"
 #include "ui/cloud/backup_page.h"
@@ -27,6 +28,16 @@
 using namespace shell_pages;
 
 namespace {
+
+// The backup page's service over the window's catalog and session.
+ShellPage* make_backup_page(const PageContext& context)
+{
+    auto stores = std::make_shared<OpenStoreSlot>();
+    stores->set(context.container.database);
+    auto session = context.session ? std::make_shared<const UserSession>(*context.session) : nullptr;
+    auto service = context.pharmacies ? open_backup_service(context.pharmacies, std::move(session), stores) : nullptr;
+    return new BackupPage(std::move(service), context.cloud, std::move(stores));
+}
 
 std::vector<PageEntry> build_registry()
 {

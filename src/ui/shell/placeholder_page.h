@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 // Stands in the page stack for an area whose page is not part of this build.
 class PlaceholderPage : public ShellPage {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 
 #include <memory>
 

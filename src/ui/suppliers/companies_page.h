@@ -4,7 +4,7 @@
 // form, the active toggle and the profile with its jump to the purchases.
 
 #include "app/domain/records/supplier_records.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QtGlobal>

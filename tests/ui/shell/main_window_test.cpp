@@ -13,7 +13,7 @@
 #include "app/infrastructure/sqlite_database.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/settings_page.h"
-#include "ui/shell/shell_page.h"
+#include "ui/widgets/shell_page.h"
 #include "ui/widgets/ui_seams.h"
 
 #include <QAbstractButton>
