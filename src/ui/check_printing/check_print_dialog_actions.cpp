@@ -173,7 +173,7 @@ void CheckPrintDialog::open_print_preview()
     dialog.setWindowTitle(QStringLiteral("پیشنمایش چاپ چک"));
     dialog.resize(1050, 700);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { render_to_printer(p); });
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }
 
 void CheckPrintDialog::print_check()
@@ -189,7 +189,7 @@ void CheckPrintDialog::print_check()
     if (!printer) return;
     QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle(QStringLiteral("انتخاب چاپگر چک"));
-    if (dialog.exec() == QDialog::Accepted) render_to_printer(printer.get());
+    if (ui_seams().run_dialog(&dialog) == QDialog::Accepted) render_to_printer(printer.get());
 }
 
 bool CheckPrintDialog::render_to_printer(QPrinter* printer)

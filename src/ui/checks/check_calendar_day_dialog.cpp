@@ -5,6 +5,7 @@
 #include "ui/checks/check_details_dialog.h"
 #include "ui/checks/check_widgets.h"
 #include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -62,5 +63,5 @@ void CheckCalendarDayDialog::open_row(int row)
 {
     if (row < 0 || row >= int(m_rows.size())) return;
     CheckDetailsDialog dialog(m_service, m_rows[std::size_t(row)], this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }

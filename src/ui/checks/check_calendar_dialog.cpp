@@ -9,6 +9,7 @@
 #include "ui/checks/check_widgets.h"
 #include "ui/checks/check_year_calendar_dialog.h"
 #include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -150,11 +151,11 @@ void CheckCalendarDialog::open_day(int day)
     std::vector<ManagedCheck> due;
     for (const ManagedCheck* c : m_index.day(key)) due.push_back(*c);
     CheckCalendarDayDialog dialog(m_service, local_key_text(key), std::move(due), this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }
 
 void CheckCalendarDialog::open_year_view()
 {
     CheckYearCalendarDialog dialog(m_year, this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }

@@ -84,8 +84,7 @@ QWidget* centred_badge(QLabel* badge, QWidget* parent)
 ChecksPage::ChecksPage(AppContainer& container, QWidget* parent)
     : ShellPage(parent),
       m_container(container),
-      m_service(container.check_service),
-      m_run_dialog([](QDialog& d) { return ui_seams().run_dialog(&d) == QDialog::Accepted; })
+      m_service(container.check_service)
 {
     setObjectName(QStringLiteral("checksPage"));
     setLayoutDirection(Qt::RightToLeft);
@@ -358,7 +357,7 @@ void ChecksPage::new_plan()
 void ChecksPage::open_calendar()
 {
     CheckCalendarDialog dialog(m_service, this);
-    m_run_dialog(dialog);
+    ui_seams().run_dialog(&dialog);
 }
 
 void ChecksPage::open_row_details(int row)
@@ -368,7 +367,7 @@ void ChecksPage::open_row_details(int row)
     const std::optional<ManagedCheck> fresh = m_service->details(c.id, c.source);
     if (!fresh) return;
     CheckDetailsDialog dialog(m_service, *fresh, this);
-    m_run_dialog(dialog);
+    ui_seams().run_dialog(&dialog);
 }
 
 QMenu* ChecksPage::build_row_menu(int row)
@@ -378,7 +377,7 @@ QMenu* ChecksPage::build_row_menu(int row)
     menu->setLayoutDirection(Qt::RightToLeft);
     connect(menu->addAction(QStringLiteral("مشاهده جزئیات")), &QAction::triggered, this, [this, c] {
         CheckDetailsDialog dialog(m_service, c, this);
-        m_run_dialog(dialog);
+        ui_seams().run_dialog(&dialog);
     });
     const bool open = is_open_check(c.status);
     const bool cleared = c.status == QLatin1String("cleared");
@@ -421,7 +420,7 @@ void ChecksPage::edit_check(int row)
 {
     const ManagedCheck c = m_page_rows.at(std::size_t(row)).check;
     CheckEditDialog dialog(c, this);
-    if (!m_run_dialog(dialog)) return;
+    if (ui_seams().run_dialog(&dialog) != QDialog::Accepted) return;
     const CheckEditValues values = dialog.values();
     if (run_guarded(this, QStringLiteral("ویرایش چک"), [&] { m_service->update_details(c.id, c.source, values); }))
         refresh();
@@ -431,7 +430,7 @@ void ChecksPage::change_status(int row, const QString& status)
 {
     const ManagedCheck c = m_page_rows.at(std::size_t(row)).check;
     CheckStatusDialog dialog(c, status, recipient_names(), this);
-    if (!m_run_dialog(dialog)) return;
+    if (ui_seams().run_dialog(&dialog) != QDialog::Accepted) return;
     const CheckStatusDetails details = dialog.values();
     if (run_guarded(this, QStringLiteral("تغییر وضعیت"),
                     [&] { m_service->update_status(c.id, status, details, c.source); }))

@@ -30,9 +30,6 @@ class ChecksPage : public ShellPage {
 public:
     explicit ChecksPage(AppContainer& container, QWidget* parent = nullptr);
 
-    // How the page runs its dialogs; true when accepted. Tests answer here.
-    void set_dialog_runner(std::function<bool(QDialog&)> runner) { m_run_dialog = std::move(runner); }
-
     QTableWidget* table() const { return m_table; }
     PaginationBar* pager() const { return m_pager; }
     QLineEdit* search_field() const { return m_search; }
@@ -73,7 +70,6 @@ private:
 
     AppContainer& m_container;
     std::shared_ptr<CheckService> m_service;
-    std::function<bool(QDialog&)> m_run_dialog;
     std::optional<QSet<CheckRef>> m_invoice_filter;
     std::map<QString, QLabel*> m_cards;
     std::vector<ListedCheck> m_page_rows;

@@ -4,6 +4,7 @@
 #include "app/core/version.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/cloud/update_dialog.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -171,7 +172,7 @@ void MaintenancePage::install_update()
 {
     if (!m_available_release) return;
     UpdateDialog dialog(*m_available_release, m_cloud_context, this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
     dialog.shutdown();
     if (dialog.installer_launched()) Q_EMIT installerLaunched();
 }

@@ -532,7 +532,7 @@ void SupportPage::new_ticket()
 {
     if (!m_service->has_session() || m_create_pending) return;
     NewTicketDialog dialog(m_categories, m_pharmacies, m_current_pharmacy_name, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&dialog) != QDialog::Accepted) return;
     m_pending_create_attachment = dialog.attachment_path();
     m_create_pending = true;
     update_buttons();

@@ -1,6 +1,7 @@
 #include "ui/cloud/update_gate.h"
 
 #include "ui/cloud/update_dialog.h"
+#include "ui/widgets/ui_seams.h"
 
 UpdateGate run_update_gate(const CloudContext& cloud, double timeout)
 {
@@ -17,7 +18,7 @@ UpdateGate run_update_gate(const CloudContext& cloud, double timeout)
     if (!release) return {};
     if (!release->mandatory()) return {std::nullopt, release};
     UpdateDialog dialog(*release, cloud);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
     dialog.shutdown();
     return {dialog.installer_launched() ? 0 : 1, std::nullopt};
 }

@@ -293,7 +293,7 @@ void ExpensesPage::new_expense()
     if (!run_guarded(this, QStringLiteral("ثبت هزینه"), [&] { categories = m_service->categories(false); })) return;
     ExpenseDialog dialog(accounts(), categories, std::nullopt, this);
     dialog.set_save_action([this](const ExpenseValues& values) { return save_new_expense(values); });
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }
 
 bool ExpensesPage::save_new_expense(const ExpenseValues& values)
@@ -317,7 +317,7 @@ void ExpensesPage::edit_expense(const Expense& expense)
     if (!run_guarded(this, QStringLiteral("ویرایش هزینه"), [&] { categories = m_service->categories(true); })) return;
     ExpenseDialog dialog(accounts(), categories, expense, this);
     dialog.set_save_action([this, id = expense.id](const ExpenseValues& values) { return save_edited_expense(id, values); });
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }
 
 bool ExpensesPage::save_edited_expense(qint64 expense_id, const ExpenseValues& values)
@@ -356,7 +356,7 @@ void ExpensesPage::show_history(const Expense& expense)
     std::vector<ExpenseHistoryEntry> rows;
     if (!run_guarded(this, QStringLiteral("تاریخچه هزینه"), [&] { rows = m_service->history(expense.id); })) return;
     ExpenseHistoryDialog dialog(rows, this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }
 
 void ExpensesPage::open_attachment(const QString& path)
@@ -368,7 +368,7 @@ void ExpensesPage::open_attachment(const QString& path)
     }
     if (PREVIEW_EXTENSIONS.contains(QFileInfo(path).suffix().toLower())) {
         AttachmentPreviewDialog dialog(path, this);
-        dialog.exec();
+        ui_seams().run_dialog(&dialog);
         return;
     }
     if (!open_local_document(path, m_service->attachments_folder()))
@@ -378,7 +378,7 @@ void ExpensesPage::open_attachment(const QString& path)
 void ExpensesPage::manage_categories()
 {
     CategoryManagerDialog dialog(m_service, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&dialog) != QDialog::Accepted) return;
     fill_category_filter();
     refresh();
 }
@@ -386,7 +386,7 @@ void ExpensesPage::manage_categories()
 void ExpensesPage::open_recurring()
 {
     RecurringExpensesDialog dialog(m_service, accounts(), this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
     refresh();
 }
 
@@ -396,5 +396,5 @@ void ExpensesPage::open_report()
     const auto [from, to] = period_range();
     if (!run_guarded(this, QStringLiteral("گزارش هزینهها"), [&] { report = m_service->report(from, to); })) return;
     ExpenseReportDialog dialog(report, period_title(m_period_filter->currentData().toString()), this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }

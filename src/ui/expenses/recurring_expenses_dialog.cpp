@@ -126,7 +126,7 @@ void RecurringExpensesDialog::add_recurring()
     if (!run_guarded(this, ADD_TITLE, [&] { categories = m_service->categories(false); })) return;
     RecurringExpenseDialog dialog(m_accounts, categories, std::nullopt, this);
     dialog.set_save_action([this](const RecurringExpenseValues& values) { return save_new(values); });
-    if (dialog.exec() == QDialog::Accepted) refresh();
+    if (ui_seams().run_dialog(&dialog) == QDialog::Accepted) refresh();
 }
 
 void RecurringExpensesDialog::edit_recurring(int row)
@@ -137,7 +137,7 @@ void RecurringExpensesDialog::edit_recurring(int row)
     if (!run_guarded(this, EDIT_TITLE, [&] { categories = m_service->categories(true); })) return;
     RecurringExpenseDialog dialog(m_accounts, categories, t, this);
     dialog.set_save_action([this, id = t.id](const RecurringExpenseValues& values) { return save_edit(id, values); });
-    if (dialog.exec() == QDialog::Accepted) refresh();
+    if (ui_seams().run_dialog(&dialog) == QDialog::Accepted) refresh();
 }
 
 void RecurringExpensesDialog::toggle(int row)

@@ -273,5 +273,5 @@ void ReportsPage::open_sales_day(qint64 index)
     const std::vector<SalesDayRow>& days = m_current_report->sales_report.daily_rows;
     if (index < 0 || std::size_t(index) >= days.size()) return;
     SalesDayReportDialog dialog(days[std::size_t(index)], this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }

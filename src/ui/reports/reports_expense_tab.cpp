@@ -10,6 +10,7 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -150,5 +151,5 @@ void ReportsPage::open_expense_detail(qint64 index)
     const std::vector<ExpenseReportRow>& rows = m_current_report->expense_report.detail_rows;
     if (index < 0 || std::size_t(index) >= rows.size()) return;
     reports::ExpenseReportDialog dialog(rows[std::size_t(index)], m_container.expense_service->attachments_root(), this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }

@@ -8,6 +8,7 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -110,5 +111,5 @@ void ReportsPage::open_insurance_claim(qint64 index)
     const std::vector<ClaimState>& claims = m_current_report->insurance_report.detail_rows;
     if (index < 0 || std::size_t(index) >= claims.size()) return;
     InsuranceClaimDialog dialog(claims[std::size_t(index)], this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }

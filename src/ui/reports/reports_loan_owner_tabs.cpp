@@ -8,6 +8,7 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -140,7 +141,7 @@ void ReportsPage::open_loan_detail(qint64 index)
     const std::vector<LoanReportRow>& rows = m_current_report->loan_report.loan_rows;
     if (index < 0 || std::size_t(index) >= rows.size()) return;
     LoanReportDetailDialog dialog(rows[std::size_t(index)], this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }
 
 void ReportsPage::build_owner_tab(QVBoxLayout* layout, QWidget* page)
@@ -253,5 +254,5 @@ void ReportsPage::open_owner_detail(qint64 index)
     const std::vector<OwnerWithdrawal>& rows = m_current_report->owner_report.detail_rows;
     if (index < 0 || std::size_t(index) >= rows.size()) return;
     OwnerWithdrawalDetailDialog dialog(rows[std::size_t(index)], this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }

@@ -9,6 +9,7 @@
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/widgets/dialog_parts.h"
+#include "ui/widgets/ui_seams.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -242,7 +243,7 @@ void ReportsPage::open_supplier_details(qint64 company_id)
     for (const SupplierSummary& supplier : m_current_report->overview.supplier_rows) {
         if (supplier.company_id != company_id) continue;
         PurchaseCompanyDialog dialog(supplier, this);
-        dialog.exec();
+        ui_seams().run_dialog(&dialog);
         return;
     }
 }

@@ -145,7 +145,7 @@ void InsuranceReceivablesDialog::receive(const InsuranceReceivable& receivable)
 {
     InsuranceReceiptDialog form(receivable, m_accounts, this);
     // A refused receipt opens the same form again with what was typed.
-    while (run_sales_dialog(form) == QDialog::Accepted) {
+    while (ui_seams().run_dialog(&form) == QDialog::Accepted) {
         if (run_guarded(this, RECEIVE_TITLE, [&] { m_service->receive_insurance(receivable.id, form.values()); })) break;
     }
     refresh();
@@ -154,7 +154,7 @@ void InsuranceReceivablesDialog::receive(const InsuranceReceivable& receivable)
 void InsuranceReceivablesDialog::history(const InsuranceReceivable& receivable)
 {
     InsuranceReceiptHistoryDialog dialog(receivable, m_service, this);
-    run_sales_dialog(dialog);
+    ui_seams().run_dialog(&dialog);
     refresh();
 }
 

@@ -101,16 +101,4 @@ void set_look(QWidget* widget, const char* object_name)
     widget->style()->polish(widget);
 }
 
-DialogRunner& sales_dialog_runner()
-{
-    static DialogRunner runner;
-    return runner;
-}
-
-int run_sales_dialog(QDialog& dialog)
-{
-    if (sales_dialog_runner()) return sales_dialog_runner()(dialog);
-    return ui_seams().run_dialog(&dialog);
-}
-
 QString money_cell(qint64 value) { return money(value) + QStringLiteral(" ریال"); }

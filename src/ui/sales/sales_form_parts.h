@@ -42,8 +42,5 @@ void choose_account(QComboBox* combo, std::optional<qint64> account_id);
 // Gives a widget another look of the style sheet.
 void set_look(QWidget* widget, const char* object_name);
 
-// Runs a dialog through the seam unless a test has put its own runner in.
-DialogRunner& sales_dialog_runner();
-int run_sales_dialog(QDialog& dialog);
 // An amount with its currency, as the sales tables show it.
 QString money_cell(qint64 value);

@@ -294,7 +294,7 @@ void SalesPage::new_sale()
 {
     SalesDialog dialog(m_service, m_account_service, std::nullopt, this);
     // A refused save opens the same form again, with everything typed still in it.
-    while (run_sales_dialog(dialog) == QDialog::Accepted) {
+    while (ui_seams().run_dialog(&dialog) == QDialog::Accepted) {
         const bool saved = run_guarded(this, SALES_SAVE_TITLE, [&] {
             if (!dialog.shift_values().empty())
                 m_service->create_many(dialog.shift_values());
@@ -315,7 +315,7 @@ void SalesPage::add_shift_to_day(const QString& date)
     dialog.quick_date()->setDate(dialog.date()->date());
     dialog.select_entry_mode(true);
     dialog.setWindowTitle(QStringLiteral("افزودن شیفت به فروش ") + date);
-    while (run_sales_dialog(dialog) == QDialog::Accepted) {
+    while (ui_seams().run_dialog(&dialog) == QDialog::Accepted) {
         const bool saved = run_guarded(this, QStringLiteral("افزودن شیفت"), [&] {
             if (!dialog.shift_values().empty())
                 m_service->create_many(dialog.shift_values());
@@ -332,7 +332,7 @@ void SalesPage::add_shift_to_day(const QString& date)
 void SalesPage::edit_sale(const DailySale& record)
 {
     SalesDialog dialog(m_service, m_account_service, record, this);
-    while (run_sales_dialog(dialog) == QDialog::Accepted) {
+    while (ui_seams().run_dialog(&dialog) == QDialog::Accepted) {
         const DailySaleValues values = *dialog.result_values();
         if (!run_guarded(this, QStringLiteral("ویرایش فروش"), [&] { m_service->update(record.id, values); })) continue;
         if (record.is_shift) m_expand_date_after_refresh = values.sale_date;
@@ -353,6 +353,6 @@ void SalesPage::delete_sale(const DailySale& record)
 void SalesPage::open_receivables()
 {
     InsuranceReceivablesDialog dialog(m_service, m_account_service, this);
-    run_sales_dialog(dialog);
+    ui_seams().run_dialog(&dialog);
     refresh();
 }

@@ -181,14 +181,14 @@ void SalesInvoiceDetailDialog::edit_invoice()
 {
     if (!m_invoice) return;
     SalesInvoiceEditorDialog editor(m_service, m_invoice, this);
-    if (editor.exec() == QDialog::Accepted) build();
+    if (ui_seams().run_dialog(&editor) == QDialog::Accepted) build();
 }
 
 void SalesInvoiceDetailDialog::add_receipt()
 {
     if (!m_invoice) return;
     ReceiptDialog dialog(m_invoice->remaining_amount, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&dialog) != QDialog::Accepted) return;
     const SalesInvoiceReceiptValues values = dialog.values();
     if (run_guarded(this, QStringLiteral("ثبت دریافت"), [&] { m_service->add_receipt(m_id, values); })) build();
 }
@@ -213,7 +213,7 @@ void SalesInvoiceDetailDialog::print_preview()
     std::unique_ptr<QTextDocument> doc(document());
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&doc](QPrinter* target) { doc->print(target); });
-    preview.exec();
+    ui_seams().run_dialog(&preview);
 }
 
 void SalesInvoiceDetailDialog::export_pdf()

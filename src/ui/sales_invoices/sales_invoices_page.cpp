@@ -214,7 +214,7 @@ void SalesInvoicesPage::open_selected()
 void SalesInvoicesPage::create()
 {
     SalesInvoiceEditorDialog editor(m_service, std::nullopt, this);
-    if (editor.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&editor) != QDialog::Accepted) return;
     refresh();
     if (editor.saved_id) open(*editor.saved_id);
 }
@@ -222,7 +222,7 @@ void SalesInvoicesPage::create()
 void SalesInvoicesPage::open(qint64 invoice_id)
 {
     SalesInvoiceDetailDialog detail(m_service, invoice_id, this);
-    if (!detail.gone()) detail.exec();
+    if (!detail.gone()) ui_seams().run_dialog(&detail);
     refresh();
 }
 
@@ -232,7 +232,7 @@ void SalesInvoicesPage::edit(qint64 invoice_id)
     if (!run_guarded(this, QStringLiteral("ویرایش فاکتور"), [&] { invoice = m_service->get(invoice_id); }) || !invoice)
         return;
     SalesInvoiceEditorDialog editor(m_service, invoice, this);
-    if (editor.exec() == QDialog::Accepted) refresh();
+    if (ui_seams().run_dialog(&editor) == QDialog::Accepted) refresh();
 }
 
 void SalesInvoicesPage::cancel(qint64 invoice_id)

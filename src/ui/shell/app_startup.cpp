@@ -161,14 +161,14 @@ void SignInLoop::end(int code)
 bool SignInLoop::open_login()
 {
     LoginDialog login(m_auth);
-    if (login.exec() != QDialog::Accepted || !login.session()) {
+    if (ui_seams().run_dialog(&login) != QDialog::Accepted || !login.session()) {
         end(0);
         return false;
     }
     UserSession session = *login.session();
     if (session.must_change_password) {
         ChangePasswordDialog change(m_auth, session, true);
-        if (change.exec() != QDialog::Accepted) {
+        if (ui_seams().run_dialog(&change) != QDialog::Accepted) {
             end(0);
             return false;
         }
@@ -261,10 +261,10 @@ int run_application(int argc, char** argv)
     auto auth = open_user_accounts(*pharmacies);
     if (!auth->has_users()) {
         FirstAdminDialog first(auth);
-        if (first.exec() != QDialog::Accepted) return 1;
+        if (ui_seams().run_dialog(&first) != QDialog::Accepted) return 1;
     }
     SignInLoop loop(pharmacies, auth, cloud, diagnostics, gate.release);
     if (!loop.open_login()) return loop.exit_code();
-    const int code = app.exec();
+    const int code = QApplication::exec();
     return loop.exit_code() != 0 ? loop.exit_code() : code;
 }

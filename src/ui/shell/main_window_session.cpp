@@ -254,7 +254,7 @@ void MainWindow::manage_pharmacies()
 {
     if (m_session && !m_session->can(QStringLiteral("pharmacies.manage"))) return;
     PharmaciesDialog dialog(m_pharmacy_service, this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
     reload_pharmacy_combo();
     update_pharmacy_texts();
 }
@@ -279,14 +279,14 @@ void MainWindow::change_password()
 {
     if (!m_auth_service || !m_session) return;
     ChangePasswordDialog dialog(m_auth_service, *m_session, false, this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }
 
 void MainWindow::manage_users()
 {
     if (!m_auth_service || !m_session || !m_session->can(QStringLiteral("users.manage"))) return;
     UsersDialog dialog(m_auth_service, m_pharmacy_service->list(true), *m_session, this);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }
 
 void MainWindow::update_support_badge(int count)

@@ -248,7 +248,7 @@ void CompaniesPage::open_details_at(int row)
 void CompaniesPage::add_company()
 {
     CompanyDialog dialog(m_service, std::nullopt, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&dialog) != QDialog::Accepted) return;
     if (run_guarded(this, QStringLiteral("ثبت شرکت"), [&] { m_service->create(dialog.accepted_values()); })) refresh();
 }
 
@@ -258,7 +258,7 @@ void CompaniesPage::edit_company(qint64 company_id)
     if (!run_guarded(this, QStringLiteral("ویرایش شرکت"), [&] { company = m_service->get(company_id); }) || !company)
         return;
     CompanyDialog dialog(m_service, company, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&dialog) != QDialog::Accepted) return;
     if (run_guarded(this, QStringLiteral("ویرایش شرکت"), [&] { m_service->update(company_id, dialog.accepted_values()); }))
         refresh();
 }
@@ -287,5 +287,5 @@ void CompaniesPage::open_details(qint64 company_id)
     if (!run_guarded(this, QStringLiteral("پرونده شرکت"), [&] { profile = m_service->profile(company_id); })) return;
     CompanyDetailsDialog dialog(profile, this);
     connect(&dialog, &CompanyDetailsDialog::openPurchasesRequested, this, &ShellPage::openPurchasesRequested);
-    dialog.exec();
+    ui_seams().run_dialog(&dialog);
 }

@@ -101,7 +101,7 @@ void PharmaciesDialog::refresh()
 void PharmaciesDialog::add_pharmacy()
 {
     PharmacyFormDialog form(std::nullopt, this);
-    if (form.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&form) != QDialog::Accepted) return;
     if (run_guarded(this, QStringLiteral("ثبت انجام نشد"), [&] { m_service->create(form.values()); })) refresh();
 }
 
@@ -111,7 +111,7 @@ void PharmaciesDialog::edit_pharmacy(qint64 id)
     run_guarded(this, QStringLiteral("ویرایش انجام نشد"), [&] { pharmacy = m_service->get(id); });
     if (!pharmacy) return;
     PharmacyFormDialog form(pharmacy, this);
-    if (form.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&form) != QDialog::Accepted) return;
     if (run_guarded(this, QStringLiteral("ویرایش انجام نشد"), [&] { m_service->update(id, form.values()); })) refresh();
 }
 

@@ -97,7 +97,7 @@ void UsersDialog::refresh()
 void UsersDialog::add()
 {
     UserFormDialog form(m_pharmacies, std::nullopt, m_session.user_id, this);
-    if (form.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&form) != QDialog::Accepted) return;
     if (run_guarded(this, QStringLiteral("ثبت انجام نشد"), [&] { m_service->create_user(form.values(), m_session); }))
         refresh();
 }
@@ -108,7 +108,7 @@ void UsersDialog::edit(qint64 user_id)
     run_guarded(this, QStringLiteral("ویرایش انجام نشد"), [&] { user = m_service->get_user(user_id); });
     if (!user) return;
     UserFormDialog form(m_pharmacies, user, m_session.user_id, this);
-    if (form.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&form) != QDialog::Accepted) return;
     if (run_guarded(this, QStringLiteral("ویرایش انجام نشد"), [&] { m_service->update_user(user_id, form.values(), m_session); }))
         refresh();
 }
@@ -125,7 +125,7 @@ void UsersDialog::reset(qint64 user_id)
     confirm->setDefault(true);
     layout->addWidget(confirm);
     connect(confirm, &QPushButton::clicked, &ask, &QDialog::accept);
-    if (ask.exec() != QDialog::Accepted) return;
+    if (ui_seams().run_dialog(&ask) != QDialog::Accepted) return;
     if (run_guarded(this, QStringLiteral("بازنشانی انجام نشد"),
                     [&] { m_service->reset_password(user_id, field->text(), m_session); }))
         ui_seams().information(this, QStringLiteral("رمز عبور"), QStringLiteral("رمز موقت ثبت شد."));

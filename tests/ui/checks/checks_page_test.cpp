@@ -106,10 +106,10 @@ TEST_F(ChequesPageTest, ClearingADeliveredChequeTakesTheMoneyAndTheMenuFollowsTh
     EXPECT_EQ(menu_entries(std::unique_ptr<QMenu>(page.build_row_menu(0)).get()),
               (QStringList{"مشاهده جزئیات", "چاپ روی چک", "ویرایش مشخصات", "تغییر به در انتظار تحویل", "تغییر به وصولشده",
                            "تغییر به برگشتی", "حذف چک"}));
-    page.set_dialog_runner([](QDialog& d) {
-        dynamic_cast<CheckStatusDialog&>(d).save();
-        return d.result() == QDialog::Accepted;
-    });
+    ui_seams().run_dialog = [](QDialog* d) {
+        dynamic_cast<CheckStatusDialog&>(*d).save();
+        return d->result();
+    };
     page.change_status(0, QStringLiteral("cleared"));
     EXPECT_EQ(account_balance(*db, bank), 99'500);
     bool found = false;
@@ -137,12 +137,12 @@ TEST_F(ChequesPageTest, AReturnedChequeThatNoLongerFitsIsRefusedAndDeleteAsksFir
     ChecksPage page(*container);
     int row = 0;
     while (page.shown_rows().at(std::size_t(row)).check.check_number != "A") ++row;
-    page.set_dialog_runner([](QDialog& d) {
-        auto& status = dynamic_cast<CheckStatusDialog&>(d);
+    ui_seams().run_dialog = [](QDialog* d) {
+        auto& status = dynamic_cast<CheckStatusDialog&>(*d);
         status.notes_field()->setPlainText(QStringLiteral("اشتباه"));
         status.save();
-        return d.result() == QDialog::Accepted;
-    });
+        return d->result();
+    };
     page.change_status(row, QStringLiteral("waiting"));
     EXPECT_EQ(last_shown(), "تغییر وضعیت|مانده فاکتور برای فعال کردن دوباره این چک کافی نیست.");
 

@@ -41,14 +41,13 @@ protected:
     void TearDown() override
     {
         reset_ui_seams();
-        sales_dialog_runner() = nullptr;
     }
 
     // Each dialog the screens open goes to `answer_dialog`, which fills it and
     // returns its result; the runner counts the dialogs.
     void answer_with(std::function<int(QDialog&, int)> answer_dialog)
     {
-        sales_dialog_runner() = [this, answer_dialog](QDialog& d) { return answer_dialog(d, runs++); };
+        ui_seams().run_dialog = [this, answer_dialog](QDialog* d) { return answer_dialog(*d, runs++); };
     }
 
     SalesBooks books;
