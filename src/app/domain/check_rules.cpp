@@ -1,6 +1,7 @@
 #include "app/domain/check_rules.h"
 
 #include "app/domain/purchase_labels.h"
+#include "app/domain/stored_words.h"
 
 #include <QDate>
 #include <QStringList>
@@ -36,15 +37,15 @@ qint64 sum_of_amounts(const std::vector<qint64>& amounts)
 
 bool is_open_check(const QString& status)
 {
-    return status == QLatin1String("waiting") || status == QLatin1String("delivered");
+    return status == check_status::WAITING || status == check_status::DELIVERED;
 }
 
 int check_status_rank(const QString& status)
 {
-    if (status == QLatin1String("waiting")) return 0;
-    if (status == QLatin1String("delivered")) return 1;
-    if (status == QLatin1String("returned")) return 2;
-    if (status == QLatin1String("cleared")) return 3;
+    if (status == check_status::WAITING) return 0;
+    if (status == check_status::DELIVERED) return 1;
+    if (status == check_status::RETURNED) return 2;
+    if (status == check_status::CLEARED) return 3;
     return 9;
 }
 
@@ -68,7 +69,7 @@ std::optional<qint64> days_until_due(const QString& due_date, const LocalDateKey
 
 QString due_urgency(const QString& status, std::optional<qint64> days)
 {
-    if (status == QLatin1String("cleared") || status == QLatin1String("returned")) return QStringLiteral("closed");
+    if (status == check_status::CLEARED || status == check_status::RETURNED) return QStringLiteral("closed");
     if (!days) return QStringLiteral("unknown");
     if (*days < 0) return QStringLiteral("overdue");
     if (*days == 0) return QStringLiteral("today");
@@ -111,14 +112,14 @@ std::array<QString, 4> check_timeline_states(const ManagedCheck& c, const LocalD
     if (!c.delivery_date.trimmed().isEmpty())
         s[1] = QStringLiteral("done");
     else
-        s[1] = c.status == QLatin1String("waiting") ? QStringLiteral("active") : QStringLiteral("pending");
+        s[1] = c.status == check_status::WAITING ? QStringLiteral("active") : QStringLiteral("pending");
     const std::optional<qint64> days = days_until_due(c.due_date, today);
     s[2] = days && *days <= 0 ? QStringLiteral("done") : QStringLiteral("pending");
-    if (c.status == QLatin1String("cleared"))
+    if (c.status == check_status::CLEARED)
         s[3] = QStringLiteral("done");
-    else if (c.status == QLatin1String("returned"))
+    else if (c.status == check_status::RETURNED)
         s[3] = QStringLiteral("error");
-    else if (c.status == QLatin1String("delivered"))
+    else if (c.status == check_status::DELIVERED)
         s[3] = QStringLiteral("active");
     else
         s[3] = QStringLiteral("pending");
@@ -164,7 +165,7 @@ CalendarMonthFigure calendar_month_figure(const std::vector<const ManagedCheck*>
             const std::optional<LocalDateKey> key = due_key(c->due_date);
             if (key && *key < today) overdue = true;
         }
-        if (c->status == QLatin1String("returned")) ++f.returned;
+        if (c->status == check_status::RETURNED) ++f.returned;
     }
     if (f.all.count == 0)
         f.tone = QStringLiteral("empty");

@@ -23,7 +23,7 @@ std::vector<qint64> spread_check_amounts(qint64 total, const std::vector<qint64>
 
 qint64 sum_of_amounts(const std::vector<qint64>& amounts);
 
-bool is_open_check(const QString& status);  // "waiting" or "delivered"
+bool is_open_check(const QString& status);  // check_status::WAITING or DELIVERED
 int check_status_rank(const QString& status);
 // Whole days from today to the due date; none when the date cannot be read.
 std::optional<qint64> days_until_due(const QString& due_date, const LocalDateKey& today);

@@ -2,6 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
+#include "app/domain/stored_words.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -148,7 +149,7 @@ int near_check_count(const std::vector<DashboardCheck>& checks, const LocalDateK
     DateMemo dates(today);
     int count = 0;
     for (const DashboardCheck& check : checks) {
-        if (check.status != QLatin1String("waiting") && check.status != QLatin1String("delivered")) continue;
+        if (check.status != check_status::WAITING && check.status != check_status::DELIVERED) continue;
         const std::optional<LocalDateKey> due = dates.key(check.due_date);
         if (!due) continue;
         const qint64 d = dates.days_to(*due);
@@ -167,7 +168,7 @@ std::vector<DashboardDueRow> build_due_rows(const std::vector<DashboardInvoice>&
     DateMemo dates(today);
     std::vector<Keyed> keyed;
     for (const DashboardCheck& check : checks) {
-        if (check.status != QLatin1String("waiting") && check.status != QLatin1String("delivered")) continue;
+        if (check.status != check_status::WAITING && check.status != check_status::DELIVERED) continue;
         const std::optional<LocalDateKey> due = dates.key(check.due_date);
         if (!due) continue;
         keyed.push_back({*due,
@@ -180,7 +181,7 @@ std::vector<DashboardDueRow> build_due_rows(const std::vector<DashboardInvoice>&
                           .days = dates.days_to(*due)}});
     }
     for (const DashboardInvoice& invoice : invoices) {
-        if (invoice.status == QLatin1String("settled") || !invoice.days_until_due) continue;
+        if (invoice.status == purchase_status::SETTLED || !invoice.days_until_due) continue;
         const std::optional<LocalDateKey> due = dates.key(invoice.due_date);
         if (!due) continue;
         keyed.push_back({*due,

@@ -1,6 +1,7 @@
 #include "app/domain/invoice_search.h"
 
 #include "app/core/formatting.h"
+#include "app/domain/stored_words.h"
 
 namespace {
 QString due_phrase(const PurchaseInvoice& row)
@@ -15,11 +16,11 @@ QString due_phrase(const PurchaseInvoice& row)
 // The search's own words, which differ from the labels the page shows.
 QString search_status_word(const QString& status)
 {
-    if (status == QLatin1String("unpaid")) return QStringLiteral("تسویهنشده");
-    if (status == QLatin1String("partial") || status == QLatin1String("consignment"))
+    if (status == purchase_status::UNPAID) return QStringLiteral("تسویهنشده");
+    if (status == purchase_status::PARTIAL || status == purchase_status::CONSIGNMENT)
         return QStringLiteral("پرداخت مرحلهای");
-    if (status == QLatin1String("check")) return QStringLiteral("چکی");
-    if (status == QLatin1String("settled")) return QStringLiteral("تسویهشده");
+    if (status == purchase_status::CHECK) return QStringLiteral("چکی");
+    if (status == purchase_status::SETTLED) return QStringLiteral("تسویهشده");
     return status;
 }
 }  // namespace

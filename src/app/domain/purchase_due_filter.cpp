@@ -1,6 +1,7 @@
 #include "app/domain/purchase_due_filter.h"
 
 #include "app/core/local_dates.h"
+#include "app/domain/stored_words.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ std::vector<PurchaseInvoice> apply_due_filter(const std::vector<PurchaseInvoice>
 {
     std::vector<PurchaseInvoice> due;
     for (const PurchaseInvoice& row : rows)
-        if (row.days_until_due && row.remaining_amount > 0 && row.status != QLatin1String("settled"))
+        if (row.days_until_due && row.remaining_amount > 0 && row.status != purchase_status::SETTLED)
             due.push_back(row);
     std::stable_sort(due.begin(), due.end(), [](const PurchaseInvoice& a, const PurchaseInvoice& b) {
         if (*a.days_until_due != *b.days_until_due) return *a.days_until_due < *b.days_until_due;
@@ -47,7 +48,7 @@ InvoiceTotals invoice_totals(const std::vector<PurchaseInvoice>& rows)
 
 QString due_urgency(const PurchaseInvoice& invoice)
 {
-    if (invoice.status == QLatin1String("settled")) return QStringLiteral("settled");
+    if (invoice.status == purchase_status::SETTLED) return QStringLiteral("settled");
     if (!invoice.days_until_due) return QStringLiteral("neutral");
     if (*invoice.days_until_due <= 0) return QStringLiteral("overdue");
     if (*invoice.days_until_due <= 15) return QStringLiteral("soon");

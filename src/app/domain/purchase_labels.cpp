@@ -1,15 +1,16 @@
 #include "app/domain/purchase_labels.h"
 
 #include "app/core/formatting.h"
+#include "app/domain/stored_words.h"
 
 const std::vector<StatusLabel>& STATUS_LABELS()
 {
     static const std::vector<StatusLabel> table = {
-        {QStringLiteral("unpaid"), QStringLiteral("تسویهنشده")},
-        {QStringLiteral("partial"), QStringLiteral("پرداخت جزئی")},
-        {QStringLiteral("consignment"), QStringLiteral("امانی")},
-        {QStringLiteral("check"), QStringLiteral("چک ثبتشده")},
-        {QStringLiteral("settled"), QStringLiteral("تسویهشده")},
+        {purchase_status::UNPAID, QStringLiteral("تسویهنشده")},
+        {purchase_status::PARTIAL, QStringLiteral("پرداخت جزئی")},
+        {purchase_status::CONSIGNMENT, QStringLiteral("امانی")},
+        {purchase_status::CHECK, QStringLiteral("چک ثبتشده")},
+        {purchase_status::SETTLED, QStringLiteral("تسویهشده")},
     };
     return table;
 }
@@ -17,11 +18,11 @@ const std::vector<StatusLabel>& STATUS_LABELS()
 const std::vector<StatusLabel>& STATUS_TOOLTIPS()
 {
     static const std::vector<StatusLabel> table = {
-        {QStringLiteral("unpaid"), QStringLiteral("هنوز مبلغی از این فاکتور پرداخت نشده است.")},
-        {QStringLiteral("partial"), QStringLiteral("بخشی از فاکتور پرداخت شده و هنوز مانده دارد.")},
-        {QStringLiteral("consignment"), QStringLiteral("فاکتور بهصورت امانی است و بعداً تسویه میشود.")},
-        {QStringLiteral("check"), QStringLiteral("برای این فاکتور چک در انتظار تحویل یا وصول ثبت شده است.")},
-        {QStringLiteral("settled"), QStringLiteral("مبلغ این فاکتور بهطور کامل تسویه شده است.")},
+        {purchase_status::UNPAID, QStringLiteral("هنوز مبلغی از این فاکتور پرداخت نشده است.")},
+        {purchase_status::PARTIAL, QStringLiteral("بخشی از فاکتور پرداخت شده و هنوز مانده دارد.")},
+        {purchase_status::CONSIGNMENT, QStringLiteral("فاکتور بهصورت امانی است و بعداً تسویه میشود.")},
+        {purchase_status::CHECK, QStringLiteral("برای این فاکتور چک در انتظار تحویل یا وصول ثبت شده است.")},
+        {purchase_status::SETTLED, QStringLiteral("مبلغ این فاکتور بهطور کامل تسویه شده است.")},
     };
     return table;
 }
@@ -29,10 +30,10 @@ const std::vector<StatusLabel>& STATUS_TOOLTIPS()
 const std::vector<StatusLabel>& CHECK_STATUS_LABELS()
 {
     static const std::vector<StatusLabel> table = {
-        {QStringLiteral("waiting"), QStringLiteral("در انتظار تحویل")},
-        {QStringLiteral("delivered"), QStringLiteral("تحویلشده / در انتظار وصول")},
-        {QStringLiteral("cleared"), QStringLiteral("وصولشده")},
-        {QStringLiteral("returned"), QStringLiteral("برگشتی")},
+        {check_status::WAITING, QStringLiteral("در انتظار تحویل")},
+        {check_status::DELIVERED, QStringLiteral("تحویلشده / در انتظار وصول")},
+        {check_status::CLEARED, QStringLiteral("وصولشده")},
+        {check_status::RETURNED, QStringLiteral("برگشتی")},
     };
     return table;
 }

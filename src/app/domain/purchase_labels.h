@@ -10,10 +10,10 @@
 
 using StatusLabel = std::pair<QString, QString>;  // status, text
 
-// PurchaseInvoiceStatus -> label, and -> tooltip sentence.
+// A purchase_status word -> label, and -> tooltip sentence.
 const std::vector<StatusLabel>& STATUS_LABELS();
 const std::vector<StatusLabel>& STATUS_TOOLTIPS();
-// CheckStatus -> label, in the order waiting, delivered, cleared, returned.
+// A check_status word -> label, in the order of check_status (stored_words.h).
 const std::vector<StatusLabel>& CHECK_STATUS_LABELS();
 
 // The label of a status in one of the tables above; the status itself when unknown.

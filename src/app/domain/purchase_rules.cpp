@@ -2,6 +2,7 @@
 
 #include "app/core/money_limits.h"
 #include "app/core/errors.h"
+#include "app/domain/stored_words.h"
 
 #include <QList>
 #include <QPair>
@@ -31,36 +32,36 @@ PaymentSplit split_invoice_payment(qint64 amount, double discount_percent, bool 
 
 QString derive_invoice_status(qint64 total_amount, qint64 paid_amount, qint64 open_check_count, bool is_consignment)
 {
-    if (paid_amount >= total_amount) return QStringLiteral("settled");
-    if (open_check_count > 0) return QStringLiteral("check");
-    if (is_consignment) return QStringLiteral("consignment");
-    if (paid_amount > 0) return QStringLiteral("partial");
-    return QStringLiteral("unpaid");
+    if (paid_amount >= total_amount) return purchase_status::SETTLED;
+    if (open_check_count > 0) return purchase_status::CHECK;
+    if (is_consignment) return purchase_status::CONSIGNMENT;
+    if (paid_amount > 0) return purchase_status::PARTIAL;
+    return purchase_status::UNPAID;
 }
 
 bool is_check_status(const QString& status)
 {
-    return status == QLatin1String("waiting") || status == QLatin1String("delivered") ||
-           status == QLatin1String("cleared") || status == QLatin1String("returned");
+    return status == check_status::WAITING || status == check_status::DELIVERED ||
+           status == check_status::CLEARED || status == check_status::RETURNED;
 }
 
 bool is_open_check_status(const QString& status)
 {
-    return status == QLatin1String("waiting") || status == QLatin1String("delivered");
+    return status == check_status::WAITING || status == check_status::DELIVERED;
 }
 
 void validate_check_transition(const QString& old_status, const QString& new_status)
 {
     if (old_status == new_status) throw UserError(QStringLiteral("وضعیت چک تغییری نکرده است."));
     static const QList<QPair<QString, QString>> allowed = {
-        {QStringLiteral("waiting"), QStringLiteral("delivered")},
-        {QStringLiteral("waiting"), QStringLiteral("returned")},
-        {QStringLiteral("delivered"), QStringLiteral("cleared")},
-        {QStringLiteral("delivered"), QStringLiteral("waiting")},
-        {QStringLiteral("delivered"), QStringLiteral("returned")},
-        {QStringLiteral("returned"), QStringLiteral("waiting")},
-        {QStringLiteral("returned"), QStringLiteral("delivered")},
-        {QStringLiteral("cleared"), QStringLiteral("returned")},
+        {check_status::WAITING, check_status::DELIVERED},
+        {check_status::WAITING, check_status::RETURNED},
+        {check_status::DELIVERED, check_status::CLEARED},
+        {check_status::DELIVERED, check_status::WAITING},
+        {check_status::DELIVERED, check_status::RETURNED},
+        {check_status::RETURNED, check_status::WAITING},
+        {check_status::RETURNED, check_status::DELIVERED},
+        {check_status::CLEARED, check_status::RETURNED},
     };
     if (!allowed.contains({old_status, new_status})) throw UserError(QStringLiteral("این تغییر وضعیت مجاز نیست."));
 }

@@ -16,10 +16,10 @@ struct PaymentSplit {
 // otherwise it is the money paid. The discount is rounded half to even.
 PaymentSplit split_invoice_payment(qint64 amount, double discount_percent, bool settlement_total);
 
-// PurchaseInvoiceStatus from the invoice's figures; the first matching rule wins.
+// The purchase_status word of the invoice's figures; the first matching rule wins.
 QString derive_invoice_status(qint64 total_amount, qint64 paid_amount, qint64 open_check_count, bool is_consignment);
 
-// CheckStatus values in their order: waiting, delivered, cleared, returned.
+// Whether a text is a check_status word (stored_words.h), and an open one.
 bool is_check_status(const QString& status);
 bool is_open_check_status(const QString& status);
 

@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
 #include "app/domain/check_rules.h"
+#include "app/domain/stored_words.h"
 #include "ui/checks/check_widgets.h"
 #include "ui/widgets/date_inputs.h"
 #include "ui/widgets/date_validity.h"
@@ -51,17 +52,17 @@ CheckStatusDialog::CheckStatusDialog(const ManagedCheck& row, const QString& sta
 
     QString date_caption;
     QString prefilled;
-    if (status == QLatin1String("delivered")) {
+    if (status == check_status::DELIVERED) {
         date_caption = QStringLiteral("تاریخ تحویل");
         prefilled = row.delivery_date;
         m_recipient->setText(row.recipient_name);
         enable_name_autocomplete(m_recipient, recipients);
         m_notes->setPlaceholderText(QStringLiteral("توضیحات یا شماره رسید تحویل"));
-    } else if (status == QLatin1String("cleared")) {
+    } else if (status == check_status::CLEARED) {
         date_caption = QStringLiteral("تاریخ واقعی وصول");
         prefilled = row.clearance_date;
         m_notes->setPlaceholderText(QStringLiteral("توضیحات یا شماره سند بانکی"));
-    } else if (status == QLatin1String("returned")) {
+    } else if (status == check_status::RETURNED) {
         date_caption = QStringLiteral("تاریخ برگشت");
         prefilled = row.return_date;
         m_notes->setPlaceholderText(QStringLiteral("علت و توضیحات برگشت چک"));
@@ -71,7 +72,7 @@ CheckStatusDialog::CheckStatusDialog(const ManagedCheck& row, const QString& sta
     if (const QDate d = stored_date(prefilled); d.isValid()) m_date->setDate(d);
     if (!date_caption.isEmpty()) layout->addLayout(labeled(date_caption, m_date));
     else m_date->hide();
-    if (status == QLatin1String("delivered")) layout->addLayout(labeled(QStringLiteral("نام تحویلگیرنده"), m_recipient));
+    if (status == check_status::DELIVERED) layout->addLayout(labeled(QStringLiteral("نام تحویلگیرنده"), m_recipient));
     else m_recipient->hide();
     layout->addLayout(labeled(QStringLiteral("توضیحات"), m_notes));
 
@@ -89,12 +90,12 @@ CheckStatusDialog::CheckStatusDialog(const ManagedCheck& row, const QString& sta
 
 void CheckStatusDialog::save()
 {
-    if (m_status == QLatin1String("delivered") && m_recipient->text().trimmed().isEmpty()) {
+    if (m_status == check_status::DELIVERED && m_recipient->text().trimmed().isEmpty()) {
         ui_seams().warning(this, QStringLiteral("اطلاعات تحویل"), QStringLiteral("نام تحویلگیرنده را وارد کنید."));
         m_recipient->setFocus();
         return;
     }
-    if ((m_status == QLatin1String("waiting") || m_status == QLatin1String("returned")) &&
+    if ((m_status == check_status::WAITING || m_status == check_status::RETURNED) &&
         m_notes->toPlainText().trimmed().isEmpty()) {
         ui_seams().warning(this, QStringLiteral("توضیحات"), QStringLiteral("دلیل این تغییر وضعیت را وارد کنید."));
         m_notes->setFocus();
@@ -109,17 +110,17 @@ CheckStatusDetails CheckStatusDialog::values() const
     const QString date = local_date_text(m_date->date());
     const QString notes = m_notes->toPlainText().trimmed();
     CheckStatusDetails d;
-    if (m_status == QLatin1String("delivered")) {
+    if (m_status == check_status::DELIVERED) {
         d.delivery_date = date;
         d.recipient_name = m_recipient->text().trimmed();
         d.delivery_notes = notes;
-    } else if (m_status == QLatin1String("cleared")) {
+    } else if (m_status == check_status::CLEARED) {
         d.clearance_date = date;
         d.clearance_notes = notes;
-    } else if (m_status == QLatin1String("returned")) {
+    } else if (m_status == check_status::RETURNED) {
         d.return_date = date;
         d.return_notes = notes;
-    } else if (m_status == QLatin1String("waiting")) {
+    } else if (m_status == check_status::WAITING) {
         d.correction_notes = notes;
     }
     return d;

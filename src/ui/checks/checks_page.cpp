@@ -8,6 +8,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/purchase_labels.h"
+#include "app/domain/stored_words.h"
 #include "ui/checks/check_screens.h"
 #include "ui/checks/check_calendar_dialog.h"
 #include "ui/checks/check_details_dialog.h"
@@ -43,11 +44,11 @@ QString figure_text(const CheckFigure& f)
 // Where a cheque may move from its status, in the menu's order.
 std::vector<QString> targets_of(const QString& status)
 {
-    if (status == QLatin1String("waiting")) return {QStringLiteral("delivered"), QStringLiteral("returned")};
-    if (status == QLatin1String("delivered"))
-        return {QStringLiteral("waiting"), QStringLiteral("cleared"), QStringLiteral("returned")};
-    if (status == QLatin1String("returned")) return {QStringLiteral("waiting"), QStringLiteral("delivered")};
-    if (status == QLatin1String("cleared")) return {QStringLiteral("returned")};
+    if (status == check_status::WAITING) return {check_status::DELIVERED, check_status::RETURNED};
+    if (status == check_status::DELIVERED)
+        return {check_status::WAITING, check_status::CLEARED, check_status::RETURNED};
+    if (status == check_status::RETURNED) return {check_status::WAITING, check_status::DELIVERED};
+    if (status == check_status::CLEARED) return {check_status::RETURNED};
     return {};
 }
 
@@ -159,10 +160,10 @@ QWidget* ChecksPage::build_cards()
         }
         layout->addLayout(row);
     };
-    add_row({{QStringLiteral("waiting"), QStringLiteral("در انتظار تحویل")},
-             {QStringLiteral("delivered"), QStringLiteral("در انتظار وصول")},
-             {QStringLiteral("cleared"), QStringLiteral("وصولشده")},
-             {QStringLiteral("returned"), QStringLiteral("برگشتی")}},
+    add_row({{check_status::WAITING, QStringLiteral("در انتظار تحویل")},
+             {check_status::DELIVERED, QStringLiteral("در انتظار وصول")},
+             {check_status::CLEARED, QStringLiteral("وصولشده")},
+             {check_status::RETURNED, QStringLiteral("برگشتی")}},
             false);
     add_row({{QStringLiteral("open"), QStringLiteral("جمع چکهای باز")},
              {QStringLiteral("week"), QStringLiteral("سررسید ۷ روز آینده")},
@@ -380,7 +381,7 @@ QMenu* ChecksPage::build_row_menu(int row)
         ui_seams().run_dialog(&dialog);
     });
     const bool open = is_open_check(c.status);
-    const bool cleared = c.status == QLatin1String("cleared");
+    const bool cleared = c.status == check_status::CLEARED;
     if (m_service->can_manage()) {
         QAction* print = menu->addAction(QStringLiteral("چاپ روی چک"));
         print->setEnabled(open);

@@ -3,6 +3,7 @@
 #include "app/application/app_container.h"
 #include "app/application/services/invoice_service.h"
 #include "app/domain/purchase_labels.h"
+#include "app/domain/stored_words.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/purchases/invoice_due_filter_dialog.h"
@@ -123,8 +124,8 @@ QWidget* PurchasePage::build_tools()
     m_status = new ModernComboBox(tools);
     m_status->setObjectName(QStringLiteral("filterCombo"));
     m_status->addItem(QStringLiteral("همه وضعیتها"), QString());
-    for (const char* status : {"unpaid", "partial", "check", "settled"})
-        m_status->addItem(label_of(STATUS_LABELS(), QString::fromLatin1(status)), QString::fromLatin1(status));
+    for (QLatin1String status : {purchase_status::UNPAID, purchase_status::PARTIAL, purchase_status::CHECK, purchase_status::SETTLED})
+        m_status->addItem(label_of(STATUS_LABELS(), status), QString(status));
     connect(m_status, &QComboBox::currentIndexChanged, this, &PurchasePage::reload_invoices);
     row->addWidget(m_status);
 
@@ -246,7 +247,7 @@ void PurchasePage::handle_invoice_cell_clicked(int row, int column)
     const std::optional<qint64> id = invoice_at(row);
     if (!id) return;
     for (const PurchaseInvoice& invoice : m_visible)
-        if (invoice.id == *id && invoice.status == QLatin1String("check")) Q_EMIT openChecksRequested(*id);
+        if (invoice.id == *id && invoice.status == purchase_status::CHECK) Q_EMIT openChecksRequested(*id);
 }
 
 QMenu* PurchasePage::invoice_operations_menu()

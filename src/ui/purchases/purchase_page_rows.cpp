@@ -8,6 +8,7 @@
 #include "app/core/paths.h"
 #include "app/domain/records/purchase_invoice_page.h"
 #include "app/domain/purchase_labels.h"
+#include "app/domain/stored_words.h"
 #include "ui/widgets/contents_sizing_pause.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
@@ -36,16 +37,16 @@ QIcon star_icon(bool active)
 
 qint64 status_rank(const QString& status)
 {
-    if (status == QLatin1String("unpaid")) return 0;
-    if (status == QLatin1String("partial") || status == QLatin1String("consignment")) return 1;
-    if (status == QLatin1String("check")) return 2;
+    if (status == purchase_status::UNPAID) return 0;
+    if (status == purchase_status::PARTIAL || status == purchase_status::CONSIGNMENT) return 1;
+    if (status == purchase_status::CHECK) return 2;
     return 3;
 }
 
 QString due_tooltip(const PurchaseInvoice& invoice)
 {
     if (!invoice.days_until_due) return QStringLiteral("برای این فاکتور مهلتی ثبت نشده است.");
-    if (invoice.status == QLatin1String("settled")) return QStringLiteral("این فاکتور تسویه شده است.");
+    if (invoice.status == purchase_status::SETTLED) return QStringLiteral("این فاکتور تسویه شده است.");
     const qint64 days = *invoice.days_until_due;
     if (days < 0) return QStringLiteral("%1 روز از سررسید این فاکتور گذشته است.").arg(fa(-days));
     if (days == 0) return QStringLiteral("امروز تاریخ سررسید این فاکتور است.");
@@ -179,7 +180,7 @@ void PurchasePage::fill_row(int row, const PurchaseInvoice& inv)
     menu_button->setProperty(kInvoiceId, inv.id);
 
     const QString label = label_of(STATUS_LABELS(), inv.status);
-    const bool check = inv.status == QLatin1String("check");
+    const bool check = inv.status == purchase_status::CHECK;
     QWidget* badge = cell_content<QWidget>(m_table, row, Status, "invoiceStatusBadge");
     if (!badge || (qobject_cast<QPushButton*>(badge) != nullptr) != check) {
         if (check) {
@@ -211,7 +212,7 @@ void PurchasePage::fill_row(int row, const PurchaseInvoice& inv)
     const QString urgency = due_urgency(inv);
     const QString tip = due_tooltip(inv);
     due->setToolTip(tip);
-    if (inv.status != QLatin1String("settled") && inv.days_until_due) {
+    if (inv.status != purchase_status::SETTLED && inv.days_until_due) {
         const qint64 days = *inv.days_until_due;
         if (days <= 0) due->setForeground(kOverdueColor);
         else if (days <= 15) due->setForeground(kSoonColor);

@@ -6,6 +6,7 @@
 #include "app/core/formatting.h"
 #include "app/domain/purchase_labels.h"
 #include "app/domain/records/check_records.h"
+#include "app/domain/stored_words.h"
 #include "ui/checks/check_screens.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/purchases/payment_dialog.h"
@@ -196,7 +197,7 @@ void SettlementDialog::refresh()
     m_cards[4]->style()->polish(m_cards[4]);
 
     const qint64 free = inv.available_payment_amount;
-    if (inv.status == QLatin1String("settled")) {
+    if (inv.status == purchase_status::SETTLED) {
         m_guide_title->setText(QStringLiteral("این فاکتور تسویه شده است"));
         m_guide_text->setText(
             QStringLiteral("مانده فاکتور صفر است و امکان ثبت پرداخت نقدی، مرحلهای یا چک جدید وجود ندارد."));

@@ -2,6 +2,7 @@
 
 #include "app/core/formatting.h"
 #include "app/domain/purchase_labels.h"
+#include "app/domain/stored_words.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/widgets/dialog_parts.h"
@@ -21,15 +22,15 @@ namespace {
 // The labels of this dialog: "consignment" reads as a staged payment here.
 QString invoice_status_label(const QString& status)
 {
-    static const std::pair<const char*, QString> labels[] = {
-        {"unpaid", QStringLiteral("تسویهنشده")},
-        {"partial", QStringLiteral("پرداخت مرحلهای")},
-        {"consignment", QStringLiteral("پرداخت مرحلهای")},
-        {"check", QStringLiteral("چک ثبتشده")},
-        {"settled", QStringLiteral("تسویهشده")},
+    static const std::pair<QLatin1String, QString> labels[] = {
+        {purchase_status::UNPAID, QStringLiteral("تسویهنشده")},
+        {purchase_status::PARTIAL, QStringLiteral("پرداخت مرحلهای")},
+        {purchase_status::CONSIGNMENT, QStringLiteral("پرداخت مرحلهای")},
+        {purchase_status::CHECK, QStringLiteral("چک ثبتشده")},
+        {purchase_status::SETTLED, QStringLiteral("تسویهشده")},
     };
     for (const auto& [key, label] : labels)
-        if (status == QLatin1String(key)) return label;
+        if (status == key) return label;
     return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/formatting.h"
 #include "app/domain/report_rules.h"
+#include "app/domain/stored_words.h"
 #include "ui/reports/report_widgets.h"
 
 #include <QStringList>
@@ -23,10 +24,10 @@ namespace {
 
 qint64 report_status_rank(const QString& status)
 {
-    if (status == QLatin1String("waiting")) return 1;
-    if (status == QLatin1String("delivered")) return 2;
-    if (status == QLatin1String("returned")) return 3;
-    if (status == QLatin1String("cleared")) return 4;
+    if (status == check_status::WAITING) return 1;
+    if (status == check_status::DELIVERED) return 2;
+    if (status == check_status::RETURNED) return 3;
+    if (status == check_status::CLEARED) return 4;
     return 9;
 }
 

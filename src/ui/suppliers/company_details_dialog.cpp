@@ -1,6 +1,7 @@
 #include "ui/suppliers/company_details_dialog.h"
 
 #include "app/core/formatting.h"
+#include "app/domain/stored_words.h"
 #include "ui/widgets/dialog_parts.h"
 
 #include <QFrame>
@@ -19,10 +20,10 @@ namespace {
 const QString COMPANY_DETAILS_RIAL = QStringLiteral(" ریال");
 const QString COMPANY_DETAILS_DASH = QStringLiteral("—");
 
-QString label_in(std::initializer_list<std::pair<const char*, QString>> table, const QString& key)
+QString label_in(std::initializer_list<std::pair<QLatin1String, QString>> table, const QString& key)
 {
     for (const auto& [k, label] : table)
-        if (key == QLatin1String(k)) return label;
+        if (key == k) return label;
     return QStringLiteral("نامشخص");
 }
 
@@ -60,20 +61,20 @@ void put_row(QTableWidget* table, int row, const QStringList& texts)
 
 QString company_check_status_label(const QString& status)
 {
-    return label_in({{"waiting", QStringLiteral("در انتظار تحویل")},
-                     {"delivered", QStringLiteral("تحویلشده")},
-                     {"cleared", QStringLiteral("وصولشده")},
-                     {"returned", QStringLiteral("برگشتی")}},
+    return label_in({{check_status::WAITING, QStringLiteral("در انتظار تحویل")},
+                     {check_status::DELIVERED, QStringLiteral("تحویلشده")},
+                     {check_status::CLEARED, QStringLiteral("وصولشده")},
+                     {check_status::RETURNED, QStringLiteral("برگشتی")}},
                     status);
 }
 
 QString company_invoice_status_label(const QString& status)
 {
-    return label_in({{"unpaid", QStringLiteral("تسویهنشده")},
-                     {"partial", QStringLiteral("پرداخت مرحلهای")},
-                     {"consignment", QStringLiteral("پرداخت مرحلهای")},
-                     {"check", QStringLiteral("چک ثبتشده")},
-                     {"settled", QStringLiteral("تسویهشده")}},
+    return label_in({{purchase_status::UNPAID, QStringLiteral("تسویهنشده")},
+                     {purchase_status::PARTIAL, QStringLiteral("پرداخت مرحلهای")},
+                     {purchase_status::CONSIGNMENT, QStringLiteral("پرداخت مرحلهای")},
+                     {purchase_status::CHECK, QStringLiteral("چک ثبتشده")},
+                     {purchase_status::SETTLED, QStringLiteral("تسویهشده")}},
                     status);
 }
 

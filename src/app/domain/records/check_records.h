@@ -2,6 +2,8 @@
 // Rows of issued cheques: single-invoice cheques, cheque plans with their
 // cheques and allocations, and the status history of both.
 
+#include "app/domain/stored_words.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -17,7 +19,7 @@ struct InvoiceCheck {
     QString bank_name;
     qint64 amount = 0;
     QString due_date;
-    QString status = QStringLiteral("waiting");  // "waiting", "delivered", "cleared", "returned"
+    QString status = check_status::WAITING;  // a check_status word
     QString delivery_date;
     QString recipient_name;
     QString delivery_notes;
@@ -46,7 +48,7 @@ struct PlannedCheck {
     QString check_number;
     qint64 amount = 0;
     QString due_date;
-    QString status = QStringLiteral("waiting");
+    QString status = check_status::WAITING;
     QString delivery_date;
     QString recipient_name;
     QString delivery_notes;

@@ -1,6 +1,8 @@
 #pragma once
 // Rows of purchase invoices and the payments made on them.
 
+#include "app/domain/stored_words.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -15,7 +17,7 @@ struct PurchaseInvoice {
     qint64 due_days = 0;  // 0: no due date
     QString notes;
     bool is_consignment = false;
-    QString status = QStringLiteral("unpaid");  // "unpaid", "partial", "consignment", "check", "settled"
+    QString status = purchase_status::UNPAID;  // a purchase_status word
     QString created_at;
     QString updated_at;
     // Read with the invoice, never stored.

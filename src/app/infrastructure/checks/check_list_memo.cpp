@@ -1,6 +1,7 @@
 #include "app/infrastructure/checks/check_list_memo.h"
 
 #include "app/core/local_dates.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/checks/check_sort_keys.h"
 #include "app/infrastructure/store/int_rows.h"
 
@@ -383,7 +384,8 @@ CheckSummary CheckListMemo::summary(const LocalDateKey& today) const
         if (due.key >= month && due.key <= month + 99) add(s.month, row.amount);
         if (days < 0) add(s.overdue, row.amount);
     }
-    for (const char* status : {"waiting", "delivered", "cleared", "returned"}) s.by_status[QString::fromLatin1(status)];
+    for (QLatin1String status : {check_status::WAITING, check_status::DELIVERED, check_status::CLEARED, check_status::RETURNED})
+        s.by_status[QString(status)];
     for (qsizetype i = 0; i < m_statuses.size(); ++i) s.by_status[m_statuses[i]] = by_status[std::size_t(i)];
     return s;
 }

@@ -1,4 +1,5 @@
 #include "app/infrastructure/checks/check_store.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 
 #include "app/core/clock.h"
@@ -112,10 +113,10 @@ void name_row(ManagedCheck& row, const QHash<qint64, QString>& companies, const 
 
 int status_rank(const QString& status)
 {
-    if (status == QLatin1String("waiting")) return 0;
-    if (status == QLatin1String("delivered")) return 1;
-    if (status == QLatin1String("returned")) return 2;
-    if (status == QLatin1String("cleared")) return 3;
+    if (status == check_status::WAITING) return 0;
+    if (status == check_status::DELIVERED) return 1;
+    if (status == check_status::RETURNED) return 2;
+    if (status == check_status::CLEARED) return 3;
     return 9;
 }
 
@@ -368,7 +369,7 @@ void CheckStore::delete_invoice_check(qint64 check_id, const QString& refuse_cle
     write([&](Connection& c) {
         const std::optional<InvoiceCheck> check = checks::find_legacy(c, check_id);
         if (!check) return;
-        if (!refuse_cleared_with.isEmpty() && check->status == QLatin1String("cleared")) throw UserError(refuse_cleared_with);
+        if (!refuse_cleared_with.isEmpty() && check->status == check_status::CLEARED) throw UserError(refuse_cleared_with);
         c.execute(QStringLiteral("DELETE FROM account_transactions WHERE reference_type = 'invoice_check'"
                                  " AND reference_id = ?"),
                   check_id);

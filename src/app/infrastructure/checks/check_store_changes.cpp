@@ -3,6 +3,7 @@
 // "check_clearance" movement exactly while it is cleared: every status change
 // removes it first and only clearing writes it again.
 #include "app/infrastructure/checks/check_store.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/store/store_rules.h"
 
@@ -142,7 +143,7 @@ qint64 CheckStore::create_check_plan(const CheckPlanValues& values) const
                                      " created_at, updated_at) VALUES (?, ?, ?, ?, 'waiting', ?, ?)"),
                       plan_id, check.check_number, check.amount, check.due_date, now, now);
             const qint64 check_id = c.last_insert_id();
-            _write_check_history(c, QStringLiteral("planned"), check_id, QString(), QStringLiteral("waiting"), today,
+            _write_check_history(c, QStringLiteral("planned"), check_id, QString(), check_status::WAITING, today,
                                  QStringLiteral("ثبت برنامه چکی"), now);
             allocate_cheque(c, check_id, check.amount, invoices, cursor);
         }
@@ -180,7 +181,7 @@ struct StatusFields {
 StatusFields fields_for(const checks::CheckState& check, const QString& status, const CheckStatusDetails& d)
 {
     StatusFields f;
-    if (status == QLatin1String("waiting")) {
+    if (status == check_status::WAITING) {
         f.event_date = today_local_key_text();
         f.event_notes = d.correction_notes.value_or(QString());
         return f;
@@ -188,13 +189,13 @@ StatusFields fields_for(const checks::CheckState& check, const QString& status, 
     f.delivery_date = check.delivery_date;
     f.recipient_name = check.recipient_name;
     f.delivery_notes = check.delivery_notes;
-    if (status == QLatin1String("delivered")) {
+    if (status == check_status::DELIVERED) {
         if (d.delivery_date) f.delivery_date = optional_date(*d.delivery_date);
         if (d.recipient_name) f.recipient_name = *d.recipient_name;
         if (d.delivery_notes) f.delivery_notes = *d.delivery_notes;
         f.event_date = f.delivery_date;
         f.event_notes = f.delivery_notes;
-    } else if (status == QLatin1String("cleared")) {
+    } else if (status == check_status::CLEARED) {
         f.clearance_date = date_or_today(d.clearance_date);
         f.clearance_notes = d.clearance_notes.value_or(QString()).trimmed();
         f.event_date = f.clearance_date;
@@ -224,7 +225,7 @@ void change_status(Connection& c, const QString& source, qint64 check_id, const 
     const std::optional<checks::CheckState> check = checks::find_check(c, source, check_id);
     if (!check) throw UserError(CHECK_NOT_FOUND);
     CheckStore::_validate_check_transition(check->status, status);
-    if (check->status == QLatin1String("returned")) check_reactivation(c, *check);
+    if (check->status == check_status::RETURNED) check_reactivation(c, *check);
     const QString reference = QString::fromLatin1(reference_of(check->source));
     // Most changes find no clearance movement; asking first spares compiling
     // the delete and every trigger it would fire.
@@ -236,7 +237,7 @@ void change_status(Connection& c, const QString& source, qint64 check_id, const 
                   reference, check_id);
     const StatusFields f = fields_for(*check, status, details);
     const QString now = local_now_text();
-    if (status == QLatin1String("cleared")) {
+    if (status == check_status::CLEARED) {
         const qint64 balance = store::account_balance(c, check->account_id);
         if (balance < check->amount) throw UserError(CLEARANCE_FUNDS_SHORT);
         c.execute(QStringLiteral("INSERT INTO account_transactions(account_id, amount, entry_kind, description,"
@@ -296,7 +297,7 @@ void CheckStore::update_managed_check_details(qint64 check_id, const QString& so
     write([&](Connection& c) {
         const std::optional<checks::CheckState> check = checks::find_check(c, kind, check_id);
         if (!check) throw UserError(CHECK_NOT_FOUND);
-        if (check->status == QLatin1String("cleared")) throw UserError(CLEARED_NOT_EDITABLE);
+        if (check->status == check_status::CLEARED) throw UserError(CLEARED_NOT_EDITABLE);
         if (checks::number_taken_on_account(c, check->account_id, number, kind, check_id))
             throw UserError(NUMBER_ON_SELECTED_ACCOUNT);
         const QString now = local_now_text();
@@ -321,7 +322,7 @@ void CheckStore::delete_planned_check(qint64 check_id) const
     write([&](Connection& c) {
         const std::optional<checks::CheckState> check = checks::find_check(c, QStringLiteral("planned"), check_id);
         if (!check) return;
-        if (check->status == QLatin1String("cleared")) throw UserError(CLEARED_NOT_DELETABLE);
+        if (check->status == check_status::CLEARED) throw UserError(CLEARED_NOT_DELETABLE);
         c.execute(QStringLiteral("DELETE FROM planned_checks WHERE id = ?"), check_id);
         c.execute(QStringLiteral("DELETE FROM check_plans WHERE id = ?"
                                  " AND NOT EXISTS(SELECT 1 FROM planned_checks WHERE plan_id = ?1)"),

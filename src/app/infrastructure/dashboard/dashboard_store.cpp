@@ -5,6 +5,7 @@
 #include "app/domain/records/dashboard_records.h"
 #include "app/domain/sales_invoice_rules.h"
 #include "app/domain/shell_pages.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/purchases/invoice_due_fields.h"
 #include "app/infrastructure/purchases/invoice_figures.h"
 
@@ -56,9 +57,9 @@ void check_note(const QString& content, const QString& title)
 
 int check_rank(const QString& status)
 {
-    if (status == QLatin1String("waiting")) return 0;
-    if (status == QLatin1String("delivered")) return 1;
-    if (status == QLatin1String("returned")) return 2;
+    if (status == check_status::WAITING) return 0;
+    if (status == check_status::DELIVERED) return 1;
+    if (status == check_status::RETURNED) return 2;
     return 9;
 }
 

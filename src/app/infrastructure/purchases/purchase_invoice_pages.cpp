@@ -6,6 +6,7 @@
 
 #include "app/domain/invoice_search.h"
 #include "app/domain/records/purchase_invoice_page.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/purchases/invoice_due_fields.h"
 #include "app/infrastructure/purchases/invoice_rows.h"
 #include "app/infrastructure/store/file_stamp.h"
@@ -348,7 +349,7 @@ std::vector<const ListedInvoice*> near_due(const std::vector<const ListedInvoice
     QHash<qint64, const ListedInvoice*> by_id;
     for (const ListedInvoice* row : rows) {
         // The rule keeps no other invoice; it is not worth a record.
-        if (!row->due.days_until_due || row->remaining <= 0 || row->status == QLatin1String("settled")) continue;
+        if (!row->due.days_until_due || row->remaining <= 0 || row->status == purchase_status::SETTLED) continue;
         PurchaseInvoice invoice;
         invoice.id = row->id;
         invoice.status = row->status;

@@ -6,6 +6,7 @@
 #include "app/core/local_dates.h"
 #include "app/domain/invoice_search.h"
 #include "app/domain/purchase_rules.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/purchases/invoice_due_fields.h"
 #include "app/infrastructure/purchases/invoice_figures.h"
 #include "app/infrastructure/store/long_list.h"
@@ -217,7 +218,7 @@ void PurchaseStore::set_invoice_consignment(qint64 invoice_id, bool enabled) con
         const std::optional<QString> status =
             c.scalar_text(QStringLiteral("SELECT status FROM purchase_invoices WHERE id = ?"), invoice_id);
         if (!status) return;
-        if (enabled && *status == QLatin1String("settled")) throw UserError(SETTLED_NOT_CONSIGNMENT);
+        if (enabled && *status == purchase_status::SETTLED) throw UserError(SETTLED_NOT_CONSIGNMENT);
         c.execute(QStringLiteral("UPDATE purchase_invoices SET is_consignment = ? WHERE id = ?"), enabled, invoice_id);
         _refresh_invoice_status(c, invoice_id);
     });

@@ -3,6 +3,7 @@
 
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/store/int_rows.h"
 #include "app/infrastructure/store/long_list.h"
 #include "app/infrastructure/reports/report_reads.h"
@@ -29,30 +30,27 @@ const QString DAYS_OVERDUE = QStringLiteral(" روز عقبافتاده");
 
 QString status_label(const QString& status)
 {
-    if (status == QLatin1String("waiting")) return QStringLiteral("در انتظار تحویل");
-    if (status == QLatin1String("delivered")) return QStringLiteral("تحویلشده");
-    if (status == QLatin1String("cleared")) return QStringLiteral("وصولشده");
-    if (status == QLatin1String("returned")) return QStringLiteral("برگشتی");
+    if (status == check_status::WAITING) return QStringLiteral("در انتظار تحویل");
+    if (status == check_status::DELIVERED) return QStringLiteral("تحویلشده");
+    if (status == check_status::CLEARED) return QStringLiteral("وصولشده");
+    if (status == check_status::RETURNED) return QStringLiteral("برگشتی");
     return status;
 }
 
 bool is_open(const QString& status)
 {
-    return status == QLatin1String("waiting") || status == QLatin1String("delivered");
+    return status == check_status::WAITING || status == check_status::DELIVERED;
 }
 
 // A cheque's state as stored, one of a few words: their texts are shared
 // without a count to keep (any other text through the memo).
 const QString& stored_word(reports::TextMemo& memo, std::string_view raw)
 {
-    static const std::pair<std::string_view, QString> words[] = {
-        {"waiting", QStringLiteral("waiting")},
-        {"delivered", QStringLiteral("delivered")},
-        {"cleared", QStringLiteral("cleared")},
-        {"returned", QStringLiteral("returned")},
-    };
-    for (const auto& [word, text] : words)
-        if (raw == word) return text;
+    static constexpr QLatin1String words[] = {check_status::WAITING, check_status::DELIVERED, check_status::CLEARED,
+                                              check_status::RETURNED};
+    static const QString texts[] = {words[0], words[1], words[2], words[3]};
+    for (std::size_t i = 0; i < std::size(words); ++i)
+        if (raw == std::string_view(words[i].data(), std::size_t(words[i].size()))) return texts[i];
     return memo.text(raw);
 }
 
@@ -644,7 +642,7 @@ std::vector<ListedKey> listed_in_order(const reports::PeriodKeys& period, const 
 // before the end, else due today. The overdue texts are shared by days.
 QString urgency_at_end(const QString& status, qint64 days, std::unordered_map<qint64, QString>& overdue_texts)
 {
-    if (status == QLatin1String("cleared") || status == QLatin1String("returned")) return CLOSED;
+    if (status == check_status::CLEARED || status == check_status::RETURNED) return CLOSED;
     if (days >= 0) return DUE_TODAY;
     QString& text = overdue_texts[days];
     if (text.isEmpty()) text = QString::number(-days) + DAYS_OVERDUE;
@@ -655,10 +653,10 @@ void add_to_period_totals(const ReportCheck& check, CheckReport& r)
 {
     r.period_count += 1;
     r.period_amount += check.amount;
-    if (check.status == QLatin1String("waiting")) {
+    if (check.status == check_status::WAITING) {
         r.waiting_count += 1;
         r.waiting_amount += check.amount;
-    } else if (check.status == QLatin1String("delivered")) {
+    } else if (check.status == check_status::DELIVERED) {
         r.delivered_count += 1;
         r.delivered_amount += check.amount;
     }
@@ -689,14 +687,14 @@ public:
         row.status_label = status_label(check.status);
         row.urgency = urgency_at_end(check.status, m_days, m_overdue_texts);
         const bool open = is_open(check.status);
-        const bool cleared = check.status == QLatin1String("cleared");
+        const bool cleared = check.status == check_status::CLEARED;
         add_to_period_totals(check, m_report);
         CheckCompanyRow& company = group(m_report.company_rows, m_company_index, m_company_group, q.company, check.company_name);
         company.count += 1;
         company.amount += check.amount;
         if (open) company.open_amount += check.amount;
         if (cleared) company.cleared_amount += check.amount;
-        if (check.status == QLatin1String("returned")) company.returned_amount += check.amount;
+        if (check.status == check_status::RETURNED) company.returned_amount += check.amount;
         CheckAccountRow& account = group(m_report.account_rows, m_account_index, m_account_group, q.account, check.account_name);
         account.count += 1;
         account.amount += check.amount;

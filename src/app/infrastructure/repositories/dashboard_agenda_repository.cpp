@@ -3,6 +3,7 @@
 #include "app/domain/dashboard_rules.h"
 #include "app/core/local_dates.h"
 #include "app/domain/shell_pages.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/dashboard/dashboard_store.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -74,13 +75,13 @@ void DashboardAgendaRepository::_purchase_invoices(const std::vector<DashboardIn
 void DashboardAgendaRepository::_checks(const std::vector<DashboardCheck>& checks, std::vector<AgendaEvent>& events) const
 {
     for (const DashboardCheck& check : checks) {
-        if (check.status == QLatin1String("cleared") || check.due_date.isEmpty()) continue;
+        if (check.status == check_status::CLEARED || check.due_date.isEmpty()) continue;
         QString subtitle = check.company_name;
         if (subtitle.isEmpty()) subtitle = check.bank_name;
         if (subtitle.isEmpty()) subtitle = QStringLiteral("چک پرداختی");
         events.push_back({.date = check.due_date,
                           .kind = QStringLiteral("check"),
-                          .priority = check.status == QLatin1String("returned") ? 0 : 1,
+                          .priority = check.status == check_status::RETURNED ? 0 : 1,
                           .title = QStringLiteral("سررسید چک ") + check.check_number,
                           .subtitle = subtitle,
                           .amount = check.amount,

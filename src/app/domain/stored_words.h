@@ -1,0 +1,22 @@
+#pragma once
+// The words the books keep in their rows for a status. Files written by every
+// earlier build hold them, so they never change; SQL text spells them itself.
+
+#include <QLatin1String>
+
+// An issued cheque's status, in its natural order.
+namespace check_status {
+inline constexpr QLatin1String WAITING{"waiting"};
+inline constexpr QLatin1String DELIVERED{"delivered"};
+inline constexpr QLatin1String CLEARED{"cleared"};
+inline constexpr QLatin1String RETURNED{"returned"};
+}  // namespace check_status
+
+// A purchase invoice's status, derived from its figures on every change.
+namespace purchase_status {
+inline constexpr QLatin1String UNPAID{"unpaid"};
+inline constexpr QLatin1String PARTIAL{"partial"};
+inline constexpr QLatin1String CONSIGNMENT{"consignment"};
+inline constexpr QLatin1String CHECK{"check"};
+inline constexpr QLatin1String SETTLED{"settled"};
+}  // namespace purchase_status
