@@ -2,6 +2,7 @@
 
 #include "app/core/formatting.h"
 #include "app/core/html_text.h"
+#include "app/domain/report_columns.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -120,6 +121,16 @@ public:
         }
         end_row();
     }
+    void header(const QStringList& labels)
+    {
+        bool first = true;
+        for (const QString& l : labels) {
+            if (!first) m_out += QLatin1Char(',');
+            first = false;
+            append_field(fixed(l));
+        }
+        end_row();
+    }
     // Writes what is left; false when the device took less than all of it.
     bool finish()
     {
@@ -168,7 +179,7 @@ void financial_section(CsvRows& csv, const FinancialPosition& p)
     csv.row({fixed(S("خالص وضعیت مالی")), num(p.net_financial_position)});
     csv.row({fixed(S("چکهای باز")), num(p.open_check_amount)});
     csv.blank();
-    csv.header({"تعهدات آینده", "طرف حساب", "مرجع", "سررسید", "مبلغ"});
+    csv.header(report_column_titles(report_columns::UPCOMING(), ReportOutput::csv));
     for (const UpcomingRow& r : p.upcoming_rows)
         csv.row({text(r.kind), text(r.counterparty), text(r.reference), date(r.due_date), num(r.amount)});
     csv.blank();
@@ -186,7 +197,7 @@ void check_section(CsvRows& csv, const CheckReport& r)
     csv.row({fixed(S("معوق")), num(r.overdue_count), num(r.overdue_amount)});
     csv.row({fixed(S("۳۰ روز آینده")), num(r.upcoming_30_count), num(r.upcoming_30_amount)});
     csv.blank();
-    csv.header({"شماره چک", "شرکت", "حساب", "بانک", "سررسید", "مبلغ", "وضعیت", "فاکتورها"});
+    csv.header(report_column_titles(report_columns::CHECKS(), ReportOutput::csv));
     for (const CheckReportRow& row : r.period_rows) {
         const ReportCheck& c = row.check;
         csv.row({text(c.check_number), text(c.company_name), text(c.account_name), text(c.bank_name),
@@ -207,15 +218,15 @@ void sales_section(CsvRows& csv, const SalesReport& r)
     csv.row({fixed(S("میانگین روزانه")), num(r.daily_average)});
     csv.row({fixed(S("خالص اختلاف صندوق")), num(r.cash_difference)});
     csv.blank();
-    csv.header({"تاریخ", "تعداد ثبت", "نقدی", "کارتخوان", "بیمه", "تخفیف", "مرجوعی", "فروش خالص", "اختلاف صندوق"});
+    csv.header(report_column_titles(report_columns::SALES_DAYS(), ReportOutput::csv));
     for (const SalesDayRow& d : r.daily_rows)
         csv.row({date(d.date), num(d.shift_count), num(d.cash), num(d.pos), num(d.insurance), num(d.discounts),
                  num(d.returns), num(d.net), num(d.cash_difference)});
     csv.blank();
-    csv.header({"جمع فروش به تفکیک کارتخوان / حساب مقصد", "تعداد ثبت", "مبلغ"});
+    csv.header(report_column_titles(report_columns::SALES_TERMINALS(), ReportOutput::csv));
     for (const CountAmountRow& p : r.pos_rows) csv.row({text(p.name), num(p.count), num(p.amount)});
     csv.blank();
-    csv.header({"ریز روزانه کارتخوان", "کارتخوان", "حساب مقصد", "شیفت", "مسئول", "تعداد ثبت", "مبلغ"});
+    csv.header(report_column_titles(report_columns::TERMINAL_DAYS(), ReportOutput::csv));
     for (const TerminalDayRow& t : r.pos_daily_rows)
         csv.row({date(t.date), text(t.terminal_name), text(t.destination_account_name), text(t.shift_names),
                  text(t.operator_names), num(t.count), num(t.amount)});
@@ -231,7 +242,7 @@ void insurance_section(CsvRows& csv, const InsuranceReport& r)
     csv.row({fixed(S("مطالبات معوق")), num(r.overdue_count), num(r.overdue_amount)});
     csv.row({fixed(S("سررسید ۳۰ روز آینده")), num(r.due_soon_count), num(r.due_soon_amount)});
     csv.blank();
-    csv.header({"بیمه", "تعداد مطالبه", "فروش", "وصول", "مانده", "معوق", "نرخ وصول", "میانگین روز وصول"});
+    csv.header(report_column_titles(report_columns::INSURERS(), ReportOutput::csv));
     for (const InsuranceInsurerRow& i : r.insurer_rows)
         csv.row({text(i.name), num(i.claim_count), num(i.amount), num(i.received), num(i.remaining),
                  num(i.overdue_amount), real(i.collection_rate), real(i.average_collection_days)});
@@ -247,7 +258,7 @@ void expense_section(CsvRows& csv, const ExpenseReport& r)
     csv.row({fixed(S("نیازمند تعیین نوع")), num(r.unclassified_count), num(r.unclassified_total)});
     csv.row({fixed(S("تعهد تکرارشونده تا ۳۰ روز")), num(r.recurring_due_count), num(r.recurring_due_total)});
     csv.blank();
-    csv.header({"تاریخ", "دستهبندی", "شرح", "نوع گردش", "حساب", "مبلغ", "مؤثر بر سود", "پیوست"});
+    csv.header(report_column_titles(report_columns::EXPENSES(), ReportOutput::csv));
     for (const ExpenseReportRow& row : r.detail_rows) {
         const ReportExpense& e = row.expense;
         csv.row({date(e.expense_date), text(e.category_name), text(e.description), fixed(row.accounting_type_label),
@@ -271,8 +282,7 @@ void loan_section(CsvRows& csv, const LoanReport& r)
     csv.row({fixed(S("اقساط معوق")), num(r.overdue_count), num(r.overdue_amount)});
     csv.row({fixed(S("اقساط ۳۰ روز آینده")), num(r.upcoming_count), num(r.upcoming_amount)});
     csv.blank();
-    csv.header({"وامدهنده", "قرارداد", "حساب مقصد", "اصل", "سود", "پرداختشده", "مانده اصل", "مانده سود", "مانده کل",
-                "درصد پیشرفت", "قسط بعدی", "تعداد معوق", "مبلغ معوق", "وضعیت"});
+    csv.header(report_column_titles(report_columns::LOANS(), ReportOutput::csv));
     for (const LoanReportRow& l : r.loan_rows) {
         const Cell next = l.next_due_date.isEmpty() ? fixed(S("—")) : date(l.next_due_date);
         csv.row({text(l.loan.lender), text(l.loan.contract_number), text(l.loan.destination_account),
@@ -281,7 +291,7 @@ void loan_section(CsvRows& csv, const LoanReport& r)
                  num(l.overdue_count), num(l.overdue_amount), fixed(l.status_label)});
     }
     csv.blank();
-    csv.header({"تاریخ پرداخت", "وامدهنده", "قرارداد", "قسط", "حساب", "اصل", "سود", "جمع", "توضیحات"});
+    csv.header(report_column_titles(report_columns::LOAN_PAYMENTS(), ReportOutput::csv));
     for (const LoanPaymentReportRow& p : r.payment_rows)
         csv.row({date(p.payment.payment_date), text(p.lender), text(p.contract_number), num(p.installment_number),
                  text(p.payment.account_name), num(p.payment.principal_amount), num(p.payment.interest_amount),
@@ -297,11 +307,11 @@ void owner_section(CsvRows& csv, const OwnerReport& r)
     csv.row({fixed(S("بیشترین برداشت")), empty(), num(r.largest_amount)});
     csv.row({fixed(S("برداشت ابطالشده")), num(r.voided_count), num(r.voided_total)});
     csv.blank();
-    csv.header({"مالک / شریک", "تعداد", "جمع برداشت", "میانگین", "سهم درصد"});
+    csv.header(report_column_titles(report_columns::OWNERS(), ReportOutput::csv));
     for (const OwnerRow& o : r.owner_rows)
         csv.row({text(o.name), num(o.count), num(o.amount), num(o.average), decimal1(o.share)});
     csv.blank();
-    csv.header({"تاریخ", "مالک / شریک", "حساب / صندوق", "مبلغ", "توضیحات"});
+    csv.header(report_column_titles(report_columns::WITHDRAWALS(), ReportOutput::csv));
     for (const OwnerWithdrawal& w : r.detail_rows)
         csv.row({date(w.withdrawal_date), text(w.owner_name), text(w.account_name), num(w.amount), text(w.notes)});
     csv.blank();
@@ -320,10 +330,10 @@ void profit_loss_section(CsvRows& csv, const ProfitLossReport& r)
     csv.row({fixed(S("تخفیف نقدی خرید - اطلاعاتی")), num(r.purchase_discount)});
     csv.row({fixed(S("خروج وجه بدون نوع حسابداری")), num(r.unclassified_count), num(r.unclassified_amount)});
     csv.blank();
-    csv.header({"نوع هزینه مؤثر", "تعداد", "مبلغ"});
+    csv.header(report_column_titles(report_columns::EXPENSE_TYPES(), ReportOutput::csv));
     for (const KeyedAmountRow& t : r.expense_type_rows) csv.row({text(t.name), num(t.count), num(t.amount)});
     csv.blank();
-    csv.header({"ماه", "فروش ناخالص", "مرجوعی", "فروش خالص", "هزینه مؤثر", "سود وام", "نتیجه قبل از بهای کالا"});
+    csv.header(report_column_titles(report_columns::PROFIT_MONTHS(), ReportOutput::csv));
     for (const ProfitLossMonthRow& m : r.month_rows)
         csv.row({date(m.month), num(m.gross_sales), num(m.returns), num(m.net_sales), num(m.pnl_expenses),
                  num(m.loan_interest), num(m.result)});
@@ -343,8 +353,7 @@ void overview_section(CsvRows& csv, const PeriodOverview& o)
     csv.row({fixed(S("ورود وجه")), num(o.cash_inflow)});
     csv.row({fixed(S("خروج وجه")), num(o.cash_outflow)});
     csv.blank();
-    csv.header({"رتبه", "شرکت پخش", "تعداد فاکتور", "جمع خرید", "پرداخت", "بدهی", "تخفیف", "میانگین روز تسویه",
-                "تعداد معوق", "مبلغ معوق", "تغییر نسبت به دوره قبل"});
+    csv.header(report_column_titles(report_columns::SUPPLIERS(), ReportOutput::csv));
     for (const SupplierSummary& s : o.supplier_rows)
         csv.row({num(s.rank), text(s.company_name), num(s.invoice_count), num(s.purchase_total), num(s.paid_total),
                  num(s.remaining_total), num(s.discount_total), real(s.average_settlement_days),
@@ -406,7 +415,7 @@ public:
     }
     // Cells are given first column first; Qt's rich text lays table cells out
     // left to right whatever the direction, so they are emitted last column first.
-    void table_row(const char* tag, const std::vector<QString>& cells)
+    void table_row(const char* tag, const QStringList& cells)
     {
         m_out += QStringLiteral("<tr>");
         for (auto it = cells.rbegin(); it != cells.rend(); ++it)
@@ -531,8 +540,7 @@ QString build_report_html(const ReportSet& reports)
 
     // Qt's rich text takes a table's width from its attribute, not from the sheet.
     h += QStringLiteral("<h2>خرید بر اساس شرکت</h2><table width=\"100%\">");
-    page.table_row("th", {QStringLiteral("شرکت"), QStringLiteral("تعداد فاکتور"), QStringLiteral("جمع خرید"),
-                          QStringLiteral("مانده")});
+    page.table_row("th", report_column_titles(report_columns::SUPPLIERS(), ReportOutput::pdf));
     if (o.supplier_rows.empty())
         h += QStringLiteral("<tr><td colspan=\"4\">دادهای موجود نیست</td></tr>");
     for (const SupplierSummary& s : o.supplier_rows)

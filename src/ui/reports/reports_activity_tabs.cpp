@@ -5,6 +5,7 @@
 #include "app/application/app_container.h"
 #include "app/application/services/check_service.h"
 #include "app/core/formatting.h"
+#include "app/domain/report_columns.h"
 #include "app/domain/report_rules.h"
 #include "ui/checks/check_screens.h"
 #include "ui/reports/report_dialogs.h"
@@ -67,9 +68,7 @@ void ReportsPage::build_checks_tab(QVBoxLayout* layout, QWidget* page)
     layout->addWidget(m_check_upcoming_note);
     add_heading(layout, page, QStringLiteral("چکهای سررسید در بازه انتخابی"),
                 QStringLiteral("برای مشاهده تخصیص فاکتورها و تاریخچه وضعیت، روی سطر دوبار کلیک کنید"));
-    m_check_table = new ReportTable({QStringLiteral("شماره چک"), QStringLiteral("شرکت"), QStringLiteral("حساب"),
-                                     QStringLiteral("بانک"), QStringLiteral("سررسید"), QStringLiteral("مبلغ"),
-                                     QStringLiteral("وضعیت"), QStringLiteral("فوریت"), QStringLiteral("فاکتورها")},
+    m_check_table = new ReportTable(report_column_titles(report_columns::CHECKS(), ReportOutput::page),
                                     390, page);
     m_check_table->set_default_sort(4, Qt::AscendingOrder);
     connect(m_check_table, &ReportTable::rowActivated, this, &ReportsPage::open_check_row);
@@ -164,10 +163,7 @@ void ReportsPage::build_sales_tab(QVBoxLayout* layout, QWidget* page)
     layout->addWidget(m_sales_cash_note);
     add_heading(layout, page, QStringLiteral("فروش به تفکیک روز"),
                 QStringLiteral("برای مشاهده شیفتها و جزئیات صندوق روی سطر دوبار کلیک کنید"));
-    m_sales_daily_table = new ReportTable({QStringLiteral("تاریخ"), QStringLiteral("ثبت/شیفت"), QStringLiteral("نقدی"),
-                                           QStringLiteral("کارتخوان"), QStringLiteral("بیمه"), QStringLiteral("تخفیف"),
-                                           QStringLiteral("مرجوعی"), QStringLiteral("فروش خالص"),
-                                           QStringLiteral("اختلاف صندوق")},
+    m_sales_daily_table = new ReportTable(report_column_titles(report_columns::SALES_DAYS(), ReportOutput::page),
                                           390, page);
     m_sales_daily_table->set_default_sort(0, Qt::DescendingOrder);
     connect(m_sales_daily_table, &ReportTable::rowActivated, this, &ReportsPage::open_sales_day);
@@ -183,8 +179,7 @@ void ReportsPage::build_sales_tab(QVBoxLayout* layout, QWidget* page)
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
     pair->addWidget(table_panel(QStringLiteral("فروش به تفکیک کارتخوان"), table,
-                                {QStringLiteral("کارتخوان / حساب مقصد"), QStringLiteral("تعداد ثبت"),
-                                 QStringLiteral("جمع فروش")},
+                                report_column_titles(report_columns::SALES_TERMINALS(), ReportOutput::page),
                                 240, page),
                     1);
     table->set_default_sort(2, Qt::DescendingOrder);
@@ -197,9 +192,7 @@ void ReportsPage::build_sales_tab(QVBoxLayout* layout, QWidget* page)
     m_sales_tables[QStringLiteral("insurance")] = table;
     layout->addLayout(pair);
     layout->addWidget(table_panel(QStringLiteral("ریز روزانه فروش کارتخوانها"), table,
-                                  {QStringLiteral("تاریخ"), QStringLiteral("کارتخوان"), QStringLiteral("حساب بانکی مقصد"),
-                                   QStringLiteral("شیفت"), QStringLiteral("مسئول"), QStringLiteral("تعداد ثبت"),
-                                   QStringLiteral("فروش روز")},
+                                  report_column_titles(report_columns::TERMINAL_DAYS(), ReportOutput::page),
                                   310, page,
                                   QStringLiteral("هر سطر، جمع فروش یک کارتخوان در یک روز است؛ بازه زمانی از فیلتر بالای "
                                                  "گزارش انتخاب میشود.")));

@@ -5,6 +5,7 @@
 #include "app/application/app_container.h"
 #include "app/application/services/expense_service.h"
 #include "app/core/formatting.h"
+#include "app/domain/report_columns.h"
 #include "ui/reports/report_dialogs.h"
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
@@ -73,9 +74,7 @@ void ReportsPage::build_expense_tab(QVBoxLayout* layout, QWidget* page)
     heading->addStretch(1);
     layout->addLayout(heading);
     ReportTable* detail = table(QStringLiteral("detail"),
-                                {QStringLiteral("تاریخ"), QStringLiteral("دستهبندی"), QStringLiteral("شرح"),
-                                 QStringLiteral("نوع گردش"), QStringLiteral("حساب"), QStringLiteral("مبلغ"),
-                                 QStringLiteral("اثر بر سود"), QStringLiteral("پیوست")},
+                                report_column_titles(report_columns::EXPENSES(), ReportOutput::page),
                                 360);
     detail->set_default_sort(0, Qt::DescendingOrder);
     connect(detail, &ReportTable::rowActivated, this, &ReportsPage::open_expense_detail);

@@ -3,6 +3,7 @@
 #include "ui/reports/reports_page.h"
 
 #include "app/core/formatting.h"
+#include "app/domain/report_columns.h"
 #include "ui/reports/report_dialogs.h"
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
@@ -37,9 +38,7 @@ void ReportsPage::build_insurance_tab(QVBoxLayout* layout, QWidget* page)
     m_insurance_insight_note = make_label(QString(), "insuranceInsightNote", page);
     layout->addWidget(m_insurance_insight_note);
 
-    auto* insurers = new ReportTable({QStringLiteral("بیمه"), QStringLiteral("تعداد مطالبه"), QStringLiteral("فروش"),
-                                      QStringLiteral("وصول تا پایان بازه"), QStringLiteral("مانده"), QStringLiteral("معوق"),
-                                      QStringLiteral("نرخ وصول"), QStringLiteral("میانگین وصول")},
+    auto* insurers = new ReportTable(report_column_titles(report_columns::INSURERS(), ReportOutput::page),
                                      320, page);
     layout->addWidget(table_panel_of(QStringLiteral("عملکرد بیمهها برای فروشهای ثبتشده در بازه"), insurers, page));
     auto* heading = new QHBoxLayout;

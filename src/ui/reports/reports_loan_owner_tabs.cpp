@@ -3,6 +3,7 @@
 #include "ui/reports/reports_page.h"
 
 #include "app/core/formatting.h"
+#include "app/domain/report_columns.h"
 #include "ui/reports/report_dialogs.h"
 #include "ui/reports/report_rows.h"
 #include "ui/reports/report_table.h"
@@ -54,10 +55,7 @@ void ReportsPage::build_loan_tab(QVBoxLayout* layout, QWidget* page)
     add_heading(QStringLiteral("وضعیت وامها تا پایان بازه گزارش"),
                 QStringLiteral("برای مشاهده برنامه کامل اقساط روی سطر دوبار کلیک کنید"), layout, page);
     ReportTable* loans = table("loans",
-                               {QStringLiteral("وامدهنده"), QStringLiteral("قرارداد"), QStringLiteral("حساب مقصد"),
-                                QStringLiteral("اصل"), QStringLiteral("سود"), QStringLiteral("پرداختشده"),
-                                QStringLiteral("مانده"), QStringLiteral("پیشرفت"), QStringLiteral("قسط بعدی"),
-                                QStringLiteral("معوق"), QStringLiteral("وضعیت")},
+                               report_column_titles(report_columns::LOANS(), ReportOutput::page),
                                360);
     loans->set_default_sort(6, Qt::DescendingOrder);
     connect(loans, &ReportTable::rowActivated, this, &ReportsPage::open_loan_detail);
@@ -81,9 +79,7 @@ void ReportsPage::build_loan_tab(QVBoxLayout* layout, QWidget* page)
                     1);
     layout->addLayout(pair);
     ReportTable* payments = table("payments",
-                                  {QStringLiteral("تاریخ"), QStringLiteral("وامدهنده"), QStringLiteral("قرارداد"),
-                                   QStringLiteral("قسط"), QStringLiteral("حساب پرداخت"), QStringLiteral("اصل"),
-                                   QStringLiteral("سود"), QStringLiteral("جمع"), QStringLiteral("توضیحات")},
+                                  report_column_titles(report_columns::LOAN_PAYMENTS(), ReportOutput::page),
                                   300);
     payments->set_default_sort(0, Qt::DescendingOrder);
     layout->addWidget(table_panel_of(QStringLiteral("ریز پرداخت اقساط در بازه"), payments, page));
@@ -169,8 +165,7 @@ void ReportsPage::build_owner_tab(QVBoxLayout* layout, QWidget* page)
     pair->setSpacing(10);
     pair->addWidget(table_panel_of(QStringLiteral("برداشت به تفکیک مالک یا شریک"),
                              table("persons",
-                                   {QStringLiteral("مالک / شریک"), QStringLiteral("تعداد"), QStringLiteral("جمع برداشت"),
-                                    QStringLiteral("میانگین"), QStringLiteral("سهم")},
+                                   report_column_titles(report_columns::OWNERS(), ReportOutput::page),
                                    280),
                              page),
                     3);
@@ -185,8 +180,7 @@ void ReportsPage::build_owner_tab(QVBoxLayout* layout, QWidget* page)
     add_heading(QStringLiteral("ریز برداشتهای فعال دوره"), QStringLiteral("برای مشاهده جزئیات روی سطر دوبار کلیک کنید"),
                 layout, page);
     ReportTable* detail = table("detail",
-                                {QStringLiteral("تاریخ"), QStringLiteral("مالک / شریک"), QStringLiteral("حساب / صندوق"),
-                                 QStringLiteral("مبلغ"), QStringLiteral("توضیحات")},
+                                report_column_titles(report_columns::WITHDRAWALS(), ReportOutput::page),
                                 340);
     detail->set_default_sort(0, Qt::DescendingOrder);
     connect(detail, &ReportTable::rowActivated, this, &ReportsPage::open_owner_detail);

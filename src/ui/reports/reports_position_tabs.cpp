@@ -3,6 +3,7 @@
 #include "ui/reports/reports_page.h"
 
 #include "app/core/formatting.h"
+#include "app/domain/report_columns.h"
 #include "app/domain/report_rules.h"
 #include "ui/reports/report_dialogs.h"
 #include "ui/reports/report_rows.h"
@@ -105,8 +106,7 @@ void ReportsPage::build_financial_tab(QVBoxLayout* layout, QWidget* page)
                {QStringLiteral("نوع بدهی"), QStringLiteral("طرف حساب"), QStringLiteral("جزئیات"), QStringLiteral("مانده")},
                280, liabilities);
     panel_with(QStringLiteral("برنامه پرداختهای آینده و عقبافتاده"),
-               {QStringLiteral("نوع تعهد"), QStringLiteral("طرف حساب"), QStringLiteral("مرجع"), QStringLiteral("سررسید"),
-                QStringLiteral("مبلغ")},
+               report_column_titles(report_columns::UPCOMING(), ReportOutput::page),
                300, upcoming);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
@@ -183,10 +183,7 @@ void ReportsPage::build_suppliers_tab(QVBoxLayout* layout, QWidget* page)
     heading->addWidget(make_label(QStringLiteral("برای مشاهده فاکتورها روی سطر شرکت دوبار کلیک کنید"), "reportsSubtitle", page));
     heading->addStretch(1);
     layout->addLayout(heading);
-    m_suppliers_table = new ReportTable({QStringLiteral("رتبه"), QStringLiteral("شرکت پخش"), QStringLiteral("فاکتور"),
-                                         QStringLiteral("جمع خرید"), QStringLiteral("پرداخت"), QStringLiteral("بدهی"),
-                                         QStringLiteral("تخفیف"), QStringLiteral("میانگین تسویه"), QStringLiteral("معوق"),
-                                         QStringLiteral("تغییر خرید")},
+    m_suppliers_table = new ReportTable(report_column_titles(report_columns::SUPPLIERS(), ReportOutput::page),
                                         390, page);
     m_suppliers_table->set_default_sort(0, Qt::AscendingOrder);
     connect(m_suppliers_table, &ReportTable::rowActivated, this, &ReportsPage::open_supplier_details);

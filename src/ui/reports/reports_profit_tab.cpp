@@ -3,6 +3,7 @@
 #include "ui/reports/reports_page.h"
 
 #include "app/core/formatting.h"
+#include "app/domain/report_columns.h"
 #include "ui/reports/report_table.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/widgets/dialog_parts.h"
@@ -54,8 +55,7 @@ void ReportsPage::build_profit_loss_tab(QVBoxLayout* layout, QWidget* page)
                     1);
     pair->addWidget(table_panel_of(QStringLiteral("هزینههای مؤثر بر نتیجه"),
                              table("expenses",
-                                   {QStringLiteral("نوع هزینه"), QStringLiteral("تعداد"), QStringLiteral("مبلغ"),
-                                    QStringLiteral("سهم از هزینه")},
+                                   report_column_titles(report_columns::EXPENSE_TYPES(), ReportOutput::page),
                                    270),
                              page),
                     1);
@@ -80,9 +80,7 @@ void ReportsPage::build_profit_loss_tab(QVBoxLayout* layout, QWidget* page)
     layout->addWidget(excluded);
     layout->addWidget(table_panel_of(QStringLiteral("روند ماهانه نتیجه مدیریتی"),
                                table("months",
-                                     {QStringLiteral("ماه"), QStringLiteral("فروش ناخالص"), QStringLiteral("مرجوعی"),
-                                      QStringLiteral("فروش خالص"), QStringLiteral("هزینه مؤثر"), QStringLiteral("سود وام"),
-                                      QStringLiteral("نتیجه قبل از بهای کالا")},
+                                     report_column_titles(report_columns::PROFIT_MONTHS(), ReportOutput::page),
                                      280),
                                page));
 }
