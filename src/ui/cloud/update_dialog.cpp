@@ -58,6 +58,13 @@ bool same_origin(const QUrl& a, const QUrl& b)
 
 bool is_redirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
+// Only a successful answer's body is the installer.
+bool carries_installer(const QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
+
 // The digest of the file in 1 MiB pieces; throws the system's text when unreadable.
 QString sha256_of(const QString& path, qint64& size)
 {
@@ -234,8 +241,7 @@ void UpdateDialog::write_available()
 {
     if (!m_reply) return;
     const QByteArray data = m_reply->readAll();
-    // A redirect's own body is not the installer.
-    if (m_oversize || is_redirect(m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())) return;
+    if (m_oversize || !carries_installer(m_reply)) return;
     m_received += data.size();
     if (m_received > m_release.file_size()) {
         refuse_oversize();
@@ -248,7 +254,7 @@ void UpdateDialog::write_available()
 // before it fills the disk.
 void UpdateDialog::check_announced_size()
 {
-    if (!m_reply || is_redirect(m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())) return;
+    if (!m_reply || !carries_installer(m_reply)) return;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_release.file_size()) refuse_oversize();
 }

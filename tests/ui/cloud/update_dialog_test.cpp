@@ -252,7 +252,8 @@ TEST_F(UpdateDialogTest, AnInstallerLongerThanItsReleaseIsStoppedAtOnce)
 TEST_F(UpdateDialogTest, AStatusOrAStalledServerIsToldInPersian)
 {
     const std::pair<FakeResponse, QString> cases[] = {
-        {FakeResponse{.status = 404, .body = "<html></html>", .content_type = "text/html"},
+        // An error page longer than the installer is still told by its status.
+        {FakeResponse{.status = 404, .body = QByteArray(4096, 'x'), .content_type = "text/html"},
          QStringLiteral("مورد درخواستشده در سرویس ابری پیدا نشد.")},
         {FakeResponse{.status = 502, .body = "<html></html>", .content_type = "text/html"},
          QStringLiteral("سرویس ابری موقتاً در دسترس نیست؛ کمی بعد دوباره تلاش کنید.")},
