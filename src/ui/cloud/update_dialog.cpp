@@ -1,10 +1,10 @@
 #include "ui/cloud/update_dialog.h"
 
+#include "app/core/cloud_failure_text.h"
 #include "app/core/device_identity.h"
 #include "app/core/formatting.h"
 #include "app/core/network.h"
 #include "app/core/reply_guard.h"
-#include "app/infrastructure/cloud/cloud_failure_text.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/ui_seams.h"
 

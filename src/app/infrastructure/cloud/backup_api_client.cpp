@@ -1,6 +1,6 @@
 #include "app/infrastructure/cloud/backup_api_client.h"
 
-#include "app/infrastructure/cloud/cloud_failure_text.h"
+#include "app/core/cloud_failure_text.h"
 
 #include <QDir>
 #include <QFile>

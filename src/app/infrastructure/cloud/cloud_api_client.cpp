@@ -1,9 +1,9 @@
 #include "app/infrastructure/cloud/cloud_api_client.h"
 
+#include "app/core/cloud_failure_text.h"
 #include "app/core/device_identity.h"
 #include "app/core/network.h"
 #include "app/core/reply_guard.h"
-#include "app/infrastructure/cloud/cloud_failure_text.h"
 
 #include <QHttpMultiPart>
 #include <QJsonDocument>

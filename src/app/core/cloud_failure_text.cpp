@@ -1,4 +1,4 @@
-#include "app/infrastructure/cloud/cloud_failure_text.h"
+#include "app/core/cloud_failure_text.h"
 
 #include "app/core/formatting.h"
 #include "app/core/reply_guard.h"
