@@ -18,3 +18,5 @@ void give_each_test_fresh_folders();
 QString test_root();
 // A fresh folder inside the test root, for tests that need several.
 QString make_temp_folder(const QString& name);
+// The resident size of the test process in bytes (VmRSS), -1 when unknown.
+qint64 resident_bytes();

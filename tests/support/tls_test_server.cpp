@@ -112,7 +112,10 @@ QByteArray reason_of(int status)
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
     default: return "Status";
     }
@@ -386,8 +389,13 @@ void TestHttpsServer::answer(QTcpSocket* socket, const LoggedRequest& request)
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reason_of(r.status) + "\r\n";
         if (!r.content_type.isEmpty()) head += "Content-Type: " + r.content_type + "\r\n";
         for (const auto& h : r.headers) head += h.first + ": " + h.second + "\r\n";
-        if (r.mode != FakeResponse::Mode::NoLength) head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        const bool streamed = r.mode == FakeResponse::Mode::Stream;
+        if (streamed && r.announce_length) head += "Content-Length: " + QByteArray::number(r.stream_bytes) + "\r\n";
+        else if (r.mode != FakeResponse::Mode::NoLength && !streamed)
+            head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
+        if (streamed) return stream(socket, head, r);
+        if (r.mode == FakeResponse::Mode::Trickle) return trickle(socket, head, r);
         const QPointer<QTcpSocket> guard(socket);
         auto write = [guard, head, r] {
             if (!guard) return;
@@ -400,7 +408,8 @@ void TestHttpsServer::answer(QTcpSocket* socket, const LoggedRequest& request)
             guard->write(head + r.body);
             guard->disconnectFromHost();
         };
-        if (r.delay_ms > 0) QTimer::singleShot(r.delay_ms, socket, write);
+        if (r.mode == FakeResponse::Mode::Held) m_held.append(write);
+        else if (r.delay_ms > 0) QTimer::singleShot(r.delay_ms, socket, write);
         else write();
         return;
     }
@@ -416,4 +425,51 @@ void TestHttpsServer::answer(QTcpSocket* socket, const LoggedRequest& request)
                 R"({"ok":false,"error":{"message":"no route"}})";
     socket->write(reply);
     socket->disconnectFromHost();
+}
+
+void TestHttpsServer::release_held()
+{
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const auto& write : held) write();
+}
+
+// Writes a little ahead of the socket only, so a body of any size never sits
+// in the test's memory; the pump stops when the client goes away.
+void TestHttpsServer::stream(QTcpSocket* socket, const QByteArray& head, const FakeResponse& r)
+{
+    static const QByteArray blanks(64 * 1024, ' ');
+    auto left = std::make_shared<qint64>(std::max<qint64>(0, r.stream_bytes - r.body.size()));
+    auto* tls = static_cast<QSslSocket*>(socket);
+    socket->write(head + r.body);
+    m_streamed += r.body.size();
+    auto pump = [this, tls, left] {
+        while (*left > 0 && tls->state() == QAbstractSocket::ConnectedState &&
+               tls->bytesToWrite() + tls->encryptedBytesToWrite() < 4 * blanks.size()) {
+            const qint64 piece = std::min<qint64>(*left, blanks.size());
+            tls->write(blanks.constData(), piece);
+            m_streamed += piece;
+            *left -= piece;
+            if (*left == 0) tls->disconnectFromHost();
+        }
+    };
+    QObject::connect(tls, &QSslSocket::encryptedBytesWritten, tls, pump);
+    QObject::connect(tls, &QSslSocket::bytesWritten, tls, pump);
+    pump();
+}
+
+// A server that is never quite silent: a few bytes at a time, each before the
+// client's inactivity time-out, until the body is out.
+void TestHttpsServer::trickle(QTcpSocket* socket, const QByteArray& head, const FakeResponse& r)
+{
+    socket->write(head);
+    auto sent = std::make_shared<qsizetype>(0);
+    auto* timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, r] {
+        socket->write(r.body.mid(*sent, r.trickle_bytes));
+        *sent += r.trickle_bytes;
+        if (*sent < r.body.size()) return;
+        timer->stop();
+        socket->disconnectFromHost();
+    });
+    timer->start(r.trickle_ms);
 }

@@ -65,6 +65,9 @@ struct FakeResponse {
         NoLength,  // no Content-Length: the body ends when the connection closes
         Cut,       // the headers and half the body, then the connection is dropped
         Hang,      // never answers
+        Held,      // answers as Normal once the test calls release_held()
+        Stream,    // `body`, then blanks up to `stream_bytes`, written as the socket drains
+        Trickle,   // `body` with its length, `trickle_bytes` every `trickle_ms`
     };
     int status = 200;
     QByteArray body;
@@ -72,6 +75,10 @@ struct FakeResponse {
     QByteArray content_type = "application/json; charset=utf-8";
     int delay_ms = 0;
     Mode mode = Mode::Normal;
+    qint64 stream_bytes = 0;
+    bool announce_length = true;  // Stream: send Content-Length
+    int trickle_bytes = 2;
+    int trickle_ms = 200;
 
     static FakeResponse json(const QByteArray& body, int status = 200);
 };
@@ -100,11 +107,19 @@ public:
     bool wait_for_requests(int count, int timeout_ms = 5000) const;
     // Drops every open connection (hanging ones included).
     void close_connections();
+    // Sends the answers of the Held routes.
+    void release_held();
+    // Body bytes handed to the sockets by Stream routes.
+    qint64 streamed_bytes() const { return m_streamed; }
 
 private:
     void serve(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const LoggedRequest& request);
+    void stream(QTcpSocket* socket, const QByteArray& head, const FakeResponse& r);
+    void trickle(QTcpSocket* socket, const QByteArray& head, const FakeResponse& r);
     QSslServer* m_server;
+    QList<std::function<void()>> m_held;
+    qint64 m_streamed = 0;
     int m_requests = 0;
     std::map<std::pair<QByteArray, QString>, FakeHandler> m_routes;
     QList<LoggedRequest> m_log;

@@ -12,6 +12,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,8 @@ QSslConfiguration shared_tls_configuration()
 }
 
 namespace {
+int milliseconds_of(double seconds) { return int(std::clamp(std::ceil(seconds * 1000.0), 1.0, 2.0e9)); }
+
 NetworkError::Kind kind_of(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -109,12 +112,14 @@ SecureResponse secure_urlopen(const SecureRequest& request, double timeout_secon
     QNetworkRequest req(request.url);
     req.setSslConfiguration(shared_tls_configuration());
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    req.setTransferTimeout(int(std::max(1.0, std::ceil(timeout_seconds * 1000.0))));
+    req.setTransferTimeout(milliseconds_of(timeout_seconds));
     for (const HttpHeader& h : request.headers) req.setRawHeader(h.first, h.second);
 
     QNetworkAccessManager manager;
     manager.setAutoDeleteReplies(false);
     std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(req, request.method, request.body));
+    const int deadline_ms = request.deadline_seconds > 0 ? milliseconds_of(request.deadline_seconds) : 0;
+    auto* guard = new ReplyGuard(reply.get(), deadline_ms, std::max<qint64>(1, request.max_body_bytes));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -123,7 +128,11 @@ SecureResponse secure_urlopen(const SecureRequest& request, double timeout_secon
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.url = reply->url();
     response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
+    response.body = guard->take_body();
+    if (guard->ending() == ReplyGuard::Ending::Deadline)
+        throw NetworkError(NetworkError::Kind::Timeout, QStringLiteral("deadline passed"), response.status);
+    if (guard->ending() == ReplyGuard::Ending::TooLarge)
+        throw NetworkError(NetworkError::Kind::TooLarge, QStringLiteral("response too large"), response.status);
     const QNetworkReply::NetworkError error = reply->error();
     if (response.status >= 400)
         throw NetworkError(NetworkError::Kind::HttpStatus,

@@ -2,6 +2,8 @@
 // Blocking HTTPS with the shipped certificate bundle, and the shut-down of a
 // network manager's pending replies.
 
+#include "app/core/reply_guard.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -20,6 +22,8 @@ struct SecureRequest {
     QByteArray method = "GET";
     QList<HttpHeader> headers;
     QByteArray body;
+    double deadline_seconds = 0;  // the whole exchange; 0: none
+    qint64 max_body_bytes = kMaxJsonReplyBytes;  // a longer response is refused
 };
 
 struct SecureResponse {
@@ -35,7 +39,7 @@ struct SecureResponse {
 // the response's status and body).
 class NetworkError : public std::runtime_error {
 public:
-    enum class Kind { Transport, Tls, Timeout, HttpStatus, Refused };
+    enum class Kind { Transport, Tls, Timeout, HttpStatus, Refused, TooLarge };
     NetworkError(Kind kind, const QString& message, int status = 0, QByteArray body = {});
     Kind kind() const { return m_kind; }
     const QString& message() const { return m_message; }
@@ -58,8 +62,9 @@ void set_certificate_bundle_path(const QString& path);
 // peer and host name verified.
 QSslConfiguration shared_tls_configuration();
 
-// Only https:// addresses; `timeout_seconds` limits each network step. Redirects
-// are followed only within the same origin. Blocks the calling thread.
+// Only https:// addresses; `timeout_seconds` limits each network step and the
+// request's deadline the whole exchange. Redirects are followed only within
+// the same origin. Blocks the calling thread.
 SecureResponse secure_urlopen(const SecureRequest& request, double timeout_seconds);
 
 // Silences, aborts and schedules for deletion every reply of the manager, then

@@ -121,6 +121,7 @@ std::optional<ReleaseInfo> UpdateManager::check(const QString& channel)
                        {"Content-Type", "application/json"},
                        {"Accept", "application/json"}};
     request.body = check_body(channel);
+    request.deadline_seconds = m_deadline;
 
     SecureResponse response;
     try {

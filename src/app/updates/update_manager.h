@@ -64,6 +64,10 @@ bool version_newer(const QString& candidate, const QString& than);
 
 class UpdateManager {
 public:
+    // However slowly the service answers, a check ends after this long, so
+    // that start-up, which waits for it, goes on.
+    static constexpr double kCheckDeadlineSeconds = 8.0;
+
     // `settings` null: the installation settings store, opened on each use by
     // the calling thread.
     UpdateManager(QString server_url, QString token, double timeout = 6.0, QSettings* settings = nullptr);
@@ -79,6 +83,8 @@ public:
     const QString& server_url() const { return m_server_url; }
     const QString& token() const { return m_token; }
     double timeout() const { return m_timeout; }
+    double deadline() const { return m_deadline; }
+    void set_deadline(double seconds) { m_deadline = seconds; }
 
 private:
     template <typename F>
@@ -87,5 +93,6 @@ private:
     QString m_server_url;
     QString m_token;
     double m_timeout;
+    double m_deadline = kCheckDeadlineSeconds;
     QSettings* m_settings;
 };

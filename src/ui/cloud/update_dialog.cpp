@@ -1,8 +1,10 @@
 #include "ui/cloud/update_dialog.h"
 
+#include "app/core/cloud_failure_text.h"
 #include "app/core/device_identity.h"
 #include "app/core/formatting.h"
 #include "app/core/network.h"
+#include "app/core/reply_guard.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/ui_seams.h"
 
@@ -55,6 +57,13 @@ bool same_origin(const QUrl& a, const QUrl& b)
 }
 
 bool is_redirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// Only a successful answer's body is the installer.
+bool carries_installer(const QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
 
 // The digest of the file in 1 MiB pieces; throws the system's text when unreadable.
 QString sha256_of(const QString& path, qint64& size)
@@ -198,6 +207,7 @@ void UpdateDialog::start_download()
     }
     m_output = output.release();
     m_redirects = 0;
+    m_oversize = false;
     m_download->setEnabled(false);
     m_cancel->setEnabled(false);
     m_progress->setRange(0, 100);
@@ -213,12 +223,15 @@ void UpdateDialog::send(const QUrl& url)
 {
     QNetworkRequest request(url);
     request.setSslConfiguration(shared_tls_configuration());
-    request.setTransferTimeout(30000);
+    request.setTransferTimeout(m_inactivity_ms);
     if (same_origin(url, QUrl(m_cloud.server_url))) {
         request.setRawHeader("Authorization", "Bearer " + m_cloud.token.toLatin1());
         request.setRawHeader("X-Device-ID", device_fingerprint().toLatin1());
     }
+    m_received = 0;
     m_reply = m_manager->get(request);
+    new ReplyGuard(m_reply, 0, 0);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &UpdateDialog::check_announced_size);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateDialog::write_available);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDialog::download_progress);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateDialog::download_finished);
@@ -228,9 +241,30 @@ void UpdateDialog::write_available()
 {
     if (!m_reply) return;
     const QByteArray data = m_reply->readAll();
-    // A redirect's own body is not the installer.
-    if (is_redirect(m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())) return;
+    if (m_oversize || !carries_installer(m_reply)) return;
+    m_received += data.size();
+    if (m_received > m_release.file_size()) {
+        refuse_oversize();
+        return;
+    }
     if (m_output) m_output->write(data);
+}
+
+// A body longer than the release's size can never check out: it is stopped
+// before it fills the disk.
+void UpdateDialog::check_announced_size()
+{
+    if (!m_reply || !carries_installer(m_reply)) return;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_release.file_size()) refuse_oversize();
+}
+
+void UpdateDialog::refuse_oversize()
+{
+    m_oversize = true;
+    if (m_output) m_output->resize(0);
+    // Ends the reply; its finished signal runs the failure.
+    ReplyGuard::of(m_reply)->end_too_large();
 }
 
 void UpdateDialog::download_progress(qint64 received, qint64 total)
@@ -267,8 +301,12 @@ void UpdateDialog::download_finished()
     m_output->close();
     delete m_output;
     m_output = nullptr;
+    if (m_oversize) {
+        fail(BAD_SIZE);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->errorString());
+        fail(reply_failure_text(reply));
         return;
     }
     qint64 size = 0;

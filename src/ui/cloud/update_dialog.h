@@ -32,6 +32,10 @@ QString installer_size_text(qint64 bytes);
 class UpdateDialog : public QDialog {
     Q_OBJECT
 public:
+    // The download ends after this long without a byte; it has no overall
+    // deadline, since a large installer on a slow line takes long.
+    static constexpr int kInactivityMs = 30000;
+
     // The token and device id go only to the service's own origin.
     UpdateDialog(ReleaseInfo release, CloudContext cloud, QWidget* parent = nullptr);
     ~UpdateDialog() override;
@@ -39,6 +43,7 @@ public:
     // Silences and releases a running download; closes and removes the part file.
     void shutdown();
     bool installer_launched() const { return m_installer_launched; }
+    void set_inactivity_timeout(int ms) { m_inactivity_ms = ms; }
     const QString& output_path() const { return m_output_path; }
 
     QPushButton* download_button() const { return m_download; }
@@ -55,6 +60,8 @@ protected:
 private:
     void send(const QUrl& url);
     void write_available();
+    void check_announced_size();
+    void refuse_oversize();
     void download_progress(qint64 received, qint64 total);
     void download_finished();
     void fail(const QString& message);
@@ -68,6 +75,9 @@ private:
     QString m_output_path;  // the installer's own name, written only after the checks
     QString m_part_path;
     int m_redirects = 0;
+    int m_inactivity_ms = kInactivityMs;
+    qint64 m_received = 0;  // of the installer's body on the current address
+    bool m_oversize = false;
     bool m_installer_launched = false;
 
     QPushButton* m_download = nullptr;

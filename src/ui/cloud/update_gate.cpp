@@ -3,10 +3,11 @@
 #include "ui/cloud/update_dialog.h"
 #include "ui/widgets/ui_seams.h"
 
-UpdateGate run_update_gate(const CloudContext& cloud, double timeout)
+UpdateGate run_update_gate(const CloudContext& cloud, double timeout, double deadline)
 {
     if (!cloud.enabled()) return {};
     UpdateManager manager(cloud.server_url, cloud.token, timeout);
+    manager.set_deadline(deadline);
     std::optional<ReleaseInfo> release;
     try {
         release = manager.check();

@@ -12,6 +12,8 @@ struct UpdateGate {
     std::optional<ReleaseInfo> release;        // a release for the update centre
 };
 
-// Skipped without a service address and token. A connection failure falls
-// back to the cached mandatory release; a refusal means no release.
-UpdateGate run_update_gate(const CloudContext& cloud, double timeout = 6.0);
+// Skipped without a service address and token. A connection failure, a
+// passed deadline among them, falls back to the cached mandatory release; a
+// refusal means no release.
+UpdateGate run_update_gate(const CloudContext& cloud, double timeout = 6.0,
+                           double deadline = UpdateManager::kCheckDeadlineSeconds);

@@ -4,6 +4,7 @@
 #include "support/test_environment.h"
 #include "support/tls_test_server.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTcpServer>
@@ -169,4 +170,30 @@ TEST_F(UpdateCheckAgainstService, NoAnswerIsAConnectionFailure)
     m_server->clear_log();
     EXPECT_EQ(failure_of(manager()), std::make_pair(QStringLiteral("connection"), no_connection));
     EXPECT_TRUE(m_server->log_of(kPath).isEmpty());
+}
+
+// However the service drips or floods its answer, the check ends as a
+// connection failure: within its deadline, and without holding the flood.
+TEST_F(UpdateCheckAgainstService, ATricklingOrFloodingServiceEndsAsAConnectionFailure)
+{
+    const auto no_connection = QStringLiteral("ارتباط با سرویس بهروزرسانی برقرار نشد.");
+    EXPECT_DOUBLE_EQ(UpdateManager(QString(), QString()).deadline(), 8.0);
+    FakeResponse trickle = FakeResponse::json(QByteArray(R"({"ok":true,"update":null})") + QByteArray(200, ' '));
+    trickle.mode = FakeResponse::Mode::Trickle;
+    m_server->route("POST", kPath, trickle);
+    UpdateManager dripped = manager(2.0);
+    dripped.set_deadline(0.8);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failure_of(dripped), std::make_pair(QStringLiteral("connection"), no_connection));
+    EXPECT_LT(clock.elapsed(), 10000);  // the whole answer would take 20 s
+
+    FakeResponse flood = FakeResponse::json(R"({"ok":true,"update":null})");
+    flood.mode = FakeResponse::Mode::Stream;
+    flood.stream_bytes = 200LL * 1024 * 1024;
+    flood.announce_length = false;
+    m_server->route("POST", kPath, flood);
+    const qint64 streamed_before = m_server->streamed_bytes();
+    EXPECT_EQ(failure_of(manager(2.0)), std::make_pair(QStringLiteral("connection"), no_connection));
+    EXPECT_LT(m_server->streamed_bytes() - streamed_before, 50LL * 1024 * 1024);
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -166,4 +167,20 @@ TEST_F(MaintenancePageTest, StartUpGateFallsBackToTheCacheOnlyWithoutAConnection
     ASSERT_TRUE(optional.release);
     EXPECT_EQ(optional.release->version(), QStringLiteral("1.4"));
     EXPECT_FALSE(QSettings().contains(MANDATORY_RELEASE_KEY));
+}
+
+// Start-up waits for the gate before its sign-in: a service that keeps
+// dripping bytes still lets it go on, as any failed check does.
+TEST_F(MaintenancePageTest, StartUpGoesOnWithinTheDeadlineOfATricklingService)
+{
+    FakeResponse trickle = FakeResponse::json(QByteArray("{\"ok\":true,\"update\":null}") + QByteArray(200, ' '));
+    trickle.mode = FakeResponse::Mode::Trickle;
+    m_server->route("POST", kPath, trickle);
+    QElapsedTimer clock;
+    clock.start();
+    const UpdateGate gate = run_update_gate(cloud(), 2.0, 0.8);
+    EXPECT_LT(clock.elapsed(), 10000);  // the whole answer would take 20 s
+    EXPECT_FALSE(gate.exit_code);
+    EXPECT_FALSE(gate.release);
+    EXPECT_EQ(m_server->log_of(kPath).size(), 1);
 }

@@ -222,3 +222,53 @@ TEST_F(UpdateDialogTest, ClosingMidDownloadLeavesNoInstallerFile)
     EXPECT_FALSE(dialog.installer_launched());
     dialog.shutdown();  // twice is harmless
 }
+
+// A body longer than the release's size, announced or not, is stopped as soon
+// as it passes that size: the disk never gets the rest and nothing starts.
+TEST_F(UpdateDialogTest, AnInstallerLongerThanItsReleaseIsStoppedAtOnce)
+{
+    for (const bool announced : {true, false}) {
+        m_boxes.clear();
+        FakeResponse flood{.body = m_installer, .content_type = "application/octet-stream"};
+        flood.mode = FakeResponse::Mode::Stream;
+        flood.stream_bytes = 200LL * 1024 * 1024;
+        flood.announce_length = announced;
+        m_server->route("GET", QStringLiteral("/files/setup.sh"), flood);
+        const qint64 streamed_before = m_server->streamed_bytes();
+        UpdateDialog dialog(release(m_server->base_url() + QStringLiteral("/files/setup.sh"), m_installer.size(), digest()),
+                            cloud());
+        dialog.start_download();
+        ASSERT_TRUE(wait_until([&] { return !m_boxes.empty(); }, 20000)) << announced;
+        EXPECT_EQ(m_boxes[0].title, QStringLiteral("خطای دانلود"));
+        EXPECT_EQ(m_boxes[0].text, QStringLiteral("حجم فایل دانلودشده صحیح نیست."));
+        EXPECT_LT(m_server->streamed_bytes() - streamed_before, 32LL * 1024 * 1024) << announced;
+        EXPECT_TRUE(downloaded_files().isEmpty()) << downloaded_files().join(',').toStdString();
+        EXPECT_FALSE(dialog.installer_launched());
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_marker));
+}
+
+// A refused status or a stalled server is told in Persian, without the address.
+TEST_F(UpdateDialogTest, AStatusOrAStalledServerIsToldInPersian)
+{
+    const std::pair<FakeResponse, QString> cases[] = {
+        // An error page longer than the installer is still told by its status.
+        {FakeResponse{.status = 404, .body = QByteArray(4096, 'x'), .content_type = "text/html"},
+         QStringLiteral("مورد درخواستشده در سرویس ابری پیدا نشد.")},
+        {FakeResponse{.status = 502, .body = "<html></html>", .content_type = "text/html"},
+         QStringLiteral("سرویس ابری موقتاً در دسترس نیست؛ کمی بعد دوباره تلاش کنید.")},
+        {FakeResponse{.mode = FakeResponse::Mode::Hang}, QStringLiteral("سرویس ابری در زمان مقرر پاسخ نداد؛ دوباره تلاش کنید.")},
+    };
+    for (const auto& [response, text] : cases) {
+        m_boxes.clear();
+        m_server->route("GET", QStringLiteral("/files/setup.sh"), response);
+        UpdateDialog dialog(release(m_server->base_url() + QStringLiteral("/files/setup.sh"), m_installer.size(), digest()),
+                            cloud());
+        dialog.set_inactivity_timeout(300);
+        dialog.start_download();
+        ASSERT_TRUE(wait_until([&] { return !m_boxes.empty(); })) << text.toStdString();
+        EXPECT_EQ(m_boxes[0].text, text);
+        EXPECT_EQ(dialog.status_label()->text(), text);
+        EXPECT_TRUE(downloaded_files().isEmpty());
+    }
+}

@@ -1,5 +1,7 @@
 #include "app/infrastructure/cloud/backup_api_client.h"
 
+#include "app/core/cloud_failure_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,7 +108,7 @@ void BackupApiClient::finish_download(QNetworkReply* reply)
     const bool written = download.file->write(reply->readAll()) >= 0 && download.file->flush() &&
                          download.file->error() == QFileDevice::NoError;
     download.file->close();
-    const QString message = reply->errorString();
+    const QString message = failed_transfer ? reply_failure_text(reply) : QString();
     reply->deleteLater();
     if (failed_transfer || !written) {
         QFile::remove(download.target);

@@ -1,7 +1,9 @@
 #include "app/infrastructure/cloud/cloud_api_client.h"
 
+#include "app/core/cloud_failure_text.h"
 #include "app/core/device_identity.h"
 #include "app/core/network.h"
+#include "app/core/reply_guard.h"
 
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -109,6 +111,8 @@ QNetworkReply* CloudApiClient::start(const QString& operation, const QByteArray&
     } else {
         reply = m_manager->sendCustomRequest(request, method);
     }
+    // A download's body goes to its file; every other body is JSON read into memory.
+    new ReplyGuard(reply, judged && !multipart ? m_deadline_ms : 0, judged ? kMaxJsonReplyBytes : 0);
     if (judged) connect(reply, &QNetworkReply::finished, this, [this, reply, operation] { finish(reply, operation); });
     return reply;
 }
@@ -127,10 +131,10 @@ QByteArray quoted_file_name(const QString& name)
 
 void CloudApiClient::finish(QNetworkReply* reply, const QString& operation)
 {
-    const QByteArray body = reply->readAll();
+    const QByteArray body = ReplyGuard::of(reply)->take_body();
     const bool transport_failed = reply->error() != QNetworkReply::NoError;
-    const CloudReply judged =
-        judge_cloud_reply(body, transport_failed, transport_failed ? reply->errorString() : QString(), m_fallback_message);
+    const CloudReply judged = judge_cloud_reply(body, transport_failed,
+                                                transport_failed ? reply_failure_text(reply) : QString(), m_fallback_message);
     reply->deleteLater();
     if (judged.ok) Q_EMIT completed(operation, judged.object);
     else Q_EMIT failed(operation, judged.message);

@@ -44,6 +44,9 @@ class CloudApiClient : public QObject {
 public:
     // Ends a request that has received nothing for this long.
     static constexpr int kDefaultInactivityMs = 30000;
+    // Ends a JSON exchange that has not finished in this long, however slowly
+    // its server keeps sending; uploads and downloads have no such deadline.
+    static constexpr int kJsonDeadlineMs = 60000;
 
     CloudApiClient(const QString& base_url, const QString& token, const QString& fallback_message,
                    QObject* parent = nullptr);
@@ -51,6 +54,7 @@ public:
     const QString& base_url() const { return m_base_url; }
     QNetworkAccessManager* manager() const { return m_manager; }
     void set_inactivity_timeout(int ms) { m_inactivity_ms = ms; }
+    void set_deadline(int ms) { m_deadline_ms = ms; }
 
     // `path` begins with "/api/v1/" and ends with "/". Null when refused before
     // sending (an address that is not https), `failed` then comes at once.
@@ -85,4 +89,5 @@ private:
     QString m_fallback_message;
     QNetworkAccessManager* m_manager;
     int m_inactivity_ms = kDefaultInactivityMs;
+    int m_deadline_ms = kJsonDeadlineMs;
 };

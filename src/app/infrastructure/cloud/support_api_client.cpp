@@ -1,7 +1,9 @@
 #include "app/infrastructure/cloud/support_api_client.h"
 
+#include "app/core/cloud_failure_text.h"
 #include "app/core/device_identity.h"
 #include "app/core/network.h"
+#include "app/core/reply_guard.h"
 #include "app/infrastructure/cloud/cloud_api_client.h"
 
 #include <QFile>
@@ -55,7 +57,8 @@ nlohmann::ordered_json new_ticket_body(const NewTicketPayload& payload)
             {"description", support_utf8(payload.description)}};
 }
 
-SupportApiClient::SupportApiClient(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
+SupportApiClient::SupportApiClient(QObject* parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_deadline_ms(CloudApiClient::kJsonDeadlineMs)
 {
     m_manager->setAutoDeleteReplies(false);
 }
@@ -124,7 +127,7 @@ void SupportApiClient::send_json(const QString& operation, const QByteArray& met
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");
     QNetworkReply* reply = body ? m_manager->sendCustomRequest(request, method, QByteArray::fromStdString(body->dump()))
                                 : m_manager->sendCustomRequest(request, method);
-    watch(reply, operation);
+    watch(reply, operation, m_deadline_ms);
 }
 
 void SupportApiClient::upload_attachment(qint64 ticket_id, const QString& file_path, std::optional<qint64> reply_id)
@@ -170,21 +173,23 @@ void SupportApiClient::upload_attachment(qint64 ticket_id, const QString& file_p
     request.setRawHeader("Accept", "application/json");
     QNetworkReply* reply = m_manager->post(request, multipart);
     multipart->setParent(reply);
-    watch(reply, operation);
+    watch(reply, operation, 0);
 }
 
-void SupportApiClient::watch(QNetworkReply* reply, const QString& operation)
+void SupportApiClient::watch(QNetworkReply* reply, const QString& operation, int deadline_ms)
 {
+    new ReplyGuard(reply, deadline_ms, kMaxJsonReplyBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, operation] { finish(reply, operation); });
 }
 
 void SupportApiClient::finish(QNetworkReply* reply, const QString& operation)
 {
-    const QByteArray body = reply->readAll();
+    const QByteArray body = ReplyGuard::of(reply)->take_body();
     const bool transport_failed = reply->error() != QNetworkReply::NoError;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QString fallback = QStringLiteral("خطای ارتباطی ") + (status.isValid() ? QString::number(status.toInt()) : QString());
-    const CloudReply judged = judge_cloud_reply(body, transport_failed, transport_failed ? reply->errorString() : QString(), fallback);
+    const CloudReply judged =
+        judge_cloud_reply(body, transport_failed, transport_failed ? reply_failure_text(reply) : QString(), fallback);
     reply->deleteLater();
     if (!judged.ok) {
         Q_EMIT failed(operation, judged.message);

@@ -28,6 +28,8 @@ public:
     QNetworkAccessManager* manager() const { return m_manager; }
     const QString& base_url() const { return m_base_url; }
     bool has_session() const { return !m_token.isEmpty(); }
+    // The overall deadline of each JSON call; the attachment upload has none.
+    void set_deadline(int ms) { m_deadline_ms = ms; }
 
     void authenticate_activation(const QString& base_url, const QString& activation_token);
     void list_tickets(const QString& status = QString());
@@ -45,10 +47,11 @@ private:
     bool refuse_without_session(const QString& operation);
     void send_json(const QString& operation, const QByteArray& method, const QString& path,
                    const std::optional<nlohmann::ordered_json>& body, const QString& query = QString());
-    void watch(QNetworkReply* reply, const QString& operation);
+    void watch(QNetworkReply* reply, const QString& operation, int deadline_ms);
     void finish(QNetworkReply* reply, const QString& operation);
 
     QNetworkAccessManager* m_manager;
     QString m_base_url;
     QString m_token;  // in memory only
+    int m_deadline_ms;
 };

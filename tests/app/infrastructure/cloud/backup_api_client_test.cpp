@@ -165,6 +165,39 @@ TEST_F(BackupApiClientTest, DownloadsLandWholeOrLeaveNoFile)
     EXPECT_EQ(failures[0].second, BACKUP_TARGET_UNWRITABLE);
 }
 
+// A large backup goes to disk through a small buffer, and a refused status is
+// told in Persian, not in the network layer's English with the address.
+TEST_F(BackupApiClientTest, ADownloadStreamsThroughASmallBufferAndStatusesAreToldInPersian)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    FakeResponse big{.content_type = "application/octet-stream"};
+    big.mode = FakeResponse::Mode::Stream;
+    big.stream_bytes = 200 * kMiB;
+    server->route("GET", QStringLiteral("/api/v1/backups/9/download/"), big);
+    const QString target = folder + QStringLiteral("/9.kbk");
+    const qint64 before = resident_bytes();
+    qint64 peak = before;
+    client->download(9, target);
+    ASSERT_TRUE(wait_until([&] {
+        peak = std::max(peak, resident_bytes());
+        return done.size() + failures.size() >= 1;
+    }, 60000));
+    ASSERT_EQ(done.size(), 1u) << failures[0].second.toStdString();
+    EXPECT_EQ(QFileInfo(target).size(), 200 * kMiB);
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak - before, 50 * kMiB);
+    QFile::remove(target);
+
+    done.clear();
+    server->route("GET", QStringLiteral("/api/v1/backups/10/download/"),
+                  FakeResponse{.status = 503, .body = "<html></html>", .content_type = "text/html"});
+    client->download(10, folder + QStringLiteral("/10.kbk"));
+    ASSERT_TRUE(wait_for_end());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].second, QStringLiteral("سرویس ابری موقتاً در دسترس نیست؛ کمی بعد دوباره تلاش کنید."));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/10.kbk")));
+}
+
 TEST(TransferPercent, WholePercentsAndZeroWithoutATotal)
 {
     const std::tuple<qint64, qint64, int> cases[] = {{0, 100, 0}, {50, 100, 50}, {1, 3, 33}, {2, 3, 66},

@@ -2,10 +2,14 @@
 
 #include "app/core/device_identity.h"
 #include "support/exec_process.h"
+#include "support/test_environment.h"
 #include "support/tls_test_server.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QHttpPart>
+#include <QRegularExpression>
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
@@ -20,6 +24,8 @@
 
 namespace {
 constexpr auto kFallback = "دریافت ناموفق بود.";
+constexpr qint64 kMiB = 1024 * 1024;
+
 const char* const kExitProbe = "KALVENTORA_TLS_EXIT_PROBE";
 
 struct CloudOutcome {
@@ -299,15 +305,106 @@ TEST_F(CloudApiClientTest, AbortSilencesEveryPendingReply)
     FakeResponse hang;
     hang.mode = FakeResponse::Mode::Hang;
     m_server->route("GET", QStringLiteral("/api/v1/hang/"), hang);
+    // The slow reply is held until after the abort, however long the requests take to arrive.
     FakeResponse slow = FakeResponse::json(R"({"ok":true})");
-    slow.delay_ms = 200;
+    slow.mode = FakeResponse::Mode::Held;
     m_server->route("GET", QStringLiteral("/api/v1/slow/"), slow);
     m_client->send(QStringLiteral("hang"), "GET", QStringLiteral("/api/v1/hang/"));
     m_client->send(QStringLiteral("slow"), "GET", QStringLiteral("/api/v1/slow/"));
     ASSERT_TRUE(m_server->wait_for_requests(2));
     m_client->abort_all();
+    m_server->release_held();
     wait_until([] { return false; }, 500);
     EXPECT_TRUE(m_outcomes.empty());
+}
+
+// A reply of 200 MiB, announced or not, is refused early without the client
+// holding it; the blanks after the object keep it valid JSON, so only the
+// size refuses it. A reply of a few hundred KiB still passes.
+TEST_F(CloudApiClientTest, AReplyPastTheCapIsRefusedWithoutBeingHeld)
+{
+    struct Case {
+        const char* path;
+        qint64 size;
+        bool announced;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"/api/v1/announced/", 200 * kMiB, true, "failed"},
+        {"/api/v1/unannounced/", 200 * kMiB, false, "failed"},
+        {"/api/v1/fits/", 512 * 1024, false, "completed"},
+    };
+    for (const Case& c : cases) {
+        m_outcomes.clear();
+        FakeResponse big = FakeResponse::json(R"({"ok":true,"n":1})");
+        big.mode = FakeResponse::Mode::Stream;
+        big.stream_bytes = c.size;
+        big.announce_length = c.announced;
+        m_server->route("GET", QString::fromUtf8(c.path), big);
+        const qint64 streamed_before = m_server->streamed_bytes();
+        const qint64 before = resident_bytes();
+        qint64 peak = before;
+        m_client->send(QString::fromUtf8(c.path), "GET", QString::fromUtf8(c.path));
+        ASSERT_TRUE(wait_until([&] {
+            peak = std::max(peak, resident_bytes());
+            return !m_outcomes.empty();
+        }, 20000)) << c.path;
+        ASSERT_GT(before, 0);
+        EXPECT_LT(peak - before, 50 * kMiB) << c.path;
+        EXPECT_LT(m_server->streamed_bytes() - streamed_before, 50 * kMiB) << c.path;
+        EXPECT_EQ(m_outcomes[0].kind, QString::fromUtf8(c.kind)) << c.path;
+        if (m_outcomes[0].kind == QStringLiteral("failed"))
+            EXPECT_EQ(m_outcomes[0].message, QStringLiteral("پاسخ سرویس ابری بیش از اندازه مجاز بزرگ است.")) << c.path;
+    }
+}
+
+// A server that sends a couple of bytes every 200 ms never trips the
+// inactivity time-out; the exchange's deadline ends it.
+TEST_F(CloudApiClientTest, ATricklingServerIsEndedByTheDeadline)
+{
+    FakeResponse slow = FakeResponse::json(QByteArray(R"({"ok":true})") + QByteArray(200, ' '));
+    slow.mode = FakeResponse::Mode::Trickle;
+    m_server->route("GET", QStringLiteral("/api/v1/trickle/"), slow);
+    m_client->set_deadline(800);
+    m_client->send(QStringLiteral("trickle"), "GET", QStringLiteral("/api/v1/trickle/"));
+    ASSERT_TRUE(wait_for_outcomes(1, 8000));  // the whole body would take 20 s
+    EXPECT_EQ(m_outcomes[0].kind, QStringLiteral("failed"));
+    EXPECT_EQ(m_outcomes[0].message, QStringLiteral("سرویس ابری در زمان مقرر پاسخ نداد؛ دوباره تلاش کنید."));
+}
+
+// Without the service's own message, a status is told in Persian: never the
+// network layer's English text with the request's address.
+TEST_F(CloudApiClientTest, EveryStatusClassIsToldInPersianWithoutTheAddress)
+{
+    const std::pair<int, const char*> cases[] = {
+        {401, "اعتبار اتصال به سرویس ابری پذیرفته نشد؛ اتصال نرمافزار را بررسی کنید."},
+        {403, "سرویس ابری اجازه این کار را نداد."},
+        {404, "مورد درخواستشده در سرویس ابری پیدا نشد."},
+        {413, "حجم اطلاعات ارسالی بیش از اندازه مجاز سرویس ابری است."},
+        {429, "درخواستها بیش از حد مجاز بوده است؛ چند دقیقه دیگر دوباره تلاش کنید."},
+        {500, "سرویس ابری موقتاً در دسترس نیست؛ کمی بعد دوباره تلاش کنید."},
+        {502, "سرویس ابری موقتاً در دسترس نیست؛ کمی بعد دوباره تلاش کنید."},
+        {503, "سرویس ابری موقتاً در دسترس نیست؛ کمی بعد دوباره تلاش کنید."},
+        {400, "سرویس ابری درخواست را نپذیرفت (کد ۴۰۰)."},
+        {418, "سرویس ابری درخواست را نپذیرفت (کد ۴۱۸)."},
+    };
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const auto& [status, text] : cases) {
+        m_outcomes.clear();
+        const QString path = QStringLiteral("/api/v1/status/%1/").arg(status);
+        m_server->route("GET", path, FakeResponse{.status = status, .body = "<html>Error</html>", .content_type = "text/html"});
+        m_client->send(path, "GET", path);
+        const CloudOutcome o = only_outcome();
+        EXPECT_EQ(o.kind, QStringLiteral("failed")) << status;
+        EXPECT_EQ(o.message, QString::fromUtf8(text)) << status;
+        EXPECT_FALSE(o.message.contains(latin)) << status;
+    }
+    // The service's own message still comes first.
+    m_outcomes.clear();
+    m_server->route("GET", QStringLiteral("/api/v1/said/"),
+                    FakeResponse::json(R"({"ok":false,"error":{"message":"سهمیه پر است"}})", 429));
+    m_client->send(QStringLiteral("said"), "GET", QStringLiteral("/api/v1/said/"));
+    EXPECT_EQ(only_outcome().message, QStringLiteral("سهمیه پر است"));
 }
 
 // Qt's network thread ends on its own after the last client is gone, and can

@@ -217,3 +217,32 @@ TEST_F(SupportClientTest, NoHttpAnswerKeepsTheBlankOfTheFallback)
     EXPECT_FALSE(m_client.has_session());
     EXPECT_TRUE(m_server->log().isEmpty());
 }
+
+// The support desk tells a status, a trickling server and an oversized reply
+// in Persian, before its own "خطای ارتباطی" fallback and the network's text.
+TEST_F(SupportClientTest, StatusesDeadlinesAndOversizedRepliesAreToldInPersian)
+{
+    open_session();
+    m_client.set_deadline(800);
+    FakeResponse trickle = FakeResponse::json(QByteArray(R"({"ok":true,"ticket":{}})") + QByteArray(200, ' '));
+    trickle.mode = FakeResponse::Mode::Trickle;
+    FakeResponse oversized = FakeResponse::json(R"({"ok":true,"ticket":{}})");
+    oversized.mode = FakeResponse::Mode::Stream;
+    oversized.stream_bytes = 64LL * 1024 * 1024;
+    oversized.announce_length = false;
+    const std::pair<FakeResponse, QString> cases[] = {
+        {FakeResponse{.status = 503, .body = "<html></html>", .content_type = "text/html"},
+         QStringLiteral("سرویس ابری موقتاً در دسترس نیست؛ کمی بعد دوباره تلاش کنید.")},
+        {FakeResponse{.status = 403, .body = "nope", .content_type = "text/plain"},
+         QStringLiteral("سرویس ابری اجازه این کار را نداد.")},
+        {trickle, QStringLiteral("سرویس ابری در زمان مقرر پاسخ نداد؛ دوباره تلاش کنید.")},
+        {oversized, QStringLiteral("پاسخ سرویس ابری بیش از اندازه مجاز بزرگ است.")},
+    };
+    for (const auto& [response, text] : cases) {
+        m_server->route("GET", kTickets + QStringLiteral("5/"), response);
+        m_client.ticket_detail(5);
+        const SupportOutcome o = next();
+        EXPECT_EQ(o.kind, QStringLiteral("failed")) << text.toStdString();
+        EXPECT_EQ(o.message, text);
+    }
+}
