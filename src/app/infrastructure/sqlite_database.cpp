@@ -3,6 +3,7 @@
 #include "app/infrastructure/purchases/invoice_figures.h"
 #include "app/infrastructure/accounts/account_movements.h"
 #include "app/infrastructure/accounts/kept_balances.h"
+#include "app/infrastructure/accounts/movement_day_figures.h"
 #include "app/infrastructure/loans/loan_paid_figures.h"
 #include "app/infrastructure/purchases/invoice_company_figures.h"
 #include "app/infrastructure/sales/insurance_claim_figures.h"
@@ -309,6 +310,7 @@ void Database::initialize()
         store::keep_insurance_claim_figures(c);
         store::keep_loan_paid_figures(c);
         store::keep_movement_search_edits(c);
+        store::keep_movement_day_figures(c);
         // Last of the schema's changes, so the version it records is the one the next opening finds.
         store::keep_account_balances(c, was_damaged);
         if (c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) != SCHEMA_VERSION)
