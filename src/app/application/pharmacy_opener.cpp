@@ -6,6 +6,7 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/core/paths.h"
 #include "app/domain/records/catalog_records.h"
+#include "app/infrastructure/accounts/kept_balances.h"
 #include "app/infrastructure/backup/backup_replacement.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 #include "app/infrastructure/repositories/user_repository.h"
@@ -14,7 +15,8 @@
 void finish_interrupted_restore()
 {
     sweep_backup_work_folders();
-    recover_interrupted_restore(DATA_ROOT());
+    // A restore undone or finished here re-sums the kept balances of the files it touched.
+    if (recover_interrupted_restore(DATA_ROOT())) store::recount_balances_at_next_openings();
 }
 
 std::shared_ptr<PharmacyService> open_catalog()

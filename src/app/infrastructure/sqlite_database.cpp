@@ -2,6 +2,8 @@
 
 #include "app/infrastructure/purchases/invoice_figures.h"
 #include "app/infrastructure/accounts/account_movements.h"
+#include "app/infrastructure/accounts/kept_balances.h"
+#include "app/infrastructure/accounts/movement_day_figures.h"
 #include "app/infrastructure/loans/loan_paid_figures.h"
 #include "app/infrastructure/purchases/invoice_company_figures.h"
 #include "app/infrastructure/sales/insurance_claim_figures.h"
@@ -277,9 +279,10 @@ void Database::initialize()
     // Read before anything is written: a damaged file fails here, a newer one is refused.
     c.run(TxMode::Read, [](Connection& c) { check_file_readable(c); });
     // A file that a read of this process found damaged and that reads whole now was mended or replaced.
+    const bool was_damaged = file_found_damaged(c);
     note_file_sound(c);
     c.enable_write_ahead_log();
-    c.run(TxMode::Write, [this](Connection& c) {
+    c.run(TxMode::Write, [this, was_damaged](Connection& c) {
         // A file that has every table skips parsing a script that would create nothing.
         static const QStringList tables = upgrade::created_objects(QString::fromUtf8(schema::SCHEMA_SCRIPT));
         if (!upgrade::all_present(c, tables)) c.raw().exec(schema::SCHEMA_SCRIPT);
@@ -302,12 +305,14 @@ void Database::initialize()
         convert_money_to_rial(c, now);
         static const QStringList balances = upgrade::created_objects(QString::fromUtf8(schema::ACCOUNT_BALANCES_SCRIPT));
         if (!upgrade::all_present(c, balances)) c.raw().exec(schema::ACCOUNT_BALANCES_SCRIPT);
-        c.raw().exec(schema::ACCOUNT_BALANCES_REFRESH);
         store::keep_invoice_figures(c);
         store::keep_invoice_company_figures(c);
         store::keep_insurance_claim_figures(c);
         store::keep_loan_paid_figures(c);
         store::keep_movement_search_edits(c);
+        store::keep_movement_day_figures(c);
+        // Last of the schema's changes, so the version it records is the one the next opening finds.
+        store::keep_account_balances(c, was_damaged);
         if (c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) != SCHEMA_VERSION)
             c.raw().exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
     });

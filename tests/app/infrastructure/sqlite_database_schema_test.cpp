@@ -76,7 +76,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances",
         "invoice_settlement_figures", "invoice_company_figures", "insurance_claim_figures",
         "insurance_insurer_figures", "insurance_claim_totals", "loan_paid_figures",
-        "movement_search_edits"};
+        "movement_search_edits", "movement_day_figures"};
     EXPECT_EQ(names_of(db, "table"), expected_tables);
 
     QStringList indexes = names_of(db, "index");
@@ -122,6 +122,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
                       << "kept_loan_paid_loan_delete";
     expected_triggers << "kept_movement_search_update" << "kept_movement_search_delete" << "kept_movement_search_insert"
                       << "kept_movement_search_account" << "kept_movement_search_account_delete";
+    expected_triggers << "kept_movement_days_insert" << "kept_movement_days_update" << "kept_movement_days_delete";
     EXPECT_EQ(names_of(db, "trigger"), expected_triggers);
 }
 

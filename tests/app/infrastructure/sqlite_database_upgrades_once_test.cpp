@@ -10,7 +10,8 @@ TEST(StoreOneTimeUpgrades, NewFileCarriesTheSixMarkersAndASecondStartChangesNoth
     Database db = fresh_store(QStringLiteral("markers"));
     const QStringList markers =
         query_rows(db, QStringLiteral("SELECT setting_key, setting_value FROM app_settings WHERE setting_key NOT LIKE "
-                                      "'invoice_due_alert_%' ORDER BY rowid"));
+                                      "'invoice_due_alert_%' AND setting_key NOT LIKE '%\\_settled\\_schema\\_version' ESCAPE '\\'"
+                                      " ORDER BY rowid"));
     EXPECT_EQ(markers,
               (QStringList{"legacy_pos_accounts_split_v1|0", "expense_accounting_classification_migrated|1",
                            "expense_recurring_classification_migrated|1", "untouched_purchase_demo_removed_v1|0",

@@ -5,6 +5,7 @@
 #include "app/core/clock.h"
 #include "app/core/money_limits.h"
 #include "app/infrastructure/store/damaged_files.h"
+#include "app/infrastructure/accounts/kept_balances.h"
 #include "app/core/local_dates.h"
 #include "app/infrastructure/ledger/ledger_chart.h"
 #include "app/infrastructure/ledger/ledger_entries.h"
@@ -577,7 +578,11 @@ LedgerIntegrityReport LedgerStore::integrity_report(const QString& date_from, co
         problems << QString::fromUtf8(e.what());
     }
     if (!problems.isEmpty()) return LedgerIntegrityReport{.ok = false, .file_problems = problems};
-    read([](Connection& c) { note_file_sound(c); });
+    read([](Connection& c) {
+        // A file mended while marked may hold kept balances out of step: its next opening works them out anew.
+        if (file_found_damaged(c)) store::recount_balances_at_next_openings();
+        note_file_sound(c);
+    });
     return result;
 }
 

@@ -87,6 +87,16 @@ DatedShare dated_share(Connection& c, const char* table, const char* column, con
     const QString inside = from_table + QStringLiteral("BETWEEN ?1 AND ?2 LIMIT ?3)");
     const QString before = from_table + QStringLiteral("< ?1 LIMIT ?2)");
     const QString after = from_table + QStringLiteral("> ?1 LIMIT ?2)");
+    // A period from the first date text to the last holds every row (a date
+    // stored as anything but text lies below or above every text): no count of them is needed.
+    const QString holds_every = QStringLiteral("SELECT (SELECT MIN(%2) FROM %1) >= ?1 AND (SELECT MAX(%2) FROM %1) <= ?2")
+                                    .arg(QString::fromLatin1(table), QString::fromLatin1(column));
+    if (c.scalar_int(holds_every, texts.from, texts.to).value_or(0) != 0) {
+        const qint64 rows = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL")
+                                             .arg(QString::fromLatin1(table), QString::fromLatin1(column)))
+                                .value_or(0);
+        return {rows > 0, rows};
+    }
     for (qint64 cap = 4096;; cap *= 4) {
         const qint64 in = c.scalar_int(inside, texts.from, texts.to, cap).value_or(0);
         if (in == 0) return {};
@@ -447,46 +457,26 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
     add_settlements(c, memo, wide, texts, index);
 }
 
-// The movements by day, in the order of the covering date index, so no sort
-// runs; transfers between accounts count as movements but neither in nor out.
-// The day's sums are made here: the engine's filtered sums cost more a row.
+// The movements by day from their kept sums by date text; transfers between
+// accounts count as movements but neither in nor out.
 void add_movements(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
                    PeriodOverview& r, DayRows& days)
 {
-    Connection::Kept rows = c.kept_query(QStringLiteral("SELECT transaction_date, entry_kind, amount FROM account_transactions"
-                                                        " WHERE transaction_date BETWEEN ?1 AND ?2 ORDER BY transaction_date"),
+    Connection::Kept rows = c.kept_query(QStringLiteral("SELECT transaction_date, moves, counted, inflow, outflow"
+                                                        " FROM movement_day_figures WHERE transaction_date BETWEEN ?1 AND ?2"),
                                          texts.from, texts.to);
-    std::string date;
-    qint64 count = 0, counted = 0, in = 0, out = 0;
-    auto add_day = [&] {
-        const LocalDateKey* day = memo.key(date);
-        if (!reports::in_period(day, period)) return;
-        r.counts.transactions += count;
-        if (counted == 0) return;  // transfers only
+    while (rows->executeStep()) {
+        const LocalDateKey* day = memo.key(reports::raw_text(*rows, 0));
+        if (!reports::in_period(day, period)) continue;
+        r.counts.transactions += sql::int64(*rows, 1);
+        if (sql::int64(*rows, 2) == 0) continue;  // transfers only
+        const qint64 in = sql::int64(*rows, 3), out = sql::int64(*rows, 4);
         OverviewDayRow& row = days.at(*day);
         row.cash_inflow += in;
         row.cash_outflow += out;
         r.cash_inflow += in;
         r.cash_outflow += out;
-    };
-    bool any = false;
-    while (rows->executeStep()) {
-        const std::string_view text = reports::raw_text(*rows, 0);
-        if (!any || text != date) {
-            if (any) add_day();
-            any = true;
-            date.assign(text);
-            count = counted = in = out = 0;
-        }
-        count += 1;
-        const std::string_view kind = reports::raw_text(*rows, 1);
-        if (kind == "internal_transfer_in" || kind == "internal_transfer_out") continue;
-        counted += 1;
-        const qint64 amount = sql::int64(*rows, 2);
-        if (amount > 0) in += amount;
-        else if (amount < 0) out -= amount;
     }
-    if (any) add_day();
 }
 
 // Due dates by term, for one invoice day at a time as the invoices come day by day.

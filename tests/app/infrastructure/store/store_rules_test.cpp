@@ -66,8 +66,10 @@ TEST(AccountBalances, FollowEveryMovementWrittenAndAreWorkedOutAnewAtStartUp)
     db->write([&](Connection& c) { c.execute(QStringLiteral("DELETE FROM account_transactions WHERE id = ?"), sale); });
     EXPECT_EQ(balances(*db)[0], QStringLiteral("%1:5000:5000").arg(cash));
 
-    // Balances gone out of step (a row lost, a row wrong) are mended by the next start-up.
+    // Balances gone out of step (a row lost, a row wrong) while a trigger was away, as
+    // another program may leave them, are mended by the next start-up, which puts it back.
     db->write([&](Connection& c) {
+        c.raw().exec("DROP TRIGGER balance_after_movement_delete");
         c.execute(QStringLiteral("UPDATE account_balances SET balance = balance + 1 WHERE account_id = ?"), cash);
         c.execute(QStringLiteral("DELETE FROM account_balances WHERE account_id = ?"), bank);
     });
