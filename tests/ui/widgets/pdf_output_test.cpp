@@ -22,16 +22,17 @@ QString tool(const QString& name, const QStringList& arguments)
 
 }  // namespace
 
-// A shaded table cell that runs on to the next page stops at the page's margin; the
+// A shaded box that runs on to the next page stops at the page's margin; the
 // page number below it is printed on white paper.
 TEST(PdfOutput, APageNumberBelowABoxContinuedOnTheNextPageStaysOutsideTheBox)
 {
     for (const char* name : {"pdftoppm", "pdftotext"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
     QString rows;
-    for (int i = 0; i < 120; ++i) rows += QStringLiteral("<p>ردیف شماره %1 از جدول ادامه‌دار</p>").arg(i);
-    const QString html = QStringLiteral("<html dir=\"rtl\"><body><table width=\"100%\"><tr><td bgcolor=\"#808080\">") +
-                         rows + QStringLiteral("</td></tr></table></body></html>");
+    for (int i = 0; i < 120; ++i) rows += QStringLiteral("ردیف شماره %1 از جدول ادامهدار<br>").arg(i);
+    // One block of lines on a shaded ground, as the report's figure boxes are.
+    const QString html = QStringLiteral("<html dir=\"rtl\"><body><div style=\"background: #808080; padding: 14px;\">") +
+                         rows + QStringLiteral("</div></body></html>");
     const QString folder = make_temp_folder(QStringLiteral("pdf-pages"));
     const QString pdf = QDir(folder).filePath(QStringLiteral("long.pdf"));
     ASSERT_EQ(print_html_to_pdf(html, pdf), QString());
