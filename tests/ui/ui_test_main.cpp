@@ -1,5 +1,6 @@
 #include "support/test_environment.h"
 #include "ui/widgets/screen_fit.h"
+#include "ui/widgets/wheel_focus.h"
 
 #include "ui/shell/guarded_application.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("PharmacyAccounting"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     install_screen_fit(&app);
+    install_wheel_focus(&app);
     ::testing::InitGoogleTest(&argc, argv);
     end_test_process(RUN_ALL_TESTS());
 }

@@ -4,6 +4,7 @@
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 #include "app/core/persian_numbers.h"
+#include "ui/widgets/decimal_spin_box.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/ui_seams.h"
@@ -30,7 +31,7 @@ enum PlacementColumn { kX, kY, kWidth, kFont };
 
 QDoubleSpinBox* number_box(double low, double high, const QString& suffix, QWidget* parent)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new DecimalSpinBox(parent);
     box->setRange(low, high);
     box->setDecimals(1);
     box->setSingleStep(0.5);

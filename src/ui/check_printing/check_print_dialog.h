@@ -43,6 +43,8 @@ public:
     void reset_template();
     // A printer on a custom page of the leaf's size with no margins; none (after a warning) when the size is refused.
     std::unique_ptr<QPrinter> make_printer();
+    // Puts the printer on the leaf's page with no margins; false (after a warning) when refused.
+    bool put_on_leaf(QPrinter& printer);
     void open_print_preview();
     void print_check();
     // False (after a warning) when painting on the printer cannot begin.

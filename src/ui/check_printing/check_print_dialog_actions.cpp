@@ -24,6 +24,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 const QString IMAGE_TITLE = QStringLiteral("تصویر چک");
 const QString REMOVE_TITLE = QStringLiteral("حذف تصویر");
@@ -149,17 +151,24 @@ void CheckPrintDialog::reset_template()
     update_preview();
 }
 
+bool CheckPrintDialog::put_on_leaf(QPrinter& printer)
+{
+    const QPageSize leaf(QSizeF(m_template.width_mm, m_template.height_mm), QPageSize::Millimeter,
+                         QStringLiteral("Check"), QPageSize::ExactMatch);
+    printer.setFullPage(true);
+    const QPageLayout layout(leaf, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    const QSizeF kept = printer.setPageLayout(layout) ? printer.pageLayout().fullRect(QPageLayout::Millimeter).size() : QSizeF();
+    if (std::abs(kept.width() - m_template.width_mm) > 0.5 || std::abs(kept.height() - m_template.height_mm) > 0.5) {
+        ui_seams().warning(this, ACTIONS_PRINT_TITLE, CHECK_PAGE_SIZE_REFUSED_MESSAGE);
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<QPrinter> CheckPrintDialog::make_printer()
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    const QPageSize leaf(QSizeF(m_template.width_mm, m_template.height_mm), QPageSize::Millimeter,
-                         QStringLiteral("Check"), QPageSize::ExactMatch);
-    if (!printer->setPageSize(leaf)) {
-        ui_seams().warning(this, ACTIONS_PRINT_TITLE, CHECK_PAGE_SIZE_REFUSED_MESSAGE);
-        return nullptr;
-    }
-    printer->setFullPage(true);
-    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    if (!put_on_leaf(*printer)) return nullptr;
     return printer;
 }
 
@@ -189,7 +198,9 @@ void CheckPrintDialog::print_check()
     if (!printer) return;
     QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle(QStringLiteral("انتخاب چاپگر چک"));
-    if (ui_seams().run_dialog(&dialog) == QDialog::Accepted) render_to_printer(printer.get());
+    if (ui_seams().run_dialog(&dialog) != QDialog::Accepted) return;
+    // The dialog hands the printer its own default paper; the leaf goes back on.
+    if (put_on_leaf(*printer)) render_to_printer(printer.get());
 }
 
 bool CheckPrintDialog::render_to_printer(QPrinter* printer)
@@ -200,9 +211,9 @@ bool CheckPrintDialog::render_to_printer(QPrinter* printer)
         ui_seams().warning(this, ACTIONS_PRINT_TITLE, CHECK_PRINT_NOT_STARTED_MESSAGE);
         return false;
     }
-    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
-    const QRectF leaf(QPointF(0, 0), QSizeF(page.size()));
-    const double scale = leaf.width() / m_template.width_mm;
+    // One millimetre per millimetre from the page's corner, whatever paper the printer holds.
+    const double scale = printer->resolution() / 25.4;
+    const QRectF leaf(QPointF(0, 0), QSizeF(m_template.width_mm, m_template.height_mm) * scale);
     if (m_background->isChecked()) {
         const QImage image = load_leaf_image(active_image_file());
         if (!image.isNull()) painter.drawImage(leaf, image);

@@ -127,6 +127,9 @@ QWidget* ExpensesPage::build_filters()
     layout->setSpacing(8);
     m_search = new QLineEdit(row);
     m_search->setPlaceholderText(QStringLiteral("جستوجوی شرح، حساب، دستهبندی یا مبلغ..."));
+    // The whole hint shows; the filters beside it give way first.
+    m_search->ensurePolished();
+    m_search->setMinimumWidth(m_search->fontMetrics().horizontalAdvance(m_search->placeholderText()) + 36);
     m_category_filter = new ModernComboBox(row);
     m_account_filter = new ModernComboBox(row);
     m_period_filter = new ModernComboBox(row);

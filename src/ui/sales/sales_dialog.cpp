@@ -119,6 +119,7 @@ void SalesDialog::build_layout()
     content_layout->addStretch(1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
+    layout->addWidget(build_shift_bar());
 
     auto* buttons = new QHBoxLayout;
     m_save = make_button(QString(), "primaryButton", this);
@@ -257,15 +258,7 @@ QWidget* SalesDialog::build_shift_list(QWidget* parent)
     m_shift_list = new QWidget(parent);
     auto* layout = new QVBoxLayout(m_shift_list);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_add_shift = make_button(QStringLiteral("ذخیره شیفت و ثبت شیفت بعدی"), "primaryButton", m_shift_list);
-    layout->addWidget(m_add_shift, 0, Qt::AlignHCenter);
     layout->addWidget(make_label(QStringLiteral("شیفتهای ثبتشده امروز"), "salesQuickTitle", m_shift_list));
-    auto* summary_row = new QHBoxLayout;
-    m_shift_summary = make_label(QString(), "salesSectionHint", m_shift_list);
-    m_new_shift = make_button(QStringLiteral("＋ ثبت شیفت جدید"), "secondaryButton", m_shift_list);
-    summary_row->addWidget(m_shift_summary, 1);
-    summary_row->addWidget(m_new_shift);
-    layout->addLayout(summary_row);
     m_shift_table = new QTableWidget(0, 7, m_shift_list);
     m_shift_table->setObjectName(QStringLiteral("salesShiftTable"));
     m_shift_table->setHorizontalHeaderLabels({QStringLiteral("شیفت"), QStringLiteral("مسئول"), QStringLiteral("نقدی"),
@@ -279,9 +272,26 @@ QWidget* SalesDialog::build_shift_list(QWidget* parent)
     m_shift_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_shift_table->horizontalHeader()->setSectionResizeMode(6, QHeaderView::ResizeToContents);
     layout->addWidget(m_shift_table);
+    return m_shift_list;
+}
+
+QWidget* SalesDialog::build_shift_bar()
+{
+    // Below the scrolling form, so that adding a shift and what the day holds stay in sight.
+    m_shift_bar = new QWidget(this);
+    m_shift_bar->setObjectName(QStringLiteral("salesShiftBar"));
+    auto* row = new QHBoxLayout(m_shift_bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_add_shift = make_button(QStringLiteral("ذخیره شیفت و ثبت شیفت بعدی"), "primaryButton", m_shift_bar);
+    m_shift_summary = make_label(QString(), "salesSectionHint", m_shift_bar);
+    m_shift_summary->setWordWrap(true);
+    m_new_shift = make_button(QStringLiteral("＋ ثبت شیفت جدید"), "secondaryButton", m_shift_bar);
+    row->addWidget(m_add_shift);
+    row->addWidget(m_shift_summary, 1);
+    row->addWidget(m_new_shift);
     connect(m_add_shift, &QPushButton::clicked, this, &SalesDialog::add_current_shift);
     connect(m_new_shift, &QPushButton::clicked, this, &SalesDialog::start_new_shift);
-    return m_shift_list;
+    return m_shift_bar;
 }
 
 void SalesDialog::add_pos_entry(const PosLineValues& line)

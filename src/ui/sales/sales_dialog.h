@@ -93,6 +93,7 @@ public:
     QPushButton* new_shift_button() const { return m_new_shift; }
     QLabel* shift_summary() const { return m_shift_summary; }
     QTableWidget* shift_table() const { return m_shift_table; }
+    QWidget* shift_bar() const { return m_shift_bar; }
     QPushButton* add_pos_button() const { return m_add_pos; }
     QPushButton* add_insurance_button() const { return m_add_insurance; }
     void add_pos_entry(const PosLineValues& line = {});
@@ -105,6 +106,7 @@ private:
     QWidget* build_mode_box();
     QWidget* build_quick_box();
     QWidget* build_shift_list(QWidget* parent);
+    QWidget* build_shift_bar();
     QFrame* line_column(const QString& step, QVBoxLayout*& entries, QPushButton** add_button);
     void load_sale(const DailySale& sale);
     // values(), or false after showing the failing check under the title.
@@ -159,6 +161,7 @@ private:
     std::vector<InsuranceEntry> m_insurance_entries;
     QLineEdit* m_notes = nullptr;
     QWidget* m_shift_list = nullptr;
+    QWidget* m_shift_bar = nullptr;
     QPushButton* m_add_shift = nullptr;
     QPushButton* m_new_shift = nullptr;
     QLabel* m_shift_summary = nullptr;

@@ -52,6 +52,7 @@ void SalesDialog::update_mode_view()
     m_shift_name_column->setVisible(m_shift_mode);
     m_operator_column->setVisible(m_shift_mode);
     m_shift_list->setVisible(m_shift_mode && !editing());
+    m_shift_bar->setVisible(m_shift_mode && !editing());
     if (editing())
         m_save->setText(QStringLiteral("ذخیره تغییرات"));
     else

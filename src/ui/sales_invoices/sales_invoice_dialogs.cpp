@@ -10,6 +10,7 @@
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/widgets/money_inputs.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/sales_invoices/sales_invoice_widgets.h"
 #include "ui/widgets/ui_seams.h"
 
@@ -32,6 +33,9 @@
 
 namespace {
 
+constexpr int ITEM_ROW_HEIGHT = 42;
+constexpr int SEEN_ITEM_ROWS = 3;  // rows the line table always has room for
+
 qint64 typed_amount(const QLineEdit* field)
 {
     try {
@@ -53,7 +57,7 @@ SalesInvoiceEditorDialog::SalesInvoiceEditorDialog(std::shared_ptr<SalesInvoiceS
     setLayoutDirection(Qt::RightToLeft);
     const QString title = m_invoice ? QStringLiteral("ویرایش فاکتور فروش") : QStringLiteral("صدور فاکتور فروش");
     setWindowTitle(title);
-    resize(1040, 760);
+    resize(1040, 880);
     setMinimumSize(900, 680);
 
     auto* root = new QVBoxLayout(this);
@@ -104,7 +108,14 @@ SalesInvoiceEditorDialog::SalesInvoiceEditorDialog(std::shared_ptr<SalesInvoiceS
     due_box->addWidget(m_has_due);
     due_box->addWidget(m_due);
     grid->addLayout(due_box, 2, 2);
-    root->addLayout(grid);
+    // Below the hint the form scrolls, so that on a small screen the lines keep room for several rows.
+    auto* form = new QWidget(this);
+    form->setObjectName(QStringLiteral("salesInvoiceForm"));
+    auto* body = new QVBoxLayout(form);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(14);
+    root->addWidget(scrolling_form(form, this), 1);
+    body->addLayout(grid);
 
     auto* items_head = new QHBoxLayout;
     items_head->addWidget(make_label(QStringLiteral("اقلام فاکتور"), "sectionTitle", this));
@@ -112,7 +123,7 @@ SalesInvoiceEditorDialog::SalesInvoiceEditorDialog(std::shared_ptr<SalesInvoiceS
     auto* add = make_button(QStringLiteral("＋ افزودن ردیف"), "secondaryButton", this);
     connect(add, &QPushButton::clicked, this, [this] { add_row(); });
     items_head->addWidget(add);
-    root->addLayout(items_head);
+    body->addLayout(items_head);
 
     m_table = new QTableWidget(0, 7, this);
     m_table->setObjectName(QStringLiteral("salesInvoiceItems"));
@@ -128,11 +139,12 @@ SalesInvoiceEditorDialog::SalesInvoiceEditorDialog(std::shared_ptr<SalesInvoiceS
     for (int c = 1; c <= 5; ++c) header->setSectionResizeMode(c, QHeaderView::Fixed);
     header->setSectionResizeMode(6, QHeaderView::Fixed);
     m_table->setColumnWidth(6, 42);
-    root->addWidget(m_table, 1);
+    m_table->setMinimumHeight(header->sizeHint().height() + SEEN_ITEM_ROWS * ITEM_ROW_HEIGHT + 2 * m_table->frameWidth());
+    body->addWidget(m_table, 1);
 
     auto* bottom = new QHBoxLayout;
     m_notes = new QPlainTextEdit(this);
-    m_notes->setMaximumHeight(90);
+    m_notes->setMaximumHeight(64);
     m_notes->setPlaceholderText(QStringLiteral("توضیحات، شرایط تحویل یا یادداشت داخلی..."));
     bottom->addLayout(labeled(QStringLiteral("توضیحات"), m_notes), 1);
     auto* sums = new QVBoxLayout;
@@ -145,7 +157,7 @@ SalesInvoiceEditorDialog::SalesInvoiceEditorDialog(std::shared_ptr<SalesInvoiceS
     sums->addWidget(m_subtotal);
     sums->addWidget(m_total);
     bottom->addLayout(sums);
-    root->addLayout(bottom);
+    body->addLayout(bottom);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -172,7 +184,7 @@ void SalesInvoiceEditorDialog::add_row(const std::optional<SalesInvoiceLine>& li
 {
     const int index = m_table->rowCount();
     m_table->insertRow(index);
-    m_table->setRowHeight(index, 42);
+    m_table->setRowHeight(index, ITEM_ROW_HEIGHT);
     auto* row = new InvoiceItemRow(m_table, index, [this] { recalculate(); }, this);
     connect(row->remove, &QPushButton::clicked, this, [this, row] { remove_row(row); });
     m_rows.push_back(row);

@@ -15,6 +15,7 @@
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/screen_fit.h"
+#include "ui/widgets/wheel_focus.h"
 #include "ui/cloud/update_gate.h"
 #include "ui/styles/styles.h"
 #include "ui/widgets/ui_seams.h"
@@ -245,6 +246,7 @@ int run_application(int argc, char** argv)
 
     install_form_alignment(&app);
     install_screen_fit(&app);
+    install_wheel_focus(&app);
     const CloudContext cloud = load_cloud_context();
     hide_from_error_reports(cloud.token);
     const UpdateGate gate = run_update_gate(cloud);

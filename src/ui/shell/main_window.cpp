@@ -320,9 +320,13 @@ void MainWindow::build_sidebar(QWidget* parent)
         if (index == kSupport || index == kMaintenance) {
             auto* badge = new QLabel(button);
             badge->setObjectName(QStringLiteral("sidebarBadge"));
-            badge->setFixedSize(22, 22);
+            badge->setFixedHeight(20);
+            badge->setMinimumWidth(20);
             badge->setAlignment(Qt::AlignCenter);
-            badge->move(9, 9);
+            // Centred on the entry's height, which the compact look makes smaller than the full one.
+            auto* place = new QHBoxLayout(button);
+            place->setContentsMargins(9, 0, 9, 0);
+            place->addWidget(badge, 0, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
             badge->hide();
             (index == kSupport ? m_support_badge : m_update_badge) = badge;
         }

@@ -59,6 +59,7 @@ SettingsPage::SettingsPage(std::shared_ptr<SettingsService> service, QWidget* pa
     days_row->addWidget(make_label(QStringLiteral("چند روز قبل از سررسید هشدار بدهد؟"), "fieldLabel", card));
     days_row->addStretch(1);
     m_days = new QSpinBox(card);
+    m_days->setObjectName(QStringLiteral("formSpinBox"));
     m_days->setRange(1, 90);
     m_days->setSuffix(QStringLiteral(" روز"));
     // Wide enough for the longest value and its unit next to the step buttons.

@@ -18,6 +18,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -137,6 +140,47 @@ TEST_F(Printing, WithoutTemplateOnePageOfTheDefaultLeafHoldsTheTexts)
     const QString shots = qEnvironmentVariable("KALVENTORA_SUPPLIER_SHOTS");
     if (!shots.isEmpty() && QDir().mkpath(shots)) raster_at(pdf, 150).save(shots + "/cheque-default-pdf.png");
     EXPECT_EQ(page.pixelColor(4, 4), QColor(Qt::white));
+}
+
+// The printer dialog puts its own paper and margins on the printer; the cheque
+// still comes out on the leaf, at one millimetre per millimetre.
+TEST_F(Printing, WhateverPaperThePrinterDialogChoseTheChequeIsPrintedOnTheLeaf)
+{
+    if (!poppler_present()) GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext, pdftoppm) are not installed";
+    apply_application_look(*qApp);
+    CheckPrintDialog dialog(service, cheque(3));
+    const QString pdf = QDir(scans).filePath(QStringLiteral("through-dialog.pdf"));
+    int dialogs = 0;
+    ui_seams().run_dialog = [&](QDialog* shown) {
+        ++dialogs;
+        QPrinter* printer = qobject_cast<QPrintDialog*>(shown)->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setFullPage(false);
+        printer->setPageSize(QPageSize(QPageSize::Letter));
+        printer->setPageOrientation(QPageLayout::Landscape);
+        printer->setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+        return int(QDialog::Accepted);
+    };
+    dialog.print_check();
+    ASSERT_EQ(dialogs, 1);
+
+    const QString info = run_tool(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), 170 / 25.4 * 72, 1);
+    EXPECT_NEAR(size.captured(2).toDouble(), 85 / 25.4 * 72, 1);
+
+    // The date sits in its 45 mm box from 112 mm, 13 mm down, against the box's right edge.
+    const QString boxes = run_tool(QStringLiteral("pdftotext"), {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    const QRegularExpressionMatch date = QRegularExpression(QStringLiteral(
+        "xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">[^<]*۱۴۰۳")).match(boxes);
+    ASSERT_TRUE(date.hasMatch()) << boxes.toStdString();
+    const auto mm = [&](int i) { return date.captured(i).toDouble() * 25.4 / 72; };
+    EXPECT_GT(mm(1), 112);
+    EXPECT_NEAR(mm(3), 157, 3);
+    EXPECT_LT(mm(2), 13);
+    EXPECT_GT(mm(4), 13);
 }
 
 TEST_F(Printing, TheLeafImagePrintsOnlyWhenTheBoxIsTicked)

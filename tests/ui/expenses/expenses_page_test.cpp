@@ -10,6 +10,11 @@
 #include "ui/widgets/list_tools.h"
 
 #include "ui/expenses/expense_screens.h"
+#include "ui/shell/app_startup.h"
+#include "ui/support/ui_look.h"
+
+#include <QApplication>
+#include <QFontMetrics>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -252,4 +257,21 @@ TEST_F(ExpenseScreens, TheReportFollowsThePeriodFilterAlone)
     EXPECT_EQ(heading_summary,
               QStringLiteral("گزارش هزینهها — این سال|تعداد: ۱   •   کل خروج پول: ۲٬۵۰۰ ریال   •   مؤثر بر سود و زیان: "
                              "۲٬۵۰۰ ریال   •   غیرهزینه: ۰ ریال"));
+}
+
+// The page as wide as it is on the smallest screen beside the sidebar: the
+// search field shows its whole hint, and the filters still fit beside it.
+TEST_F(ExpenseScreens, AtTheSmallestScreenTheSearchHintShowsWhole)
+{
+    apply_application_look(*qApp);
+    ExpensesPage page(service, accounts);
+    page.resize(1366 - 230, 700);
+    page.show();
+    QApplication::processEvents();
+    QLineEdit* search = page.search_field();
+    const QFontMetrics metrics(search->font());
+    EXPECT_GE(search->width(), metrics.horizontalAdvance(search->placeholderText()) + 24);
+    EXPECT_LE(page.minimumSizeHint().width(), page.width());
+    EXPECT_TRUE(in_sight(search));
+    page.hide();
 }

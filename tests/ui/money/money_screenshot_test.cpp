@@ -22,11 +22,32 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 
 using MoneyScreenshot = MoneyUiTest;
+
+// Every text button in a table cell has the room its text and the sheet's padding ask for.
+void expect_cell_buttons_whole(QWidget& screen, const QString& name)
+{
+    for (const QTableWidget* table : screen.findChildren<QTableWidget*>()) {
+        for (const QPushButton* button : table->findChildren<QPushButton*>()) {
+            const QString look = button->objectName();
+            if (!button->isVisible() || (look != QLatin1String("secondaryButton") && look != QLatin1String("primaryButton")))
+                continue;
+            SCOPED_TRACE(QString(name + QStringLiteral(": ") + button->text()).toStdString());
+            const QFontMetrics metrics(button->font());
+            EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text()) + 24);
+            EXPECT_GE(button->height(), metrics.height() + 4);
+            EXPECT_GE(button->height(), button->sizeHint().height());
+            EXPECT_GE(button->width(), button->sizeHint().width());
+        }
+    }
+}
 
 TEST_F(MoneyScreenshot, SavesEveryPageAndDialog)
 {
@@ -42,6 +63,7 @@ TEST_F(MoneyScreenshot, SavesEveryPageAndDialog)
         w->resize(size.expandedTo(w->minimumSizeHint()));
         w->show();
         QApplication::processEvents();
+        expect_cell_buttons_whole(*w, name);
         const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (w->grab().save(path)) saved << path;
         w->hide();

@@ -3,7 +3,10 @@
 
 #include "support/account_builders.h"
 #include "ui/sales/sales_screens_fixture.h"
+#include "ui/shell/app_startup.h"
+#include "ui/support/ui_look.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -160,3 +163,24 @@ TEST_F(ShiftEntry, ARefusedBatchReopensTheDialogWithTheDayStillListed)
 }
 
 }  // namespace
+
+// On the smallest screen the add button and the line that counts the kept
+// shifts stay in sight below the scrolling form, and the line follows each add.
+TEST_F(ShiftEntry, AtTheSmallestScreenAddingAShiftAndTheDaysTallyStayInSight)
+{
+    apply_application_look(*qApp);
+    SalesDialog d(sales, accounts);
+    d.select_entry_mode(true);
+    d.show();
+    QApplication::processEvents();
+    ASSERT_LE(d.frameGeometry().height(), 768);
+    EXPECT_TRUE(in_sight(d.add_shift_button()));
+    EXPECT_TRUE(in_sight(d.shift_summary()));
+    type_shift(d, QStringLiteral("صبح"), QStringLiteral("1000"));
+    d.add_shift_button()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(in_sight(d.shift_summary()));
+    EXPECT_TRUE(d.shift_summary()->text().startsWith(QStringLiteral("۱ شیفت"))) << d.shift_summary()->text().toStdString();
+    EXPECT_TRUE(d.shift_summary()->text().endsWith(QStringLiteral("جمع خالص ۱٬۰۰۰ ریال")));
+    d.hide();
+}

@@ -16,6 +16,8 @@
 #include "ui/sales_invoices/sales_invoices_page.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/widgets/ui_seams.h"
+#include "ui/shell/app_startup.h"
+#include "ui/support/ui_look.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -294,6 +296,21 @@ TEST_F(SalesInvoiceScreens, ThePageFiltersCardsAndPages)
     page.delete_invoice(received);
     EXPECT_EQ(warnings, QStringList{QStringLiteral("حذف فاکتور|فاکتور دارای سابقه دریافت است؛ ابتدا دریافت اشتباه را حذف کنید.")});
     EXPECT_TRUE(service->get(received));
+}
+
+// On the smallest screen the editor's line table shows several whole rows, not one and a half.
+TEST_F(SalesInvoiceScreens, AtTheSmallestScreenTheLineTableHasRoomForSeveralRows)
+{
+    apply_application_look(*qApp);
+    SalesInvoiceEditorDialog editor(service, std::nullopt);
+    editor.show();
+    QApplication::processEvents();
+    ASSERT_LE(editor.frameGeometry().height(), 768);
+    const auto* table = editor.findChild<QTableWidget*>(QStringLiteral("salesInvoiceItems"));
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(in_sight(table));
+    EXPECT_GE(table->viewport()->height(), 3 * table->rowHeight(0));
+    editor.hide();
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "app/application/services/pharmacy_service.h"
 #include "app/infrastructure/repositories/user_repository.h"
 #include "ui/cloud/maintenance_page.h"
+#include "ui/shell/app_startup.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStackedWidget>
 
@@ -37,4 +40,37 @@ TEST(MainWindowUpdates, AReleaseFromStartUpShowsOnTheUpdateBadge)
 
     MainWindow without(pharmacies, CloudContext{}, session, auth);
     for (QLabel* b : without.findChildren<QLabel*>(QStringLiteral("sidebarBadge"))) EXPECT_TRUE(b->isHidden());
+}
+
+// On the smallest screen the entries take their compact look; a badge stays
+// whole inside its entry with room for its digits.
+TEST(MainWindowUpdates, ABadgeOnACompactEntryShowsItsWholeCount)
+{
+    apply_application_look(*qApp);
+    auto pharmacies = open_catalog();
+    auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
+    if (!auth->repository().has_users())
+        auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
+    auto session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
+    pharmacies->sign_in(session);
+    MainWindow window(pharmacies, CloudContext{}, session, auth);
+    window.resize(1366, 740);
+    window.show();
+    QApplication::processEvents();
+    window.update_support_badge(7);
+    window.update_maintenance_badge(12);
+    QApplication::processEvents();
+    int shown = 0;
+    for (QLabel* badge : window.findChildren<QLabel*>(QStringLiteral("sidebarBadge"))) {
+        if (badge->isHidden()) continue;
+        ++shown;
+        SCOPED_TRACE(badge->text().toStdString());
+        const QWidget* entry = badge->parentWidget();
+        EXPECT_TRUE(entry->rect().contains(badge->geometry()))
+            << "entry " << entry->height() << ", badge " << badge->y() << "+" << badge->height();
+        const QFontMetrics metrics(badge->font());
+        EXPECT_GE(badge->contentsRect().height(), metrics.height());
+        EXPECT_GE(badge->contentsRect().width(), metrics.horizontalAdvance(badge->text()));
+    }
+    EXPECT_EQ(shown, 2);
 }

@@ -96,6 +96,8 @@ TEST(ScreenTour, EveryShellWindowOnTheScreen)
     auth->authenticate(QStringLiteral("sara2"), QStringLiteral("p"));
 
     MainWindow window(pharmacies, CloudContext{}, session, auth);
+    window.update_support_badge(3);
+    window.update_maintenance_badge(12);
     capture(window, QStringLiteral("main-window"), true);
     window.show_page(shell_pages::kSettings);
     if (auto* settings = qobject_cast<SettingsPage*>(window.page(shell_pages::kSettings)))
@@ -106,7 +108,9 @@ TEST(ScreenTour, EveryShellWindowOnTheScreen)
         const char* name;
     } pages[] = {{shell_pages::kChecks, "main-cheques"},   {8, "main-reports"},
                  {9, "main-ledger"},                       {shell_pages::kSuppliers, "main-suppliers"},
-                 {shell_pages::kBackup, "main-backup"},    {shell_pages::kDashboard, "main-dashboard"}};
+                 {shell_pages::kBackup, "main-backup"},    {shell_pages::kExpenses, "main-expenses"},
+                 {shell_pages::kSales, "main-sales"},      {shell_pages::kSalesInvoices, "main-sales-invoices"},
+                 {shell_pages::kDashboard, "main-dashboard"}};
     for (const auto& shown : pages) {
         window.show_page(shown.page);
         capture(window, QString::fromLatin1(shown.name), true);

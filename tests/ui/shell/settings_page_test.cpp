@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -69,6 +70,29 @@ TEST(SettingsPage, TheDaysBoxShowsItsWholeTextInTheApplicationsLook)
             // The inner field keeps a few pixels of its own margins around the text.
             EXPECT_GE(field->width() - 6, field->fontMetrics().horizontalAdvance(shown)) << days;
         }
+    }
+    qApp->setStyleSheet(QString());
+}
+
+// The days box draws its frame, enabled or not, like the other framed fields.
+TEST(SettingsPage, TheDaysBoxDrawsItsFrameEnabledOrNot)
+{
+    apply_application_look(*qApp);
+    SettingsPage page(std::make_shared<SettingsService>(shared_store(QStringLiteral("settings-frame")), owner_guard()));
+    page.resize(1100, 640);
+    page.show();
+    QApplication::processEvents();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        page.enabled_box()->setChecked(on);
+        QApplication::processEvents();
+        QSpinBox* box = page.days_box();
+        // The page under the box, so that a box that draws nothing shows the card's white.
+        const QImage image = page.grab(QRect(box->mapTo(&page, QPoint(0, 0)), box->size())).toImage();
+        // The middle of the top edge, away from the rounded corners and the step buttons.
+        const QColor edge = image.pixelColor(image.width() / 2, 0);
+        EXPECT_EQ(edge.alpha(), 255);
+        EXPECT_LT(edge.lightness(), 230) << edge.name().toStdString();
     }
     qApp->setStyleSheet(QString());
 }

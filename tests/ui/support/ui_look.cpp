@@ -3,6 +3,7 @@
 #include "app/core/paths.h"
 #include "ui/shell/app_startup.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QFontDatabase>
 #include <QImage>
@@ -60,4 +61,19 @@ QStringList QtMessageCollector::messages_containing(const QString& part) const
 QColor pixel_of(QWidget* widget, int x, int y)
 {
     return widget->grab().toImage().pixelColor(x, y);
+}
+
+bool in_sight(const QWidget* widget)
+{
+    if (!widget->isVisible()) return false;
+    const QWidget* window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    if (!window->rect().contains(area)) return false;
+    for (const QWidget* parent = widget->parentWidget(); parent && parent != window; parent = parent->parentWidget()) {
+        const auto* scroller = qobject_cast<const QAbstractScrollArea*>(parent);
+        if (!scroller) continue;
+        const QRect seen(scroller->viewport()->mapTo(window, QPoint(0, 0)), scroller->viewport()->size());
+        if (!seen.contains(area)) return false;
+    }
+    return true;
 }

@@ -25,3 +25,7 @@ public:
 
 // The colour of one pixel of the widget as it renders now.
 QColor pixel_of(QWidget* widget, int x, int y);
+
+// True when the whole widget is shown inside its window and inside the
+// visible part of every scrolling area around it: seen without scrolling.
+bool in_sight(const QWidget* widget);
