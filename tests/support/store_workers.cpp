@@ -71,18 +71,27 @@ void uncaught_failure(const Reporter& reporter, const Args& args)
     }
 }
 
-// Books, tag, stop file: one setting per operation, "A n" after each commit
-// and "R n" after each refusal, until the stop file exists.
+// Books, tag, stop file, catalog: one setting per operation, and every other
+// one a choice of the current pharmacy in the catalog with the tag and serial
+// as its actor; "A n" after each setting's commit, "C n" after each catalog
+// commit and "R n" after each refusal, until the stop file exists.
 void setting_writer(const Reporter& reporter, const Args& args)
 {
     const Database store(QString::fromStdString(args.at(0)));
     const QString tag = QString::fromStdString(args.at(1));
     const std::string stop = args.at(2);
+    const PharmacyRepository catalog(QString::fromStdString(args.at(3)));
+    const qint64 current = catalog.current().id;
     reporter.line("ready");
     for (int serial = 0; ::access(stop.c_str(), F_OK) != 0; ++serial) {
         try {
-            store.set_setting(tag + QString::number(serial), serial);
-            reporter.line("A " + std::to_string(serial));
+            if (serial % 2 == 1) {
+                catalog.select(current, tag + QString::number(serial));
+                reporter.line("C " + std::to_string(serial));
+            } else {
+                store.set_setting(tag + QString::number(serial), serial);
+                reporter.line("A " + std::to_string(serial));
+            }
         } catch (const StorageError& e) {
             reporter.line("R " + std::to_string(serial) + ' ' + e.message().toStdString());
         }

@@ -56,9 +56,6 @@ struct PooledConnection {
     bool busy = false;
 };
 
-const QString RESTORE_RUNNING_MESSAGE = QStringLiteral(
-    "بازیابی نسخه پشتیبان در حال انجام است و تغییر ذخیره نشد. پس از پایان بازیابی دوباره تلاش کنید.");
-
 struct ConnectionPool {
     std::mutex guard;
     std::unordered_map<std::thread::id, PooledConnection> connections;
@@ -69,8 +66,6 @@ namespace {
 
 const QString STORE_CLOSED = QStringLiteral("store is closed");
 const QString OPERATION_RUNNING = QStringLiteral("عملیات دیگری روی فایل اطلاعات در حال انجام است. چند لحظه بعد دوباره تلاش کنید.");
-// How long a write waits for a restore: the interface never stops longer.
-constexpr std::chrono::milliseconds kRestoreWait(1000);
 // How long letting go of the file waits for an operation of another thread.
 constexpr std::chrono::milliseconds kOperationWait(5000);
 const QString EMPTY_FILE = QStringLiteral("فایل اطلاعات داروخانه خالی است.");
@@ -96,14 +91,6 @@ public:
 private:
     int m_fd;
 };
-
-// The folder of the maintenance lock; a restore names it by its resolved path.
-QString data_folder_of(const QString& folder)
-{
-    QDir dir(QDir(folder).canonicalPath().isEmpty() ? folder : QDir(folder).canonicalPath());
-    if (dir.dirName() == QLatin1String("pharmacies")) dir.cdUp();
-    return dir.absolutePath();
-}
 
 bool identify(const QString& path, dev_t& device, ino_t& inode)
 {
@@ -174,11 +161,9 @@ void Database::close()
     // waits for a restore about as long as a write does, then goes on: by
     // then the file it writes into holds only commits already made.
     std::optional<MaintenanceHold> hold;
-    if (!MaintenanceHold::held_here(m_data_root)) {
-        try {
-            hold.emplace(m_data_root, false, kRestoreWait);
-        } catch (const std::exception&) {
-        }
+    try {
+        hold_for_write(hold, m_data_root);
+    } catch (const StorageError&) {
     }
     std::lock_guard lock(m_pool->guard);
     m_pool->closed = true;
@@ -201,12 +186,7 @@ Database::Lease::Lease(const Database& db, TxMode mode) : m_db(db)
 
 void Database::Lease::hold_maintenance()
 {
-    if (m_hold || MaintenanceHold::held_here(m_db.m_data_root)) return;
-    try {
-        m_hold.emplace(m_db.m_data_root, false, kRestoreWait);
-    } catch (const MaintenanceBusy&) {
-        throw StorageError(RESTORE_RUNNING_MESSAGE, SQLITE_BUSY, SQLITE_BUSY);
-    }
+    hold_for_write(m_hold, m_db.m_data_root);
 }
 
 // The file is identified under the hold: a restore cannot rename it between
@@ -266,12 +246,10 @@ void Database::release_page_cache() const
 void Database::checkpoint_log() const
 {
     std::optional<MaintenanceHold> hold;
-    if (!MaintenanceHold::held_here(m_data_root)) {
-        try {
-            hold.emplace(m_data_root, false, kRestoreWait);
-        } catch (const MaintenanceBusy&) {
-            throw DatabaseError(RESTORE_RUNNING_MESSAGE, SQLITE_BUSY, SQLITE_BUSY);
-        }
+    try {
+        hold_for_write(hold, m_data_root);
+    } catch (const StorageError&) {
+        throw DatabaseError(RESTORE_RUNNING_MESSAGE, SQLITE_BUSY, SQLITE_BUSY);
     }
     std::unique_lock lock(m_pool->guard);
     // An operation on another thread (a page's read) ends soon; its connection cannot be closed before.

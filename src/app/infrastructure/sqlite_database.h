@@ -9,14 +9,14 @@
 // IMMEDIATE, read() a deferred BEGIN.
 //
 // Every write, and every closing of a kept connection or of the log, holds the
-// data folder's maintenance lock shared (backup/maintenance_lock.h) for its
+// data folder's maintenance lock shared (store/write_hold.h) for its
 // whole transaction, so it never meets a restore replacing the file: it waits
 // for one about a second and is then refused with RESTORE_RUNNING_MESSAGE,
 // nothing written. The data folder is the file's folder, or the one above it
 // for a file in "pharmacies".
 
-#include "app/infrastructure/backup/maintenance_lock.h"
 #include "app/infrastructure/store/sqlite_connection.h"
+#include "app/infrastructure/store/write_hold.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -46,9 +46,6 @@ class SalesInvoiceStore;
 // What opening does with a file that exists but holds no byte: a disk fault
 // can empty a file, so such books are set up anew only when the person says so.
 enum class EmptyFile { Refuse, SetUpNew };
-
-// A write met a restore that kept the data folder longer than it waits.
-extern const QString RESTORE_RUNNING_MESSAGE;
 
 // The file exists and is empty (EmptyFile::Refuse).
 class EmptyStoreFileError : public UserError {

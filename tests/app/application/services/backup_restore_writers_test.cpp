@@ -1,12 +1,13 @@
 // Restores beside writes: a thread of this process and a second process commit
-// through the store while backups are restored. Every commit the store
+// through the store and the catalog while backups are restored. Every commit
 // acknowledged is then found, in the emergency backup of the restore that
-// followed it or in the books the restores left; a write that meets a restore
+// followed it or in the files the restores left; a write that meets a restore
 // is refused in Persian, and a restore waits for the operations it meets.
 #include "app/application/services/backup_service.h"
 #include "app/infrastructure/backup/backup_archive.h"
 #include "app/infrastructure/backup/backup_crypto.h"
 #include "app/infrastructure/backup/maintenance_lock.h"
+#include "app/infrastructure/repositories/user_repository.h"
 #include "app/infrastructure/sqlite_database.h"
 
 #include "support/backup_installation.h"
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -67,31 +69,66 @@ std::set<QString> written_keys(const QString& path)
     return keys;
 }
 
-std::set<QString> keys_in_backup(const QString& encrypted, const QString& work)
+// The actors of the catalog's audit rows that a writer left.
+std::set<QString> catalog_actors(const QString& path)
+{
+    Connection c(path, nullptr, OpenMode::ReadOnly);
+    std::set<QString> actors;
+    SQLite::Statement st = c.prepare(QStringLiteral("SELECT actor FROM pharmacy_audit_log WHERE actor LIKE 'w-%'"));
+    while (st.executeStep()) actors.insert(sql::text(st, 0));
+    return actors;
+}
+
+struct Found {
+    std::set<QString> settings;
+    std::set<QString> catalog;
+    void merge(Found other)
+    {
+        settings.merge(other.settings);
+        catalog.merge(other.catalog);
+    }
+};
+
+Found found_in(const QString& folder)
+{
+    return {written_keys(folder + QStringLiteral("/pharmacy.db")), catalog_actors(folder + QStringLiteral("/portfolio.db"))};
+}
+
+Found found_in_backup(const QString& encrypted, const QString& work)
 {
     const QString bundle = work + QStringLiteral("/bundle.zip"), payload = work + QStringLiteral("/payload");
     decrypt_file(encrypted, bundle, PASSWORD, {});
     extract_zip(bundle, payload);
-    std::set<QString> keys = written_keys(payload + QStringLiteral("/pharmacy.db"));
+    Found found = found_in(payload);
     QDir(work).removeRecursively();
-    return keys;
+    return found;
 }
 
 struct Acknowledged {
     std::mutex guard;
     std::vector<QString> keys;
+    std::vector<QString> catalog_keys;
     std::vector<QString> refusals;
 };
 
-// One commit after another until `stop`, as a page's saves on the interface thread.
-void write_until(const Database& store, const std::atomic<bool>& stop, Acknowledged& out)
+// One commit after another until `stop`, as a page's saves on the interface
+// thread: a setting, and every other one a choice of pharmacy in the catalog.
+void write_until(const Database& store, const PharmacyRepository& catalog, const std::atomic<bool>& stop,
+                 Acknowledged& out)
 {
+    const qint64 current = catalog.current().id;
     for (int serial = 0; !stop; ++serial) {
         const QString key = QStringLiteral("w-t-%1").arg(serial);
         try {
-            store.set_setting(key, serial);
-            std::lock_guard lock(out.guard);
-            out.keys.push_back(key);
+            if (serial % 2 == 1) {
+                catalog.select(current, key);
+                std::lock_guard lock(out.guard);
+                out.catalog_keys.push_back(key);
+            } else {
+                store.set_setting(key, serial);
+                std::lock_guard lock(out.guard);
+                out.keys.push_back(key);
+            }
         } catch (const StorageError& e) {
             std::lock_guard lock(out.guard);
             out.refusals.push_back(e.message());
@@ -103,6 +140,8 @@ void parse_worker(const std::vector<std::string>& lines, Acknowledged& out)
 {
     for (const std::string& line : lines) {
         if (line.rfind("A ", 0) == 0) out.keys.push_back(QStringLiteral("w-p-") + QString::fromStdString(line.substr(2)));
+        else if (line.rfind("C ", 0) == 0)
+            out.catalog_keys.push_back(QStringLiteral("w-p-") + QString::fromStdString(line.substr(2)));
         else if (line.rfind("R ", 0) == 0) out.refusals.push_back(QString::fromStdString(line.substr(line.find(' ', 2) + 1)));
         else if (line != "ready") ADD_FAILURE() << "worker: " << line;
     }
@@ -123,11 +162,13 @@ TEST_P(RestoreBesideWriters, EveryAcknowledgedCommitIsInTheEmergencyBackupOrTheR
     const QString archive = service.create_backup(PASSWORD).path;
 
     const QString stop_file = root + QStringLiteral("/stop-writing");
-    ChildProcess other("setting-writer", {QFile::encodeName(books).toStdString(), "w-p-", QFile::encodeName(stop_file).toStdString()});
+    ChildProcess other("setting-writer",
+                       {QFile::encodeName(books).toStdString(), "w-p-", QFile::encodeName(stop_file).toStdString(),
+                        QFile::encodeName(install.repository->catalog_path()).toStdString()});
     ASSERT_TRUE(other.wait_for_line("ready"));
     std::atomic<bool> stop{false};
     Acknowledged thread_acks;
-    std::thread writer([&] { write_until(*store, stop, thread_acks); });
+    std::thread writer([&] { write_until(*store, *install.repository, stop, thread_acks); });
 
     std::vector<QString> emergencies;
     std::vector<QString> refused;
@@ -152,16 +193,21 @@ TEST_P(RestoreBesideWriters, EveryAcknowledgedCommitIsInTheEmergencyBackupOrTheR
     for (const QString& refusal : refused) EXPECT_FALSE(refusal.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
     for (const Acknowledged* acks : {&thread_acks, &process_acks}) {
         EXPECT_GT(acks->keys.size(), 20u);
+        EXPECT_GT(acks->catalog_keys.size(), 20u);
         for (const QString& refusal : acks->refusals) EXPECT_EQ(refusal, RESTORE_RUNNING_MESSAGE);
     }
 
-    std::set<QString> found = written_keys(books);
+    Found found = found_in(root);
     for (size_t i = 0; i < emergencies.size(); ++i)
-        found.merge(keys_in_backup(emergencies[i], root + QStringLiteral("/check-%1").arg(i)));
-    int lost = 0;
-    for (const Acknowledged* acks : {&thread_acks, &process_acks})
-        for (const QString& key : acks->keys) lost += found.count(key) == 0 ? 1 : 0;
+        found.merge(found_in_backup(emergencies[i], root + QStringLiteral("/check-%1").arg(i)));
+    int lost = 0, lost_in_catalog = 0;
+    for (const Acknowledged* acks : {&thread_acks, &process_acks}) {
+        for (const QString& key : acks->keys) lost += found.settings.count(key) == 0 ? 1 : 0;
+        for (const QString& key : acks->catalog_keys) lost_in_catalog += found.catalog.count(key) == 0 ? 1 : 0;
+    }
     EXPECT_EQ(lost, 0) << "of " << thread_acks.keys.size() + process_acks.keys.size() << " acknowledged commits";
+    EXPECT_EQ(lost_in_catalog, 0) << "of " << thread_acks.catalog_keys.size() + process_acks.catalog_keys.size()
+                                  << " acknowledged catalog commits";
     QDir(root).removeRecursively();
 }
 
@@ -185,6 +231,49 @@ TEST(RestoreBesideStore, AWriteMeetingARestoreIsRefusedInPersianAndWritesNothing
     EXPECT_EQ(store.get_setting(QStringLiteral("during"), QStringLiteral("none")), QStringLiteral("none"));
     store.set_setting(QStringLiteral("after"), 1);
     EXPECT_EQ(store.get_setting(QStringLiteral("after")), QStringLiteral("1"));
+}
+
+// Each catalog write meets a restore that keeps the data folder: refused in
+// Persian after about a second, and no file of the folder changed.
+TEST(RestoreBesideStore, ACatalogWriteMeetingARestoreIsRefusedInPersianAndWritesNothing)
+{
+    const QString root = QDir(make_temp_folder(QStringLiteral("restore-catalog"))).canonicalPath();
+    const BackupInstallation install = make_backup_installation(root);
+    const PharmacyRepository& pharmacies = *install.repository;
+    const UserRepository users(pharmacies.catalog_path());
+    const qint64 current = pharmacies.current().id;
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"choosing a pharmacy", [&] { pharmacies.select(current, QStringLiteral("during")); }},
+        {"editing a pharmacy",
+         [&] { pharmacies.update(install.second_id, {.name = QStringLiteral("نام دیگر"), .code = QStringLiteral("B3")}); }},
+        {"adding a user",
+         [&] {
+             users.create(QStringLiteral("during"), QStringLiteral("کاربر"), QStringLiteral("Pass-1234"),
+                          QStringLiteral("cashier"), true, {});
+         }},
+        {"opening the users", [&] { UserRepository again(pharmacies.catalog_path()); }},
+        {"opening the pharmacies", [&] { PharmacyRepository again(pharmacies.catalog_path()); }},
+    };
+    const QMap<QString, QString> before = folder_fingerprint(root);
+    {
+        const MaintenanceHold restore(root, true);
+        for (const auto& [name, write] : writes) {
+            SCOPED_TRACE(name);
+            std::thread other([&] { EXPECT_EQ(refusal_of(write), RESTORE_RUNNING_MESSAGE); });
+            other.join();
+        }
+        EXPECT_EQ(folder_fingerprint(root), before);
+    }
+    pharmacies.select(current, QStringLiteral("after"));
+    const std::set<QString> actors = [&] {
+        Connection c(pharmacies.catalog_path(), nullptr, OpenMode::ReadOnly);
+        std::set<QString> found;
+        SQLite::Statement st = c.prepare(QStringLiteral("SELECT actor FROM pharmacy_audit_log"));
+        while (st.executeStep()) found.insert(sql::text(st, 0));
+        return found;
+    }();
+    EXPECT_EQ(actors.count(QStringLiteral("after")), 1u);
+    EXPECT_EQ(actors.count(QStringLiteral("during")), 0u);
 }
 
 TEST(RestoreBesideStore, ARestoreWaitsForAnOperationRunningOnAnotherThread)

@@ -1,0 +1,23 @@
+#pragma once
+// The maintenance lock every write to a file of the data folder (a pharmacy
+// file or the catalog) holds shared for its transaction, so that it never
+// meets a restore replacing the file: it waits for one about a second and is
+// then refused with RESTORE_RUNNING_MESSAGE, nothing written.
+
+#include "app/infrastructure/backup/maintenance_lock.h"
+
+#include <QString>
+
+#include <optional>
+
+// A write met a restore that kept the data folder longer than it waits.
+extern const QString RESTORE_RUNNING_MESSAGE;
+
+// The folder whose maintenance lock covers the files in `folder`, as a
+// restore names it: resolved, and the one above for "pharmacies".
+QString data_folder_of(const QString& folder);
+
+// Takes the shared hold into `hold` unless this thread already holds the lock
+// of data_root (work a restore does under its own hold). Raises StorageError
+// with RESTORE_RUNNING_MESSAGE when a restore keeps it longer than a write waits.
+void hold_for_write(std::optional<MaintenanceHold>& hold, const QString& data_root);
