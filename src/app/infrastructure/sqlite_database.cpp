@@ -163,7 +163,7 @@ void Database::close()
     std::optional<MaintenanceHold> hold;
     try {
         hold_for_write(hold, m_data_root);
-    } catch (const StorageError&) {
+    } catch (const std::exception&) {
     }
     std::lock_guard lock(m_pool->guard);
     m_pool->closed = true;
@@ -187,6 +187,7 @@ Database::Lease::Lease(const Database& db, TxMode mode) : m_db(db)
 void Database::Lease::hold_maintenance()
 {
     hold_for_write(m_hold, m_db.m_data_root);
+    m_covered = true;
 }
 
 // The file is identified under the hold: a restore cannot rename it between
@@ -207,7 +208,7 @@ bool Database::Lease::take_connection()
         return true;
     }
     if (kept.connection && (!exists || device != kept.device || inode != kept.inode)) {
-        if (!m_hold && !MaintenanceHold::held_here(db.m_data_root)) return false;
+        if (!m_covered && !MaintenanceHold::held_here(db.m_data_root)) return false;
         kept.connection.reset();
     }
     if (!kept.connection) {

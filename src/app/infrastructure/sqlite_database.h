@@ -108,6 +108,7 @@ public:
 
         const Database& m_db;
         std::optional<MaintenanceHold> m_hold;  // ends after the connection it covers
+        bool m_covered = false;                 // no restore replaces the file while this lease runs
         Connection* m_connection = nullptr;
         std::unique_ptr<Connection> m_nested;  // an operation started inside another on this thread
         bool* m_busy = nullptr;

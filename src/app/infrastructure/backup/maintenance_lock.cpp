@@ -26,7 +26,11 @@ int open_lock(const QString& data_root, const char* name)
     const QByteArray path = QFile::encodeName(data_root + u'/' + QLatin1String(name));
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT && QDir().mkpath(data_root)) fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path.toStdString());
+    if (fd >= 0) return fd;
+    const int error = errno;
+    // A folder that cannot be written: a lock file already there locks as well read-only.
+    if (error == EROFS || error == EACCES) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::system_error(error, std::generic_category(), "cannot open " + path.toStdString());
     return fd;
 }
 

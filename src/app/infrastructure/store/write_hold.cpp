@@ -1,12 +1,14 @@
 #include "app/infrastructure/store/write_hold.h"
 
 #include "app/core/errors.h"
+#include "app/infrastructure/store/sqlite_connection.h"
 
 #include <QDir>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <system_error>
 
 const QString RESTORE_RUNNING_MESSAGE = QStringLiteral(
     "بازیابی نسخه پشتیبان در حال انجام است و تغییر ذخیره نشد. پس از پایان بازیابی دوباره تلاش کنید.");
@@ -31,5 +33,8 @@ void hold_for_write(std::optional<MaintenanceHold>& hold, const QString& data_ro
         hold.emplace(data_root, false, kRestoreWait);
     } catch (const MaintenanceBusy&) {
         throw StorageError(RESTORE_RUNNING_MESSAGE, SQLITE_BUSY, SQLITE_BUSY);
+    } catch (const std::system_error& e) {
+        if (e.code() == std::errc::read_only_file_system) return;
+        throw StorageError(sql::FILE_CANNOT_OPEN_MESSAGE, SQLITE_CANTOPEN, SQLITE_CANTOPEN);
     }
 }

@@ -18,6 +18,9 @@ extern const QString RESTORE_RUNNING_MESSAGE;
 QString data_folder_of(const QString& folder);
 
 // Takes the shared hold into `hold` unless this thread already holds the lock
-// of data_root (work a restore does under its own hold). Raises StorageError
-// with RESTORE_RUNNING_MESSAGE when a restore keeps it longer than a write waits.
+// of data_root (work a restore does under its own hold), or the folder is on a
+// read-only file system (where nothing replaces the files and the write meets
+// the engine's refusal). Raises StorageError with RESTORE_RUNNING_MESSAGE when
+// a restore keeps it longer than a write waits, and with the cannot-open
+// message when the lock's files cannot be opened.
 void hold_for_write(std::optional<MaintenanceHold>& hold, const QString& data_root);
