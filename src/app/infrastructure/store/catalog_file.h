@@ -20,16 +20,16 @@ QString DEFAULT_PORTFOLIO_PATH();
 
 namespace catalog {
 
-// For reads; a write goes through set_up() or write().
+// A connection of its own, outside the hold: for the tests' looks at the file.
 inline Connection connect(const QString& path) { return Connection(path, nullptr); }
 
 // body(Connection&) on a connection of its own, opened and closed under the
 // write hold: for setting up tables and the log, which is more than one transaction.
 template <class F>
-auto set_up(const QString& path, F&& body)
+auto set_up(const QString& path, F&& body, const QString& busy_message = RESTORE_RUNNING_MESSAGE)
 {
     std::optional<MaintenanceHold> hold;  // outlives the connection, which may write the log on closing
-    hold_for_write(hold, data_folder_of(QFileInfo(path).absolutePath()));
+    hold_for_write(hold, data_folder_of(QFileInfo(path).absolutePath()), busy_message);
     Connection c = connect(path);
     return std::forward<F>(body)(c);
 }
@@ -40,11 +40,13 @@ auto write(const QString& path, F&& body)
     return set_up(path, [&](Connection& c) { return c.run(TxMode::Write, std::forward<F>(body)); });
 }
 
+// Under the hold too: a connection closed after a restore replaced the file
+// would write the old log into it, or delete the new file's log by its name.
 template <class F>
 auto read(const QString& path, F&& body)
 {
-    Connection c = connect(path);
-    return c.run(TxMode::Read, std::forward<F>(body));
+    return set_up(
+        path, [&](Connection& c) { return c.run(TxMode::Read, std::forward<F>(body)); }, RESTORE_RUNNING_READ_MESSAGE);
 }
 
 // A write whose uniqueness violation (UNIQUE or PRIMARY KEY) is the user's message.

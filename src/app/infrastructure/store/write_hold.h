@@ -12,6 +12,8 @@
 
 // A write met a restore that kept the data folder longer than it waits.
 extern const QString RESTORE_RUNNING_MESSAGE;
+// A read of the catalog did (its connection's closing may write the log).
+extern const QString RESTORE_RUNNING_READ_MESSAGE;
 
 // The folder whose maintenance lock covers the files in `folder`, as a
 // restore names it: resolved, and the one above for "pharmacies".
@@ -23,4 +25,5 @@ QString data_folder_of(const QString& folder);
 // the engine's refusal). Raises StorageError with RESTORE_RUNNING_MESSAGE when
 // a restore keeps it longer than a write waits, and with the cannot-open
 // message when the lock's files cannot be opened.
-void hold_for_write(std::optional<MaintenanceHold>& hold, const QString& data_root);
+void hold_for_write(std::optional<MaintenanceHold>& hold, const QString& data_root,
+                    const QString& busy_message = RESTORE_RUNNING_MESSAGE);

@@ -235,7 +235,7 @@ TEST(RestoreBesideStore, AWriteMeetingARestoreIsRefusedInPersianAndWritesNothing
 
 // Each catalog write meets a restore that keeps the data folder: refused in
 // Persian after about a second, and no file of the folder changed.
-TEST(RestoreBesideStore, ACatalogWriteMeetingARestoreIsRefusedInPersianAndWritesNothing)
+TEST(RestoreBesideStore, ACatalogWriteOrReadMeetingARestoreIsRefusedInPersianAndWritesNothing)
 {
     const QString root = QDir(make_temp_folder(QStringLiteral("restore-catalog"))).canonicalPath();
     const BackupInstallation install = make_backup_installation(root);
@@ -262,6 +262,12 @@ TEST(RestoreBesideStore, ACatalogWriteMeetingARestoreIsRefusedInPersianAndWrites
             std::thread other([&] { EXPECT_EQ(refusal_of(write), RESTORE_RUNNING_MESSAGE); });
             other.join();
         }
+        // A read's connection would close on the file the restore replaces.
+        std::thread reader([&] {
+            EXPECT_EQ(refusal_of([&] { pharmacies.list(); }),
+                      QStringLiteral("بازیابی نسخه پشتیبان در حال انجام است. پس از پایان بازیابی دوباره تلاش کنید."));
+        });
+        reader.join();
         EXPECT_EQ(folder_fingerprint(root), before);
     }
     pharmacies.select(current, QStringLiteral("after"));
