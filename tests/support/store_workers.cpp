@@ -8,6 +8,8 @@
 #include "support/child_process.h"
 #include "support/store_workload.h"
 
+#include <QString>
+
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -69,6 +71,47 @@ void uncaught_failure(const Reporter& reporter, const Args& args)
     }
 }
 
+// Books, tag, stop file, catalog: one setting per operation, and every other
+// one a choice of the current pharmacy in the catalog with the tag and serial
+// as its actor; "A n" after each setting's commit, "C n" after each catalog
+// commit and "R n" after each refusal, until the stop file exists.
+void setting_writer(const Reporter& reporter, const Args& args)
+{
+    const Database store(QString::fromStdString(args.at(0)));
+    const QString tag = QString::fromStdString(args.at(1));
+    const std::string stop = args.at(2);
+    const PharmacyRepository catalog(QString::fromStdString(args.at(3)));
+    const qint64 current = catalog.current().id;
+    reporter.line("ready");
+    for (int serial = 0; ::access(stop.c_str(), F_OK) != 0; ++serial) {
+        try {
+            if (serial % 2 == 1) {
+                catalog.select(current, tag + QString::number(serial));
+                reporter.line("C " + std::to_string(serial));
+            } else {
+                store.set_setting(tag + QString::number(serial), serial);
+                reporter.line("A " + std::to_string(serial));
+            }
+        } catch (const StorageError& e) {
+            reporter.line("R " + std::to_string(serial) + ' ' + e.message().toStdString());
+        }
+        // The parent reads the pipe only at the end: a pause keeps the lines within it.
+        ::usleep(2000);
+    }
+}
+
+// Books: opens the file as a switch to it does and writes one setting.
+void opening_writer(const Reporter& reporter, const Args& args)
+{
+    try {
+        const auto store = open_pharmacy_file(QString::fromStdString(args.at(0)));
+        store->set_setting(QStringLiteral("added_by_worker"), 1);
+        reporter.line("written");
+    } catch (const UserError& e) {
+        reporter.line("refused " + e.message().toStdString());
+    }
+}
+
 const std::map<std::string, void (*)(const Reporter&, const Args&)>& workers()
 {
     static const std::map<std::string, void (*)(const Reporter&, const Args&)> table = {
@@ -76,6 +119,8 @@ const std::map<std::string, void (*)(const Reporter&, const Args&)>& workers()
         {"concurrent-writer", &concurrent_writer},
         {"new-file-opener", &new_file_opener},
         {"uncaught-failure", &uncaught_failure},
+        {"setting-writer", &setting_writer},
+        {"opening-writer", &opening_writer},
     };
     return table;
 }

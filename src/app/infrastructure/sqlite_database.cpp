@@ -39,7 +39,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -64,6 +67,9 @@ struct ConnectionPool {
 namespace {
 
 const QString STORE_CLOSED = QStringLiteral("store is closed");
+const QString OPERATION_RUNNING = QStringLiteral("عملیات دیگری روی فایل اطلاعات در حال انجام است. چند لحظه بعد دوباره تلاش کنید.");
+// How long letting go of the file waits for an operation of another thread.
+constexpr std::chrono::milliseconds kOperationWait(5000);
 const QString EMPTY_FILE = QStringLiteral("فایل اطلاعات داروخانه خالی است.");
 const QString NEWER_FILE = QStringLiteral(
     "این فایل اطلاعات با نسخه جدیدتری از برنامه ساخته شده است. برای باز کردن آن برنامه را به نسخه جدید ارتقا دهید.");
@@ -128,6 +134,7 @@ Database::Database(const QString& path, EmptyFile empty)
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("cannot create folder %1").arg(folder), 14, 14);
+    m_data_root = data_folder_of(folder);
     // Openings of one folder's files take turns, so a file another process is
     // creating this moment is never seen as a file found empty.
     const FolderTurn turn(folder);
@@ -152,6 +159,14 @@ Connection Database::connect() const { return Connection(m_path, m_actor); }
 // that operation ends.
 void Database::close()
 {
+    // The last connection writes the log into the file as it closes. Closing
+    // waits for a restore about as long as a write does, then goes on: by
+    // then the file it writes into holds only commits already made.
+    std::optional<MaintenanceHold> hold;
+    try {
+        hold_for_write(hold, m_data_root);
+    } catch (const std::exception&) {
+    }
     std::lock_guard lock(m_pool->guard);
     m_pool->closed = true;
     std::erase_if(m_pool->connections, [](const auto& entry) { return !entry.second.busy; });
@@ -163,8 +178,25 @@ bool Database::is_closed() const
     return m_pool->closed;
 }
 
-Database::Lease::Lease(const Database& db) : m_db(db)
+Database::Lease::Lease(const Database& db, TxMode mode) : m_db(db)
 {
+    if (mode == TxMode::Write) hold_maintenance();
+    // A read that finds its kept connection on a file no longer at the path
+    // closes it under the hold, as a write does.
+    while (!take_connection()) hold_maintenance();
+}
+
+void Database::Lease::hold_maintenance()
+{
+    hold_for_write(m_hold, m_db.m_data_root);
+    m_covered = true;
+}
+
+// The file is identified under the hold: a restore cannot rename it between
+// this check and the transaction.
+bool Database::Lease::take_connection()
+{
+    const Database& db = m_db;
     ConnectionPool& pool = *db.m_pool;
     dev_t device = 0;
     ino_t inode = 0;
@@ -175,9 +207,12 @@ Database::Lease::Lease(const Database& db) : m_db(db)
     if (kept.busy) {
         m_nested = std::make_unique<Connection>(db.m_path, db.m_actor);
         m_connection = m_nested.get();
-        return;
+        return true;
     }
-    if (kept.connection && (!exists || device != kept.device || inode != kept.inode)) kept.connection.reset();
+    if (kept.connection && (!exists || device != kept.device || inode != kept.inode)) {
+        if (!m_covered && !MaintenanceHold::held_here(db.m_data_root)) return false;
+        kept.connection.reset();
+    }
     if (!kept.connection) {
         kept.connection = open_kept(db.m_path, db.m_actor);
         if (!exists) identify(db.m_path, device, inode);
@@ -187,6 +222,7 @@ Database::Lease::Lease(const Database& db) : m_db(db)
     kept.busy = true;
     m_busy = &kept.busy;
     m_connection = kept.connection.get();
+    return true;
 }
 
 Database::Lease::~Lease()
@@ -212,9 +248,25 @@ void Database::release_page_cache() const
 
 void Database::checkpoint_log() const
 {
-    std::lock_guard lock(m_pool->guard);
-    for (const auto& [thread, kept] : m_pool->connections)
-        if (kept.busy) throw DatabaseError(QStringLiteral("checkpoint while an operation runs"), SQLITE_BUSY, SQLITE_BUSY);
+    std::optional<MaintenanceHold> hold;
+    try {
+        hold_for_write(hold, m_data_root);
+    } catch (const StorageError&) {
+        throw DatabaseError(RESTORE_RUNNING_MESSAGE, SQLITE_BUSY, SQLITE_BUSY);
+    }
+    std::unique_lock lock(m_pool->guard);
+    // An operation on another thread (a page's read) ends soon; its connection cannot be closed before.
+    const auto deadline = std::chrono::steady_clock::now() + kOperationWait;
+    const auto running = [this] {
+        return std::any_of(m_pool->connections.begin(), m_pool->connections.end(),
+                           [](const auto& entry) { return entry.second.busy; });
+    };
+    while (running()) {
+        if (std::chrono::steady_clock::now() >= deadline) throw DatabaseError(OPERATION_RUNNING, SQLITE_BUSY, SQLITE_BUSY);
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        lock.lock();
+    }
     m_pool->connections.clear();  // the last of them checkpoints on closing
     Connection c(m_path, m_actor);
     int logged = -1;
@@ -222,8 +274,7 @@ void Database::checkpoint_log() const
     const int rc = sqlite3_wal_checkpoint_v2(c.raw().getHandle(), "main", SQLITE_CHECKPOINT_TRUNCATE, &logged, &done);
     if (rc != SQLITE_OK || logged != done) {
         const int code = rc == SQLITE_OK ? SQLITE_BUSY : rc;
-        throw DatabaseError(QStringLiteral("checkpoint incomplete: %1").arg(QString::fromUtf8(sqlite3_errstr(code))),
-                            code, code);
+        throw DatabaseError(sql::FILE_BUSY_MESSAGE, code, code);
     }
 }
 
@@ -274,13 +325,18 @@ void check_file_readable(Connection& c)
 // upgrade are one transaction, so a failed start-up leaves the file as it was.
 void Database::initialize()
 {
-    Lease lease(*this);
+    Lease lease(*this, TxMode::Write);
     Connection& c = *lease;
+    // A file once found damaged is checked whole, here only: it was mended or
+    // replaced when that finds it sound, and stays refused otherwise. Its kept
+    // balances are then worked out anew.
+    const bool was_damaged = file_found_damaged(c);
+    if (was_damaged) {
+        if (!whole_file_sound(c)) throw StorageError(sql::FILE_DAMAGED_MESSAGE, SQLITE_CORRUPT, SQLITE_CORRUPT);
+        note_file_sound(c);
+    }
     // Read before anything is written: a damaged file fails here, a newer one is refused.
     c.run(TxMode::Read, [](Connection& c) { check_file_readable(c); });
-    // A file that a read of this process found damaged and that reads whole now was mended or replaced.
-    const bool was_damaged = file_found_damaged(c);
-    note_file_sound(c);
     c.enable_write_ahead_log();
     c.run(TxMode::Write, [this, was_damaged](Connection& c) {
         // A file that has every table skips parsing a script that would create nothing.

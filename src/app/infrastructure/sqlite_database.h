@@ -7,8 +7,16 @@
 // used by two threads. Every operation is exactly one transaction on the
 // calling thread's connection (see sqlite_connection.h): write() begins
 // IMMEDIATE, read() a deferred BEGIN.
+//
+// Every write, and every closing of a kept connection or of the log, holds the
+// data folder's maintenance lock shared (store/write_hold.h) for its
+// whole transaction, so it never meets a restore replacing the file: it waits
+// for one about a second and is then refused with RESTORE_RUNNING_MESSAGE,
+// nothing written. The data folder is the file's folder, or the one above it
+// for a file in "pharmacies".
 
 #include "app/infrastructure/store/sqlite_connection.h"
+#include "app/infrastructure/store/write_hold.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -58,6 +66,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     const QString& path() const { return m_path; }
+    // The folder whose maintenance lock this store's writes hold.
+    const QString& data_root() const { return m_data_root; }
     QString current_actor() const;
     void set_current_actor(const QString& actor);
 
@@ -71,8 +81,9 @@ public:
     // Between operations the write-ahead log may hold commits the main file
     // lacks. This closes the kept connections, writes the whole log into the
     // main file and cuts it to zero bytes, so that until the next operation
-    // the main file alone may be copied or replaced. Raises DatabaseError when
-    // another connection keeps part of the log in use.
+    // the main file alone may be copied or replaced. An operation running on
+    // another thread is waited for a few seconds. Raises DatabaseError when it
+    // goes on longer or another connection keeps part of the log in use.
     void checkpoint_log() const;
     // The calling thread's kept connection holds at most kib KiB of pages from now on.
     void limit_page_cache(int kib) const;
@@ -83,7 +94,8 @@ public:
     // The calling thread's kept connection while an operation runs on it.
     class Lease {
     public:
-        explicit Lease(const Database& db);
+        // A write lease holds the maintenance lock shared until it ends.
+        explicit Lease(const Database& db, TxMode mode = TxMode::Read);
         ~Lease();
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -91,7 +103,12 @@ public:
         Connection* operator->() const { return m_connection; }
 
     private:
+        void hold_maintenance();
+        bool take_connection();
+
         const Database& m_db;
+        std::optional<MaintenanceHold> m_hold;  // ends after the connection it covers
+        bool m_covered = false;                 // no restore replaces the file while this lease runs
         Connection* m_connection = nullptr;
         std::unique_ptr<Connection> m_nested;  // an operation started inside another on this thread
         bool* m_busy = nullptr;
@@ -101,7 +118,7 @@ public:
     template <class F>
     auto write(F&& body) const
     {
-        Lease c(*this);
+        Lease c(*this, TxMode::Write);
         return c->run(TxMode::Write, std::forward<F>(body));
     }
     template <class F>
@@ -158,6 +175,7 @@ private:
     void convert_money_to_rial(Connection& c, const QString& now) const;
 
     QString m_path;
+    QString m_data_root;
     std::shared_ptr<ActorName> m_actor;
     std::unique_ptr<ConnectionPool> m_pool;
     std::unique_ptr<AccountStore> m_accounts;

@@ -7,6 +7,7 @@
 #include "app/infrastructure/backup/backup_archive.h"
 #include "app/infrastructure/backup/backup_crypto.h"
 #include "app/infrastructure/backup/backup_replacement.h"
+#include "app/infrastructure/backup/maintenance_lock.h"
 #include "app/infrastructure/repositories/pharmacy_repository.h"
 
 #include <QDir>
@@ -21,7 +22,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -33,6 +36,20 @@ const QString KIND_PORTFOLIO = QStringLiteral("portfolio");
 const QString KIND_DATABASE = QStringLiteral("database");
 const QString KIND_ATTACHMENT = QStringLiteral("attachment");
 const QString BACKUP_MANIFEST_NAME = QStringLiteral("manifest.json");
+
+const QString OPERATION_RUNNING = QStringLiteral(
+    "عملیات دیگری روی فایلهای اطلاعات در حال انجام است و بازیابی انجام نشد. چند لحظه بعد دوباره تلاش کنید.");
+// A store operation ends within this; one that runs longer makes the restore give up.
+constexpr std::chrono::milliseconds kOperationWait(10000);
+
+std::unique_ptr<MaintenanceHold> hold_for_restore(const QString& data_root)
+{
+    try {
+        return std::make_unique<MaintenanceHold>(data_root, true, kOperationWait);
+    } catch (const MaintenanceBusy&) {
+        throw UserError(OPERATION_RUNNING);
+    }
+}
 
 QString missing_pharmacy_file(const QString& name)
 {
@@ -264,10 +281,19 @@ RestoreResult BackupService::restore_from(const QString& encrypted_path, const Q
     }
     report(40, QStringLiteral("emergency"));
 
+    // From before the emergency backup until the files are replaced no store
+    // writes: each commit is in the emergency backup or in the restored books.
+    const std::unique_ptr<MaintenanceHold> hold = hold_for_restore(m_data_root);
     const BackupResult emergency = write_backup(password, true, 40, 85);
     plan.archive_has_attachments = QFileInfo(payload + QStringLiteral("/attachments")).isDir();
     report(85, QStringLiteral("replace"));
-    replace_installation(plan, m_control.release_open_stores);
+    replace_installation(plan, [this] {
+        try {
+            if (m_control.release_open_stores) m_control.release_open_stores();
+        } catch (const DatabaseError&) {
+            throw UserError(OPERATION_RUNNING);
+        }
+    });
     report(100, QStringLiteral("replace"));
     return {.manifest = manifest, .emergency_backup = emergency.path};
 }

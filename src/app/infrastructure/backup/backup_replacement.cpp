@@ -2,6 +2,7 @@
 
 #include "app/infrastructure/backup/backup_archive.h"
 #include "app/infrastructure/backup/maintenance_lock.h"
+#include "app/infrastructure/store/damaged_files.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -23,7 +24,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char* const SIDECARS[] = {"-wal", "-shm", "-journal"};
+// The engine's files beside a database, and the mark of a file found damaged:
+// each goes aside with the file it belongs to.
+const char* const SIDECARS[] = {"-wal", "-shm", "-journal", DAMAGED_MARK_SUFFIX};
 const QString ATTACHMENTS = QStringLiteral("attachments");
 
 struct DatabaseStep {
@@ -284,7 +287,9 @@ Journal stage(const ReplacementPlan& plan)
 void replace_installation(const ReplacementPlan& plan, const std::function<void()>& release_open_stores)
 {
     const QString& root = plan.data_root;
-    MaintenanceHold hold(root, true);
+    // A restore takes the hold before its emergency backup and keeps it here.
+    std::optional<MaintenanceHold> hold;
+    if (!MaintenanceHold::held_here(root)) hold.emplace(root, true);
     if (release_open_stores) release_open_stores();
     Journal j;
     try {

@@ -4,7 +4,7 @@
 // The new files are first staged beside their targets. Then, under the
 // exclusive maintenance hold and with every store released, a journal
 // ("restore-journal.json" in the data folder) records the plan; each old file
-// (and its "-wal", "-shm", "-journal") is moved aside and the staged file moved
+// (and its "-wal", "-shm", "-journal" and damaged mark) is moved aside and the staged file moved
 // in. The journal's state "committed" is the commit point: before it any
 // failure, in this process or at the next start after a crash, moves the old
 // files back; after it the set-aside files are deleted. No log of an old file

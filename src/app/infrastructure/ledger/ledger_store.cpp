@@ -565,13 +565,14 @@ LedgerIntegrityReport LedgerStore::integrity_report(const QString& date_from, co
         if (failed) std::rethrow_exception(failed);
         return report;
     });
-    // A file a read found damaged is checked whole, on a connection of its
-    // own, before writes are taken again.
+    // A file a read found damaged is checked whole (the engine's full check,
+    // indexes against their tables too), on a connection of its own, before
+    // writes are taken again.
     if (!result.file_problems.isEmpty() || !read([](Connection& c) { return file_found_damaged(c); })) return result;
     QStringList problems;
     try {
         Connection whole(database().path(), nullptr, OpenMode::ReadOnly);
-        SQLite::Statement st = whole.prepare(QStringLiteral("PRAGMA quick_check"));
+        SQLite::Statement st = whole.prepare(QStringLiteral("PRAGMA integrity_check"));
         while (st.executeStep())
             if (const QString line = sql::text(st, 0); line != QLatin1String("ok")) problems << line;
     } catch (const SQLite::Exception& e) {

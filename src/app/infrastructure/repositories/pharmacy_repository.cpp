@@ -213,11 +213,10 @@ Connection PharmacyRepository::connect() const { return catalog::connect(m_catal
 
 void PharmacyRepository::initialize() const
 {
-    {
-        Connection c = connect();
+    catalog::set_up(m_catalog_path, [](Connection& c) {
         c.enable_write_ahead_log();
         c.exec_script(PHARMACY_SCHEMA);
-    }
+    });
     catalog::write(m_catalog_path, [](Connection& c) {
         if (c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM pharmacies")).value_or(0) == 0) {
             const QString now = local_now_text();

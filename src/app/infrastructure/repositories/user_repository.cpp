@@ -209,15 +209,16 @@ Connection UserRepository::connect() const { return catalog::connect(m_catalog_p
 
 void UserRepository::initialize() const
 {
-    Connection c = connect();
-    c.exec_script(USER_SCHEMA);
-    c.run(TxMode::Write, [](Connection& w) {
-        bool present = false;
-        SQLite::Statement st = w.query(QStringLiteral("SELECT name FROM pragma_table_info('app_users')"));
-        while (st.executeStep()) present = present || sql::text(st, "name") == QStringLiteral("permissions_customized");
-        if (!present)
-            w.execute(QStringLiteral("ALTER TABLE app_users ADD COLUMN permissions_customized INTEGER NOT NULL "
-                                     "DEFAULT 0 CHECK (permissions_customized IN (0, 1))"));
+    catalog::set_up(m_catalog_path, [](Connection& c) {
+        c.exec_script(USER_SCHEMA);
+        c.run(TxMode::Write, [](Connection& w) {
+            bool present = false;
+            SQLite::Statement st = w.query(QStringLiteral("SELECT name FROM pragma_table_info('app_users')"));
+            while (st.executeStep()) present = present || sql::text(st, "name") == QStringLiteral("permissions_customized");
+            if (!present)
+                w.execute(QStringLiteral("ALTER TABLE app_users ADD COLUMN permissions_customized INTEGER NOT NULL "
+                                         "DEFAULT 0 CHECK (permissions_customized IN (0, 1))"));
+        });
     });
 }
 

@@ -6,10 +6,13 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -224,57 +227,70 @@ Connection::Kept Connection::keep(const QString& q)
 
 namespace {
 
-struct DamagedFiles {
-    std::mutex guard;
-    std::set<std::string> paths;
-    std::atomic<bool> any{false};
-};
-
-DamagedFiles& damaged_files()
-{
-    static DamagedFiles files;
-    return files;
-}
-
 std::string file_of(sqlite3* db)
 {
     const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
     return name ? std::string(name) : std::string();
 }
 
+std::string mark_of(const std::string& file) { return file + DAMAGED_MARK_SUFFIX; }
+
+bool sync_folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Written whole under another name and renamed into place, so a crash leaves
+// either no mark or a complete one.
 void mark_damaged(sqlite3* db) noexcept
 {
-    try {
-        const std::string path = file_of(db);
-        if (path.empty()) return;
-        DamagedFiles& files = damaged_files();
-        std::lock_guard lock(files.guard);
-        files.paths.insert(path);
-        files.any = true;
-    } catch (...) {
-        // marking is a precaution; the failure itself still reaches the caller
+    const std::string file = file_of(db);
+    if (file.empty()) return;
+    const std::string mark = mark_of(file), temporary = mark + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;  // marking is a precaution; the failure itself still reaches the caller
+    static const char text[] = "damaged\n";
+    const bool written = ::write(fd, text, sizeof text - 1) == ssize_t(sizeof text - 1) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), mark.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return;
     }
+    sync_folder_of(mark);
 }
 
 }  // namespace
 
 bool file_found_damaged(Connection& c)
 {
-    DamagedFiles& files = damaged_files();
-    if (!files.any) return false;
-    const std::string path = file_of(c.raw().getHandle());
-    std::lock_guard lock(files.guard);
-    return files.paths.count(path) > 0;
+    const std::string file = file_of(c.raw().getHandle());
+    struct stat st {};
+    return !file.empty() && ::stat(mark_of(file).c_str(), &st) == 0;
 }
 
 void note_file_sound(Connection& c)
 {
-    DamagedFiles& files = damaged_files();
-    if (!files.any) return;
-    const std::string path = file_of(c.raw().getHandle());
-    std::lock_guard lock(files.guard);
-    files.paths.erase(path);
-    files.any = !files.paths.empty();
+    const std::string file = file_of(c.raw().getHandle());
+    if (file.empty() || ::unlink(mark_of(file).c_str()) != 0) return;
+    sync_folder_of(file);
+}
+
+bool whole_file_sound(Connection& c)
+{
+    try {
+        return c.run(TxMode::Read, [](Connection& c) {
+            SQLite::Statement st = c.prepare(QStringLiteral("PRAGMA integrity_check"));
+            return st.executeStep() && sql::text(st, 0) == QLatin1String("ok") && !st.executeStep();
+        });
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void Connection::begin(TxMode mode)

@@ -13,7 +13,7 @@
 #include <csignal>
 
 namespace {
-QByteArray read_file(const QString& path)
+QByteArray read_diagnostics_file(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -105,7 +105,7 @@ TEST_F(DiagnosticStoreTest, AReportHasItsKeysInOrderAndTheQueueKeepsTheNewest250
     EXPECT_EQ(text_of(all.back(), "message"), "failure 1");
     EXPECT_EQ(store.list().size(), 25u);
 
-    const nlohmann::ordered_json file = nlohmann::ordered_json::parse(read_file(store.queue_path()).toStdString());
+    const nlohmann::ordered_json file = nlohmann::ordered_json::parse(read_diagnostics_file(store.queue_path()).toStdString());
     ASSERT_TRUE(file.is_array());
     std::vector<std::string> keys;
     for (const auto& item : file.front().items()) keys.push_back(item.key());
@@ -119,7 +119,7 @@ TEST_F(DiagnosticStoreTest, AReportHasItsKeysInOrderAndTheQueueKeepsTheNewest250
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?\+00:00$)"))
                     .match(QString::fromStdString(text_of(report, "occurred_at"))).hasMatch());
     EXPECT_TRUE(report.at("context").is_object() && report.at("context").empty());
-    EXPECT_TRUE(read_file(store.queue_path()).startsWith("[\n  {\n    \"id\""));  // 2-space indent
+    EXPECT_TRUE(read_diagnostics_file(store.queue_path()).startsWith("[\n  {\n    \"id\""));  // 2-space indent
     EXPECT_FALSE(QFile::exists(m_root + QStringLiteral("/diagnostics/error-queue.tmp")));
 }
 
@@ -132,7 +132,7 @@ TEST_F(DiagnosticStoreTest, LongTextsAreCutAfterSanitizingAndPersianStaysReadabl
     EXPECT_EQ(QString::fromStdString(text_of(report, "exception_type")).size(), 160);
     EXPECT_EQ(QString::fromStdString(text_of(report, "message")).size(), 4000);
     EXPECT_EQ(QString::fromStdString(text_of(report, "traceback")).size(), 40000);
-    EXPECT_TRUE(read_file(store.queue_path()).contains(QStringLiteral("خطا").toUtf8()));
+    EXPECT_TRUE(read_diagnostics_file(store.queue_path()).contains(QStringLiteral("خطا").toUtf8()));
 }
 
 TEST_F(DiagnosticStoreTest, RemoveKeepsTheOthersInOrderAndIgnoresUnknownIds)
@@ -156,7 +156,7 @@ TEST_F(DiagnosticStoreTest, ADamagedQueueReadsAsEmptyAndIsReplaced)
         write_diagnostic_file(store.queue_path(), damaged);
         EXPECT_EQ(store.count(), 0) << damaged.toStdString();
         ASSERT_TRUE(store.capture(QStringLiteral("E"), QStringLiteral("after"), QString()));
-        const nlohmann::ordered_json file = nlohmann::ordered_json::parse(read_file(store.queue_path()).toStdString());
+        const nlohmann::ordered_json file = nlohmann::ordered_json::parse(read_diagnostics_file(store.queue_path()).toStdString());
         ASSERT_TRUE(file.is_array());
         EXPECT_EQ(file.size(), 1u);
     }
