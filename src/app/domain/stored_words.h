@@ -20,3 +20,10 @@ inline constexpr QLatin1String CONSIGNMENT{"consignment"};
 inline constexpr QLatin1String CHECK{"check"};
 inline constexpr QLatin1String SETTLED{"settled"};
 }  // namespace purchase_status
+
+// A loan instalment's status, set from its paid figures on every payment.
+namespace loan_installment_status {
+inline constexpr QLatin1String PENDING{"pending"};
+inline constexpr QLatin1String PARTIAL{"partial"};
+inline constexpr QLatin1String PAID{"paid"};
+}  // namespace loan_installment_status
