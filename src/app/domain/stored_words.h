@@ -27,3 +27,20 @@ inline constexpr QLatin1String PENDING{"pending"};
 inline constexpr QLatin1String PARTIAL{"partial"};
 inline constexpr QLatin1String PAID{"paid"};
 }  // namespace loan_installment_status
+
+// A sales invoice's document status.
+namespace sales_document_status {
+inline constexpr QLatin1String DRAFT{"draft"};
+inline constexpr QLatin1String FINAL{"final"};
+inline constexpr QLatin1String CANCELLED{"cancelled"};
+}  // namespace sales_document_status
+
+// A sales invoice's payment status: derived, never stored, but filters and
+// exports carry it.
+namespace sales_invoice_payment_status {
+inline constexpr QLatin1String CANCELLED{"cancelled"};
+inline constexpr QLatin1String PAID{"paid"};
+inline constexpr QLatin1String PARTIAL{"partial"};
+inline constexpr QLatin1String OVERDUE{"overdue"};
+inline constexpr QLatin1String UNPAID{"unpaid"};
+}  // namespace sales_invoice_payment_status
