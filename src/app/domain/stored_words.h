@@ -12,6 +12,13 @@ inline constexpr QLatin1String CLEARED{"cleared"};
 inline constexpr QLatin1String RETURNED{"returned"};
 }  // namespace check_status
 
+// Where a cheque's row lives, as its status history records it: a cheque of a
+// plan, or one written for a single invoice.
+namespace check_source {
+inline constexpr QLatin1String PLANNED{"planned"};
+inline constexpr QLatin1String LEGACY{"legacy"};
+}  // namespace check_source
+
 // A purchase invoice's status, derived from its figures on every change.
 namespace purchase_status {
 inline constexpr QLatin1String UNPAID{"unpaid"};
