@@ -51,3 +51,28 @@ inline constexpr QLatin1String PARTIAL{"partial"};
 inline constexpr QLatin1String OVERDUE{"overdue"};
 inline constexpr QLatin1String UNPAID{"unpaid"};
 }  // namespace sales_invoice_payment_status
+
+// How a purchase invoice payment was made. An instalment of a staged
+// settlement is stored as OTHER.
+namespace invoice_payment_method {
+inline constexpr QLatin1String CASH{"cash"};
+inline constexpr QLatin1String BANK_TRANSFER{"bank_transfer"};
+inline constexpr QLatin1String OTHER{"other"};
+}  // namespace invoice_payment_method
+
+// The ways of settling a purchase invoice the settlement dialog offers; CHECK
+// opens the cheque plan, the others a payment.
+namespace settlement_mode {
+inline constexpr QLatin1String CASH{"cash"};
+inline constexpr QLatin1String CHECK{"check"};
+inline constexpr QLatin1String INSTALLMENT{"installment"};
+}  // namespace settlement_mode
+
+// How a sales invoice receipt was taken.
+namespace sales_receipt_method {
+inline constexpr QLatin1String CASH{"cash"};
+inline constexpr QLatin1String CARD{"card"};
+inline constexpr QLatin1String BANK{"bank"};
+inline constexpr QLatin1String CHECK{"check"};
+inline constexpr QLatin1String OTHER{"other"};
+}  // namespace sales_receipt_method

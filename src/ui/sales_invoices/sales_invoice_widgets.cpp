@@ -60,9 +60,11 @@ PaymentColors payment_colors(const QString& status)
 const std::vector<std::pair<QString, QString>>& RECEIPT_METHODS()
 {
     static const std::vector<std::pair<QString, QString>> methods = {
-        {QStringLiteral("cash"), QStringLiteral("نقدی")},       {QStringLiteral("card"), QStringLiteral("کارتخوان")},
-        {QStringLiteral("bank"), QStringLiteral("واریز بانکی")}, {QStringLiteral("check"), QStringLiteral("چک")},
-        {QStringLiteral("other"), QStringLiteral("سایر")},
+        {sales_receipt_method::CASH, QStringLiteral("نقدی")},
+        {sales_receipt_method::CARD, QStringLiteral("کارتخوان")},
+        {sales_receipt_method::BANK, QStringLiteral("واریز بانکی")},
+        {sales_receipt_method::CHECK, QStringLiteral("چک")},
+        {sales_receipt_method::OTHER, QStringLiteral("سایر")},
     };
     return methods;
 }

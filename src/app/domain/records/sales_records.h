@@ -140,7 +140,7 @@ struct SalesInvoiceReceipt {
     qint64 invoice_id = 0;
     QString receipt_date;
     qint64 amount = 0;
-    QString method = QStringLiteral("other");  // "cash", "card", "bank", "check", "other"
+    QString method = sales_receipt_method::OTHER;
     QString reference;
     QString description;
     QString created_at;
@@ -195,7 +195,7 @@ struct SalesInvoiceLineValues {
 struct SalesInvoiceReceiptValues {
     qint64 amount = 0;
     QString receipt_date;
-    QString method = QStringLiteral("other");
+    QString method = sales_receipt_method::OTHER;
     QString reference;
     QString description;
 };

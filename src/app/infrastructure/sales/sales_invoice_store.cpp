@@ -256,7 +256,7 @@ qint64 SalesInvoiceStore::add_sales_invoice_receipt(qint64 invoice_id, const Sal
         c.execute(QStringLiteral("INSERT INTO sales_invoice_receipts (invoice_id, receipt_date, amount, method, reference, "
                                  "description, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                   invoice_id, canonical_local_date(values.receipt_date), values.amount,
-                  values.method.isEmpty() ? QStringLiteral("other") : values.method, values.reference.trimmed(),
+                  values.method.isEmpty() ? QString(sales_receipt_method::OTHER) : values.method, values.reference.trimmed(),
                   values.description.trimmed(), local_now_text());
         return c.last_insert_id();
     });
