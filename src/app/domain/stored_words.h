@@ -4,6 +4,13 @@
 
 #include <QLatin1String>
 
+// An account's kind: a cash box, a bank account or a card terminal.
+namespace account_kind {
+inline constexpr QLatin1String CASH{"cash"};
+inline constexpr QLatin1String BANK{"bank"};
+inline constexpr QLatin1String POS{"pos"};
+}  // namespace account_kind
+
 // An issued cheque's status, in its natural order.
 namespace check_status {
 inline constexpr QLatin1String WAITING{"waiting"};

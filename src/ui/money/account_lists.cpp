@@ -1,6 +1,7 @@
 #include "ui/money/account_lists.h"
 
 #include "app/application/services/account_service.h"
+#include "app/domain/stored_words.h"
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 #include "ui/widgets/dialog_parts.h"
@@ -257,7 +258,7 @@ ReconciliationDialog::ReconciliationDialog(std::shared_ptr<AccountService> servi
     auto* tools = new QHBoxLayout;
     m_account = new ModernComboBox(this);
     for (const Account& a : m_service->list())
-        if (a.account_type == QStringLiteral("bank")) m_account->addItem(a.name, QVariant::fromValue<qint64>(a.id));
+        if (a.account_type == account_kind::BANK) m_account->addItem(a.name, QVariant::fromValue<qint64>(a.id));
     m_only_open = new QCheckBox(QStringLiteral("فقط تطبیقنشدهها"), this);
     tools->addWidget(m_account, 1);
     tools->addWidget(m_only_open);

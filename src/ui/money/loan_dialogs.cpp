@@ -74,7 +74,7 @@ void fill_loan_accounts(QComboBox* box, const std::vector<Account>& accounts, co
 {
     box->addItem(placeholder);
     for (const Account& a : accounts)
-        if (a.is_active && (a.account_type == QStringLiteral("bank") || a.account_type == QStringLiteral("cash")))
+        if (a.is_active && (a.account_type == account_kind::BANK || a.account_type == account_kind::CASH))
             box->addItem(a.name, QVariant::fromValue<qint64>(a.id));
 }
 

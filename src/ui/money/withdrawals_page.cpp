@@ -1,6 +1,7 @@
 #include "ui/money/withdrawals_page.h"
 
 #include "app/application/services/account_service.h"
+#include "app/domain/stored_words.h"
 #include "app/application/services/withdrawal_service.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -51,7 +52,7 @@ WithdrawalDialog::WithdrawalDialog(const std::vector<Account>& accounts, std::op
     m_account = new ModernComboBox(this);
     for (const Account& a : accounts) {
         const bool offered =
-            a.is_active && (a.account_type == QStringLiteral("cash") || a.account_type == QStringLiteral("bank"));
+            a.is_active && (a.account_type == account_kind::CASH || a.account_type == account_kind::BANK);
         if (offered || (withdrawal && a.id == withdrawal->account_id))
             m_account->addItem(account_text(a), QVariant::fromValue<qint64>(a.id));
     }

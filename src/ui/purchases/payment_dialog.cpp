@@ -65,7 +65,7 @@ PaymentDialog::PaymentDialog(std::shared_ptr<AccountService> accounts, const Pur
     m_account = new ModernComboBox(this);
     for (const Account& account : accounts->list()) {
         if (!account.is_active) continue;
-        if (account.account_type != QLatin1String("bank") && account.account_type != QLatin1String("cash")) continue;
+        if (account.account_type != account_kind::BANK && account.account_type != account_kind::CASH) continue;
         m_account->addItem(QStringLiteral("%1 — %2 ریال").arg(account.name, money(account.balance)), account.id);
     }
     m_method = new ModernComboBox(this);

@@ -5,6 +5,7 @@
 // old transfer took as available again; a void deletes them and keeps the row.
 
 #include "app/infrastructure/accounts/account_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
@@ -64,7 +65,7 @@ std::optional<TransferAccount> transfer_account(Connection& c, qint64 id)
 
 bool moves_money(const TransferAccount& a)
 {
-    return a.type == QStringLiteral("cash") || a.type == QStringLiteral("bank");
+    return a.type == account_kind::CASH || a.type == account_kind::BANK;
 }
 
 ValidTransfer validate_transfer(Connection& c, const AccountTransferValues& v)

@@ -120,7 +120,7 @@ qint64 CheckStore::create_check_plan(const CheckPlanValues& values) const
             const Connection::Kept account =
                 c.kept_query(QStringLiteral("SELECT is_active, account_type FROM accounts WHERE id = ?"), values.account_id);
             if (!account->executeStep() || !sql::boolean(*account, "is_active") ||
-                sql::text(*account, "account_type") != QLatin1String("bank"))
+                sql::text(*account, "account_type") != account_kind::BANK)
                 throw UserError(ACTIVE_BANK);
         }
         qint64 capacity = 0, cheque_total = 0;

@@ -3,6 +3,7 @@
 // it, a void removes it and keeps the row with its reason.
 
 #include "app/infrastructure/withdrawals/withdrawal_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
@@ -57,7 +58,7 @@ void check_paying_account(Connection& c, qint64 account_id, qint64 amount, const
     const QString type = store::account_type(c, account_id);
     const bool active =
         c.scalar_int(QStringLiteral("SELECT is_active FROM accounts WHERE id = ?"), account_id).value_or(0) != 0;
-    if (!active || (type != QStringLiteral("cash") && type != QStringLiteral("bank")))
+    if (!active || (type != account_kind::CASH && type != account_kind::BANK))
         throw UserError(WITHDRAWAL_ACCOUNT_INVALID);
     if (store::current_account_balance(c, account_id) < amount) throw UserError(short_message);
 }
