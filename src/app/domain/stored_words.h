@@ -83,3 +83,17 @@ inline constexpr QLatin1String BANK{"bank"};
 inline constexpr QLatin1String CHECK{"check"};
 inline constexpr QLatin1String OTHER{"other"};
 }  // namespace sales_receipt_method
+
+// An expense's accounting type; rows from before the types were kept are
+// UNCLASSIFIED until someone chooses one.
+namespace expense_type {
+inline constexpr QLatin1String UNCLASSIFIED{"unclassified"};
+inline constexpr QLatin1String OPERATING{"operating"};
+inline constexpr QLatin1String ASSET_PURCHASE{"asset_purchase"};
+inline constexpr QLatin1String OWNER_WITHDRAWAL{"owner_withdrawal"};
+inline constexpr QLatin1String TAX_EXPENSE{"tax_expense"};
+inline constexpr QLatin1String TAX_SETTLEMENT{"tax_settlement"};
+inline constexpr QLatin1String LOAN_PRINCIPAL{"loan_principal"};
+inline constexpr QLatin1String LOAN_INTEREST{"loan_interest"};
+inline constexpr QLatin1String PENALTY_DAMAGE{"penalty_damage"};
+}  // namespace expense_type

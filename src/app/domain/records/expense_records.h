@@ -1,6 +1,8 @@
 #pragma once
 // Rows of expense categories, expenses, their history and recurring templates.
 
+#include "app/domain/stored_words.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -24,7 +26,7 @@ struct Expense {
     QString description;
     QString notes;
     QString attachment_path;
-    QString accounting_type = QStringLiteral("operating");
+    QString accounting_type = expense_type::OPERATING;
     QString accounting_details;
     QString status = QStringLiteral("active");  // "active", "voided"
     QString voided_at;
@@ -51,7 +53,7 @@ struct RecurringExpense {
     qint64 amount = 0;
     QString description;
     QString notes;
-    QString accounting_type = QStringLiteral("operating");
+    QString accounting_type = expense_type::OPERATING;
     QString accounting_details;
     QString frequency;  // "weekly", "monthly"
     qint64 interval_count = 1;

@@ -5,6 +5,7 @@
 // history row whose details are JSON with the keys in a fixed order.
 
 #include "app/infrastructure/expenses/expense_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
@@ -41,7 +42,7 @@ const QString BALANCE_LOW_RESTORE = QStringLiteral("موجودی حساب برا
 const QString DEFAULT_MOVEMENT_TEXT = QStringLiteral("ثبت هزینه");
 const QString RESTORE_MOVEMENT_TEXT = QStringLiteral("بازگردانی هزینه");
 
-const QString OPERATING = QStringLiteral("operating");
+const QString OPERATING = expense_type::OPERATING;
 
 QString type_of(const ExpenseValues& values) { return values.accounting_type.value_or(OPERATING); }
 

@@ -1,4 +1,5 @@
 #include "app/infrastructure/ledger/ledger_chart.h"
+#include "app/domain/stored_words.h"
 
 #include <utility>
 
@@ -23,9 +24,10 @@ const std::vector<CodeRule>& COUNTER_CODE_BY_KIND()
 const std::vector<CodeRule>& COUNTER_CODE_BY_EXPENSE_TYPE()
 {
     static const std::vector<CodeRule> rules = {
-        {"asset_purchase", "1300"}, {"owner_withdrawal", "3200"}, {"tax_expense", "5600"},
-        {"tax_settlement", "2300"}, {"loan_principal", "2200"},   {"loan_interest", "5400"},
-        {"penalty_damage", "5300"},
+        {expense_type::ASSET_PURCHASE.data(), "1300"}, {expense_type::OWNER_WITHDRAWAL.data(), "3200"},
+        {expense_type::TAX_EXPENSE.data(), "5600"},    {expense_type::TAX_SETTLEMENT.data(), "2300"},
+        {expense_type::LOAN_PRINCIPAL.data(), "2200"}, {expense_type::LOAN_INTEREST.data(), "5400"},
+        {expense_type::PENALTY_DAMAGE.data(), "5300"},
     };
     return rules;
 }

@@ -1,5 +1,6 @@
 // Expenses with transfer fees, and owner withdrawals, over a period.
 #include "app/infrastructure/reports/report_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/domain/expense_types.h"
 #include "app/domain/records/report_records.h"
@@ -196,7 +197,7 @@ bool read_period_expenses(Connection& c, DateMemo& memo, const reports::PeriodKe
         r.count += 1;
         r.total += e.amount;
         if (row.affects_profit) r.pnl_total += e.amount;
-        if (type == QLatin1String("operating")) r.operating_total += e.amount;
+        if (type == expense_type::OPERATING) r.operating_total += e.amount;
         if (type == UNCLASSIFIED_EXPENSE_TYPE) {
             r.unclassified_count += 1;
             r.unclassified_total += e.amount;
