@@ -97,3 +97,21 @@ inline constexpr QLatin1String LOAN_PRINCIPAL{"loan_principal"};
 inline constexpr QLatin1String LOAN_INTEREST{"loan_interest"};
 inline constexpr QLatin1String PENALTY_DAMAGE{"penalty_damage"};
 }  // namespace expense_type
+
+// The kind of an account movement, which also picks its counter account in
+// the ledger.
+namespace movement_kind {
+inline constexpr QLatin1String OPENING{"opening"};
+inline constexpr QLatin1String SALE{"sale"};
+inline constexpr QLatin1String SALE_RETURN{"sale_return"};
+inline constexpr QLatin1String INSURANCE_RECEIPT{"insurance_receipt"};
+inline constexpr QLatin1String LOAN_RECEIVED{"loan_received"};
+inline constexpr QLatin1String INVOICE_PAYMENT{"invoice_payment"};
+inline constexpr QLatin1String CHECK_CLEARANCE{"check_clearance"};
+inline constexpr QLatin1String OWNER_WITHDRAWAL{"owner_withdrawal"};
+inline constexpr QLatin1String LOAN_INSTALLMENT{"loan_installment"};
+inline constexpr QLatin1String TRANSFER_FEE{"transfer_fee"};
+inline constexpr QLatin1String EXPENSE{"expense"};
+inline constexpr QLatin1String INTERNAL_TRANSFER_IN{"internal_transfer_in"};
+inline constexpr QLatin1String INTERNAL_TRANSFER_OUT{"internal_transfer_out"};
+}  // namespace movement_kind

@@ -135,7 +135,7 @@ void insert_opening_movement(Connection& c, qint64 account_id, qint64 amount, co
 {
     store::insert_movement(c, {.account_id = account_id,
                                .amount = amount,
-                               .entry_kind = QStringLiteral("opening"),
+                               .entry_kind = movement_kind::OPENING,
                                .description = OPENING_DESCRIPTION,
                                .transaction_date = Database::today_local_key_text(),
                                .created_at = now});

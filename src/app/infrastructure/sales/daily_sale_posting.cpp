@@ -99,7 +99,7 @@ void post_money_in(Connection& c, qint64 sale_id, const DailySaleValues& v, cons
         if (account->type != entry.required_type) throw UserError(WRONG_ACCOUNT_TYPE);
         store::insert_movement(c, {.account_id = *entry.account_id,
                                    .amount = entry.amount,
-                                   .entry_kind = QStringLiteral("sale"),
+                                   .entry_kind = movement_kind::SALE,
                                    .description = entry.description,
                                    .reference_type = DAILY_SALE_REFERENCE,
                                    .reference_id = sale_id,
@@ -116,7 +116,7 @@ void post_returns(Connection& c, qint64 sale_id, const DailySaleValues& v, const
         throw UserError(RETURN_BALANCE_SHORT);
     store::insert_movement(c, {.account_id = *v.return_account_id,
                                .amount = -v.returns_amount,
-                               .entry_kind = QStringLiteral("sale_return"),
+                               .entry_kind = movement_kind::SALE_RETURN,
                                .description = RETURN_DESCRIPTION,
                                .reference_type = DAILY_SALE_REFERENCE,
                                .reference_id = sale_id,

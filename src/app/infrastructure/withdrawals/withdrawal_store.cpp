@@ -68,7 +68,7 @@ void write_withdrawal_movement(Connection& c, qint64 withdrawal_id, qint64 accou
 {
     store::insert_movement(c, {.account_id = account_id,
                                .amount = -amount,
-                               .entry_kind = QStringLiteral("owner_withdrawal"),
+                               .entry_kind = movement_kind::OWNER_WITHDRAWAL,
                                .description = QStringLiteral("برداشت ") + owner_name,
                                .reference_type = WITHDRAWAL_REFERENCE_TYPE,
                                .reference_id = withdrawal_id,
