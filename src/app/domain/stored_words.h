@@ -115,3 +115,17 @@ inline constexpr QLatin1String EXPENSE{"expense"};
 inline constexpr QLatin1String INTERNAL_TRANSFER_IN{"internal_transfer_in"};
 inline constexpr QLatin1String INTERNAL_TRANSFER_OUT{"internal_transfer_out"};
 }  // namespace movement_kind
+
+// Whether an expense, an owner withdrawal or a transfer still counts.
+namespace record_status {
+inline constexpr QLatin1String ACTIVE{"active"};
+inline constexpr QLatin1String VOIDED{"voided"};
+}  // namespace record_status
+
+// What an expense history row records.
+namespace expense_history_action {
+inline constexpr QLatin1String CREATED{"created"};
+inline constexpr QLatin1String UPDATED{"updated"};
+inline constexpr QLatin1String VOIDED{"voided"};
+inline constexpr QLatin1String RESTORED{"restored"};
+}  // namespace expense_history_action

@@ -153,8 +153,8 @@ WithdrawalsPage::WithdrawalsPage(std::shared_ptr<WithdrawalService> service, std
     m_search->setPlaceholderText(QStringLiteral("جستوجوی نام، حساب، تاریخ یا توضیحات..."));
     m_search->setClearButtonEnabled(true);
     m_status = new ModernComboBox(this);
-    m_status->addItem(QStringLiteral("فعالها"), QStringLiteral("active"));
-    m_status->addItem(QStringLiteral("ابطالشدهها"), QStringLiteral("voided"));
+    m_status->addItem(QStringLiteral("فعالها"), QString(record_status::ACTIVE));
+    m_status->addItem(QStringLiteral("ابطالشدهها"), QString(record_status::VOIDED));
     m_status->addItem(QStringLiteral("همه"), QStringLiteral("all"));
     m_period = new ModernComboBox(this);
     m_period->addItem(QStringLiteral("همه تاریخها"), QStringLiteral("all"));
@@ -228,7 +228,7 @@ void WithdrawalsPage::refresh()
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const OwnerWithdrawal& w = rows[std::size_t(r)];
-        const bool active = w.status == QStringLiteral("active");
+        const bool active = w.status == record_status::ACTIVE;
         if (active && manage) {
             QPushButton* edit_button = make_row_button(QStringLiteral("✎"), "accountEditButton", QString(), m_table);
             QPushButton* void_button = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال"), m_table);

@@ -28,7 +28,7 @@ struct Expense {
     QString attachment_path;
     QString accounting_type = expense_type::OPERATING;
     QString accounting_details;
-    QString status = QStringLiteral("active");  // "active", "voided"
+    QString status = record_status::ACTIVE;
     QString voided_at;
     QString void_reason;
     QString created_at;
@@ -90,7 +90,7 @@ struct ExpenseFilter {
     std::optional<qint64> account_id;
     QString date_from;
     QString date_to;
-    QString status = QStringLiteral("active");  // "active", "voided"; anything else: both
+    QString status = record_status::ACTIVE;  // ACTIVE, VOIDED; anything else: both
     QString accounting_type;
 };
 

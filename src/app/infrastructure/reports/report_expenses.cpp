@@ -252,7 +252,7 @@ bool read_period_expenses(Connection& c, DateMemo& memo, const reports::PeriodKe
         const LocalDateKey* day = memo.key(date);
         if (!reports::in_period(day, period)) continue;
         const std::string_view status = st.text(3);
-        if (status == "voided") {
+        if (status == record_status::VOIDED.data()) {
             r.voided_count += 1;
             r.voided_total += st.int64(1);
             continue;
@@ -373,7 +373,7 @@ OwnerReport ReportStore::owner_report(const QString& date_from, const QString& d
                               .account_name = sql::text(*st, 10)};
             const LocalDateKey* day = memo.key(w.withdrawal_date);
             if (!reports::in_period(day, period)) continue;
-            if (w.status == QLatin1String("voided")) {
+            if (w.status == record_status::VOIDED) {
                 r.voided_count += 1;
                 r.voided_total += w.amount;
                 continue;

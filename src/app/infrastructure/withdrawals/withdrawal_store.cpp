@@ -82,7 +82,7 @@ std::vector<OwnerWithdrawal> WithdrawalStore::list_owner_withdrawals(const QStri
 {
     const QString needle = search.trimmed();
     const QString kept =
-        (status == QStringLiteral("active") || status == QStringLiteral("voided")) ? status : QString();
+        (status == record_status::ACTIVE || status == record_status::VOIDED) ? status : QString();
     return read([&](Connection& c) {
         SQLite::Statement st = c.query(
             WITHDRAWAL_SELECT
@@ -129,7 +129,7 @@ void WithdrawalStore::update_owner_withdrawal(qint64 withdrawal_id, const Withdr
     write([&](Connection& c) {
         const std::optional<OwnerWithdrawal> stored = find_withdrawal(c, withdrawal_id);
         if (!stored) throw UserError(WITHDRAWAL_NOT_FOUND);
-        if (stored->status != QStringLiteral("active")) throw UserError(VOIDED);
+        if (stored->status != record_status::ACTIVE) throw UserError(VOIDED);
         store::delete_document_movements(c, WITHDRAWAL_REFERENCE_TYPE, withdrawal_id);
         check_paying_account(c, values.account_id, values.amount, UPDATE_BALANCE_SHORT);
         const QString now = local_now_text();
@@ -147,7 +147,7 @@ void WithdrawalStore::void_owner_withdrawal(qint64 withdrawal_id, const QString&
     write([&](Connection& c) {
         const std::optional<QString> status =
             c.scalar_text(QStringLiteral("SELECT status FROM owner_withdrawals WHERE id = ?"), withdrawal_id);
-        if (!status || *status != QStringLiteral("active")) return;
+        if (!status || *status != record_status::ACTIVE) return;
         store::delete_document_movements(c, WITHDRAWAL_REFERENCE_TYPE, withdrawal_id);
         c.execute(QStringLiteral("UPDATE owner_withdrawals SET status = 'voided', void_reason = ?, updated_at = ? "
                                  "WHERE id = ?"),
