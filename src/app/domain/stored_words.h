@@ -129,3 +129,15 @@ inline constexpr QLatin1String UPDATED{"updated"};
 inline constexpr QLatin1String VOIDED{"voided"};
 inline constexpr QLatin1String RESTORED{"restored"};
 }  // namespace expense_history_action
+
+// How often a recurring expense falls due.
+namespace recurrence {
+inline constexpr QLatin1String WEEKLY{"weekly"};
+inline constexpr QLatin1String MONTHLY{"monthly"};
+}  // namespace recurrence
+
+// An insurance receivable's state, set from its receipts.
+namespace insurance_status {
+inline constexpr QLatin1String OPEN{"open"};
+inline constexpr QLatin1String RECEIVED{"received"};
+}  // namespace insurance_status

@@ -82,8 +82,8 @@ void RecurringExpenseDialog::build(const std::vector<Account>& accounts, const s
     fill_accounting_types(m_type, m_expense ? m_expense->accounting_type : QString());
     m_details = new QLineEdit(this);
     m_frequency = new ModernComboBox(this);
-    m_frequency->addItem(QStringLiteral("ماهانه"), QStringLiteral("monthly"));
-    m_frequency->addItem(QStringLiteral("هفتگی"), QStringLiteral("weekly"));
+    m_frequency->addItem(QStringLiteral("ماهانه"), QString(recurrence::MONTHLY));
+    m_frequency->addItem(QStringLiteral("هفتگی"), QString(recurrence::WEEKLY));
     m_interval = new QSpinBox(this);
     m_interval->setObjectName(QStringLiteral("formSpinBox"));
     m_interval->setRange(1, 24);

@@ -81,8 +81,8 @@ InsuranceReceivablesDialog::InsuranceReceivablesDialog(std::shared_ptr<SalesServ
     m_search->setPlaceholderText(QStringLiteral("جستوجوی بیمه یا تاریخ فروش..."));
     m_state = new ModernComboBox(this);
     m_state->addItem(QStringLiteral("همه مطالبات"), QString());
-    m_state->addItem(QStringLiteral("وصولنشده"), QStringLiteral("open"));
-    m_state->addItem(QStringLiteral("وصولشده"), QStringLiteral("received"));
+    m_state->addItem(QStringLiteral("وصولنشده"), QString(insurance_status::OPEN));
+    m_state->addItem(QStringLiteral("وصولشده"), QString(insurance_status::RECEIVED));
     filters->addWidget(m_search, 1);
     filters->addWidget(m_state);
     layout->addLayout(filters);

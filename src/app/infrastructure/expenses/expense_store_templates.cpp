@@ -85,7 +85,7 @@ QString checked_template(Connection& c, const RecurringExpenseValues& values)
 {
     if (values.amount <= 0 || values.interval_count <= 0) throw UserError(AMOUNT_OR_INTERVAL);
     require_amounts_fit({values.amount});
-    if (values.frequency != QStringLiteral("weekly") && values.frequency != QStringLiteral("monthly"))
+    if (values.frequency != recurrence::WEEKLY && values.frequency != recurrence::MONTHLY)
         throw UserError(FREQUENCY_INVALID);
     const QString next_due = canonical_local_date(values.next_due_date);
     validate_expense_type(values.accounting_type.value_or(expense_type::OPERATING));
@@ -98,7 +98,7 @@ QString checked_template(Connection& c, const RecurringExpenseValues& values)
 
 void advance_template(Connection& c, const RecurringExpense& t, const QString& generated_date)
 {
-    const QString next = t.frequency == QStringLiteral("weekly")
+    const QString next = t.frequency == recurrence::WEEKLY
                              ? add_days_local(t.next_due_date, 7 * t.interval_count)
                              : add_months_local(t.next_due_date, int(t.interval_count));
     c.execute(QStringLiteral("UPDATE recurring_expenses SET last_generated_date = ?, next_due_date = ?, "

@@ -26,7 +26,7 @@ const QString RECEIPT_REFERENCE = QStringLiteral("insurance_receipt");
 
 QString receivable_status(qint64 received, qint64 amount)
 {
-    return received >= amount ? QStringLiteral("received") : QStringLiteral("open");
+    return received >= amount ? insurance_status::RECEIVED : insurance_status::OPEN;
 }
 
 }  // namespace
