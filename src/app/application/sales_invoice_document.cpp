@@ -3,6 +3,7 @@
 #include "app/core/formatting.h"
 #include "app/core/html_text.h"
 #include "app/domain/sales_invoice_rules.h"
+#include "app/domain/stored_words.h"
 
 #include <QRegularExpression>
 
@@ -12,7 +13,9 @@
 QString receipt_method_label(const QString& method)
 {
     static const std::pair<const char*, const char*> labels[] = {
-        {"cash", "نقدی"}, {"card", "کارتخوان"}, {"bank", "واریز بانکی"}, {"check", "چک"}, {"other", "سایر"},
+        {sales_receipt_method::CASH.data(), "نقدی"},         {sales_receipt_method::CARD.data(), "کارتخوان"},
+        {sales_receipt_method::BANK.data(), "واریز بانکی"}, {sales_receipt_method::CHECK.data(), "چک"},
+        {sales_receipt_method::OTHER.data(), "سایر"},
     };
     for (const auto& [key, label] : labels)
         if (method == QLatin1String(key)) return QString::fromUtf8(label);

@@ -1,20 +1,21 @@
 #include "app/domain/expense_types.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/errors.h"
 
-const QString UNCLASSIFIED_EXPENSE_TYPE = QStringLiteral("unclassified");
+const QString UNCLASSIFIED_EXPENSE_TYPE = expense_type::UNCLASSIFIED;
 
 const std::vector<ExpenseTypeLabel>& EXPENSE_ACCOUNTING_TYPES()
 {
     static const std::vector<ExpenseTypeLabel> types = {
-        {QStringLiteral("operating"), QStringLiteral("هزینه عملیاتی")},
-        {QStringLiteral("asset_purchase"), QStringLiteral("خرید دارایی")},
-        {QStringLiteral("owner_withdrawal"), QStringLiteral("برداشت مالک یا شریک")},
-        {QStringLiteral("tax_expense"), QStringLiteral("هزینه مالیاتی")},
-        {QStringLiteral("tax_settlement"), QStringLiteral("تسویه بدهی مالیاتی")},
-        {QStringLiteral("loan_principal"), QStringLiteral("بازپرداخت اصل وام")},
-        {QStringLiteral("loan_interest"), QStringLiteral("سود و کارمزد وام")},
-        {QStringLiteral("penalty_damage"), QStringLiteral("جریمه یا خسارت")},
+        {expense_type::OPERATING, QStringLiteral("هزینه عملیاتی")},
+        {expense_type::ASSET_PURCHASE, QStringLiteral("خرید دارایی")},
+        {expense_type::OWNER_WITHDRAWAL, QStringLiteral("برداشت مالک یا شریک")},
+        {expense_type::TAX_EXPENSE, QStringLiteral("هزینه مالیاتی")},
+        {expense_type::TAX_SETTLEMENT, QStringLiteral("تسویه بدهی مالیاتی")},
+        {expense_type::LOAN_PRINCIPAL, QStringLiteral("بازپرداخت اصل وام")},
+        {expense_type::LOAN_INTEREST, QStringLiteral("سود و کارمزد وام")},
+        {expense_type::PENALTY_DAMAGE, QStringLiteral("جریمه یا خسارت")},
     };
     return types;
 }
@@ -22,8 +23,8 @@ const std::vector<ExpenseTypeLabel>& EXPENSE_ACCOUNTING_TYPES()
 const QStringList& EXPENSE_FORM_TYPES()
 {
     static const QStringList types = {
-        QStringLiteral("operating"), QStringLiteral("asset_purchase"), QStringLiteral("tax_expense"),
-        QStringLiteral("tax_settlement"), QStringLiteral("penalty_damage"),
+        expense_type::OPERATING, expense_type::ASSET_PURCHASE, expense_type::TAX_EXPENSE,
+        expense_type::TAX_SETTLEMENT, expense_type::PENALTY_DAMAGE,
     };
     return types;
 }
@@ -41,8 +42,8 @@ const std::vector<ExpenseTypeLabel>& EXPENSE_TYPE_LABELS()
 const QStringList& PROFIT_LOSS_EXPENSE_TYPES()
 {
     static const QStringList types = {
-        QStringLiteral("operating"), QStringLiteral("tax_expense"), QStringLiteral("loan_interest"),
-        QStringLiteral("penalty_damage"),
+        expense_type::OPERATING, expense_type::TAX_EXPENSE, expense_type::LOAN_INTEREST,
+        expense_type::PENALTY_DAMAGE,
     };
     return types;
 }
@@ -50,13 +51,13 @@ const QStringList& PROFIT_LOSS_EXPENSE_TYPES()
 const QHash<QString, QString>& EXPENSE_DETAIL_HINTS()
 {
     static const QHash<QString, QString> hints = {
-        {QStringLiteral("asset_purchase"), QStringLiteral("نام دارایی، مارک یا مشخصات")},
-        {QStringLiteral("owner_withdrawal"), QStringLiteral("نام مالک یا شریک")},
-        {QStringLiteral("tax_expense"), QStringLiteral("نوع و دوره مالیات")},
-        {QStringLiteral("tax_settlement"), QStringLiteral("شناسه قبض یا دوره بدهی مالیاتی")},
-        {QStringLiteral("loan_principal"), QStringLiteral("نام وام یا شماره قرارداد")},
-        {QStringLiteral("loan_interest"), QStringLiteral("نام وام یا شماره قسط")},
-        {QStringLiteral("penalty_damage"), QStringLiteral("علت و مرجع جریمه یا خسارت")},
+        {expense_type::ASSET_PURCHASE, QStringLiteral("نام دارایی، مارک یا مشخصات")},
+        {expense_type::OWNER_WITHDRAWAL, QStringLiteral("نام مالک یا شریک")},
+        {expense_type::TAX_EXPENSE, QStringLiteral("نوع و دوره مالیات")},
+        {expense_type::TAX_SETTLEMENT, QStringLiteral("شناسه قبض یا دوره بدهی مالیاتی")},
+        {expense_type::LOAN_PRINCIPAL, QStringLiteral("نام وام یا شماره قرارداد")},
+        {expense_type::LOAN_INTEREST, QStringLiteral("نام وام یا شماره قسط")},
+        {expense_type::PENALTY_DAMAGE, QStringLiteral("علت و مرجع جریمه یا خسارت")},
     };
     return hints;
 }

@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/money_limits.h"
 #include "app/domain/sales_invoice_item.h"
+#include "app/domain/stored_words.h"
 
 #include <cmath>
 #include <limits>
@@ -90,17 +91,17 @@ void apply_sales_invoice_figures(SalesInvoice& invoice, qint64 subtotal, qint64 
 
 QString sales_payment_status(const SalesInvoice& invoice, const LocalDateKey& today)
 {
-    if (invoice.document_status == QStringLiteral("cancelled")) return QStringLiteral("cancelled");
-    if (invoice.total_amount > 0 && invoice.received_amount >= invoice.total_amount) return QStringLiteral("paid");
-    if (invoice.received_amount > 0) return QStringLiteral("partial");
+    if (invoice.document_status == sales_document_status::CANCELLED) return sales_invoice_payment_status::CANCELLED;
+    if (invoice.total_amount > 0 && invoice.received_amount >= invoice.total_amount) return sales_invoice_payment_status::PAID;
+    if (invoice.received_amount > 0) return sales_invoice_payment_status::PARTIAL;
     if (!invoice.due_date.trimmed().isEmpty()) {
         try {
-            if (local_date_key(invoice.due_date) < today) return QStringLiteral("overdue");
+            if (local_date_key(invoice.due_date) < today) return sales_invoice_payment_status::OVERDUE;
         } catch (const UserError&) {
             // an unreadable due date is never overdue
         }
     }
-    return QStringLiteral("unpaid");
+    return sales_invoice_payment_status::UNPAID;
 }
 
 void require_valid_sales_date(const QString& date_text, const QString& caption)

@@ -1,6 +1,7 @@
 #include "ui/checks/check_plan_dialog.h"
 
 #include "app/application/app_container.h"
+#include "app/domain/stored_words.h"
 #include "app/application/services/account_service.h"
 #include "app/application/services/check_service.h"
 #include "app/application/services/company_service.h"
@@ -220,8 +221,8 @@ void CheckPlanDialog::fill_combos()
     const QSignalBlocker hold(m_supplier);
     for (const Company& c : m_companies->names(QStringLiteral("active")))
         m_supplier->addItem(c.name, c.id);
-    for (const Account& a : m_accounts->list(QString(), QStringLiteral("bank")))
-        if (a.is_active && a.account_type == QLatin1String("bank"))
+    for (const Account& a : m_accounts->list(QString(), account_kind::BANK))
+        if (a.is_active && a.account_type == account_kind::BANK)
             m_account->addItem(QStringLiteral("%1 — مانده %2 ریال").arg(a.name, money(a.balance)), a.id);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/expenses/expense_dialog.h"
 
 #include "app/core/clock.h"
+#include "app/domain/stored_words.h"
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
@@ -199,7 +200,7 @@ ExpenseValues ExpenseDialog::values()
     }
     const QString type = m_type->currentData().toString();
     const QString details = m_details->text().trimmed();
-    if (type != QStringLiteral("operating") && details.isEmpty()) {
+    if (type != expense_type::OPERATING && details.isEmpty()) {
         m_details->setFocus();
         throw UserError(EXPENSE_ENTER_DETAILS);
     }

@@ -1,6 +1,7 @@
 #include "ui/expenses/expense_form_parts.h"
 
 #include "app/domain/expense_types.h"
+#include "app/domain/stored_words.h"
 #include "app/domain/records/account_records.h"
 #include "ui/widgets/ui_seams.h"
 
@@ -46,5 +47,5 @@ QString accounting_type_text(const QString& type)
 
 bool pays_expenses(const Account& a)
 {
-    return a.is_active && (a.account_type == QStringLiteral("bank") || a.account_type == QStringLiteral("cash"));
+    return a.is_active && (a.account_type == account_kind::BANK || a.account_type == account_kind::CASH);
 }

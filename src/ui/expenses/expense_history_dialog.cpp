@@ -1,6 +1,7 @@
 #include "ui/expenses/expense_history_dialog.h"
 
 #include "app/core/formatting.h"
+#include "app/domain/stored_words.h"
 #include "ui/widgets/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -14,20 +15,20 @@
 namespace {
 QString description_of(const ExpenseHistoryEntry& entry)
 {
-    if (entry.action == QStringLiteral("voided")) {
+    if (entry.action == expense_history_action::VOIDED) {
         const QByteArray details = entry.details.trimmed().isEmpty() ? QByteArray("{}") : entry.details.toUtf8();
         return QJsonDocument::fromJson(details).object().value(QStringLiteral("reason")).toString();
     }
-    if (entry.action == QStringLiteral("created")) return QStringLiteral("مشخصات اولیه ثبت شد.");
+    if (entry.action == expense_history_action::CREATED) return QStringLiteral("مشخصات اولیه ثبت شد.");
     return QStringLiteral("اثر مالی و اطلاعات هزینه بهروز شد.");
 }
 
 QString event_of(const QString& action)
 {
-    if (action == QStringLiteral("created")) return QStringLiteral("ثبت هزینه");
-    if (action == QStringLiteral("updated")) return QStringLiteral("ویرایش");
-    if (action == QStringLiteral("voided")) return QStringLiteral("ابطال");
-    if (action == QStringLiteral("restored")) return QStringLiteral("بازگردانی");
+    if (action == expense_history_action::CREATED) return QStringLiteral("ثبت هزینه");
+    if (action == expense_history_action::UPDATED) return QStringLiteral("ویرایش");
+    if (action == expense_history_action::VOIDED) return QStringLiteral("ابطال");
+    if (action == expense_history_action::RESTORED) return QStringLiteral("بازگردانی");
     return action;
 }
 }  // namespace

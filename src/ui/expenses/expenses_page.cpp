@@ -1,6 +1,7 @@
 #include "ui/expenses/expenses_page.h"
 
 #include "app/application/services/account_service.h"
+#include "app/domain/stored_words.h"
 #include "app/application/services/expense_service.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
@@ -137,8 +138,8 @@ QWidget* ExpensesPage::build_filters()
     m_period_filter->addItem(QStringLiteral("این ماه"), QStringLiteral("month"));
     m_period_filter->addItem(QStringLiteral("این سال"), QStringLiteral("year"));
     m_status_filter = new ModernComboBox(row);
-    m_status_filter->addItem(QStringLiteral("هزینههای فعال"), QStringLiteral("active"));
-    m_status_filter->addItem(QStringLiteral("ابطالشدهها"), QStringLiteral("voided"));
+    m_status_filter->addItem(QStringLiteral("هزینههای فعال"), QString(record_status::ACTIVE));
+    m_status_filter->addItem(QStringLiteral("ابطالشدهها"), QString(record_status::VOIDED));
     m_status_filter->addItem(QStringLiteral("همه وضعیتها"), QStringLiteral("all"));
     m_type_filter = new ModernComboBox(row);
     m_type_filter->addItem(QStringLiteral("همه نوعهای گردش"), QString());
@@ -238,7 +239,7 @@ void ExpensesPage::fill_table()
         const Expense& e = m_rows[std::size_t(row)];
         m_table->setCellWidget(row, kActions, actions_cell(e));
         m_table->setItem(row, kStatus,
-                         centred_item(e.status == QStringLiteral("voided") ? QStringLiteral("ابطالشده") : QStringLiteral("فعال")));
+                         centred_item(e.status == record_status::VOIDED ? QStringLiteral("ابطالشده") : QStringLiteral("فعال")));
         m_table->setItem(row, kType, centred_item(accounting_type_text(e.accounting_type)));
         m_table->setItem(row, kDate, centred_item(e.expense_date));
         m_table->setItem(row, kCategory, centred_item(e.category_name));
@@ -262,7 +263,7 @@ QWidget* ExpensesPage::actions_cell(const Expense& expense)
     QPushButton* history = make_row_button(QStringLiteral("☷"), "attachmentViewButton", QStringLiteral("تاریخچه"), cell, 27);
     layout->addWidget(history);
     connect(history, &QPushButton::clicked, this, [this, expense] { show_history(expense); });
-    if (manage && expense.status != QStringLiteral("voided")) {
+    if (manage && expense.status != record_status::VOIDED) {
         QPushButton* edit = make_row_button(QStringLiteral("✎"), "accountEditButton", QStringLiteral("ویرایش هزینه"), cell, 27);
         QPushButton* remove = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال هزینه"), cell, 27);
         layout->addWidget(edit);

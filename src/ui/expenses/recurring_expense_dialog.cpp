@@ -1,6 +1,7 @@
 #include "ui/expenses/recurring_expense_dialog.h"
 
 #include "app/core/clock.h"
+#include "app/domain/stored_words.h"
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
@@ -81,8 +82,8 @@ void RecurringExpenseDialog::build(const std::vector<Account>& accounts, const s
     fill_accounting_types(m_type, m_expense ? m_expense->accounting_type : QString());
     m_details = new QLineEdit(this);
     m_frequency = new ModernComboBox(this);
-    m_frequency->addItem(QStringLiteral("ماهانه"), QStringLiteral("monthly"));
-    m_frequency->addItem(QStringLiteral("هفتگی"), QStringLiteral("weekly"));
+    m_frequency->addItem(QStringLiteral("ماهانه"), QString(recurrence::MONTHLY));
+    m_frequency->addItem(QStringLiteral("هفتگی"), QString(recurrence::WEEKLY));
     m_interval = new QSpinBox(this);
     m_interval->setObjectName(QStringLiteral("formSpinBox"));
     m_interval->setRange(1, 24);
@@ -166,7 +167,7 @@ RecurringExpenseValues RecurringExpenseDialog::values()
     }
     const QString type = m_type->currentData().toString();
     const QString details = m_details->text().trimmed();
-    if (type != QStringLiteral("operating") && details.isEmpty()) {
+    if (type != expense_type::OPERATING && details.isEmpty()) {
         m_details->setFocus();
         throw UserError(RECURRING_EXPENSE_ENTER_DETAILS);
     }

@@ -1,6 +1,7 @@
 #include "ui/expenses/recurring_expenses_dialog.h"
 
 #include "app/application/services/expense_service.h"
+#include "app/domain/stored_words.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "ui/widgets/dialog_parts.h"
@@ -24,7 +25,7 @@ const QString CONFIRM_TITLE = QStringLiteral("ثبت هزینه");
 QString repetition_of(const RecurringExpense& t)
 {
     return QStringLiteral("هر ") + fa(t.interval_count) + QLatin1Char(' ') +
-           (t.frequency == QStringLiteral("weekly") ? QStringLiteral("هفته") : QStringLiteral("ماه"));
+           (t.frequency == recurrence::WEEKLY ? QStringLiteral("هفته") : QStringLiteral("ماه"));
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "ui/money/account_dialogs.h"
 
 #include "app/core/clock.h"
+#include "app/domain/stored_words.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "ui/widgets/dialog_parts.h"
@@ -30,9 +31,9 @@ const QString ACCOUNT_KIND_POS_LABEL = QStringLiteral("کارتخوان");
 
 QString account_kind_label(const QString& kind)
 {
-    if (kind == QStringLiteral("cash")) return ACCOUNT_KIND_CASH_LABEL;
-    if (kind == QStringLiteral("bank")) return ACCOUNT_KIND_BANK_LABEL;
-    if (kind == QStringLiteral("pos")) return ACCOUNT_KIND_POS_LABEL;
+    if (kind == account_kind::CASH) return ACCOUNT_KIND_CASH_LABEL;
+    if (kind == account_kind::BANK) return ACCOUNT_KIND_BANK_LABEL;
+    if (kind == account_kind::POS) return ACCOUNT_KIND_POS_LABEL;
     return kind;
 }
 
@@ -74,9 +75,9 @@ AccountDialog::AccountDialog(std::optional<Account> account, const std::vector<A
 
     m_name = make_text_field(QStringLiteral("مثلاً صندوق اصلی داروخانه"), this);
     m_kind = new ModernComboBox(this);
-    m_kind->addItem(ACCOUNT_KIND_CASH_LABEL, QStringLiteral("cash"));
-    m_kind->addItem(ACCOUNT_KIND_BANK_LABEL, QStringLiteral("bank"));
-    m_kind->addItem(ACCOUNT_KIND_POS_LABEL, QStringLiteral("pos"));
+    m_kind->addItem(ACCOUNT_KIND_CASH_LABEL, QString(account_kind::CASH));
+    m_kind->addItem(ACCOUNT_KIND_BANK_LABEL, QString(account_kind::BANK));
+    m_kind->addItem(ACCOUNT_KIND_POS_LABEL, QString(account_kind::POS));
     m_bank_name = make_text_field(QStringLiteral("نام بانک"), this);
     m_account_number = make_text_field(QStringLiteral("شماره حساب یا شبا"), this);
     m_card_number = make_text_field(QStringLiteral("شماره کارت"), this);
@@ -90,7 +91,7 @@ AccountDialog::AccountDialog(std::optional<Account> account, const std::vector<A
     for (const Account& a : suggestions) {
         names << a.name;
         if (!a.bank_name.trimmed().isEmpty() && !banks.contains(a.bank_name.trimmed())) banks << a.bank_name.trimmed();
-        if (a.is_active && a.account_type == QStringLiteral("bank"))
+        if (a.is_active && a.account_type == account_kind::BANK)
             m_linked->addItem(a.name, QVariant::fromValue<qint64>(a.id));
     }
     enable_name_autocomplete(m_name, names);
@@ -135,7 +136,7 @@ AccountDialog::AccountDialog(std::optional<Account> account, const std::vector<A
     const int stored_link = m_linked->currentIndex();
     kind_changed();
     // Opening the form keeps a terminal's stored values; only a change of kind clears them.
-    if (account && account->account_type == QStringLiteral("pos")) {
+    if (account && account->account_type == account_kind::POS) {
         m_terminal->setText(stored_terminal);
         m_linked->setCurrentIndex(stored_link);
         m_opening->setText(grouped(account->opening_balance));
@@ -145,15 +146,15 @@ AccountDialog::AccountDialog(std::optional<Account> account, const std::vector<A
 void AccountDialog::kind_changed()
 {
     const QString kind = m_kind->currentData().toString();
-    const bool bank = kind == QStringLiteral("bank");
-    const bool pos = kind == QStringLiteral("pos");
+    const bool bank = kind == account_kind::BANK;
+    const bool pos = kind == account_kind::POS;
     m_bank_name->setEnabled(bank || pos);
     m_account_number->setEnabled(bank);
     m_card_number->setEnabled(bank);
     m_terminal->setEnabled(pos);
     m_linked->setEnabled(pos);
     m_opening->setEnabled(!pos);
-    if (kind == QStringLiteral("cash")) {
+    if (kind == account_kind::CASH) {
         m_bank_name->clear();
         m_account_number->clear();
         m_card_number->clear();
@@ -191,7 +192,7 @@ void AccountDialog::accept()
         m_name->setFocus();
         return;
     }
-    if (m_kind->currentData().toString() == QStringLiteral("pos") && !selected_id(m_linked)) {
+    if (m_kind->currentData().toString() == account_kind::POS && !selected_id(m_linked)) {
         warn(this, QStringLiteral("حساب بانکی کارتخوان"), QStringLiteral("برای کارتخوان یک حساب بانکی مقصد انتخاب کنید."));
         m_linked->setFocus();
         return;
@@ -229,7 +230,7 @@ AccountTransferDialog::AccountTransferDialog(const std::vector<Account>& account
     m_source = new ModernComboBox(this);
     m_destination = new ModernComboBox(this);
     for (const Account& a : accounts) {
-        if (!a.is_active || (a.account_type != QStringLiteral("cash") && a.account_type != QStringLiteral("bank")))
+        if (!a.is_active || (a.account_type != account_kind::CASH && a.account_type != account_kind::BANK))
             continue;
         m_offered.push_back(a);
         const QString text = a.name + QStringLiteral(" — ") + money(a.balance);

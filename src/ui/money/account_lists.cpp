@@ -1,6 +1,7 @@
 #include "ui/money/account_lists.h"
 
 #include "app/application/services/account_service.h"
+#include "app/domain/stored_words.h"
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 #include "ui/widgets/dialog_parts.h"
@@ -31,19 +32,19 @@ constexpr int kPathRole = Qt::UserRole + 2;
 const std::map<QString, QString>& movement_labels()
 {
     static const std::map<QString, QString> labels = {
-        {QStringLiteral("opening"), QStringLiteral("موجودی اولیه")},
-        {QStringLiteral("expense"), QStringLiteral("هزینه / پرداخت")},
-        {QStringLiteral("owner_withdrawal"), QStringLiteral("برداشت مالک/شریک")},
-        {QStringLiteral("loan_received"), QStringLiteral("دریافت وام")},
-        {QStringLiteral("sale"), QStringLiteral("فروش")},
-        {QStringLiteral("invoice_payment"), QStringLiteral("پرداخت فاکتور")},
-        {QStringLiteral("insurance_receipt"), QStringLiteral("دریافت بیمه")},
-        {QStringLiteral("loan_installment"), QStringLiteral("قسط وام")},
-        {QStringLiteral("internal_transfer_out"), QStringLiteral("انتقال وجه (خروج)")},
-        {QStringLiteral("internal_transfer_in"), QStringLiteral("انتقال وجه (ورود)")},
-        {QStringLiteral("transfer_fee"), QStringLiteral("کارمزد انتقال وجه")},
-        {QStringLiteral("check_clearance"), QStringLiteral("وصول چک")},
-        {QStringLiteral("sale_return"), QStringLiteral("برگشت از فروش")},
+        {QString(movement_kind::OPENING), QStringLiteral("موجودی اولیه")},
+        {QString(movement_kind::EXPENSE), QStringLiteral("هزینه / پرداخت")},
+        {QString(movement_kind::OWNER_WITHDRAWAL), QStringLiteral("برداشت مالک/شریک")},
+        {QString(movement_kind::LOAN_RECEIVED), QStringLiteral("دریافت وام")},
+        {QString(movement_kind::SALE), QStringLiteral("فروش")},
+        {QString(movement_kind::INVOICE_PAYMENT), QStringLiteral("پرداخت فاکتور")},
+        {QString(movement_kind::INSURANCE_RECEIPT), QStringLiteral("دریافت بیمه")},
+        {QString(movement_kind::LOAN_INSTALLMENT), QStringLiteral("قسط وام")},
+        {QString(movement_kind::INTERNAL_TRANSFER_OUT), QStringLiteral("انتقال وجه (خروج)")},
+        {QString(movement_kind::INTERNAL_TRANSFER_IN), QStringLiteral("انتقال وجه (ورود)")},
+        {QString(movement_kind::TRANSFER_FEE), QStringLiteral("کارمزد انتقال وجه")},
+        {QString(movement_kind::CHECK_CLEARANCE), QStringLiteral("وصول چک")},
+        {QString(movement_kind::SALE_RETURN), QStringLiteral("برگشت از فروش")},
         {QStringLiteral("loan_payment"), QStringLiteral("پرداخت وام")},
         {QStringLiteral("daily_sale"), QStringLiteral("فروش روزانه")},
         {QStringLiteral("invoice_check"), QStringLiteral("چک فاکتور")},
@@ -257,7 +258,7 @@ ReconciliationDialog::ReconciliationDialog(std::shared_ptr<AccountService> servi
     auto* tools = new QHBoxLayout;
     m_account = new ModernComboBox(this);
     for (const Account& a : m_service->list())
-        if (a.account_type == QStringLiteral("bank")) m_account->addItem(a.name, QVariant::fromValue<qint64>(a.id));
+        if (a.account_type == account_kind::BANK) m_account->addItem(a.name, QVariant::fromValue<qint64>(a.id));
     m_only_open = new QCheckBox(QStringLiteral("فقط تطبیقنشدهها"), this);
     tools->addWidget(m_account, 1);
     tools->addWidget(m_only_open);

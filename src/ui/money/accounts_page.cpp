@@ -1,6 +1,7 @@
 #include "ui/money/accounts_page.h"
 
 #include "app/application/services/account_service.h"
+#include "app/domain/stored_words.h"
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
 #include "ui/widgets/dialog_parts.h"
@@ -44,7 +45,7 @@ QLabel* summary_card(const QString& title, const QString& colour, QWidget* paren
 QString number_text(const Account& a)
 {
     QString text;
-    if (a.account_type == QStringLiteral("pos"))
+    if (a.account_type == account_kind::POS)
         text = a.terminal_number;
     else
         text = a.card_number.trimmed().isEmpty() ? a.account_number : a.card_number;
@@ -54,7 +55,7 @@ QString number_text(const Account& a)
 QString bank_text(const Account& a)
 {
     const QString bank = a.bank_name.trimmed().isEmpty() ? QStringLiteral("—") : a.bank_name;
-    if (a.account_type != QStringLiteral("pos")) return bank;
+    if (a.account_type != account_kind::POS) return bank;
     return bank + QStringLiteral(" ← ")
            + (a.linked_bank_account_name.isEmpty() ? QStringLiteral("بدون حساب متصل") : a.linked_bank_account_name);
 }
@@ -104,9 +105,9 @@ AccountsPage::AccountsPage(std::shared_ptr<AccountService> service, QWidget* par
     m_kind = new ModernComboBox(card);
     m_kind->setObjectName(QStringLiteral("accountTypeFilter"));
     m_kind->addItem(QStringLiteral("همه حسابها"), QString());
-    m_kind->addItem(ACCOUNT_KIND_CASH_LABEL, QStringLiteral("cash"));
-    m_kind->addItem(ACCOUNT_KIND_BANK_LABEL, QStringLiteral("bank"));
-    m_kind->addItem(ACCOUNT_KIND_POS_LABEL, QStringLiteral("pos"));
+    m_kind->addItem(ACCOUNT_KIND_CASH_LABEL, QString(account_kind::CASH));
+    m_kind->addItem(ACCOUNT_KIND_BANK_LABEL, QString(account_kind::BANK));
+    m_kind->addItem(ACCOUNT_KIND_POS_LABEL, QString(account_kind::POS));
     filters->addWidget(m_search, 1);
     filters->addWidget(m_kind);
     card_layout->addLayout(filters);
@@ -158,7 +159,7 @@ void AccountsPage::reload()
             m_table->setCellWidget(r, 0, buttons_cell({edit, drop}, m_table));
         }
         m_table->setItem(r, 1, cell(a.is_active ? QStringLiteral("فعال") : QStringLiteral("غیرفعال")));
-        m_table->setItem(r, 2, cell(a.account_type == QStringLiteral("pos") ? QStringLiteral("—") : rials(a.balance)));
+        m_table->setItem(r, 2, cell(a.account_type == account_kind::POS ? QStringLiteral("—") : rials(a.balance)));
         m_table->setItem(r, 3, cell(number_text(a)));
         m_table->setItem(r, 4, cell(bank_text(a)));
         m_table->setItem(r, 5, cell(account_kind_label(a.account_type)));
@@ -219,7 +220,7 @@ void AccountsPage::add_transfer()
     const std::vector<Account> accounts = m_service->list();
     int offered = 0;
     for (const Account& a : accounts)
-        if (a.is_active && (a.account_type == QStringLiteral("cash") || a.account_type == QStringLiteral("bank")))
+        if (a.is_active && (a.account_type == account_kind::CASH || a.account_type == account_kind::BANK))
             ++offered;
     if (offered < 2) {
         warn(this, QStringLiteral("انتقال وجه"), QStringLiteral("برای انتقال وجه حداقل دو حساب یا صندوق فعال تعریف کنید."));

@@ -6,6 +6,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/loan_figures.h"
+#include "app/domain/stored_words.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
@@ -63,7 +64,7 @@ QString installment_status(const LoanInstallment& i, const QDate& today)
     if (due == DueState::Overdue) return QStringLiteral("عقبافتاده");
     if (due == DueState::DueSoon) return QStringLiteral("نزدیک سررسید");
     if (installment_remaining(i) == 0) return QStringLiteral("پرداختشده");
-    if (i.status == QStringLiteral("partial")) return QStringLiteral("پرداخت جزئی");
+    if (i.status == loan_installment_status::PARTIAL) return QStringLiteral("پرداخت جزئی");
     return QStringLiteral("در انتظار");
 }
 
@@ -73,7 +74,7 @@ void fill_loan_accounts(QComboBox* box, const std::vector<Account>& accounts, co
 {
     box->addItem(placeholder);
     for (const Account& a : accounts)
-        if (a.is_active && (a.account_type == QStringLiteral("bank") || a.account_type == QStringLiteral("cash")))
+        if (a.is_active && (a.account_type == account_kind::BANK || a.account_type == account_kind::CASH))
             box->addItem(a.name, QVariant::fromValue<qint64>(a.id));
 }
 

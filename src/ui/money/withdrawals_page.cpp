@@ -1,6 +1,7 @@
 #include "ui/money/withdrawals_page.h"
 
 #include "app/application/services/account_service.h"
+#include "app/domain/stored_words.h"
 #include "app/application/services/withdrawal_service.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -51,7 +52,7 @@ WithdrawalDialog::WithdrawalDialog(const std::vector<Account>& accounts, std::op
     m_account = new ModernComboBox(this);
     for (const Account& a : accounts) {
         const bool offered =
-            a.is_active && (a.account_type == QStringLiteral("cash") || a.account_type == QStringLiteral("bank"));
+            a.is_active && (a.account_type == account_kind::CASH || a.account_type == account_kind::BANK);
         if (offered || (withdrawal && a.id == withdrawal->account_id))
             m_account->addItem(account_text(a), QVariant::fromValue<qint64>(a.id));
     }
@@ -152,8 +153,8 @@ WithdrawalsPage::WithdrawalsPage(std::shared_ptr<WithdrawalService> service, std
     m_search->setPlaceholderText(QStringLiteral("جستوجوی نام، حساب، تاریخ یا توضیحات..."));
     m_search->setClearButtonEnabled(true);
     m_status = new ModernComboBox(this);
-    m_status->addItem(QStringLiteral("فعالها"), QStringLiteral("active"));
-    m_status->addItem(QStringLiteral("ابطالشدهها"), QStringLiteral("voided"));
+    m_status->addItem(QStringLiteral("فعالها"), QString(record_status::ACTIVE));
+    m_status->addItem(QStringLiteral("ابطالشدهها"), QString(record_status::VOIDED));
     m_status->addItem(QStringLiteral("همه"), QStringLiteral("all"));
     m_period = new ModernComboBox(this);
     m_period->addItem(QStringLiteral("همه تاریخها"), QStringLiteral("all"));
@@ -227,7 +228,7 @@ void WithdrawalsPage::refresh()
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const OwnerWithdrawal& w = rows[std::size_t(r)];
-        const bool active = w.status == QStringLiteral("active");
+        const bool active = w.status == record_status::ACTIVE;
         if (active && manage) {
             QPushButton* edit_button = make_row_button(QStringLiteral("✎"), "accountEditButton", QString(), m_table);
             QPushButton* void_button = make_row_button(QStringLiteral("⌫"), "accountDeleteButton", QStringLiteral("ابطال"), m_table);

@@ -5,6 +5,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/records/account_records.h"
+#include "app/domain/stored_words.h"
 #include "ui/widgets/date_inputs.h"
 #include "ui/widgets/date_validity.h"
 #include "ui/widgets/dialog_parts.h"
@@ -40,11 +41,11 @@ PaymentDialog::PaymentDialog(std::shared_ptr<AccountService> accounts, const Pur
                              const std::optional<InvoicePayment>& payment, const QString& mode, QWidget* parent)
     : QDialog(parent), m_invoice(invoice)
 {
-    // An instalment is stored as "other"; every other payment is edited as cash.
-    m_mode = payment ? (payment->payment_method == QLatin1String("other") ? QStringLiteral("installment")
-                                                                           : QStringLiteral("cash"))
+    // An instalment is stored as OTHER; every other payment is edited as cash.
+    m_mode = payment ? QString(payment->payment_method == invoice_payment_method::OTHER ? settlement_mode::INSTALLMENT
+                                                                                        : settlement_mode::CASH)
                      : mode;
-    const bool installment = m_mode == QLatin1String("installment");
+    const bool installment = m_mode == settlement_mode::INSTALLMENT;
     const QString name = installment ? QStringLiteral("پرداخت مرحلهای") : QStringLiteral("پرداخت نقدی");
     setWindowTitle(payment ? QStringLiteral("ویرایش پرداخت") : QStringLiteral("ثبت پرداخت"));
     setLayoutDirection(Qt::RightToLeft);
@@ -64,14 +65,15 @@ PaymentDialog::PaymentDialog(std::shared_ptr<AccountService> accounts, const Pur
     m_account = new ModernComboBox(this);
     for (const Account& account : accounts->list()) {
         if (!account.is_active) continue;
-        if (account.account_type != QLatin1String("bank") && account.account_type != QLatin1String("cash")) continue;
+        if (account.account_type != account_kind::BANK && account.account_type != account_kind::CASH) continue;
         m_account->addItem(QStringLiteral("%1 — %2 ریال").arg(account.name, money(account.balance)), account.id);
     }
     m_method = new ModernComboBox(this);
     if (installment)
-        m_method->addItem(QStringLiteral("پرداخت مرحلهای"), QStringLiteral("other"));
+        m_method->addItem(QStringLiteral("پرداخت مرحلهای"), QString(invoice_payment_method::OTHER));
     else
-        m_method->addItem(QStringLiteral("پرداخت نقدی (نقد، کارتبهکارت یا انتقال)"), QStringLiteral("cash"));
+        m_method->addItem(QStringLiteral("پرداخت نقدی (نقد، کارتبهکارت یا انتقال)"),
+                          QString(invoice_payment_method::CASH));
     m_amount = new QLineEdit(this);
     enable_money_input(m_amount);
     m_amount->setText(money(offered));

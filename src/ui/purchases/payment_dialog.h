@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/domain/records/purchase_records.h"
+#include "app/domain/stored_words.h"
 
 #include <QDialog>
 #include <QString>
@@ -21,7 +22,7 @@ class PaymentDialog : public QDialog {
 public:
     PaymentDialog(std::shared_ptr<AccountService> accounts, const PurchaseInvoice& invoice,
                   const std::optional<InvoicePayment>& payment = std::nullopt,
-                  const QString& mode = QStringLiteral("cash"), QWidget* parent = nullptr);
+                  const QString& mode = settlement_mode::CASH, QWidget* parent = nullptr);
 
     QString mode() const { return m_mode; }
     ModernComboBox* account_box() const { return m_account; }

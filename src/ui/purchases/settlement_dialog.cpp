@@ -24,7 +24,8 @@
 
 namespace {
 const QString kBlockedTooltip = QStringLiteral("تمام مانده فاکتور پرداخت شده یا به چکهای فعال اختصاص یافته است.");
-const char* const kModes[3] = {"cash", "check", "installment"};
+const char* const kModes[3] = {settlement_mode::CASH.data(), settlement_mode::CHECK.data(),
+                               settlement_mode::INSTALLMENT.data()};
 
 QTableWidget* history_table(const QStringList& headers, QWidget* parent)
 {
@@ -51,7 +52,7 @@ void restyle(QPushButton* button, const QString& name)
 
 QString method_word(const QString& method)
 {
-    return method == QLatin1String("other") ? QStringLiteral("مرحلهای") : QStringLiteral("نقدی");
+    return method == invoice_payment_method::OTHER ? QStringLiteral("مرحلهای") : QStringLiteral("نقدی");
 }
 }  // namespace
 
@@ -266,7 +267,7 @@ void SettlementDialog::open_method(const QString& mode)
 {
     const std::optional<PurchaseInvoice> invoice = m_container.invoice_service->get_invoice(m_invoice_id);
     if (!invoice || invoice->available_payment_amount <= 0) return;
-    if (mode == QLatin1String("check")) {
+    if (mode == settlement_mode::CHECK) {
         bool saved = false;
         run_guarded(this, QStringLiteral("ثبت برنامه چکی"),
                     [&] { saved = open_check_plan_wizard(this, m_container, m_invoice_id); });
@@ -292,7 +293,7 @@ void SettlementDialog::edit_payment(qint64 payment_id)
     if (!payment) return;
     const std::optional<PurchaseInvoice> invoice = m_container.invoice_service->get_invoice(m_invoice_id);
     if (!invoice) return refresh();
-    PaymentDialog form(m_container.account_service, *invoice, payment, QStringLiteral("cash"), this);
+    PaymentDialog form(m_container.account_service, *invoice, payment, settlement_mode::CASH, this);
     if (m_run(form) != QDialog::Accepted) return;
     if (run_guarded(this, QStringLiteral("ویرایش پرداخت"),
                     [&] { m_container.invoice_service->update_payment(payment_id, form.values()); }))

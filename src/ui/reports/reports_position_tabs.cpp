@@ -3,6 +3,7 @@
 #include "ui/reports/reports_page.h"
 
 #include "app/core/formatting.h"
+#include "app/domain/stored_words.h"
 #include "app/domain/report_columns.h"
 #include "app/domain/report_rules.h"
 #include "ui/reports/report_dialogs.h"
@@ -23,9 +24,9 @@ namespace {
 
 QString account_type_label(const QString& type)
 {
-    if (type == QLatin1String("cash")) return QStringLiteral("صندوق نقدی");
-    if (type == QLatin1String("bank")) return QStringLiteral("حساب بانکی");
-    if (type == QLatin1String("pos")) return QStringLiteral("کارتخوان");
+    if (type == account_kind::CASH) return QStringLiteral("صندوق نقدی");
+    if (type == account_kind::BANK) return QStringLiteral("حساب بانکی");
+    if (type == account_kind::POS) return QStringLiteral("کارتخوان");
     return type;
 }
 

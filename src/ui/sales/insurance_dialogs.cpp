@@ -1,6 +1,7 @@
 #include "ui/sales/insurance_dialogs.h"
 
 #include "app/application/services/account_service.h"
+#include "app/domain/stored_words.h"
 #include "app/application/services/sales_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/daily_sales_listing.h"
@@ -80,8 +81,8 @@ InsuranceReceivablesDialog::InsuranceReceivablesDialog(std::shared_ptr<SalesServ
     m_search->setPlaceholderText(QStringLiteral("جستوجوی بیمه یا تاریخ فروش..."));
     m_state = new ModernComboBox(this);
     m_state->addItem(QStringLiteral("همه مطالبات"), QString());
-    m_state->addItem(QStringLiteral("وصولنشده"), QStringLiteral("open"));
-    m_state->addItem(QStringLiteral("وصولشده"), QStringLiteral("received"));
+    m_state->addItem(QStringLiteral("وصولنشده"), QString(insurance_status::OPEN));
+    m_state->addItem(QStringLiteral("وصولشده"), QString(insurance_status::RECEIVED));
     filters->addWidget(m_search, 1);
     filters->addWidget(m_state);
     layout->addLayout(filters);
@@ -180,7 +181,7 @@ InsuranceReceiptDialog::InsuranceReceiptDialog(const InsuranceReceivable& receiv
     m_date->setMinimumWidth(150);
     std::vector<Account> targets;
     for (const Account& a : accounts->list())
-        if (a.is_active && (a.account_type == QStringLiteral("bank") || a.account_type == QStringLiteral("cash")))
+        if (a.is_active && (a.account_type == account_kind::BANK || a.account_type == account_kind::CASH))
             targets.push_back(a);
     m_account = account_combo(QStringLiteral("حساب مقصد وصول را انتخاب کنید"), targets, this);
     m_notes = new QPlainTextEdit(this);

@@ -1,6 +1,7 @@
 #include "ui/sales/sales_dialog.h"
 
 #include "app/application/services/account_service.h"
+#include "app/domain/stored_words.h"
 #include "app/application/services/sales_service.h"
 #include "app/core/errors.h"
 #include "app/core/formatting.h"
@@ -216,7 +217,7 @@ QWidget* SalesDialog::build_quick_box()
     QFrame* cash_column = line_column(QStringLiteral("۳  فروش نقدی"), body, nullptr);
     m_cash = new QLineEdit(cash_column);
     enable_money_input(m_cash);
-    m_cash_box = account_combo(QStringLiteral("صندوق نقدی"), accounts_of(QStringLiteral("cash")), cash_column);
+    m_cash_box = account_combo(QStringLiteral("صندوق نقدی"), accounts_of(account_kind::CASH), cash_column);
     body->addWidget(m_cash);
     body->addWidget(m_cash_box);
 
@@ -309,8 +310,8 @@ void SalesDialog::add_pos_entry(const PosLineValues& line)
     entry.amount = new QLineEdit(frame);
     enable_money_input(entry.amount);
     if (line.amount != 0) set_amount(entry.amount, line.amount);
-    entry.terminal = account_combo(QStringLiteral("انتخاب دستگاه"), accounts_of(QStringLiteral("pos")), frame);
-    entry.destination = account_combo(QStringLiteral("انتخاب حساب مقصد"), accounts_of(QStringLiteral("bank")), frame);
+    entry.terminal = account_combo(QStringLiteral("انتخاب دستگاه"), accounts_of(account_kind::POS), frame);
+    entry.destination = account_combo(QStringLiteral("انتخاب حساب مقصد"), accounts_of(account_kind::BANK), frame);
     if (line.account_id) choose_account(entry.terminal, line.account_id);
     if (line.destination_account_id)
         choose_account(entry.destination, line.destination_account_id);

@@ -4,6 +4,7 @@
 #include "app/application/services/sales_invoice_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/sales_invoice_rules.h"
+#include "app/domain/stored_words.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/pdf_output.h"
 #include "ui/sales_invoices/sales_invoice_dialogs.h"
@@ -107,7 +108,7 @@ void SalesInvoiceDetailDialog::build()
     auto* preview = make_button(QStringLiteral("پیشنمایش چاپ"), "secondaryButton");
     m_edit = make_button(QStringLiteral("ویرایش فاکتور"), "secondaryButton");
     m_receive = make_button(QStringLiteral("＋ ثبت دریافت"), "primaryButton");
-    m_receive->setEnabled(inv.document_status != QLatin1String("cancelled") && inv.remaining_amount > 0);
+    m_receive->setEnabled(inv.document_status != sales_document_status::CANCELLED && inv.remaining_amount > 0);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(pdf, &QPushButton::clicked, this, &SalesInvoiceDetailDialog::export_pdf);
     connect(preview, &QPushButton::clicked, this, &SalesInvoiceDetailDialog::print_preview);

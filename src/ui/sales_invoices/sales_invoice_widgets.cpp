@@ -3,6 +3,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/domain/sales_invoice_rules.h"
+#include "app/domain/stored_words.h"
 #include "ui/widgets/date_inputs.h"
 #include "ui/widgets/money_inputs.h"
 
@@ -24,11 +25,11 @@ struct PaymentEntry {
     PaymentColors colors;
 };
 const PaymentEntry PAYMENTS[] = {
-    {"unpaid", "تسویهنشده", {"#FFF1E2", "#B96A10"}},
-    {"partial", "پرداخت جزئی", {"#FFF7D8", "#946900"}},
-    {"paid", "تسویهشده", {"#E7F7EE", "#218153"}},
-    {"overdue", "سررسید گذشته", {"#FFE9EC", "#C53C4B"}},
-    {"cancelled", "باطلشده", {"#EEF1F4", "#6E7886"}},
+    {sales_invoice_payment_status::UNPAID.data(), "تسویهنشده", {"#FFF1E2", "#B96A10"}},
+    {sales_invoice_payment_status::PARTIAL.data(), "پرداخت جزئی", {"#FFF7D8", "#946900"}},
+    {sales_invoice_payment_status::PAID.data(), "تسویهشده", {"#E7F7EE", "#218153"}},
+    {sales_invoice_payment_status::OVERDUE.data(), "سررسید گذشته", {"#FFE9EC", "#C53C4B"}},
+    {sales_invoice_payment_status::CANCELLED.data(), "باطلشده", {"#EEF1F4", "#6E7886"}},
 };
 
 // Digits of any script and either decimal point, as the C locale reads them.
@@ -59,18 +60,20 @@ PaymentColors payment_colors(const QString& status)
 const std::vector<std::pair<QString, QString>>& RECEIPT_METHODS()
 {
     static const std::vector<std::pair<QString, QString>> methods = {
-        {QStringLiteral("cash"), QStringLiteral("نقدی")},       {QStringLiteral("card"), QStringLiteral("کارتخوان")},
-        {QStringLiteral("bank"), QStringLiteral("واریز بانکی")}, {QStringLiteral("check"), QStringLiteral("چک")},
-        {QStringLiteral("other"), QStringLiteral("سایر")},
+        {sales_receipt_method::CASH, QStringLiteral("نقدی")},
+        {sales_receipt_method::CARD, QStringLiteral("کارتخوان")},
+        {sales_receipt_method::BANK, QStringLiteral("واریز بانکی")},
+        {sales_receipt_method::CHECK, QStringLiteral("چک")},
+        {sales_receipt_method::OTHER, QStringLiteral("سایر")},
     };
     return methods;
 }
 
 QString document_status_label(const QString& status)
 {
-    if (status == QLatin1String("final")) return QStringLiteral("نهایی");
-    if (status == QLatin1String("draft")) return QStringLiteral("پیشنویس");
-    if (status == QLatin1String("cancelled")) return QStringLiteral("باطلشده");
+    if (status == sales_document_status::FINAL) return QStringLiteral("نهایی");
+    if (status == sales_document_status::DRAFT) return QStringLiteral("پیشنویس");
+    if (status == sales_document_status::CANCELLED) return QStringLiteral("باطلشده");
     return status;
 }
 

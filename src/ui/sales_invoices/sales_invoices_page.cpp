@@ -3,6 +3,7 @@
 #include "app/application/services/sales_invoice_service.h"
 #include "app/core/formatting.h"
 #include "app/domain/sales_invoice_rules.h"
+#include "app/domain/stored_words.h"
 #include "ui/widgets/form_widgets.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/sales_invoices/sales_invoice_detail_dialog.h"
@@ -96,12 +97,15 @@ SalesInvoicesPage::SalesInvoicesPage(std::shared_ptr<SalesInvoiceService> servic
     m_search->setPlaceholderText(QStringLiteral("جستوجوی شماره فاکتور، خریدار، تماس، شناسه یا توضیحات..."));
     m_payment = new ModernComboBox;
     for (const auto& [label, key] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"همه وضعیتهای پرداخت", "all"}, {"تسویهنشده", "unpaid"}, {"پرداخت جزئی", "partial"},
-             {"تسویهشده", "paid"}, {"سررسید گذشته", "overdue"}})
+             {"همه وضعیتهای پرداخت", "all"}, {"تسویهنشده", sales_invoice_payment_status::UNPAID.data()},
+             {"پرداخت جزئی", sales_invoice_payment_status::PARTIAL.data()},
+             {"تسویهشده", sales_invoice_payment_status::PAID.data()},
+             {"سررسید گذشته", sales_invoice_payment_status::OVERDUE.data()}})
         m_payment->addItem(QString::fromUtf8(label), QString::fromLatin1(key));
     m_document = new ModernComboBox;
     for (const auto& [label, key] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"اسناد فعال", "active"}, {"نهایی", "final"}, {"پیشنویس", "draft"}, {"باطلشده", "cancelled"},
+             {"اسناد فعال", "active"}, {"نهایی", sales_document_status::FINAL.data()},
+             {"پیشنویس", sales_document_status::DRAFT.data()}, {"باطلشده", sales_document_status::CANCELLED.data()},
              {"همه اسناد", "all"}})
         m_document->addItem(QString::fromUtf8(label), QString::fromLatin1(key));
     filters->addWidget(m_search, 1);
@@ -190,7 +194,7 @@ QWidget* SalesInvoicesPage::actions(const SalesInvoice& record)
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
     menu->addAction(QStringLiteral("ویرایش فاکتور"), this, [this, id] { edit(id); });
-    if (record.document_status != QLatin1String("cancelled"))
+    if (record.document_status != sales_document_status::CANCELLED)
         menu->addAction(QStringLiteral("ابطال فاکتور"), this, [this, id] { cancel(id); });
     menu->addAction(QStringLiteral("حذف فاکتور"), this, [this, id] { delete_invoice(id); });
     more->setMenu(menu);

@@ -4,6 +4,7 @@
 #include "app/application/services/access_guard.h"
 #include "app/domain/check_rules.h"
 #include "app/domain/records/check_records.h"
+#include "app/domain/stored_words.h"
 #include "app/domain/records/purchase_invoice_page.h"
 #include "app/domain/records/purchase_records.h"
 
@@ -34,12 +35,12 @@ public:
     QStringList names(CheckNameField field) const;
     void update_status(qint64 check_id, const QString& status,
                        const std::optional<CheckStatusDetails>& details = std::nullopt,
-                       const QString& source = QStringLiteral("planned")) const;
+                       const QString& source = check_source::PLANNED) const;
     std::optional<ManagedCheck> details(qint64 check_id, const QString& source) const;
     std::vector<CheckAllocation> allocations(qint64 check_id, const QString& source) const;
     std::vector<CheckStatusChange> history(qint64 check_id, const QString& source) const;
     void update_details(qint64 check_id, const QString& source, const CheckEditValues& values) const;
-    void remove(qint64 check_id, const QString& source = QStringLiteral("planned")) const;
+    void remove(qint64 check_id, const QString& source = check_source::PLANNED) const;
     // The cheques that pay one purchase invoice, of both stores.
     std::vector<InvoiceCheckEntry> invoice_checks(qint64 invoice_id) const;
     // Whether the session may change cheques; the screens hide what it may not.

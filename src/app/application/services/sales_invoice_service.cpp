@@ -2,6 +2,7 @@
 
 #include "app/core/local_dates.h"
 #include "app/domain/sales_invoice_rules.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/repositories/sales_invoice_repository.h"
 
 namespace {
@@ -44,7 +45,7 @@ void SalesInvoiceService::update(qint64 invoice_id, const SalesInvoiceValues& va
 void SalesInvoiceService::cancel(qint64 invoice_id) const
 {
     m_guard.require(SALES_INVOICE_MANAGE);
-    m_repository->set_status(invoice_id, QStringLiteral("cancelled"));
+    m_repository->set_status(invoice_id, sales_document_status::CANCELLED);
 }
 
 void SalesInvoiceService::delete_invoice(qint64 invoice_id) const

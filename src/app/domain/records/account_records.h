@@ -2,6 +2,8 @@
 // Rows of the money-side tables: accounts, their movements and transfers,
 // with what the lists add to them, and the values the forms give.
 
+#include "app/domain/stored_words.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -77,7 +79,7 @@ struct AccountTransfer {
     QString tracking_number;
     QString notes;
     QString attachment_path;
-    QString status = QStringLiteral("active");  // "active", "voided"
+    QString status = record_status::ACTIVE;
     QString void_reason;
     QString voided_at;
     QString created_at;

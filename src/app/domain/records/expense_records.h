@@ -1,6 +1,8 @@
 #pragma once
 // Rows of expense categories, expenses, their history and recurring templates.
 
+#include "app/domain/stored_words.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -24,9 +26,9 @@ struct Expense {
     QString description;
     QString notes;
     QString attachment_path;
-    QString accounting_type = QStringLiteral("operating");
+    QString accounting_type = expense_type::OPERATING;
     QString accounting_details;
-    QString status = QStringLiteral("active");  // "active", "voided"
+    QString status = record_status::ACTIVE;
     QString voided_at;
     QString void_reason;
     QString created_at;
@@ -51,7 +53,7 @@ struct RecurringExpense {
     qint64 amount = 0;
     QString description;
     QString notes;
-    QString accounting_type = QStringLiteral("operating");
+    QString accounting_type = expense_type::OPERATING;
     QString accounting_details;
     QString frequency;  // "weekly", "monthly"
     qint64 interval_count = 1;
@@ -88,7 +90,7 @@ struct ExpenseFilter {
     std::optional<qint64> account_id;
     QString date_from;
     QString date_to;
-    QString status = QStringLiteral("active");  // "active", "voided"; anything else: both
+    QString status = record_status::ACTIVE;  // ACTIVE, VOIDED; anything else: both
     QString accounting_type;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // Rows of loans, their payments and their instalment schedule.
 
+#include "app/domain/stored_words.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -49,7 +51,7 @@ struct LoanInstallment {
     qint64 interest_due = 0;
     qint64 paid_principal = 0;
     qint64 paid_interest = 0;
-    QString status = QStringLiteral("pending");  // "pending", "partial", "paid"
+    QString status = loan_installment_status::PENDING;
     QString paid_at;
     QString notes;
 };

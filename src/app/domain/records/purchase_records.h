@@ -44,7 +44,7 @@ struct InvoicePayment {
     qint64 id = 0;
     qint64 invoice_id = 0;
     std::optional<qint64> account_id;
-    QString payment_method;  // "cash", "bank_transfer", "other"
+    QString payment_method;  // one of invoice_payment_method
     qint64 amount = 0;
     double discount_percent = 0.0;
     qint64 discount_amount = 0;

@@ -2,6 +2,8 @@
 // Rows of daily sales with their card-terminal and insurance parts, and of
 // standalone sales invoices with their lines and receipts.
 
+#include "app/domain/stored_words.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -138,7 +140,7 @@ struct SalesInvoiceReceipt {
     qint64 invoice_id = 0;
     QString receipt_date;
     qint64 amount = 0;
-    QString method = QStringLiteral("other");  // "cash", "card", "bank", "check", "other"
+    QString method = sales_receipt_method::OTHER;
     QString reference;
     QString description;
     QString created_at;
@@ -155,7 +157,7 @@ struct SalesInvoice {
     QString due_date;
     qint64 discount_amount = 0;
     QString notes;
-    QString document_status = QStringLiteral("final");  // "draft", "final", "cancelled"
+    QString document_status = sales_document_status::FINAL;
     QString created_at;
     QString updated_at;
     // derived on every read, never stored
@@ -163,7 +165,7 @@ struct SalesInvoice {
     qint64 total_amount = 0;
     qint64 received_amount = 0;
     qint64 remaining_amount = 0;
-    QString payment_status;  // "cancelled", "paid", "partial", "overdue", "unpaid"
+    QString payment_status;  // one of sales_invoice_payment_status
     // get only
     std::vector<SalesInvoiceLine> items;
     std::vector<SalesInvoiceReceipt> receipts;
@@ -193,7 +195,7 @@ struct SalesInvoiceLineValues {
 struct SalesInvoiceReceiptValues {
     qint64 amount = 0;
     QString receipt_date;
-    QString method = QStringLiteral("other");
+    QString method = sales_receipt_method::OTHER;
     QString reference;
     QString description;
 };

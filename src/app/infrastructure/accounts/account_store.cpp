@@ -5,6 +5,7 @@
 // column. A card terminal never carries a movement.
 
 #include "app/infrastructure/accounts/account_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
@@ -125,7 +126,7 @@ void check_terminal_rules(Connection& c, const AccountValues& values, std::optio
     if (!values.linked_bank_account_id) throw UserError(POS_LINK_REQUIRED);
     const qint64 link = *values.linked_bank_account_id;
     const std::optional<Account> bank = find_account(c, link);
-    if (!bank || bank->account_type != QStringLiteral("bank") || !bank->is_active || (self_id && *self_id == link))
+    if (!bank || bank->account_type != account_kind::BANK || !bank->is_active || (self_id && *self_id == link))
         throw UserError(POS_LINK_INVALID);
     if (values.opening_balance != 0) throw UserError(POS_OPENING_BALANCE);
 }
@@ -134,7 +135,7 @@ void insert_opening_movement(Connection& c, qint64 account_id, qint64 amount, co
 {
     store::insert_movement(c, {.account_id = account_id,
                                .amount = amount,
-                               .entry_kind = QStringLiteral("opening"),
+                               .entry_kind = movement_kind::OPENING,
                                .description = OPENING_DESCRIPTION,
                                .transaction_date = Database::today_local_key_text(),
                                .created_at = now});
@@ -200,7 +201,7 @@ qint64 AccountStore::create_account(const AccountValues& values) const
 {
     require_amounts_fit({values.opening_balance});
     return write([&](Connection& c) {
-        if (values.account_type == QStringLiteral("pos")) check_terminal_rules(c, values, std::nullopt);
+        if (values.account_type == account_kind::POS) check_terminal_rules(c, values, std::nullopt);
         const QString now = local_now_text();
         c.execute(QStringLiteral("INSERT INTO accounts (name, account_type, bank_name, account_number, card_number, "
                                  "terminal_number, linked_bank_account_id, opening_balance, description, is_active, "
@@ -225,14 +226,14 @@ void AccountStore::update_account(qint64 account_id, const AccountValues& values
                 || exists(c, QStringLiteral("SELECT 1 FROM account_transactions WHERE account_id = ? LIMIT 1"),
                           account_id)))
             throw UserError(KIND_HAS_HISTORY);
-        if (stored->account_type == QStringLiteral("bank")
-            && (values.account_type != QStringLiteral("bank") || !values.is_active)
+        if (stored->account_type == account_kind::BANK
+            && (values.account_type != account_kind::BANK || !values.is_active)
             && exists(c,
                       QStringLiteral("SELECT 1 FROM accounts WHERE linked_bank_account_id = ? "
                                      "AND account_type = 'pos' AND is_active = 1 LIMIT 1"),
                       account_id))
             throw UserError(BANK_HAS_TERMINALS);
-        if (values.account_type == QStringLiteral("pos")) check_terminal_rules(c, values, account_id);
+        if (values.account_type == account_kind::POS) check_terminal_rules(c, values, account_id);
 
         const QString now = local_now_text();
         c.execute(QStringLiteral("UPDATE accounts SET name = ?, account_type = ?, bank_name = ?, account_number = ?, "
@@ -278,13 +279,13 @@ AccountSummary AccountStore::account_summary() const
     AccountSummary summary;
     for (const Account& a : list_accounts()) {
         if (!a.is_active) continue;
-        if (a.account_type == QStringLiteral("cash")) {
+        if (a.account_type == account_kind::CASH) {
             ++summary.cash_count;
             summary.total_balance = checked_sum(summary.total_balance, a.balance);
-        } else if (a.account_type == QStringLiteral("bank")) {
+        } else if (a.account_type == account_kind::BANK) {
             ++summary.bank_count;
             summary.total_balance = checked_sum(summary.total_balance, a.balance);
-        } else if (a.account_type == QStringLiteral("pos")) {
+        } else if (a.account_type == account_kind::POS) {
             ++summary.pos_count;
         }
     }

@@ -5,6 +5,7 @@
 // old transfer took as available again; a void deletes them and keeps the row.
 
 #include "app/infrastructure/accounts/account_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
@@ -64,7 +65,7 @@ std::optional<TransferAccount> transfer_account(Connection& c, qint64 id)
 
 bool moves_money(const TransferAccount& a)
 {
-    return a.type == QStringLiteral("cash") || a.type == QStringLiteral("bank");
+    return a.type == account_kind::CASH || a.type == account_kind::BANK;
 }
 
 ValidTransfer validate_transfer(Connection& c, const AccountTransferValues& v)
@@ -94,20 +95,20 @@ void write_transfer_movements(Connection& c, qint64 transfer_id, const ValidTran
     const QString destination_name = account_name(c, t.destination_id);
     const QString tracking = tracking_number.trimmed();
     const QString suffix = tracking.isEmpty() ? QString() : QStringLiteral("؛ پیگیری ") + tracking;
-    const auto movement = [&](qint64 account, qint64 amount, const char* kind, const QString& description) {
+    const auto movement = [&](qint64 account, qint64 amount, QLatin1String kind, const QString& description) {
         store::insert_movement(c, {.account_id = account,
                                    .amount = amount,
-                                   .entry_kind = QString::fromLatin1(kind),
+                                   .entry_kind = kind,
                                    .description = description,
                                    .reference_type = TRANSFER_REFERENCE_TYPE,
                                    .reference_id = transfer_id,
                                    .transaction_date = t.transfer_date,
                                    .created_at = now});
     };
-    movement(t.source_id, -t.amount, "internal_transfer_out", QStringLiteral("انتقال وجه به ") + destination_name + suffix);
-    movement(t.destination_id, t.amount, "internal_transfer_in", QStringLiteral("دریافت انتقال از ") + source_name + suffix);
+    movement(t.source_id, -t.amount, movement_kind::INTERNAL_TRANSFER_OUT, QStringLiteral("انتقال وجه به ") + destination_name + suffix);
+    movement(t.destination_id, t.amount, movement_kind::INTERNAL_TRANSFER_IN, QStringLiteral("دریافت انتقال از ") + source_name + suffix);
     if (t.fee > 0)
-        movement(t.source_id, -t.fee, "transfer_fee", QStringLiteral("کارمزد انتقال وجه به ") + destination_name);
+        movement(t.source_id, -t.fee, movement_kind::TRANSFER_FEE, QStringLiteral("کارمزد انتقال وجه به ") + destination_name);
 }
 
 AccountTransfer read_transfer(const SQLite::Statement& st)

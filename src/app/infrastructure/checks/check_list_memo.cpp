@@ -68,7 +68,7 @@ std::vector<qint64> places_of(const std::vector<QByteArray>& keys)
     return places;
 }
 
-QString source_of(bool legacy) { return legacy ? QStringLiteral("legacy") : QStringLiteral("planned"); }
+QString source_of(bool legacy) { return legacy ? check_source::LEGACY : check_source::PLANNED; }
 
 }  // namespace
 

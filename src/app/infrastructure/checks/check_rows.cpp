@@ -1,4 +1,5 @@
 #include "app/infrastructure/checks/check_rows.h"
+#include "app/domain/stored_words.h"
 
 
 namespace checks {
@@ -23,7 +24,7 @@ std::optional<InvoiceCheck> find_legacy(Connection& c, qint64 check_id)
 
 std::optional<CheckState> find_check(Connection& c, const QString& source, qint64 check_id)
 {
-    const bool planned = source == QLatin1String("planned");
+    const bool planned = source == check_source::PLANNED;
     const Connection::Kept kept = c.kept_query(
         planned ? QStringLiteral("SELECT pc.*, cp.account_id FROM planned_checks pc"
                                  " JOIN check_plans cp ON cp.id = pc.plan_id WHERE pc.id = ?")
@@ -31,7 +32,7 @@ std::optional<CheckState> find_check(Connection& c, const QString& source, qint6
         check_id);
     SQLite::Statement& st = *kept;
     if (!st.executeStep()) return std::nullopt;
-    CheckState s{.source = planned ? QStringLiteral("planned") : QStringLiteral("legacy"),
+    CheckState s{.source = planned ? check_source::PLANNED : check_source::LEGACY,
                  .id = check_id,
                  .plan_id = sql::int64(st, "plan_id"),
                  .account_id = sql::int64(st, "account_id"),
@@ -55,8 +56,8 @@ std::optional<CheckState> find_check(Connection& c, const QString& source, qint6
 bool number_taken_on_account(Connection& c, qint64 account_id, const QString& number, const QString& except_source,
                              qint64 except_id)
 {
-    const qint64 legacy_skip = except_source == QLatin1String("legacy") ? except_id : 0;
-    const qint64 planned_skip = except_source == QLatin1String("planned") ? except_id : 0;
+    const qint64 legacy_skip = except_source == check_source::LEGACY ? except_id : 0;
+    const qint64 planned_skip = except_source == check_source::PLANNED ? except_id : 0;
     return c.scalar_int(QStringLiteral("SELECT EXISTS(SELECT 1 FROM invoice_checks"
                                        "  WHERE account_id = ?1 AND check_number = ?2 AND id <> ?3)"
                                        " OR EXISTS(SELECT 1 FROM planned_checks pc JOIN check_plans cp"

@@ -263,7 +263,7 @@ std::optional<ManagedCheck> CheckStore::get_managed_check(qint64 check_id, const
 std::vector<CheckAllocation> CheckStore::list_check_allocations(qint64 check_id, const QString& source) const
 {
     const QString query =
-        source == QLatin1String("planned")
+        source == check_source::PLANNED
             ? QStringLiteral("SELECT pi.invoice_number, pi.invoice_date, al.amount FROM planned_check_allocations al"
                              " JOIN purchase_invoices pi ON pi.id = al.invoice_id WHERE al.check_id = ?"
                              " ORDER BY pi.invoice_date, pi.id")

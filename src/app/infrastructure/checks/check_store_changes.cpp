@@ -120,7 +120,7 @@ qint64 CheckStore::create_check_plan(const CheckPlanValues& values) const
             const Connection::Kept account =
                 c.kept_query(QStringLiteral("SELECT is_active, account_type FROM accounts WHERE id = ?"), values.account_id);
             if (!account->executeStep() || !sql::boolean(*account, "is_active") ||
-                sql::text(*account, "account_type") != QLatin1String("bank"))
+                sql::text(*account, "account_type") != account_kind::BANK)
                 throw UserError(ACTIVE_BANK);
         }
         qint64 capacity = 0, cheque_total = 0;
@@ -143,7 +143,7 @@ qint64 CheckStore::create_check_plan(const CheckPlanValues& values) const
                                      " created_at, updated_at) VALUES (?, ?, ?, ?, 'waiting', ?, ?)"),
                       plan_id, check.check_number, check.amount, check.due_date, now, now);
             const qint64 check_id = c.last_insert_id();
-            _write_check_history(c, QStringLiteral("planned"), check_id, QString(), check_status::WAITING, today,
+            _write_check_history(c, check_source::PLANNED, check_id, QString(), check_status::WAITING, today,
                                  QStringLiteral("ثبت برنامه چکی"), now);
             allocate_cheque(c, check_id, check.amount, invoices, cursor);
         }
@@ -154,10 +154,10 @@ qint64 CheckStore::create_check_plan(const CheckPlanValues& values) const
 
 namespace {
 
-const char* table_of(const QString& source) { return source == QLatin1String("planned") ? "planned_checks" : "invoice_checks"; }
+const char* table_of(const QString& source) { return source == check_source::PLANNED ? "planned_checks" : "invoice_checks"; }
 const char* reference_of(const QString& source)
 {
-    return source == QLatin1String("planned") ? "planned_check" : "invoice_check";
+    return source == check_source::PLANNED ? "planned_check" : "invoice_check";
 }
 
 QString date_or_today(const std::optional<QString>& date)
@@ -212,7 +212,7 @@ StatusFields fields_for(const checks::CheckState& check, const QString& status, 
 // A returned cheque counts nowhere; bringing it back must not pay an invoice twice.
 void check_reactivation(Connection& c, const checks::CheckState& check)
 {
-    const qint64 excluded = check.source == QLatin1String("legacy") ? check.id : 0;
+    const qint64 excluded = check.source == check_source::LEGACY ? check.id : 0;
     for (const auto& [invoice_id, amount] : check.invoices)
         if (CheckStore::_invoice_check_capacity(c, invoice_id, excluded) < amount)
             throw UserError(REACTIVATE_OVER_CAPACITY);
@@ -272,7 +272,7 @@ void CheckStore::update_planned_check_status(qint64 check_id, const QString& sta
 void CheckStore::update_planned_check_status(qint64 check_id, const QString& status,
                                            const CheckStatusDetails& details) const
 {
-    write([&](Connection& c) { change_status(c, QStringLiteral("planned"), check_id, status, details); });
+    write([&](Connection& c) { change_status(c, check_source::PLANNED, check_id, status, details); });
 }
 
 void CheckStore::update_legacy_check_status(qint64 check_id, const QString& status) const
@@ -283,7 +283,7 @@ void CheckStore::update_legacy_check_status(qint64 check_id, const QString& stat
 void CheckStore::update_legacy_check_status(qint64 check_id, const QString& status,
                                           const CheckStatusDetails& details) const
 {
-    write([&](Connection& c) { change_status(c, QStringLiteral("legacy"), check_id, status, details); });
+    write([&](Connection& c) { change_status(c, check_source::LEGACY, check_id, status, details); });
 }
 
 void CheckStore::update_managed_check_details(qint64 check_id, const QString& source, const CheckEditValues& values) const
@@ -293,7 +293,7 @@ void CheckStore::update_managed_check_details(qint64 check_id, const QString& so
     const QString due_text = values.due_date.trimmed();
     if (number.isEmpty() || due_text.isEmpty() || bank.isEmpty()) throw UserError(EDIT_FIELDS_REQUIRED);
     const QString due = canonical_local_date(due_text);
-    const QString kind = source == QLatin1String("planned") ? QStringLiteral("planned") : QStringLiteral("legacy");
+    const QString kind = source == check_source::PLANNED ? check_source::PLANNED : check_source::LEGACY;
     write([&](Connection& c) {
         const std::optional<checks::CheckState> check = checks::find_check(c, kind, check_id);
         if (!check) throw UserError(CHECK_NOT_FOUND);
@@ -301,7 +301,7 @@ void CheckStore::update_managed_check_details(qint64 check_id, const QString& so
         if (checks::number_taken_on_account(c, check->account_id, number, kind, check_id))
             throw UserError(NUMBER_ON_SELECTED_ACCOUNT);
         const QString now = local_now_text();
-        if (kind == QLatin1String("planned")) {
+        if (kind == check_source::PLANNED) {
             c.execute(QStringLiteral("UPDATE planned_checks SET check_number = ?, due_date = ?, updated_at = ?"
                                      " WHERE id = ?"),
                       number, due, now, check_id);
@@ -320,7 +320,7 @@ void CheckStore::update_managed_check_details(qint64 check_id, const QString& so
 void CheckStore::delete_planned_check(qint64 check_id) const
 {
     write([&](Connection& c) {
-        const std::optional<checks::CheckState> check = checks::find_check(c, QStringLiteral("planned"), check_id);
+        const std::optional<checks::CheckState> check = checks::find_check(c, check_source::PLANNED, check_id);
         if (!check) return;
         if (check->status == check_status::CLEARED) throw UserError(CLEARED_NOT_DELETABLE);
         c.execute(QStringLiteral("DELETE FROM planned_checks WHERE id = ?"), check_id);

@@ -11,6 +11,7 @@
 #include "app/infrastructure/checks/check_sql_functions.h"
 #include "app/domain/check_rules.h"
 #include "app/domain/records/check_records.h"
+#include "app/domain/stored_words.h"
 
 #include <tuple>
 
@@ -52,8 +53,8 @@ namespace checks {
 
 std::optional<ManagedCheck> managed_check(Connection& c, const QString& source, qint64 check_id)
 {
-    const bool planned = source == QLatin1String("planned");
-    if (!planned && source != QLatin1String("legacy")) return std::nullopt;
+    const bool planned = source == check_source::PLANNED;
+    if (!planned && source != check_source::LEGACY) return std::nullopt;
     Connection::Kept st = c.kept_query(planned ? PLANNED_ROW + QStringLiteral(" WHERE pc.id = ?")
                                                : LEGACY_ROW + QStringLiteral(" WHERE ic.id = ?"),
                                        check_id);

@@ -5,6 +5,7 @@
 // history row whose details are JSON with the keys in a fixed order.
 
 #include "app/infrastructure/expenses/expense_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
@@ -41,7 +42,7 @@ const QString BALANCE_LOW_RESTORE = QStringLiteral("موجودی حساب برا
 const QString DEFAULT_MOVEMENT_TEXT = QStringLiteral("ثبت هزینه");
 const QString RESTORE_MOVEMENT_TEXT = QStringLiteral("بازگردانی هزینه");
 
-const QString OPERATING = QStringLiteral("operating");
+const QString OPERATING = expense_type::OPERATING;
 
 QString type_of(const ExpenseValues& values) { return values.accounting_type.value_or(OPERATING); }
 
@@ -93,7 +94,7 @@ nlohmann::ordered_json snapshot(const Expense& e)
     return j;
 }
 
-void add_history(Connection& c, qint64 expense_id, const char* action, const QString& details, const QString& now)
+void add_history(Connection& c, qint64 expense_id, QLatin1String action, const QString& details, const QString& now)
 {
     c.execute(QStringLiteral("INSERT INTO expense_history(expense_id, action, details, created_at) VALUES (?, ?, ?, ?)"),
               expense_id, action, details, now);
@@ -196,7 +197,7 @@ qint64 insert_expense(Connection& c, const ExpenseValues& values)
     insert_movement(c, stored, DEFAULT_MOVEMENT_TEXT, now);
     nlohmann::ordered_json details;
     details["new"] = snapshot(stored);
-    add_history(c, id, "created", history_json_text(details), now);
+    add_history(c, id, expense_history_action::CREATED, history_json_text(details), now);
     return id;
 }
 
@@ -229,7 +230,7 @@ FilterClause filter_clause(const ExpenseFilter& filter)
         conditions << condition;
         clause.binds.push_back(std::move(value));
     };
-    if (filter.status == QStringLiteral("active") || filter.status == QStringLiteral("voided"))
+    if (filter.status == record_status::ACTIVE || filter.status == record_status::VOIDED)
         add(QStringLiteral("e.status = ?"), filter.status);
     if (!filter.accounting_type.isEmpty()) add(QStringLiteral("e.accounting_type = ?"), filter.accounting_type);
     if (filter.category_id) add(QStringLiteral("e.category_id = ?"), *filter.category_id);
@@ -456,7 +457,7 @@ void ExpenseStore::update_expense(qint64 expense_id, const ExpenseValues& values
     write([&](Connection& c) {
         const std::optional<Expense> old = stored_expense(c, expense_id);
         if (!old) throw UserError(STORED_EXPENSE_NOT_FOUND);
-        if (old->status == QStringLiteral("voided")) throw UserError(VOIDED_NOT_EDITABLE);
+        if (old->status == record_status::VOIDED) throw UserError(VOIDED_NOT_EDITABLE);
         delete_movement(c, expense_id);
         const bool same_category = values.category_id == old->category_id;
         if (same_category ? !category_exists(c, values.category_id) : !category_active(c, values.category_id))
@@ -480,7 +481,7 @@ void ExpenseStore::update_expense(qint64 expense_id, const ExpenseValues& values
         nlohmann::ordered_json details;
         details["old"] = snapshot(*old);
         details["new"] = snapshot(stored);
-        add_history(c, expense_id, "updated", history_json_text(details), now);
+        add_history(c, expense_id, expense_history_action::UPDATED, history_json_text(details), now);
     });
 }
 
@@ -488,7 +489,7 @@ void ExpenseStore::delete_expense(qint64 expense_id, const QString& reason) cons
 {
     write([&](Connection& c) {
         const std::optional<Expense> old = stored_expense(c, expense_id);
-        if (!old || old->status == QStringLiteral("voided")) return;
+        if (!old || old->status == record_status::VOIDED) return;
         const QString now = local_now_text();
         const QString why = reason.trimmed();
         delete_movement(c, expense_id);
@@ -497,7 +498,7 @@ void ExpenseStore::delete_expense(qint64 expense_id, const QString& reason) cons
                   now, why, now, expense_id);
         nlohmann::ordered_json details;
         details["reason"] = why.toStdString();
-        add_history(c, expense_id, "voided", history_json_text(details), now);
+        add_history(c, expense_id, expense_history_action::VOIDED, history_json_text(details), now);
     });
 }
 
@@ -505,7 +506,7 @@ void ExpenseStore::restore_expense(qint64 expense_id) const
 {
     write([&](Connection& c) {
         const std::optional<Expense> old = stored_expense(c, expense_id);
-        if (!old || old->status != QStringLiteral("voided")) return;
+        if (!old || old->status != record_status::VOIDED) return;
         if (!category_active(c, old->category_id)) throw UserError(RESTORE_CATEGORY_INACTIVE);
         if (!store::is_active_cash_or_bank(c, old->account_id)) throw UserError(RESTORE_ACCOUNT_INACTIVE);
         if (store::current_account_balance(c, old->account_id) < old->amount) throw UserError(BALANCE_LOW_RESTORE);
@@ -514,7 +515,7 @@ void ExpenseStore::restore_expense(qint64 expense_id) const
         c.execute(QStringLiteral("UPDATE expenses SET status = 'active', voided_at = '', void_reason = '', "
                                  "updated_at = ? WHERE id = ?"),
                   now, expense_id);
-        add_history(c, expense_id, "restored", QStringLiteral("{}"), now);
+        add_history(c, expense_id, expense_history_action::RESTORED, QStringLiteral("{}"), now);
     });
 }
 

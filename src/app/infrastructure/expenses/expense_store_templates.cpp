@@ -4,6 +4,7 @@
 // counted from the stored next due date.
 
 #include "app/infrastructure/expenses/expense_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
@@ -84,10 +85,10 @@ QString checked_template(Connection& c, const RecurringExpenseValues& values)
 {
     if (values.amount <= 0 || values.interval_count <= 0) throw UserError(AMOUNT_OR_INTERVAL);
     require_amounts_fit({values.amount});
-    if (values.frequency != QStringLiteral("weekly") && values.frequency != QStringLiteral("monthly"))
+    if (values.frequency != recurrence::WEEKLY && values.frequency != recurrence::MONTHLY)
         throw UserError(FREQUENCY_INVALID);
     const QString next_due = canonical_local_date(values.next_due_date);
-    validate_expense_type(values.accounting_type.value_or(QStringLiteral("operating")));
+    validate_expense_type(values.accounting_type.value_or(expense_type::OPERATING));
     if (!c.scalar_int(QStringLiteral("SELECT 1 FROM expense_categories WHERE id = ? AND is_active = 1"),
                       values.category_id))
         throw UserError(CATEGORY_INACTIVE);
@@ -97,7 +98,7 @@ QString checked_template(Connection& c, const RecurringExpenseValues& values)
 
 void advance_template(Connection& c, const RecurringExpense& t, const QString& generated_date)
 {
-    const QString next = t.frequency == QStringLiteral("weekly")
+    const QString next = t.frequency == recurrence::WEEKLY
                              ? add_days_local(t.next_due_date, 7 * t.interval_count)
                              : add_months_local(t.next_due_date, int(t.interval_count));
     c.execute(QStringLiteral("UPDATE recurring_expenses SET last_generated_date = ?, next_due_date = ?, "
@@ -193,7 +194,7 @@ qint64 ExpenseStore::create_recurring_expense(const RecurringExpenseValues& valu
                                  "last_generated_date, is_active, created_at, updated_at) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 1, ?, ?)"),
                   values.category_id, values.account_id, values.amount, values.description.trimmed(),
-                  values.notes.trimmed(), values.accounting_type.value_or(QStringLiteral("operating")),
+                  values.notes.trimmed(), values.accounting_type.value_or(expense_type::OPERATING),
                   values.accounting_details.trimmed(), values.frequency, values.interval_count, next_due, now, now);
         return c.last_insert_id();
     });
@@ -208,7 +209,7 @@ void ExpenseStore::update_recurring_expense(qint64 recurring_id, const Recurring
                            "notes = ?, accounting_type = ?, accounting_details = ?, frequency = ?, interval_count = ?, "
                            "next_due_date = ?, updated_at = ? WHERE id = ?"),
             values.category_id, values.account_id, values.amount, values.description.trimmed(), values.notes.trimmed(),
-            values.accounting_type.value_or(QStringLiteral("operating")), values.accounting_details.trimmed(),
+            values.accounting_type.value_or(expense_type::OPERATING), values.accounting_details.trimmed(),
             values.frequency, values.interval_count, next_due, local_now_text(), recurring_id);
         if (changed == 0) throw UserError(TEMPLATE_NOT_FOUND);
     });

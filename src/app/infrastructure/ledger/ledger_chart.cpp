@@ -1,4 +1,5 @@
 #include "app/infrastructure/ledger/ledger_chart.h"
+#include "app/domain/stored_words.h"
 
 #include <utility>
 
@@ -11,11 +12,16 @@ using CodeRule = std::pair<const char*, const char*>;  // key, ledger code
 const std::vector<CodeRule>& COUNTER_CODE_BY_KIND()
 {
     static const std::vector<CodeRule> rules = {
-        {"opening", "3100"},           {"sale", "4100"},
-        {"sale_return", "5500"},       {"insurance_receipt", "1200"},
-        {"loan_received", "2200"},     {"invoice_payment", "2100"},
-        {"check_clearance", "2100"},   {"owner_withdrawal", "3200"},
-        {"loan_installment", "2200"},  {"transfer_fee", "5200"},
+        {movement_kind::OPENING.data(), "3100"},
+        {movement_kind::SALE.data(), "4100"},
+        {movement_kind::SALE_RETURN.data(), "5500"},
+        {movement_kind::INSURANCE_RECEIPT.data(), "1200"},
+        {movement_kind::LOAN_RECEIVED.data(), "2200"},
+        {movement_kind::INVOICE_PAYMENT.data(), "2100"},
+        {movement_kind::CHECK_CLEARANCE.data(), "2100"},
+        {movement_kind::OWNER_WITHDRAWAL.data(), "3200"},
+        {movement_kind::LOAN_INSTALLMENT.data(), "2200"},
+        {movement_kind::TRANSFER_FEE.data(), "5200"},
     };
     return rules;
 }
@@ -23,14 +29,15 @@ const std::vector<CodeRule>& COUNTER_CODE_BY_KIND()
 const std::vector<CodeRule>& COUNTER_CODE_BY_EXPENSE_TYPE()
 {
     static const std::vector<CodeRule> rules = {
-        {"asset_purchase", "1300"}, {"owner_withdrawal", "3200"}, {"tax_expense", "5600"},
-        {"tax_settlement", "2300"}, {"loan_principal", "2200"},   {"loan_interest", "5400"},
-        {"penalty_damage", "5300"},
+        {expense_type::ASSET_PURCHASE.data(), "1300"}, {expense_type::OWNER_WITHDRAWAL.data(), "3200"},
+        {expense_type::TAX_EXPENSE.data(), "5600"},    {expense_type::TAX_SETTLEMENT.data(), "2300"},
+        {expense_type::LOAN_PRINCIPAL.data(), "2200"}, {expense_type::LOAN_INTEREST.data(), "5400"},
+        {expense_type::PENALTY_DAMAGE.data(), "5300"},
     };
     return rules;
 }
 
-const char* const EXPENSE_KIND = "expense";
+const char* const EXPENSE_KIND = movement_kind::EXPENSE.data();
 const char* const DEFAULT_EXPENSE_CODE = "5100";
 
 QString lookup(const std::vector<CodeRule>& rules, const QString& key, const QString& fallback)

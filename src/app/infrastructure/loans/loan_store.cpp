@@ -10,6 +10,7 @@
 #include "app/core/local_dates.h"
 #include "app/infrastructure/accounts/payment_account.h"
 #include "app/domain/records/loan_records.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/store/int_rows.h"
 #include "app/infrastructure/store/shared_texts.h"
 #include "app/infrastructure/store/store_rules.h"
@@ -181,9 +182,9 @@ void set_installment_payment_totals(Connection& c, const LoanInstallment& inst, 
                                     qint64 paid_interest, const QString& payment_date, const QString& notes)
 {
     const bool paid = paid_principal >= inst.principal_due && paid_interest >= inst.interest_due;
-    const QString status = paid ? QStringLiteral("paid")
-                                : (paid_principal + paid_interest > 0 ? QStringLiteral("partial")
-                                                                       : QStringLiteral("pending"));
+    const QString status = paid ? loan_installment_status::PAID
+                                : (paid_principal + paid_interest > 0 ? loan_installment_status::PARTIAL
+                                                                       : loan_installment_status::PENDING);
     c.execute(QStringLiteral("UPDATE loan_installments SET paid_principal = ?, paid_interest = ?, status = ?, "
                              "paid_at = ?, notes = ? WHERE id = ?"),
               paid_principal, paid_interest, status, paid ? payment_date : QString(), notes, inst.id);

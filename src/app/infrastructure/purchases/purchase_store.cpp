@@ -272,7 +272,7 @@ void check_payment_account(Connection& c, qint64 account_id, qint64 cash, qint64
     const SQLite::Statement& st = *kept;
     if (!kept->executeStep() || !sql::boolean(st, "is_active")) throw UserError(ACCOUNT_NOT_ACTIVE);
     const QString kind = sql::text(st, "account_type");
-    if (kind != QLatin1String("bank") && kind != QLatin1String("cash")) throw UserError(PAYMENT_ACCOUNT_KIND);
+    if (kind != account_kind::BANK && kind != account_kind::CASH) throw UserError(PAYMENT_ACCOUNT_KIND);
     if (sql::int64(st, "balance") - own_movements < cash) throw UserError(PAYMENT_FUNDS_SHORT);
 }
 

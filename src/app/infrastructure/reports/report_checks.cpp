@@ -360,7 +360,7 @@ void add_due_cheque(const Columns& st, DateMemo& memo, DueList& list)
 {
     DueCheque& q = list.cheques.emplace_back();
     q.id = st.number(0);
-    q.planned = st.text(1) == "planned";
+    q.planned = st.text(1) == check_source::PLANNED.data();
     q.amount = st.number(3);
     const std::string_view due = st.text(4);
     q.due = memo.key(due);
@@ -745,7 +745,7 @@ private:
 void add_period_rows(const reports::PeriodKeys& period, const DueList& list, const std::vector<ListedKey>& keys,
                      CheckReport& r)
 {
-    static const QString PLANNED = QStringLiteral("planned"), LEGACY = QStringLiteral("legacy");
+    static const QString PLANNED = check_source::PLANNED, LEGACY = check_source::LEGACY;
     reserve_rows(r.period_rows, keys.size());
     PeriodFigures figures(period, list, r);
     QString day_text;

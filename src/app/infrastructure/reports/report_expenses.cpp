@@ -1,5 +1,6 @@
 // Expenses with transfer fees, and owner withdrawals, over a period.
 #include "app/infrastructure/reports/report_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/domain/expense_types.h"
 #include "app/domain/records/report_records.h"
@@ -196,7 +197,7 @@ bool read_period_expenses(Connection& c, DateMemo& memo, const reports::PeriodKe
         r.count += 1;
         r.total += e.amount;
         if (row.affects_profit) r.pnl_total += e.amount;
-        if (type == QLatin1String("operating")) r.operating_total += e.amount;
+        if (type == expense_type::OPERATING) r.operating_total += e.amount;
         if (type == UNCLASSIFIED_EXPENSE_TYPE) {
             r.unclassified_count += 1;
             r.unclassified_total += e.amount;
@@ -251,7 +252,7 @@ bool read_period_expenses(Connection& c, DateMemo& memo, const reports::PeriodKe
         const LocalDateKey* day = memo.key(date);
         if (!reports::in_period(day, period)) continue;
         const std::string_view status = st.text(3);
-        if (status == "voided") {
+        if (status == record_status::VOIDED.data()) {
             r.voided_count += 1;
             r.voided_total += st.int64(1);
             continue;
@@ -372,7 +373,7 @@ OwnerReport ReportStore::owner_report(const QString& date_from, const QString& d
                               .account_name = sql::text(*st, 10)};
             const LocalDateKey* day = memo.key(w.withdrawal_date);
             if (!reports::in_period(day, period)) continue;
-            if (w.status == QLatin1String("voided")) {
+            if (w.status == record_status::VOIDED) {
                 r.voided_count += 1;
                 r.voided_total += w.amount;
                 continue;

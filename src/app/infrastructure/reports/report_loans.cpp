@@ -4,6 +4,7 @@
 #include "app/core/errors.h"
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/reports/report_reads.h"
 #include "app/infrastructure/store/int_rows.h"
 
@@ -289,13 +290,13 @@ std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, cons
         row.interest_remaining = std::max<qint64>(0, row.installment.interest_due - p.interest);
         row.remaining = row.principal_remaining + row.interest_remaining;
         if (row.remaining == 0) {
-            row.status_as_of = QStringLiteral("paid");
+            row.status_as_of = loan_installment_status::PAID;
             row.status_label = QStringLiteral("پرداختشده");
         } else if (p.principal + p.interest > 0) {
-            row.status_as_of = QStringLiteral("partial");
+            row.status_as_of = loan_installment_status::PARTIAL;
             row.status_label = QStringLiteral("پرداخت جزئی");
         } else {
-            row.status_as_of = QStringLiteral("pending");
+            row.status_as_of = loan_installment_status::PENDING;
             row.status_label = QStringLiteral("در انتظار");
         }
         row.days_from_end = due.days_from_end;

@@ -6,6 +6,7 @@
 #include "app/domain/expense_types.h"
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/reports/report_reads.h"
 #include "app/infrastructure/store/int_rows.h"
 
@@ -361,7 +362,7 @@ void add_cleared_allocations(Connection& c, DateMemo& memo, InvoiceIndex& index)
     std::vector<std::pair<qint64, const LocalDateKey*>> cleared;  // id, clearance date, by id
     Connection::Kept checks = c.kept_query(QStringLiteral("SELECT id, status, clearance_date FROM planned_checks"));
     while (checks->executeStep())
-        if (reports::raw_text(*checks, 1) == "cleared")
+        if (reports::raw_text(*checks, 1) == check_status::CLEARED.data())
             cleared.emplace_back(sql::int64(*checks, 0), memo.key(reports::raw_text(*checks, 2)));
     std::sort(cleared.begin(), cleared.end());
     // The ids of a book lie close together: a plain table, else a search of the sorted list.

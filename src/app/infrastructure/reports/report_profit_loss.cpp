@@ -1,5 +1,6 @@
 // Managerial profit and loss: net sales against the expenses that count in profit and loss.
 #include "app/infrastructure/reports/report_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/domain/expense_types.h"
 #include "app/domain/records/report_records.h"
@@ -148,12 +149,12 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
             month.pnl_expenses += i;
         }
         if (interest > 0) {
-            KeyedAmountRow& row = keyed(r.expense_type_rows, type_index, QStringLiteral("loan_interest"));
+            KeyedAmountRow& row = keyed(r.expense_type_rows, type_index, expense_type::LOAN_INTEREST);
             row.count += interest_count;
             row.amount += interest;
         }
         if (principal > 0) {
-            KeyedAmountRow& row = keyed(r.excluded_rows, excluded_index, QStringLiteral("loan_principal"));
+            KeyedAmountRow& row = keyed(r.excluded_rows, excluded_index, expense_type::LOAN_PRINCIPAL);
             row.count += principal_count;
             row.amount += principal;
         }
@@ -169,7 +170,7 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
                 withdrawn += sql::int64(*owners, 2);
             }
         if (withdrawn > 0) {
-            KeyedAmountRow& row = keyed(r.excluded_rows, excluded_index, QStringLiteral("owner_withdrawal"));
+            KeyedAmountRow& row = keyed(r.excluded_rows, excluded_index, expense_type::OWNER_WITHDRAWAL);
             row.count += withdrawals;
             row.amount += withdrawn;
         }
@@ -190,15 +191,15 @@ ProfitLossReport ReportStore::managerial_profit_loss(const QString& date_from, c
         reports::rank_by_amount(r.expense_type_rows);
         reports::rank_by_amount(r.category_rows);
         reports::rank_by_amount(r.excluded_rows);
-        auto type_amount = [&](const char* key) {
+        auto type_amount = [&](QLatin1String key) {
             for (const KeyedAmountRow& row : r.expense_type_rows)
-                if (row.key == QLatin1String(key)) return row.amount;
+                if (row.key == key) return row.amount;
             return qint64(0);
         };
-        r.operating_expenses = type_amount("operating");
-        r.tax_expenses = type_amount("tax_expense");
-        r.penalty_expenses = type_amount("penalty_damage");
-        r.loan_interest_expense = type_amount("loan_interest");
+        r.operating_expenses = type_amount(expense_type::OPERATING);
+        r.tax_expenses = type_amount(expense_type::TAX_EXPENSE);
+        r.penalty_expenses = type_amount(expense_type::PENALTY_DAMAGE);
+        r.loan_interest_expense = type_amount(expense_type::LOAN_INTEREST);
         for (const KeyedAmountRow& row : r.expense_type_rows) r.total_pnl_expenses += row.amount;
         for (const KeyedAmountRow& row : r.excluded_rows) r.excluded_total += row.amount;
         r.managerial_result_before_cogs = r.net_sales - r.total_pnl_expenses;

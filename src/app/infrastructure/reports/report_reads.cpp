@@ -1,4 +1,5 @@
 #include "app/infrastructure/reports/report_reads.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/errors.h"
 #include "app/domain/expense_types.h"
@@ -112,7 +113,7 @@ void require_readable_check_dates(Connection& c, DateMemo& memo)
 std::vector<ExpenseReportRow> transfer_fee_expenses(Connection& c, const PeriodTexts& period)
 {
     static const QString FEE = QStringLiteral("کارمزد انتقال وجه");
-    static const QString OPERATING = QStringLiteral("operating");
+    static const QString OPERATING = expense_type::OPERATING;
     std::vector<ExpenseReportRow> rows;
     Connection::Kept st = c.kept_query(
         QStringLiteral("SELECT t.id, t.fee_amount, t.transfer_date, t.notes, t.attachment_path,"

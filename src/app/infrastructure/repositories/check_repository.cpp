@@ -1,5 +1,6 @@
 #include "app/infrastructure/repositories/check_repository.h"
 #include "app/infrastructure/checks/check_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/errors.h"
 
@@ -41,7 +42,7 @@ void CheckRepository::update_status(qint64 check_id, const QString& status,
                                     const std::optional<CheckStatusDetails>& details, const QString& source) const
 {
     const CheckStatusDetails given = details.value_or(CheckStatusDetails{});
-    if (source == QLatin1String("legacy")) m_database->checks().update_legacy_check_status(check_id, status, given);
+    if (source == check_source::LEGACY) m_database->checks().update_legacy_check_status(check_id, status, given);
     else m_database->checks().update_planned_check_status(check_id, status, given);
 }
 
@@ -67,7 +68,7 @@ void CheckRepository::update_details(qint64 check_id, const QString& source, con
 
 void CheckRepository::remove(qint64 check_id, const QString& source) const
 {
-    if (source != QLatin1String("legacy")) {
+    if (source != check_source::LEGACY) {
         m_database->checks().delete_planned_check(check_id);
         return;
     }

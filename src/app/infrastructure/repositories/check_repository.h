@@ -3,6 +3,7 @@
 
 #include "app/domain/check_rules.h"
 #include "app/domain/records/check_records.h"
+#include "app/domain/stored_words.h"
 
 #include <memory>
 #include <optional>
@@ -25,12 +26,12 @@ public:
     qint64 create_plan(const CheckPlanValues& values) const;
     // "legacy" goes to the single-invoice store, any other source to the planned one.
     void update_status(qint64 check_id, const QString& status, const std::optional<CheckStatusDetails>& details,
-                       const QString& source = QStringLiteral("planned")) const;
+                       const QString& source = check_source::PLANNED) const;
     std::optional<ManagedCheck> get_managed(qint64 check_id, const QString& source) const;
     std::vector<CheckAllocation> allocations(qint64 check_id, const QString& source) const;
     std::vector<CheckStatusChange> history(qint64 check_id, const QString& source) const;
     void update_details(qint64 check_id, const QString& source, const CheckEditValues& values) const;
-    void remove(qint64 check_id, const QString& source = QStringLiteral("planned")) const;
+    void remove(qint64 check_id, const QString& source = check_source::PLANNED) const;
 
 private:
     std::shared_ptr<Database> m_database;

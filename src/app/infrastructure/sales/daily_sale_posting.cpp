@@ -3,6 +3,7 @@
 // money-in movements (cash first), returns, insurance lines.
 
 #include "app/infrastructure/sales/daily_sale_posting.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/local_dates.h"
 #include "app/domain/records/sales_records.h"
@@ -73,14 +74,14 @@ void post_terminal_lines(Connection& c, qint64 sale_id, const DailySaleValues& v
         if (!line.account_id) throw UserError(TERMINAL_REQUIRED);
         const std::optional<AccountFacts> terminal = account_facts(c, *line.account_id);
         if (!terminal || !terminal->active) throw UserError(TERMINAL_INACTIVE);
-        if (terminal->type != QStringLiteral("pos")) throw UserError(NOT_A_TERMINAL);
+        if (terminal->type != account_kind::POS) throw UserError(NOT_A_TERMINAL);
         const std::optional<qint64> destination =
             line.destination_account_id ? line.destination_account_id : terminal->linked_bank;
         if (!destination) throw UserError(NO_DESTINATION);
         const std::optional<AccountFacts> bank = account_facts(c, *destination);
-        if (!bank || bank->type != QStringLiteral("bank") || !bank->active) throw UserError(BAD_DESTINATION);
+        if (!bank || bank->type != account_kind::BANK || !bank->active) throw UserError(BAD_DESTINATION);
         money_in.push_back({.account_id = destination, .amount = line.amount, .description = POS_DESCRIPTION,
-                            .required_type = QStringLiteral("bank")});
+                            .required_type = account_kind::BANK});
         c.execute(QStringLiteral("INSERT INTO daily_sale_pos_lines (daily_sale_id, account_id, destination_account_id, "
                                  "amount, notes) VALUES (?, ?, ?, ?, ?)"),
                   sale_id, *line.account_id, *destination, line.amount, line.notes);
@@ -98,7 +99,7 @@ void post_money_in(Connection& c, qint64 sale_id, const DailySaleValues& v, cons
         if (account->type != entry.required_type) throw UserError(WRONG_ACCOUNT_TYPE);
         store::insert_movement(c, {.account_id = *entry.account_id,
                                    .amount = entry.amount,
-                                   .entry_kind = QStringLiteral("sale"),
+                                   .entry_kind = movement_kind::SALE,
                                    .description = entry.description,
                                    .reference_type = DAILY_SALE_REFERENCE,
                                    .reference_id = sale_id,
@@ -115,7 +116,7 @@ void post_returns(Connection& c, qint64 sale_id, const DailySaleValues& v, const
         throw UserError(RETURN_BALANCE_SHORT);
     store::insert_movement(c, {.account_id = *v.return_account_id,
                                .amount = -v.returns_amount,
-                               .entry_kind = QStringLiteral("sale_return"),
+                               .entry_kind = movement_kind::SALE_RETURN,
                                .description = RETURN_DESCRIPTION,
                                .reference_type = DAILY_SALE_REFERENCE,
                                .reference_id = sale_id,
@@ -154,7 +155,7 @@ void sync_daily_sale_ledger(Connection& c, qint64 sale_id, const DailySaleValues
     if (has_insurance_receipts(c, sale_id)) throw UserError(RECEIVED_REFUSAL);
     remove_previous_posting(c, sale_id);
     std::vector<MoneyIn> money_in{{.account_id = v.cash_account_id, .amount = v.cash_sales,
-                                   .description = CASH_DESCRIPTION, .required_type = QStringLiteral("cash")}};
+                                   .description = CASH_DESCRIPTION, .required_type = account_kind::CASH}};
     post_terminal_lines(c, sale_id, v, money_in);
     post_money_in(c, sale_id, v, money_in, now);
     post_returns(c, sale_id, v, now);

@@ -9,6 +9,7 @@
 #include "app/core/money_limits.h"
 #include "app/domain/records/sales_records.h"
 #include "app/domain/sales_invoice_rules.h"
+#include "app/domain/stored_words.h"
 
 #include <QHash>
 
@@ -115,7 +116,7 @@ QString optional_date(const QString& text)
 void write_header(Connection& c, const QString& sql_text, const SalesInvoiceValues& v, const QString& now,
                   std::optional<qint64> invoice_id)
 {
-    const QString status = v.document_status.isEmpty() ? QStringLiteral("final") : v.document_status;
+    const QString status = v.document_status.isEmpty() ? QString(sales_document_status::FINAL) : v.document_status;
     if (invoice_id)
         c.execute(sql_text, v.invoice_number.trimmed(), v.customer_name.trimmed(), v.customer_phone.trimmed(),
                   v.customer_national_id.trimmed(), v.customer_address.trimmed(), canonical_local_date(v.invoice_date),
@@ -248,14 +249,14 @@ qint64 SalesInvoiceStore::add_sales_invoice_receipt(qint64 invoice_id, const Sal
 {
     return write([&](Connection& c) {
         const std::optional<SalesInvoice> invoice = find_invoice(c, invoice_id);
-        if (!invoice || invoice->document_status == QStringLiteral("cancelled")) throw UserError(NO_RECEIPTS_ALLOWED);
+        if (!invoice || invoice->document_status == sales_document_status::CANCELLED) throw UserError(NO_RECEIPTS_ALLOWED);
         if (values.amount <= 0) throw UserError(RECEIPT_NOT_POSITIVE);
         if (values.amount > invoice->remaining_amount) throw UserError(RECEIPT_ABOVE_REMAINING);
         require_valid_sales_date(values.receipt_date, RECEIPT_DATE_CAPTION);
         c.execute(QStringLiteral("INSERT INTO sales_invoice_receipts (invoice_id, receipt_date, amount, method, reference, "
                                  "description, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                   invoice_id, canonical_local_date(values.receipt_date), values.amount,
-                  values.method.isEmpty() ? QStringLiteral("other") : values.method, values.reference.trimmed(),
+                  values.method.isEmpty() ? QString(sales_receipt_method::OTHER) : values.method, values.reference.trimmed(),
                   values.description.trimmed(), local_now_text());
         return c.last_insert_id();
     });

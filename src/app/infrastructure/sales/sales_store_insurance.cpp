@@ -3,6 +3,7 @@
 // movement; the remaining amount is read and raised in one transaction.
 
 #include "app/infrastructure/sales/sales_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
@@ -25,7 +26,7 @@ const QString RECEIPT_REFERENCE = QStringLiteral("insurance_receipt");
 
 QString receivable_status(qint64 received, qint64 amount)
 {
-    return received >= amount ? QStringLiteral("received") : QStringLiteral("open");
+    return received >= amount ? insurance_status::RECEIVED : insurance_status::OPEN;
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ qint64 SalesStore::receive_insurance(qint64 receivable_id, const InsuranceReceip
                   new_received, receivable_status(new_received, amount), now, receivable_id);
         store::insert_movement(c, {.account_id = *values.account_id,
                                    .amount = values.amount,
-                                   .entry_kind = RECEIPT_REFERENCE,
+                                   .entry_kind = movement_kind::INSURANCE_RECEIPT,
                                    .description = QStringLiteral("وصول بیمه ") + insurer,
                                    .reference_type = RECEIPT_REFERENCE,
                                    .reference_id = receipt_id,

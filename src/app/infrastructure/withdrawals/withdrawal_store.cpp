@@ -3,6 +3,7 @@
 // it, a void removes it and keeps the row with its reason.
 
 #include "app/infrastructure/withdrawals/withdrawal_store.h"
+#include "app/domain/stored_words.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
@@ -57,7 +58,7 @@ void check_paying_account(Connection& c, qint64 account_id, qint64 amount, const
     const QString type = store::account_type(c, account_id);
     const bool active =
         c.scalar_int(QStringLiteral("SELECT is_active FROM accounts WHERE id = ?"), account_id).value_or(0) != 0;
-    if (!active || (type != QStringLiteral("cash") && type != QStringLiteral("bank")))
+    if (!active || (type != account_kind::CASH && type != account_kind::BANK))
         throw UserError(WITHDRAWAL_ACCOUNT_INVALID);
     if (store::current_account_balance(c, account_id) < amount) throw UserError(short_message);
 }
@@ -67,7 +68,7 @@ void write_withdrawal_movement(Connection& c, qint64 withdrawal_id, qint64 accou
 {
     store::insert_movement(c, {.account_id = account_id,
                                .amount = -amount,
-                               .entry_kind = QStringLiteral("owner_withdrawal"),
+                               .entry_kind = movement_kind::OWNER_WITHDRAWAL,
                                .description = QStringLiteral("برداشت ") + owner_name,
                                .reference_type = WITHDRAWAL_REFERENCE_TYPE,
                                .reference_id = withdrawal_id,
@@ -81,7 +82,7 @@ std::vector<OwnerWithdrawal> WithdrawalStore::list_owner_withdrawals(const QStri
 {
     const QString needle = search.trimmed();
     const QString kept =
-        (status == QStringLiteral("active") || status == QStringLiteral("voided")) ? status : QString();
+        (status == record_status::ACTIVE || status == record_status::VOIDED) ? status : QString();
     return read([&](Connection& c) {
         SQLite::Statement st = c.query(
             WITHDRAWAL_SELECT
@@ -128,7 +129,7 @@ void WithdrawalStore::update_owner_withdrawal(qint64 withdrawal_id, const Withdr
     write([&](Connection& c) {
         const std::optional<OwnerWithdrawal> stored = find_withdrawal(c, withdrawal_id);
         if (!stored) throw UserError(WITHDRAWAL_NOT_FOUND);
-        if (stored->status != QStringLiteral("active")) throw UserError(VOIDED);
+        if (stored->status != record_status::ACTIVE) throw UserError(VOIDED);
         store::delete_document_movements(c, WITHDRAWAL_REFERENCE_TYPE, withdrawal_id);
         check_paying_account(c, values.account_id, values.amount, UPDATE_BALANCE_SHORT);
         const QString now = local_now_text();
@@ -146,7 +147,7 @@ void WithdrawalStore::void_owner_withdrawal(qint64 withdrawal_id, const QString&
     write([&](Connection& c) {
         const std::optional<QString> status =
             c.scalar_text(QStringLiteral("SELECT status FROM owner_withdrawals WHERE id = ?"), withdrawal_id);
-        if (!status || *status != QStringLiteral("active")) return;
+        if (!status || *status != record_status::ACTIVE) return;
         store::delete_document_movements(c, WITHDRAWAL_REFERENCE_TYPE, withdrawal_id);
         c.execute(QStringLiteral("UPDATE owner_withdrawals SET status = 'voided', void_reason = ?, updated_at = ? "
                                  "WHERE id = ?"),
