@@ -47,20 +47,48 @@ const char* const PAYMENT_COLUMNS =
 const char* const HOLDS_EVERY_PAYMENT =
     "SELECT (SELECT MIN(payment_date) FROM loan_payments) >= ?1 AND (SELECT MAX(payment_date) FROM loan_payments) <= ?2";
 
-// The payments dated (by text) before the period: only their sums count.
-const char* const PAID_BEFORE =
-    "SELECT loan_id, installment_id, principal_amount, interest_amount FROM loan_payments WHERE payment_date < ?1";
+// The payments dated (by text) before the period: only their sums count. Read
+// in stored order: the date index lacks the instalment, and a search of the
+// table for each of its rows costs more than reading the table once, as the
+// report reads every instalment anyway.
+const char* const PAID_BEFORE = "SELECT loan_id, installment_id, principal_amount, interest_amount FROM loan_payments"
+                                " NOT INDEXED WHERE payment_date < ?1";
 
 struct Paid {
     qint64 principal = 0;
     qint64 interest = 0;
 };
 
+// What was paid of each instalment, by id: a plain table over the span of the
+// instalments' ids (a book's lie close together), a hash for ids outside it, so
+// each payment and each instalment costs the same however many there are.
+class PaidByInstallment {
+public:
+    void span(qint64 low, qint64 high)
+    {
+        constexpr qint64 LARGEST_TABLE = qint64(1) << 18;
+        if (high < low || high - low >= LARGEST_TABLE) return;
+        m_low = low;
+        m_slots.assign(size_t(high - low + 1), Paid{});
+    }
+
+    Paid& operator[](qint64 id) { return in_span(id) ? m_slots[size_t(id - m_low)] : m_others[id]; }
+
+    Paid value(qint64 id) const { return in_span(id) ? m_slots[size_t(id - m_low)] : m_others.value(id); }
+
+private:
+    bool in_span(qint64 id) const { return id >= m_low && quint64(id - m_low) < m_slots.size(); }
+
+    qint64 m_low = 0;
+    std::vector<Paid> m_slots;
+    QHash<qint64, Paid> m_others;
+};
+
 // What the payments dated by the end paid of each known loan (by its place
 // among them) and of each instalment.
 struct PaidByEnd {
     std::vector<Paid> loans;
-    QHash<qint64, Paid> installments;
+    PaidByInstallment installments;
 
     void add(size_t loan_place, const std::optional<qint64>& installment_id, qint64 principal, qint64 interest)
     {
@@ -113,6 +141,9 @@ public:
 
     void read(Connection& c, const reports::PeriodTexts& texts)
     {
+        Connection::Kept ids = c.kept_query(QStringLiteral("SELECT (SELECT MIN(id) FROM loan_installments), (SELECT MAX(id) FROM loan_installments)"));
+        if (ids->executeStep() && !ids->getColumn(0).isNull())
+            paid.installments.span(sql::int64(*ids, 0), sql::int64(*ids, 1));
         IntRows before(c, QString::fromUtf8(PAID_BEFORE));
         before.bind(1, texts.from);
         while (before.next()) {
