@@ -284,11 +284,13 @@ struct DueInstallment {
     InstallmentReportRow row;
 };
 
-// The instalments of the known loans with what was paid of them by the end, in
-// the order of their due date text and id. A due date that does not read as a
-// day fails the report.
+// The instalments of the known loans with what was paid of them by the end, as
+// stored; order puts them in the order of their due date text and id, so each
+// row is moved once, to its loan. A due date that does not read as a day fails
+// the report.
 std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, const std::vector<LoanReportRow>& loans,
-                                              const QHash<qint64, size_t>& loan_index, const PaidByEnd& paid)
+                                              const QHash<qint64, size_t>& loan_index, const PaidByEnd& paid,
+                                              std::vector<size_t>& order)
 {
     std::vector<DueInstallment> rows;
     TextMemo states;
@@ -333,16 +335,13 @@ std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, cons
         rows.push_back({&due, *li, std::move(row)});
     }
     days.rank();
-    std::vector<DueInstallment> sorted;
-    sorted.reserve(rows.size());
     std::vector<std::pair<size_t, qint64>> keys;  // (rank, id) by row
     keys.reserve(rows.size());
     for (const DueInstallment& d : rows) keys.emplace_back(d.due->rank, d.row.installment.id);
-    std::vector<size_t> order(rows.size());
+    order.resize(rows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
-    for (size_t i : order) sorted.push_back(std::move(rows[i]));
-    return sorted;
+    return rows;
 }
 
 void add_split(std::vector<LoanSplitRow>& rows, QHash<QString, size_t>& index, const QString& name,
@@ -471,14 +470,16 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
         add_payments(r, payments.period_rows);
 
         DueDays days(memo, period.end);
-        std::vector<DueInstallment> installments = read_installments(c, days, loans, loan_index, payments.paid);
+        std::vector<size_t> order;
+        std::vector<DueInstallment> installments = read_installments(c, days, loans, loan_index, payments.paid, order);
         std::vector<size_t> counts(loans.size());
         for (const DueInstallment& d : installments) counts[d.loan] += 1;
         for (size_t i = 0; i < loans.size(); ++i) loans[i].installment_rows.reserve(counts[i]);
         QHash<qint64, qint64> numbers;
         if (!r.payment_rows.empty()) numbers.reserve(qsizetype(installments.size()));
         // Each row goes to its loan last, moved; the report's lists get copies.
-        for (DueInstallment& d : installments) {
+        for (const size_t i : order) {
+            DueInstallment& d = installments[i];
             InstallmentReportRow& row = d.row;
             if (!r.payment_rows.empty()) numbers.insert(row.installment.id, row.installment.installment_number);
             LoanReportRow& loan = loans[d.loan];
