@@ -67,17 +67,21 @@ public:
     void span(qint64 low, qint64 high)
     {
         constexpr qint64 LARGEST_TABLE = qint64(1) << 18;
-        if (high < low || high - low >= LARGEST_TABLE) return;
+        // Unsigned, so that ids far apart do not overflow the difference.
+        if (high < low || quint64(high) - quint64(low) >= quint64(LARGEST_TABLE)) return;
         m_low = low;
         m_slots.assign(size_t(high - low + 1), Paid{});
     }
 
-    Paid& operator[](qint64 id) { return in_span(id) ? m_slots[size_t(id - m_low)] : m_others[id]; }
+    Paid& operator[](qint64 id) { return in_span(id) ? m_slots[size_t(quint64(id) - quint64(m_low))] : m_others[id]; }
 
-    Paid value(qint64 id) const { return in_span(id) ? m_slots[size_t(id - m_low)] : m_others.value(id); }
+    Paid value(qint64 id) const
+    {
+        return in_span(id) ? m_slots[size_t(quint64(id) - quint64(m_low))] : m_others.value(id);
+    }
 
 private:
-    bool in_span(qint64 id) const { return id >= m_low && quint64(id - m_low) < m_slots.size(); }
+    bool in_span(qint64 id) const { return id >= m_low && quint64(id) - quint64(m_low) < m_slots.size(); }
 
     qint64 m_low = 0;
     std::vector<Paid> m_slots;
@@ -141,7 +145,8 @@ public:
 
     void read(Connection& c, const reports::PeriodTexts& texts)
     {
-        Connection::Kept ids = c.kept_query(QStringLiteral("SELECT (SELECT MIN(id) FROM loan_installments), (SELECT MAX(id) FROM loan_installments)"));
+        Connection::Kept ids = c.kept_query(
+            QStringLiteral("SELECT (SELECT MIN(id) FROM loan_installments), (SELECT MAX(id) FROM loan_installments)"));
         if (ids->executeStep() && !ids->getColumn(0).isNull())
             paid.installments.span(sql::int64(*ids, 0), sql::int64(*ids, 1));
         IntRows before(c, QString::fromUtf8(PAID_BEFORE));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -210,11 +211,12 @@ TEST_F(LoanBooks, TheFiguresAloneAreThoseOfTheWholeReport)
 }
 
 // What was paid of each instalment is found by its id wherever the ids lie:
-// close together, one far above or below the rest, or a payment naming an
-// instalment without a row (it counts for its loan alone).
+// close together, one far above or below the rest (as far as the ids' range
+// allows), or a payment naming an instalment without a row (it counts for its
+// loan alone).
 TEST_F(LoanBooks, PaidOfEachInstalmentWhereverItsIdLies)
 {
-    for (const qint64 moved_to : {qint64(0), qint64(9'000'000), qint64(-7)}) {
+    for (const qint64 moved_to : {qint64(0), qint64(9'000'000), std::numeric_limits<qint64>::min(), qint64(-7)}) {
         {
             Connection c = db->connect();
             const qint64 first = *c.scalar_int(QStringLiteral("SELECT i.id FROM loan_installments i JOIN loans l"
