@@ -48,20 +48,52 @@ const char* const PAYMENT_COLUMNS =
 const char* const HOLDS_EVERY_PAYMENT =
     "SELECT (SELECT MIN(payment_date) FROM loan_payments) >= ?1 AND (SELECT MAX(payment_date) FROM loan_payments) <= ?2";
 
-// The payments dated (by text) before the period: only their sums count.
-const char* const PAID_BEFORE =
-    "SELECT loan_id, installment_id, principal_amount, interest_amount FROM loan_payments WHERE payment_date < ?1";
+// The payments dated (by text) before the period: only their sums count. Read
+// in stored order: the date index lacks the instalment, and a search of the
+// table for each of its rows costs more than reading the table once, as the
+// report reads every instalment anyway.
+const char* const PAID_BEFORE = "SELECT loan_id, installment_id, principal_amount, interest_amount FROM loan_payments"
+                                " NOT INDEXED WHERE payment_date < ?1";
 
 struct Paid {
     qint64 principal = 0;
     qint64 interest = 0;
 };
 
+// What was paid of each instalment, by id: a plain table over the span of the
+// instalments' ids (a book's lie close together), a hash for ids outside it, so
+// each payment and each instalment costs the same however many there are.
+class PaidByInstallment {
+public:
+    void span(qint64 low, qint64 high)
+    {
+        constexpr qint64 LARGEST_TABLE = qint64(1) << 18;
+        // Unsigned, so that ids far apart do not overflow the difference.
+        if (high < low || quint64(high) - quint64(low) >= quint64(LARGEST_TABLE)) return;
+        m_low = low;
+        m_slots.assign(size_t(high - low + 1), Paid{});
+    }
+
+    Paid& operator[](qint64 id) { return in_span(id) ? m_slots[size_t(quint64(id) - quint64(m_low))] : m_others[id]; }
+
+    Paid value(qint64 id) const
+    {
+        return in_span(id) ? m_slots[size_t(quint64(id) - quint64(m_low))] : m_others.value(id);
+    }
+
+private:
+    bool in_span(qint64 id) const { return id >= m_low && quint64(id) - quint64(m_low) < m_slots.size(); }
+
+    qint64 m_low = 0;
+    std::vector<Paid> m_slots;
+    QHash<qint64, Paid> m_others;
+};
+
 // What the payments dated by the end paid of each known loan (by its place
 // among them) and of each instalment.
 struct PaidByEnd {
     std::vector<Paid> loans;
-    QHash<qint64, Paid> installments;
+    PaidByInstallment installments;
 
     void add(size_t loan_place, const std::optional<qint64>& installment_id, qint64 principal, qint64 interest)
     {
@@ -114,6 +146,10 @@ public:
 
     void read(Connection& c, const reports::PeriodTexts& texts)
     {
+        Connection::Kept ids = c.kept_query(
+            QStringLiteral("SELECT (SELECT MIN(id) FROM loan_installments), (SELECT MAX(id) FROM loan_installments)"));
+        if (ids->executeStep() && !ids->getColumn(0).isNull())
+            paid.installments.span(sql::int64(*ids, 0), sql::int64(*ids, 1));
         IntRows before(c, QString::fromUtf8(PAID_BEFORE));
         before.bind(1, texts.from);
         while (before.next()) {
@@ -254,11 +290,13 @@ struct DueInstallment {
     InstallmentReportRow row;
 };
 
-// The instalments of the known loans with what was paid of them by the end, in
-// the order of their due date text and id. A due date that does not read as a
-// day fails the report.
+// The instalments of the known loans with what was paid of them by the end, as
+// stored; order puts them in the order of their due date text and id, so each
+// row is moved once, to its loan. A due date that does not read as a day fails
+// the report.
 std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, const std::vector<LoanReportRow>& loans,
-                                              const QHash<qint64, size_t>& loan_index, const PaidByEnd& paid)
+                                              const QHash<qint64, size_t>& loan_index, const PaidByEnd& paid,
+                                              std::vector<size_t>& order)
 {
     std::vector<DueInstallment> rows;
     TextMemo states;
@@ -303,16 +341,13 @@ std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, cons
         rows.push_back({&due, *li, std::move(row)});
     }
     days.rank();
-    std::vector<DueInstallment> sorted;
-    sorted.reserve(rows.size());
     std::vector<std::pair<size_t, qint64>> keys;  // (rank, id) by row
     keys.reserve(rows.size());
     for (const DueInstallment& d : rows) keys.emplace_back(d.due->rank, d.row.installment.id);
-    std::vector<size_t> order(rows.size());
+    order.resize(rows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
-    for (size_t i : order) sorted.push_back(std::move(rows[i]));
-    return sorted;
+    return rows;
 }
 
 void add_split(std::vector<LoanSplitRow>& rows, QHash<QString, size_t>& index, const QString& name,
@@ -441,14 +476,16 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
         add_payments(r, payments.period_rows);
 
         DueDays days(memo, period.end);
-        std::vector<DueInstallment> installments = read_installments(c, days, loans, loan_index, payments.paid);
+        std::vector<size_t> order;
+        std::vector<DueInstallment> installments = read_installments(c, days, loans, loan_index, payments.paid, order);
         std::vector<size_t> counts(loans.size());
         for (const DueInstallment& d : installments) counts[d.loan] += 1;
         for (size_t i = 0; i < loans.size(); ++i) loans[i].installment_rows.reserve(counts[i]);
         QHash<qint64, qint64> numbers;
         if (!r.payment_rows.empty()) numbers.reserve(qsizetype(installments.size()));
         // Each row goes to its loan last, moved; the report's lists get copies.
-        for (DueInstallment& d : installments) {
+        for (const size_t i : order) {
+            DueInstallment& d = installments[i];
             InstallmentReportRow& row = d.row;
             if (!r.payment_rows.empty()) numbers.insert(row.installment.id, row.installment.installment_number);
             LoanReportRow& loan = loans[d.loan];

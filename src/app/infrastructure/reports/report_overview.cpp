@@ -76,6 +76,18 @@ struct DatedShare {
     qint64 in_period = 0;  // how many do: all of them in a narrow period, at least this many in a wide one
 };
 
+// At most how many rows a wide read of the invoices gives, from the span of
+// their ids (two seeks, not a count over an index), up to a bound past which
+// the buffer grows as it is filled.
+qint64 invoice_rows_bound(Connection& c, const DatedShare& share)
+{
+    constexpr qint64 LARGEST_RESERVE = qint64(1) << 18;
+    const qint64 span = c.scalar_int(QStringLiteral("SELECT (SELECT MAX(id) FROM purchase_invoices)"
+                                                    " - (SELECT MIN(id) FROM purchase_invoices) + 1"))
+                            .value_or(0);
+    return std::max(share.in_period, std::clamp<qint64>(span, 0, LARGEST_RESERVE));
+}
+
 // A period that holds more than half of a table's rows reads them, and what
 // settles them, in a plain pass over each table instead of through the date
 // index. The rows in the period and those outside are counted only up to a cap
@@ -92,12 +104,9 @@ DatedShare dated_share(Connection& c, const char* table, const char* column, con
     // stored as anything but text lies below or above every text): no count of them is needed.
     const QString holds_every = QStringLiteral("SELECT (SELECT MIN(%2) FROM %1) >= ?1 AND (SELECT MAX(%2) FROM %1) <= ?2")
                                     .arg(QString::fromLatin1(table), QString::fromLatin1(column));
-    if (c.scalar_int(holds_every, texts.from, texts.to).value_or(0) != 0) {
-        const qint64 rows = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL")
-                                             .arg(QString::fromLatin1(table), QString::fromLatin1(column)))
-                                .value_or(0);
-        return {rows > 0, rows};
-    }
+    // Both ends are found only when the table has a dated row; the rows are not
+    // counted, which would read a whole index (a wide period's reader reserves by its ids).
+    if (c.scalar_int(holds_every, texts.from, texts.to).value_or(0) != 0) return {true, 0};
     for (qint64 cap = 4096;; cap *= 4) {
         const qint64 in = c.scalar_int(inside, texts.from, texts.to, cap).value_or(0);
         if (in == 0) return {};
@@ -424,7 +433,7 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
 {
     const DatedShare share = dated_share(c, "purchase_invoices", "invoice_date", texts);
     const bool wide = share.wide;
-    invoices.reserve(size_t(share.in_period));
+    invoices.reserve(size_t(wide ? invoice_rows_bound(c, share) : share.in_period));
     Connection::Kept st = c.kept_query(
         wide ? QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount, due_days, status"
                               " FROM purchase_invoices WHERE +invoice_date BETWEEN ?1 AND ?2")

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -207,6 +208,52 @@ TEST_F(LoanBooks, TheFiguresAloneAreThoseOfTheWholeReport)
         EXPECT_EQ(figures.overdue_amount, full.overdue_amount) << from.toStdString();
     }
     EXPECT_EQ(db->reports().loan_figures(jdate(1403, 3, 1), jdate(1403, 4, 10)).overdue_amount, 13'500'000);
+}
+
+// What was paid of each instalment is found by its id wherever the ids lie:
+// close together, one far above or below the rest (as far as the ids' range
+// allows), or a payment naming an instalment without a row (it counts for its
+// loan alone).
+TEST_F(LoanBooks, PaidOfEachInstalmentWhereverItsIdLies)
+{
+    for (const qint64 moved_to : {qint64(0), qint64(9'000'000), std::numeric_limits<qint64>::min(), qint64(-7)}) {
+        {
+            Connection c = db->connect();
+            const qint64 first = *c.scalar_int(QStringLiteral("SELECT i.id FROM loan_installments i JOIN loans l"
+                                                              " ON l.id = i.loan_id WHERE l.lender = 'بانک ملت'"
+                                                              " AND i.installment_number = 1"));
+            if (moved_to != 0) {
+                c.execute(QStringLiteral("UPDATE loan_installments SET id = ?1 WHERE id = ?2"), moved_to, first);
+                c.execute(QStringLiteral("UPDATE loan_payments SET installment_id = ?1 WHERE installment_id = ?2"),
+                          moved_to, first);
+            }
+        }
+        const LoanReport r = report();
+        ASSERT_EQ(r.loan_rows.size(), 2u);
+        const LoanReportRow& loan = r.loan_rows[0];
+        EXPECT_EQ(loan.paid_principal_as_of, 4'000'000) << moved_to;
+        ASSERT_EQ(loan.installment_rows.size(), 4u) << moved_to;
+        for (const InstallmentReportRow& row : loan.installment_rows) {
+            if (row.installment.installment_number == 1) {
+                EXPECT_EQ(row.paid_principal_as_of, 2'500'000) << moved_to;
+                EXPECT_EQ(row.paid_interest_as_of, 500'000) << moved_to;
+                EXPECT_EQ(row.remaining, 0) << moved_to;
+            } else if (row.installment.installment_number == 3) {
+                EXPECT_EQ(row.paid_principal_as_of, 500'000) << moved_to;
+            } else {
+                EXPECT_EQ(row.paid_principal_as_of, 0) << moved_to;
+            }
+        }
+        EXPECT_EQ(db->reports().loan_figures(jdate(1403, 3, 1), jdate(1403, 3, 31)).overdue_amount, r.overdue_amount);
+    }
+    // The instalment without a row: its payment still counts for the loan.
+    {
+        Connection c = db->connect();
+        c.execute(QStringLiteral("DELETE FROM loan_installments WHERE id = -7"));
+    }
+    const LoanReport r = report();
+    EXPECT_EQ(r.loan_rows[0].paid_principal_as_of, 4'000'000);
+    EXPECT_EQ(r.loan_rows[0].installment_rows.size(), 3u);
 }
 
 TEST_F(LoanBooks, AnUnreadableDueDateOfAKnownLoanFailsTheReport)

@@ -347,3 +347,45 @@ TEST(OverviewReads, EachRowLandsInItsPlaceThroughEitherRead)
 }
 
 }  // namespace
+
+// A period holding every invoice reads them all whatever their ids: close
+// together, or one far above and one below the rest, each with its payment.
+TEST(OverviewReads, APeriodHoldingEveryInvoiceReadsThemWhereverTheirIdsLie)
+{
+    Database db = fresh_store(QStringLiteral("overview-spread-ids"));
+    {
+        Connection c = db.connect();
+        const qint64 alef = insert_company(c, QStringLiteral("الف"));
+        for (int i = 0; i < 4; ++i) {
+            const qint64 id = insert_invoice(c, alef, QStringLiteral("A-%1").arg(i), jdate(1403, 3, 2 + i), 1'000'000);
+            insert_invoice_payment(c, id, 250'000 * (i + 1), 0, jdate(1403, 3, 20));
+        }
+    }
+    const QString from = jdate(1403, 3, 1), to = jdate(1403, 3, 31);
+    const QStringList close_together = lines_of(db.reports().overview(from, to));
+    ASSERT_EQ(db.reports().overview(from, to).counts.invoices, 4);
+    {
+        Connection c = db.connect();
+        const qint64 first = *c.scalar_int(QStringLiteral("SELECT MIN(id) FROM purchase_invoices"));
+        const qint64 last = *c.scalar_int(QStringLiteral("SELECT MAX(id) FROM purchase_invoices"));
+        c.execute(QStringLiteral("BEGIN"));
+        c.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+        for (const auto& [from_id, to_id] : {std::pair{first, qint64(-40)}, std::pair{last, qint64(5'000'000'000)}}) {
+            c.execute(QStringLiteral("UPDATE purchase_invoices SET id = ?1 WHERE id = ?2"), to_id, from_id);
+            c.execute(QStringLiteral("UPDATE invoice_payments SET invoice_id = ?1 WHERE invoice_id = ?2"), to_id, from_id);
+        }
+        c.execute(QStringLiteral("COMMIT"));
+    }
+    const PeriodOverview spread = db.reports().overview(from, to);
+    EXPECT_EQ(spread.counts.invoices, 4);
+    EXPECT_EQ(spread.invoice_paid, 2'500'000);
+    QStringList expected = close_together, got = lines_of(spread);
+    // Only the two moved ids differ.
+    ASSERT_EQ(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        if (got[i] == expected[i]) continue;
+        EXPECT_TRUE(got[i].startsWith(QStringLiteral("  -40 ")) || got[i].startsWith(QStringLiteral("  5000000000 ")))
+            << got[i].toStdString();
+        EXPECT_EQ(got[i].section(QLatin1Char(' '), 3), expected[i].section(QLatin1Char(' '), 3)) << got[i].toStdString();
+    }
+}
