@@ -20,3 +20,10 @@ QString test_root();
 QString make_temp_folder(const QString& name);
 // The resident size of the test process in bytes (VmRSS), -1 when unknown.
 qint64 resident_bytes();
+// Whether the resident size tells what the code holds: not under the address
+// sanitizer, whose allocator keeps freed blocks in quarantine.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool RESIDENT_SIZE_TELLS = false;
+#else
+inline constexpr bool RESIDENT_SIZE_TELLS = true;
+#endif

@@ -185,7 +185,9 @@ TEST_F(BackupApiClientTest, ADownloadStreamsThroughASmallBufferAndStatusesAreTol
     ASSERT_EQ(done.size(), 1u) << failures[0].second.toStdString();
     EXPECT_EQ(QFileInfo(target).size(), 200 * kMiB);
     ASSERT_GT(before, 0);
-    EXPECT_LT(peak - before, 50 * kMiB);
+    if (RESIDENT_SIZE_TELLS) {
+        EXPECT_LT(peak - before, 50 * kMiB);
+    }
     QFile::remove(target);
 
     done.clear();

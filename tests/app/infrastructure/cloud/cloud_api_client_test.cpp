@@ -350,7 +350,9 @@ TEST_F(CloudApiClientTest, AReplyPastTheCapIsRefusedWithoutBeingHeld)
             return !m_outcomes.empty();
         }, 20000)) << c.path;
         ASSERT_GT(before, 0);
-        EXPECT_LT(peak - before, 50 * kMiB) << c.path;
+        if (RESIDENT_SIZE_TELLS) {
+            EXPECT_LT(peak - before, 50 * kMiB) << c.path;
+        }
         EXPECT_LT(m_server->streamed_bytes() - streamed_before, 50 * kMiB) << c.path;
         EXPECT_EQ(m_outcomes[0].kind, QString::fromUtf8(c.kind)) << c.path;
         if (m_outcomes[0].kind == QStringLiteral("failed"))
