@@ -1,0 +1,40 @@
+#pragma once
+// The words the books keep in their ledger, movement and audit rows. Files
+// written by every earlier build hold them, so they never change; SQL text
+// (the triggers among it) spells them itself.
+
+#include <QLatin1String>
+
+// What a row of the sign-in log records.
+namespace auth_audit_action {
+inline constexpr QLatin1String USER_CREATED{"user_created"};
+inline constexpr QLatin1String USER_UPDATED{"user_updated"};
+inline constexpr QLatin1String PASSWORD_RESET{"password_reset"};
+inline constexpr QLatin1String LOGIN{"login"};
+inline constexpr QLatin1String LOGOUT{"logout"};
+inline constexpr QLatin1String PASSWORD_CHANGED{"password_changed"};
+}  // namespace auth_audit_action
+
+// What a row of the pharmacies' log records.
+namespace pharmacy_audit_action {
+inline constexpr QLatin1String REGISTERED_EXISTING_DATABASE{"registered_existing_database"};
+inline constexpr QLatin1String SELECTED{"selected"};
+inline constexpr QLatin1String CREATED{"created"};
+inline constexpr QLatin1String UPDATED{"updated"};
+inline constexpr QLatin1String ACTIVATED{"activated"};
+inline constexpr QLatin1String DEACTIVATED{"deactivated"};
+}  // namespace pharmacy_audit_action
+
+// What a row of the accounting log records of an entry or a period.
+namespace accounting_audit_action {
+inline constexpr QLatin1String POSTED{"posted"};
+inline constexpr QLatin1String REVERSED{"reversed"};
+inline constexpr QLatin1String CLOSED{"closed"};
+inline constexpr QLatin1String REOPENED{"reopened"};
+}  // namespace accounting_audit_action
+
+// What a row of the operations log records of a table's row.
+namespace operation_audit_action {
+inline constexpr QLatin1String CREATED{"created"};
+inline constexpr QLatin1String UPDATED{"updated"};
+}  // namespace operation_audit_action
