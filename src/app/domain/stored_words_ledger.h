@@ -38,3 +38,13 @@ namespace operation_audit_action {
 inline constexpr QLatin1String CREATED{"created"};
 inline constexpr QLatin1String UPDATED{"updated"};
 }  // namespace operation_audit_action
+
+// What kind of record an account movement belongs to, beside its id.
+namespace reference_type {
+inline constexpr QLatin1String DAILY_SALE{"daily_sale"};
+inline constexpr QLatin1String INSURANCE_RECEIPT{"insurance_receipt"};
+inline constexpr QLatin1String ACCOUNT_TRANSFER{"account_transfer"};
+inline constexpr QLatin1String OWNER_WITHDRAWAL{"owner_withdrawal"};
+inline constexpr QLatin1String PLANNED_CHECK{"planned_check"};
+inline constexpr QLatin1String INVOICE_CHECK{"invoice_check"};
+}  // namespace reference_type
