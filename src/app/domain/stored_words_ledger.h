@@ -48,3 +48,24 @@ inline constexpr QLatin1String OWNER_WITHDRAWAL{"owner_withdrawal"};
 inline constexpr QLatin1String PLANNED_CHECK{"planned_check"};
 inline constexpr QLatin1String INVOICE_CHECK{"invoice_check"};
 }  // namespace reference_type
+
+// A ledger account's type, which decides the side its balance grows on.
+namespace ledger_account_type {
+inline constexpr QLatin1String ASSET{"asset"};
+inline constexpr QLatin1String LIABILITY{"liability"};
+inline constexpr QLatin1String EQUITY{"equity"};
+inline constexpr QLatin1String REVENUE{"revenue"};
+inline constexpr QLatin1String EXPENSE{"expense"};
+}  // namespace ledger_account_type
+
+// Whether an accounting period still takes entries.
+namespace period_status {
+inline constexpr QLatin1String OPEN{"open"};
+inline constexpr QLatin1String CLOSED{"closed"};
+}  // namespace period_status
+
+// A journal entry's status: posted, or cancelled by a reversing entry.
+namespace journal_entry_status {
+inline constexpr QLatin1String POSTED{"posted"};
+inline constexpr QLatin1String REVERSED{"reversed"};
+}  // namespace journal_entry_status

@@ -193,7 +193,7 @@ qint64 LedgerStore::reverse_entry(qint64 entry_id, const QString& reversal_date,
             QStringLiteral("SELECT journal_number, status, source_type FROM journal_entries WHERE id = ?"), entry_id);
         if (!st.executeStep()) throw UserError(QStringLiteral("سند حسابداری پیدا نشد."));
         const QString number = sql::text(st, "journal_number");
-        if (sql::text(st, "status") != QLatin1String("posted"))
+        if (sql::text(st, "status") != journal_entry_status::POSTED)
             throw UserError(QStringLiteral("این سند قبلاً معکوس شده است."));
         // An automatic entry follows its source row; reversing it by hand would be
         // undone by the next backfill, or would stop the file from opening.
