@@ -141,3 +141,18 @@ namespace insurance_status {
 inline constexpr QLatin1String OPEN{"open"};
 inline constexpr QLatin1String RECEIVED{"received"};
 }  // namespace insurance_status
+
+// Whether a day's sale is still open to changes.
+namespace daily_sale_status {
+inline constexpr QLatin1String OPEN{"open"};
+inline constexpr QLatin1String CLOSED{"closed"};
+}  // namespace daily_sale_status
+
+// A user's role, as the sign-in catalog keeps it.
+namespace user_role {
+inline constexpr QLatin1String OWNER{"owner"};
+inline constexpr QLatin1String MANAGER{"manager"};
+inline constexpr QLatin1String ACCOUNTANT{"accountant"};
+inline constexpr QLatin1String CASHIER{"cashier"};
+inline constexpr QLatin1String VIEWER{"viewer"};
+}  // namespace user_role

@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/domain/stored_words.h"
 #include "app/domain/stored_words_ledger.h"
 #include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/repositories/password_hashing.h"
@@ -275,8 +276,8 @@ void UserRepository::update(qint64 user_id, const QString& username, const QStri
     catalog::write_unique(m_catalog_path, DUPLICATE_USERNAME, [&](Connection& c) {
         const std::optional<AppUser> stored = fetch_user(c, user_id);
         if (!stored) throw UserError(USER_NOT_FOUND);
-        const bool was_active_owner = stored->is_active && stored->role == QStringLiteral("owner");
-        if (was_active_owner && (role != QStringLiteral("owner") || !is_active)) {
+        const bool was_active_owner = stored->is_active && stored->role == user_role::OWNER;
+        if (was_active_owner && (role != user_role::OWNER || !is_active)) {
             const qint64 others = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM app_users WHERE role = 'owner' "
                                                               "AND is_active = 1 AND id <> ?"),
                                                user_id)
