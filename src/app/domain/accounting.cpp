@@ -1,12 +1,13 @@
 #include "app/domain/accounting.h"
 
 #include "app/core/errors.h"
+#include "app/domain/stored_words_ledger.h"
 
 #include <limits>
 
 const QSet<QString> ACCOUNT_TYPES = {
-    QStringLiteral("asset"), QStringLiteral("liability"), QStringLiteral("equity"),
-    QStringLiteral("revenue"), QStringLiteral("expense"),
+    ledger_account_type::ASSET,   ledger_account_type::LIABILITY, ledger_account_type::EQUITY,
+    ledger_account_type::REVENUE, ledger_account_type::EXPENSE,
 };
 
 JournalLine::JournalLine(qint64 account_id, qint64 debit, qint64 credit, const QString& memo)

@@ -1,15 +1,16 @@
 #include "app/domain/auth.h"
+#include "app/domain/stored_words.h"
 
 #include <QHash>
 
 const std::vector<LabelledKey>& ROLE_LABELS()
 {
     static const std::vector<LabelledKey> labels = {
-        {QStringLiteral("owner"), QStringLiteral("مدیر اصلی")},
-        {QStringLiteral("manager"), QStringLiteral("مدیر داروخانه")},
-        {QStringLiteral("accountant"), QStringLiteral("حسابدار")},
-        {QStringLiteral("cashier"), QStringLiteral("صندوقدار")},
-        {QStringLiteral("viewer"), QStringLiteral("فقط مشاهده")},
+        {QString(user_role::OWNER), QStringLiteral("مدیر اصلی")},
+        {QString(user_role::MANAGER), QStringLiteral("مدیر داروخانه")},
+        {QString(user_role::ACCOUNTANT), QStringLiteral("حسابدار")},
+        {QString(user_role::CASHIER), QStringLiteral("صندوقدار")},
+        {QString(user_role::VIEWER), QStringLiteral("فقط مشاهده")},
     };
     return labels;
 }
@@ -42,21 +43,21 @@ const std::vector<LabelledKey>& PERMISSION_LABELS()
 const QSet<QString>& ROLE_PERMISSIONS(const QString& role)
 {
     static const QHash<QString, QSet<QString>> sets = {
-        {QStringLiteral("owner"), {QStringLiteral("*")}},
-        {QStringLiteral("manager"),
+        {QString(user_role::OWNER), {QStringLiteral("*")}},
+        {QString(user_role::MANAGER),
          {QStringLiteral("dashboard.view"), QStringLiteral("accounts.manage"), QStringLiteral("purchases.manage"),
           QStringLiteral("checks.manage"), QStringLiteral("expenses.manage"), QStringLiteral("sales.manage"),
           QStringLiteral("loans.manage"), QStringLiteral("withdrawals.manage"), QStringLiteral("reports.view"),
           QStringLiteral("accounting.view"), QStringLiteral("companies.manage"), QStringLiteral("support.use")}},
-        {QStringLiteral("accountant"),
+        {QString(user_role::ACCOUNTANT),
          {QStringLiteral("dashboard.view"), QStringLiteral("accounts.manage"), QStringLiteral("purchases.manage"),
           QStringLiteral("checks.manage"), QStringLiteral("expenses.manage"), QStringLiteral("loans.manage"),
           QStringLiteral("reports.view"), QStringLiteral("accounting.view"), QStringLiteral("companies.manage"),
           QStringLiteral("support.use"), QStringLiteral("sales.view"), QStringLiteral("withdrawals.view")}},
-        {QStringLiteral("cashier"),
+        {QString(user_role::CASHIER),
          {QStringLiteral("dashboard.view"), QStringLiteral("sales.manage"), QStringLiteral("sales_invoices.manage"),
           QStringLiteral("support.use"), QStringLiteral("accounts.view")}},
-        {QStringLiteral("viewer"),
+        {QString(user_role::VIEWER),
          {QStringLiteral("dashboard.view"), QStringLiteral("reports.view"), QStringLiteral("accounting.view"),
           QStringLiteral("accounts.view"), QStringLiteral("purchases.view"), QStringLiteral("checks.view"),
           QStringLiteral("expenses.view"), QStringLiteral("sales.view"), QStringLiteral("loans.view"),
@@ -98,7 +99,7 @@ QString UserSession::role_label() const { return role_label_of(role); }
 
 bool UserSession::can(const QString& permission) const
 {
-    if (role == QStringLiteral("owner")) return true;
+    if (role == user_role::OWNER) return true;
     if (custom_permissions) {
         if (custom_permissions->contains(permission)) return true;
         const QString manage = manage_key(permission);

@@ -141,3 +141,30 @@ namespace insurance_status {
 inline constexpr QLatin1String OPEN{"open"};
 inline constexpr QLatin1String RECEIVED{"received"};
 }  // namespace insurance_status
+
+// Whether a day's sale is still open to changes.
+namespace daily_sale_status {
+inline constexpr QLatin1String OPEN{"open"};
+inline constexpr QLatin1String CLOSED{"closed"};
+}  // namespace daily_sale_status
+
+// A user's role, as the sign-in catalog keeps it.
+namespace user_role {
+inline constexpr QLatin1String OWNER{"owner"};
+inline constexpr QLatin1String MANAGER{"manager"};
+inline constexpr QLatin1String ACCOUNTANT{"accountant"};
+inline constexpr QLatin1String CASHIER{"cashier"};
+inline constexpr QLatin1String VIEWER{"viewer"};
+}  // namespace user_role
+
+// Movement kinds no build writes any more; files of older builds still hold
+// them, so the movement list keeps their labels.
+namespace old_movement_kind {
+inline constexpr QLatin1String LOAN_PAYMENT{"loan_payment"};
+inline constexpr QLatin1String DAILY_SALE{"daily_sale"};
+inline constexpr QLatin1String INVOICE_CHECK{"invoice_check"};
+inline constexpr QLatin1String PLANNED_CHECK{"planned_check"};
+inline constexpr QLatin1String CHECK_RETURN{"check_return"};
+inline constexpr QLatin1String INSURANCE_SALE{"insurance_sale"};
+inline constexpr QLatin1String SALES_INVOICE_RECEIPT{"sales_invoice_receipt"};
+}  // namespace old_movement_kind

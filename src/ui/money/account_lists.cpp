@@ -45,13 +45,13 @@ const std::map<QString, QString>& movement_labels()
         {QString(movement_kind::TRANSFER_FEE), QStringLiteral("کارمزد انتقال وجه")},
         {QString(movement_kind::CHECK_CLEARANCE), QStringLiteral("وصول چک")},
         {QString(movement_kind::SALE_RETURN), QStringLiteral("برگشت از فروش")},
-        {QStringLiteral("loan_payment"), QStringLiteral("پرداخت وام")},
-        {QStringLiteral("daily_sale"), QStringLiteral("فروش روزانه")},
-        {QStringLiteral("invoice_check"), QStringLiteral("چک فاکتور")},
-        {QStringLiteral("planned_check"), QStringLiteral("چک برنامهریزیشده")},
-        {QStringLiteral("check_return"), QStringLiteral("برگشت چک")},
-        {QStringLiteral("insurance_sale"), QStringLiteral("فروش بیمه")},
-        {QStringLiteral("sales_invoice_receipt"), QStringLiteral("دریافت فاکتور فروش")},
+        {QString(old_movement_kind::LOAN_PAYMENT), QStringLiteral("پرداخت وام")},
+        {QString(old_movement_kind::DAILY_SALE), QStringLiteral("فروش روزانه")},
+        {QString(old_movement_kind::INVOICE_CHECK), QStringLiteral("چک فاکتور")},
+        {QString(old_movement_kind::PLANNED_CHECK), QStringLiteral("چک برنامهریزیشده")},
+        {QString(old_movement_kind::CHECK_RETURN), QStringLiteral("برگشت چک")},
+        {QString(old_movement_kind::INSURANCE_SALE), QStringLiteral("فروش بیمه")},
+        {QString(old_movement_kind::SALES_INVOICE_RECEIPT), QStringLiteral("دریافت فاکتور فروش")},
     };
     return labels;
 }

@@ -4,6 +4,7 @@
 #include "app/core/clock.h"
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
+#include "app/domain/stored_words_ledger.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/list_tools.h"
 #include "ui/money/money_view.h"
@@ -39,7 +40,7 @@ QTableWidget* configure_table(const QStringList& headers, QWidget* parent)
 
 QString status_word(const JournalEntry& e)
 {
-    return e.status == QStringLiteral("reversed") ? QStringLiteral("معکوسشده") : QStringLiteral("ثبت قطعی");
+    return e.status == journal_entry_status::REVERSED ? QStringLiteral("معکوسشده") : QStringLiteral("ثبت قطعی");
 }
 
 }  // namespace
@@ -69,9 +70,11 @@ QString source_type_label(const QString& source_type)
 QString account_type_label(const QString& account_type)
 {
     static const std::map<QString, QString> labels = {
-        {QStringLiteral("asset"), QStringLiteral("دارایی")},       {QStringLiteral("liability"), QStringLiteral("بدهی")},
-        {QStringLiteral("equity"), QStringLiteral("حقوق مالکانه")}, {QStringLiteral("revenue"), QStringLiteral("درآمد")},
-        {QStringLiteral("expense"), QStringLiteral("هزینه")},
+        {QString(ledger_account_type::ASSET), QStringLiteral("دارایی")},
+        {QString(ledger_account_type::LIABILITY), QStringLiteral("بدهی")},
+        {QString(ledger_account_type::EQUITY), QStringLiteral("حقوق مالکانه")},
+        {QString(ledger_account_type::REVENUE), QStringLiteral("درآمد")},
+        {QString(ledger_account_type::EXPENSE), QStringLiteral("هزینه")},
     };
     const auto found = labels.find(account_type);
     return found == labels.end() ? account_type : found->second;
@@ -373,7 +376,7 @@ void AccountingPage::load_periods()
     m_periods->setRowCount(int(periods.size()));
     for (int r = 0; r < int(periods.size()); ++r) {
         const AccountingPeriod& p = periods[std::size_t(r)];
-        const bool closed = p.status == QStringLiteral("closed");
+        const bool closed = p.status == period_status::CLOSED;
         if (change || !closed) {
             QPushButton* button = make_button(closed ? QStringLiteral("بازگشایی") : QStringLiteral("باز است"),
                                               "secondaryButton", m_periods);

@@ -1,6 +1,7 @@
 #include "ui/users/user_form_dialog.h"
 
 #include "app/domain/auth.h"
+#include "app/domain/stored_words.h"
 #include "ui/widgets/dialog_parts.h"
 #include "ui/widgets/screen_fit.h"
 #include "ui/widgets/ui_seams.h"
@@ -19,7 +20,6 @@
 
 namespace {
 constexpr int kKeyRole = Qt::UserRole;
-const QString kOwner = QStringLiteral("owner");
 }  // namespace
 
 QSet<QString> UserFormDialog::role_default_keys(const QString& role)
@@ -135,12 +135,12 @@ void UserFormDialog::apply_role_defaults()
 void UserFormDialog::set_permission_mode()
 {
     if (m_defaults->isChecked()) apply_role_defaults();
-    m_permission_list->setEnabled(!m_defaults->isChecked() && m_role->currentData().toString() != kOwner);
+    m_permission_list->setEnabled(!m_defaults->isChecked() && m_role->currentData().toString() != user_role::OWNER);
 }
 
 void UserFormDialog::role_changed()
 {
-    if (m_role->currentData().toString() == kOwner) tick_permissions(role_default_keys(kOwner));
+    if (m_role->currentData().toString() == user_role::OWNER) tick_permissions(role_default_keys(user_role::OWNER));
     else apply_role_defaults();
     set_permission_mode();
 }

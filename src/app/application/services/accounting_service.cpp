@@ -1,6 +1,7 @@
 #include "app/application/services/accounting_service.h"
 
 #include "app/core/errors.h"
+#include "app/domain/stored_words.h"
 #include "app/infrastructure/repositories/accounting_repository.h"
 
 #include <stdexcept>
@@ -17,7 +18,7 @@ void AccountingService::require_change() const
 {
     m_guard.require(QStringLiteral("accounting.view"));
     const UserSession* session = m_guard.session();
-    if (session && session->role == QLatin1String("viewer")) throw PermissionError(PERMISSION_DENIED_MESSAGE);
+    if (session && session->role == user_role::VIEWER) throw PermissionError(PERMISSION_DENIED_MESSAGE);
 }
 
 qint64 AccountingService::post(const QString& entry_date, const QString& description, const std::vector<JournalLine>& lines,

@@ -2,6 +2,7 @@
 #include "app/application/services/access_guard.h"
 
 #include "app/core/errors.h"
+#include "app/domain/stored_words.h"
 #include "app/core/formatting.h"
 #include "app/infrastructure/repositories/user_repository.h"
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QString OWNER = QStringLiteral("owner");
 
 const QString OWNER_EXISTS = QStringLiteral("مدیر اصلی قبلاً ساخته شده است.");
 const QString FULL_NAME_REQUIRED = QStringLiteral("نام و نام خانوادگی الزامی است.");
@@ -59,7 +59,7 @@ void password_rule(const QString& password)
 
 QString role_rule(const QString& role)
 {
-    const QString r = role.isEmpty() ? QStringLiteral("viewer") : role;
+    const QString r = role.isEmpty() ? QString(user_role::VIEWER) : role;
     if (!is_known_role(r)) throw UserError(ROLE_INVALID);
     return r;
 }
@@ -80,7 +80,7 @@ void require_user_admin(const UserSession& acting)
 // Only an owner may create, edit, reset or promote to an owner.
 void require_owner_for(const UserSession& acting, bool touches_owner)
 {
-    if (touches_owner && acting.role != OWNER) throw PermissionError(OWNER_ONLY);
+    if (touches_owner && acting.role != user_role::OWNER) throw PermissionError(OWNER_ONLY);
 }
 
 // The grantable keys a user with this role and these values can use.
@@ -112,7 +112,7 @@ qint64 AuthService::bootstrap_owner(const QString& full_name, const QString& use
     if (m_repository->has_users()) throw UserError(OWNER_EXISTS);
     const Identity id = identity_rule(full_name, username);
     password_rule(password);
-    return m_repository->create(id.username, id.full_name, password, OWNER, true, {}, false, std::nullopt,
+    return m_repository->create(id.username, id.full_name, password, user_role::OWNER, true, {}, false, std::nullopt,
                                 FIRST_SETUP_ACTOR);
 }
 
@@ -138,7 +138,7 @@ qint64 AuthService::create_user(const UserValues& values, const UserSession& act
     password_rule(values.password);
     const QString role = role_rule(values.role);
     const std::optional<QSet<QString>> permissions = permissions_rule(values);
-    require_owner_for(acting, role == OWNER);
+    require_owner_for(acting, role == user_role::OWNER);
     require_held_keys(acting, usable_keys(role, permissions));
     return m_repository->create(id.username, id.full_name, values.password, role, values.all_pharmacies,
                                 values.pharmacy_ids, true, permissions, acting.username);
@@ -152,7 +152,7 @@ void AuthService::update_user(qint64 user_id, const UserValues& values, const Us
     const Identity id = identity_rule(values.full_name, values.username);
     const QString role = role_rule(values.role);
     const std::optional<QSet<QString>> permissions = permissions_rule(values);
-    require_owner_for(acting, stored->role == OWNER || role == OWNER);
+    require_owner_for(acting, stored->role == user_role::OWNER || role == user_role::OWNER);
     if (user_id == acting.user_id && stored->is_active && !values.is_active) throw UserError(OWN_DEACTIVATION);
     require_held_keys(acting, usable_keys(role, permissions),
                       usable_keys(stored->role, stored->permissions_customized ? std::optional(stored->permissions)
@@ -166,7 +166,7 @@ void AuthService::reset_password(qint64 user_id, const QString& password, const 
     require_user_admin(acting);
     password_rule(password);
     const std::optional<AppUser> stored = m_repository->get(user_id);
-    require_owner_for(acting, stored && stored->role == OWNER);
+    require_owner_for(acting, stored && stored->role == user_role::OWNER);
     m_repository->reset_password(user_id, password, true, acting.username);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Records of the catalog file: pharmacies and users.
 
+#include "app/domain/stored_words.h"
+
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
@@ -72,7 +74,7 @@ struct UserValues {
     QString full_name;
     QString username;
     QString password;  // creation only
-    QString role = QStringLiteral("viewer");
+    QString role = user_role::VIEWER;
     bool is_active = true;  // update only
     bool all_pharmacies = false;
     QSet<qint64> pharmacy_ids;

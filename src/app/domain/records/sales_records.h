@@ -32,7 +32,7 @@ struct DailySale {
     QString insurance_due_date;
     QString notes;
     QString attachment_path;
-    QString status = QStringLiteral("open");  // "open", "closed"
+    QString status = daily_sale_status::OPEN;  // OPEN, CLOSED
     QString created_at;
     QString updated_at;
 };
@@ -95,7 +95,7 @@ struct InsuranceReceivable {
     QString insurer_name;
     qint64 amount = 0;
     QString due_date;
-    QString status = QStringLiteral("open");  // "open", "received"
+    QString status = insurance_status::OPEN;  // OPEN, RECEIVED
     qint64 received_amount = 0;
     QString notes;
     QString created_at;

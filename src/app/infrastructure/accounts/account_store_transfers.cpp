@@ -6,6 +6,7 @@
 
 #include "app/infrastructure/accounts/account_store.h"
 #include "app/domain/stored_words.h"
+#include "app/domain/stored_words_ledger.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
@@ -27,7 +28,6 @@ const QString SOURCE_SHORT = QStringLiteral("موجودی حساب مبدأ بر
 const QString TRANSFER_NOT_FOUND = QStringLiteral("انتقال پیدا نشد.");
 const QString TRANSFER_VOIDED = QStringLiteral("انتقال ابطالشده قابل ویرایش نیست.");
 const QString TRANSFER_VOID_REASON_REQUIRED = QStringLiteral("دلیل ابطال انتقال الزامی است.");
-const QString TRANSFER_REFERENCE_TYPE = QStringLiteral("account_transfer");
 
 const QString TRANSFER_FROM = QStringLiteral(
     "FROM account_transfers t JOIN accounts s ON s.id = t.source_account_id "
@@ -100,7 +100,7 @@ void write_transfer_movements(Connection& c, qint64 transfer_id, const ValidTran
                                    .amount = amount,
                                    .entry_kind = kind,
                                    .description = description,
-                                   .reference_type = TRANSFER_REFERENCE_TYPE,
+                                   .reference_type = reference_type::ACCOUNT_TRANSFER,
                                    .reference_id = transfer_id,
                                    .transaction_date = t.transfer_date,
                                    .created_at = now});
@@ -199,7 +199,7 @@ void AccountStore::update_account_transfer(qint64 transfer_id, const AccountTran
         const std::optional<AccountTransfer> stored = find_transfer(c, transfer_id);
         if (!stored) throw UserError(TRANSFER_NOT_FOUND);
         if (stored->status != QStringLiteral("active")) throw UserError(TRANSFER_VOIDED);
-        store::delete_document_movements(c, TRANSFER_REFERENCE_TYPE, transfer_id);
+        store::delete_document_movements(c, reference_type::ACCOUNT_TRANSFER, transfer_id);
         const ValidTransfer t = validate_transfer(c, values);
         const QString now = local_now_text();
         c.execute(QStringLiteral("UPDATE account_transfers SET source_account_id = ?, destination_account_id = ?, "
@@ -219,7 +219,7 @@ void AccountStore::void_account_transfer(qint64 transfer_id, const QString& reas
         const std::optional<QString> status =
             c.scalar_text(QStringLiteral("SELECT status FROM account_transfers WHERE id = ?"), transfer_id);
         if (!status || *status != QStringLiteral("active")) return;
-        store::delete_document_movements(c, TRANSFER_REFERENCE_TYPE, transfer_id);
+        store::delete_document_movements(c, reference_type::ACCOUNT_TRANSFER, transfer_id);
         const QString now = local_now_text();
         c.execute(QStringLiteral("UPDATE account_transfers SET status = 'voided', void_reason = ?, voided_at = ?, "
                                  "updated_at = ? WHERE id = ?"),

@@ -4,6 +4,7 @@
 // removes it first and only clearing writes it again.
 #include "app/infrastructure/checks/check_store.h"
 #include "app/domain/stored_words.h"
+#include "app/domain/stored_words_ledger.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/store/store_rules.h"
 
@@ -155,9 +156,9 @@ qint64 CheckStore::create_check_plan(const CheckPlanValues& values) const
 namespace {
 
 const char* table_of(const QString& source) { return source == check_source::PLANNED ? "planned_checks" : "invoice_checks"; }
-const char* reference_of(const QString& source)
+QLatin1String reference_of(const QString& source)
 {
-    return source == check_source::PLANNED ? "planned_check" : "invoice_check";
+    return source == check_source::PLANNED ? reference_type::PLANNED_CHECK : reference_type::INVOICE_CHECK;
 }
 
 QString date_or_today(const std::optional<QString>& date)
@@ -226,7 +227,7 @@ void change_status(Connection& c, const QString& source, qint64 check_id, const 
     if (!check) throw UserError(CHECK_NOT_FOUND);
     CheckStore::_validate_check_transition(check->status, status);
     if (check->status == check_status::RETURNED) check_reactivation(c, *check);
-    const QString reference = QString::fromLatin1(reference_of(check->source));
+    const QString reference = reference_of(check->source);
     // Most changes find no clearance movement; asking first spares compiling
     // the delete and every trigger it would fire.
     if (c.scalar_int(QStringLiteral("SELECT EXISTS(SELECT 1 FROM account_transactions"

@@ -1,5 +1,6 @@
 #include "app/infrastructure/ledger/ledger_chart.h"
 #include "app/domain/stored_words.h"
+#include "app/domain/stored_words_ledger.h"
 
 #include <utility>
 
@@ -61,30 +62,30 @@ QString case_sql(const QString& subject, const std::vector<CodeRule>& rules, con
 const std::vector<ChartAccount>& DEFAULT_CHART()
 {
     static const std::vector<ChartAccount> chart = {
-        {QStringLiteral("1000"), QStringLiteral("داراییها"), QStringLiteral("asset"), QString()},
-        {QStringLiteral("1100"), QStringLiteral("وجوه نقد، بانک و کارتخوان"), QStringLiteral("asset"), QStringLiteral("1000")},
-        {QStringLiteral("1200"), QStringLiteral("مطالبات بیمهها"), QStringLiteral("asset"), QStringLiteral("1000")},
-        {QStringLiteral("1300"), QStringLiteral("داراییهای ثابت"), QStringLiteral("asset"), QStringLiteral("1000")},
-        {QStringLiteral("2000"), QStringLiteral("بدهیها"), QStringLiteral("liability"), QString()},
-        {QStringLiteral("2100"), QStringLiteral("حسابهای پرداختنی شرکتهای پخش"), QStringLiteral("liability"), QStringLiteral("2000")},
-        {QStringLiteral("2200"), QStringLiteral("اصل وامهای پرداختنی"), QStringLiteral("liability"), QStringLiteral("2000")},
-        {QStringLiteral("2300"), QStringLiteral("مالیات پرداختنی"), QStringLiteral("liability"), QStringLiteral("2000")},
-        {QStringLiteral("3000"), QStringLiteral("حقوق مالکانه"), QStringLiteral("equity"), QString()},
-        {QStringLiteral("3100"), QStringLiteral("سرمایه و مانده افتتاحیه"), QStringLiteral("equity"), QStringLiteral("3000")},
-        {QStringLiteral("3200"), QStringLiteral("برداشت مالک و شرکا"), QStringLiteral("equity"), QStringLiteral("3000")},
-        {QStringLiteral("4000"), QStringLiteral("درآمدها"), QStringLiteral("revenue"), QString()},
-        {QStringLiteral("4100"), QStringLiteral("فروش داروخانه"), QStringLiteral("revenue"), QStringLiteral("4000")},
-        {QStringLiteral("4200"), QStringLiteral("سایر درآمدها"), QStringLiteral("revenue"), QStringLiteral("4000")},
-        {QStringLiteral("4300"), QStringLiteral("تخفیف نقدی خرید"), QStringLiteral("revenue"), QStringLiteral("4000")},
-        {QStringLiteral("5000"), QStringLiteral("هزینهها"), QStringLiteral("expense"), QString()},
-        {QStringLiteral("5100"), QStringLiteral("هزینههای عملیاتی"), QStringLiteral("expense"), QStringLiteral("5000")},
-        {QStringLiteral("5200"), QStringLiteral("کارمزد بانکی و انتقال"), QStringLiteral("expense"), QStringLiteral("5000")},
-        {QStringLiteral("5300"), QStringLiteral("جریمه و خسارت"), QStringLiteral("expense"), QStringLiteral("5000")},
-        {QStringLiteral("5400"), QStringLiteral("سود و کارمزد وام"), QStringLiteral("expense"), QStringLiteral("5000")},
-        {QStringLiteral("5500"), QStringLiteral("برگشت از فروش"), QStringLiteral("expense"), QStringLiteral("5000")},
-        {QStringLiteral("5600"), QStringLiteral("هزینه مالیات"), QStringLiteral("expense"), QStringLiteral("5000")},
-        {QStringLiteral("5700"), QStringLiteral("خرید دوره از شرکتهای پخش"), QStringLiteral("expense"), QStringLiteral("5000")},
-        {QStringLiteral("9999"), QStringLiteral("حساب واسط کنترل انتقال"), QStringLiteral("asset"), QString()},
+        {QStringLiteral("1000"), QStringLiteral("داراییها"), ledger_account_type::ASSET, QString()},
+        {QStringLiteral("1100"), QStringLiteral("وجوه نقد، بانک و کارتخوان"), ledger_account_type::ASSET, QStringLiteral("1000")},
+        {QStringLiteral("1200"), QStringLiteral("مطالبات بیمهها"), ledger_account_type::ASSET, QStringLiteral("1000")},
+        {QStringLiteral("1300"), QStringLiteral("داراییهای ثابت"), ledger_account_type::ASSET, QStringLiteral("1000")},
+        {QStringLiteral("2000"), QStringLiteral("بدهیها"), ledger_account_type::LIABILITY, QString()},
+        {QStringLiteral("2100"), QStringLiteral("حسابهای پرداختنی شرکتهای پخش"), ledger_account_type::LIABILITY, QStringLiteral("2000")},
+        {QStringLiteral("2200"), QStringLiteral("اصل وامهای پرداختنی"), ledger_account_type::LIABILITY, QStringLiteral("2000")},
+        {QStringLiteral("2300"), QStringLiteral("مالیات پرداختنی"), ledger_account_type::LIABILITY, QStringLiteral("2000")},
+        {QStringLiteral("3000"), QStringLiteral("حقوق مالکانه"), ledger_account_type::EQUITY, QString()},
+        {QStringLiteral("3100"), QStringLiteral("سرمایه و مانده افتتاحیه"), ledger_account_type::EQUITY, QStringLiteral("3000")},
+        {QStringLiteral("3200"), QStringLiteral("برداشت مالک و شرکا"), ledger_account_type::EQUITY, QStringLiteral("3000")},
+        {QStringLiteral("4000"), QStringLiteral("درآمدها"), ledger_account_type::REVENUE, QString()},
+        {QStringLiteral("4100"), QStringLiteral("فروش داروخانه"), ledger_account_type::REVENUE, QStringLiteral("4000")},
+        {QStringLiteral("4200"), QStringLiteral("سایر درآمدها"), ledger_account_type::REVENUE, QStringLiteral("4000")},
+        {QStringLiteral("4300"), QStringLiteral("تخفیف نقدی خرید"), ledger_account_type::REVENUE, QStringLiteral("4000")},
+        {QStringLiteral("5000"), QStringLiteral("هزینهها"), ledger_account_type::EXPENSE, QString()},
+        {QStringLiteral("5100"), QStringLiteral("هزینههای عملیاتی"), ledger_account_type::EXPENSE, QStringLiteral("5000")},
+        {QStringLiteral("5200"), QStringLiteral("کارمزد بانکی و انتقال"), ledger_account_type::EXPENSE, QStringLiteral("5000")},
+        {QStringLiteral("5300"), QStringLiteral("جریمه و خسارت"), ledger_account_type::EXPENSE, QStringLiteral("5000")},
+        {QStringLiteral("5400"), QStringLiteral("سود و کارمزد وام"), ledger_account_type::EXPENSE, QStringLiteral("5000")},
+        {QStringLiteral("5500"), QStringLiteral("برگشت از فروش"), ledger_account_type::EXPENSE, QStringLiteral("5000")},
+        {QStringLiteral("5600"), QStringLiteral("هزینه مالیات"), ledger_account_type::EXPENSE, QStringLiteral("5000")},
+        {QStringLiteral("5700"), QStringLiteral("خرید دوره از شرکتهای پخش"), ledger_account_type::EXPENSE, QStringLiteral("5000")},
+        {QStringLiteral("9999"), QStringLiteral("حساب واسط کنترل انتقال"), ledger_account_type::ASSET, QString()},
     };
     return chart;
 }

@@ -4,6 +4,7 @@
 #include "app/core/formatting.h"
 #include "app/core/local_dates.h"
 #include "app/core/money_limits.h"
+#include "app/domain/stored_words_ledger.h"
 #include "app/infrastructure/store/int_rows.h"
 
 #include <nlohmann/json.hpp>
@@ -76,7 +77,7 @@ qint64 insert_entry(Connection& c, const EntryDraft& draft)
                                  "VALUES (?, ?, ?, ?, ?)"),
                   entry_id, line.account_id(), line.debit(), line.credit(), line.memo().trimmed());
     const nlohmann::ordered_json details = {{"total", total}};
-    write_audit(c, QStringLiteral("journal_entry"), entry_id, QStringLiteral("posted"),
+    write_audit(c, QStringLiteral("journal_entry"), entry_id, accounting_audit_action::POSTED,
                 QString::fromStdString(details.dump()), draft.actor);
     return entry_id;
 }

@@ -7,6 +7,7 @@
 #include "app/infrastructure/store/damaged_files.h"
 #include "app/infrastructure/accounts/kept_balances.h"
 #include "app/core/local_dates.h"
+#include "app/domain/stored_words_ledger.h"
 #include "app/infrastructure/ledger/ledger_chart.h"
 #include "app/infrastructure/ledger/ledger_entries.h"
 #include "app/infrastructure/ledger/ledger_triggers.h"
@@ -178,7 +179,7 @@ qint64 LedgerStore::post_entry(const QString& entry_date, const QString& descrip
                                                    .source_type = source_type,
                                                    .source_id = source_id,
                                                    .actor = actor});
-        write_operation_audit(c, QStringLiteral("journal_entries"), id, QStringLiteral("created"));
+        write_operation_audit(c, QStringLiteral("journal_entries"), id, operation_audit_action::CREATED);
         return id;
     });
 }
@@ -192,7 +193,7 @@ qint64 LedgerStore::reverse_entry(qint64 entry_id, const QString& reversal_date,
             QStringLiteral("SELECT journal_number, status, source_type FROM journal_entries WHERE id = ?"), entry_id);
         if (!st.executeStep()) throw UserError(QStringLiteral("سند حسابداری پیدا نشد."));
         const QString number = sql::text(st, "journal_number");
-        if (sql::text(st, "status") != QLatin1String("posted"))
+        if (sql::text(st, "status") != journal_entry_status::POSTED)
             throw UserError(QStringLiteral("این سند قبلاً معکوس شده است."));
         // An automatic entry follows its source row; reversing it by hand would be
         // undone by the next backfill, or would stop the file from opening.
@@ -214,9 +215,9 @@ qint64 LedgerStore::reverse_entry(qint64 entry_id, const QString& reversal_date,
                                      .reversal_reason = reason});
         c.execute(QStringLiteral("UPDATE journal_entries SET status = 'reversed' WHERE id = ?"), entry_id);
         const nlohmann::ordered_json details = {{"reversal_id", reversal_id}, {"reason", utf8(reason)}};
-        ledger::write_audit(c, QStringLiteral("journal_entry"), entry_id, QStringLiteral("reversed"), json_text(details), actor);
-        write_operation_audit(c, QStringLiteral("journal_entries"), reversal_id, QStringLiteral("created"));
-        write_operation_audit(c, QStringLiteral("journal_entries"), entry_id, QStringLiteral("updated"));
+        ledger::write_audit(c, QStringLiteral("journal_entry"), entry_id, accounting_audit_action::REVERSED, json_text(details), actor);
+        write_operation_audit(c, QStringLiteral("journal_entries"), reversal_id, operation_audit_action::CREATED);
+        write_operation_audit(c, QStringLiteral("journal_entries"), entry_id, operation_audit_action::UPDATED);
         return reversal_id;
     });
 }
@@ -240,8 +241,8 @@ qint64 LedgerStore::close_period(const QString& title, const QString& start_date
                                  "created_at, updated_at) VALUES (?1, ?2, ?3, 'closed', ?4, ?5, ?4, ?4)"),
                   title.trimmed(), start, end, now, reason.trimmed());
         const qint64 id = c.last_insert_id();
-        ledger::write_audit(c, QStringLiteral("accounting_period"), id, QStringLiteral("closed"), QStringLiteral("{}"), actor);
-        write_operation_audit(c, QStringLiteral("accounting_periods"), id, QStringLiteral("created"));
+        ledger::write_audit(c, QStringLiteral("accounting_period"), id, accounting_audit_action::CLOSED, QStringLiteral("{}"), actor);
+        write_operation_audit(c, QStringLiteral("accounting_periods"), id, operation_audit_action::CREATED);
         return id;
     });
 }
@@ -256,9 +257,9 @@ void LedgerStore::reopen_period(qint64 period_id, const QString& reason, const Q
                                       now, reason.trimmed(), period_id);
         if (changed == 0) throw UserError(QStringLiteral("دوره بسته مورد نظر پیدا نشد."));
         const nlohmann::ordered_json details = {{"reason", utf8(reason)}};
-        ledger::write_audit(c, QStringLiteral("accounting_period"), period_id, QStringLiteral("reopened"), json_text(details),
+        ledger::write_audit(c, QStringLiteral("accounting_period"), period_id, accounting_audit_action::REOPENED, json_text(details),
                             actor);
-        write_operation_audit(c, QStringLiteral("accounting_periods"), period_id, QStringLiteral("updated"));
+        write_operation_audit(c, QStringLiteral("accounting_periods"), period_id, operation_audit_action::UPDATED);
     });
 }
 

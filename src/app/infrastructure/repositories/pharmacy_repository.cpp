@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/domain/stored_words_ledger.h"
 #include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -225,7 +226,7 @@ void PharmacyRepository::initialize() const
                       FIRST_NAME, FIRST_CODE, FIRST_FILE, now, now);
             const qint64 id = c.last_insert_id();
             store_current(c, id);
-            audit(c, id, QStringLiteral("registered_existing_database"), FIRST_DETAILS, QStringLiteral("system"));
+            audit(c, id, pharmacy_audit_action::REGISTERED_EXISTING_DATABASE, FIRST_DETAILS, QStringLiteral("system"));
         }
         repair_current(c);
     });
@@ -260,7 +261,7 @@ Pharmacy PharmacyRepository::select(qint64 pharmacy_id, const QString& actor) co
         const std::optional<Pharmacy> p = fetch(c, pharmacy_id);
         if (!p || !p->is_active) throw UserError(SELECT_INACTIVE);
         store_current(c, pharmacy_id);
-        audit(c, pharmacy_id, QStringLiteral("selected"), QString(), actor);
+        audit(c, pharmacy_id, pharmacy_audit_action::SELECTED, QString(), actor);
         return *p;
     });
 }
@@ -278,7 +279,7 @@ qint64 PharmacyRepository::create(const PharmacyValues& values, const QString& a
                   v.name, v.code, v.manager_name, v.phone, v.address, v.national_id, v.economic_code, v.logo_path,
                   v.color, filename, now, now);
         const qint64 new_id = c.last_insert_id();
-        audit(c, new_id, QStringLiteral("created"), QStringLiteral("داروخانه جدید"), actor);
+        audit(c, new_id, pharmacy_audit_action::CREATED, QStringLiteral("داروخانه جدید"), actor);
         return new_id;
     });
     Database created(database_path_from_filename(filename));
@@ -295,7 +296,7 @@ void PharmacyRepository::update(qint64 pharmacy_id, const PharmacyValues& values
                                  "WHERE id = ?"),
                   v.name, v.code, v.manager_name, v.phone, v.address, v.national_id, v.economic_code, v.logo_path,
                   v.color, local_now_text(), pharmacy_id);
-        audit(c, pharmacy_id, QStringLiteral("updated"), QStringLiteral("ویرایش مشخصات"), actor);
+        audit(c, pharmacy_id, pharmacy_audit_action::UPDATED, QStringLiteral("ویرایش مشخصات"), actor);
     });
 }
 
@@ -307,7 +308,7 @@ void PharmacyRepository::set_active(qint64 pharmacy_id, bool active, const QStri
         if (!active && current.id == pharmacy_id) throw UserError(CURRENT_CANNOT_DEACTIVATE);
         c.execute(QStringLiteral("UPDATE pharmacies SET is_active = ?, updated_at = ? WHERE id = ?"), active,
                   local_now_text(), pharmacy_id);
-        audit(c, pharmacy_id, active ? QStringLiteral("activated") : QStringLiteral("deactivated"), QString(), actor);
+        audit(c, pharmacy_id, active ? pharmacy_audit_action::ACTIVATED : pharmacy_audit_action::DEACTIVATED, QString(), actor);
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/domain/stored_words.h"
+#include "app/domain/stored_words_ledger.h"
 #include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/repositories/password_hashing.h"
 
@@ -262,7 +264,7 @@ qint64 UserRepository::create(const QString& username, const QString& full_name,
         const qint64 id = c.last_insert_id();
         replace_access(c, id, pharmacy_ids);
         replace_permissions(c, id, permissions);
-        audit(c, id, username, QStringLiteral("user_created"), true, BY_ACTOR + actor);
+        audit(c, id, username, auth_audit_action::USER_CREATED, true, BY_ACTOR + actor);
         return id;
     });
 }
@@ -274,8 +276,8 @@ void UserRepository::update(qint64 user_id, const QString& username, const QStri
     catalog::write_unique(m_catalog_path, DUPLICATE_USERNAME, [&](Connection& c) {
         const std::optional<AppUser> stored = fetch_user(c, user_id);
         if (!stored) throw UserError(USER_NOT_FOUND);
-        const bool was_active_owner = stored->is_active && stored->role == QStringLiteral("owner");
-        if (was_active_owner && (role != QStringLiteral("owner") || !is_active)) {
+        const bool was_active_owner = stored->is_active && stored->role == user_role::OWNER;
+        if (was_active_owner && (role != user_role::OWNER || !is_active)) {
             const qint64 others = c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM app_users WHERE role = 'owner' "
                                                               "AND is_active = 1 AND id <> ?"),
                                                user_id)
@@ -288,7 +290,7 @@ void UserRepository::update(qint64 user_id, const QString& username, const QStri
                   user_id);
         replace_access(c, user_id, pharmacy_ids);
         replace_permissions(c, user_id, permissions);
-        audit(c, user_id, username, QStringLiteral("user_updated"), true, BY_ACTOR + actor);
+        audit(c, user_id, username, auth_audit_action::USER_UPDATED, true, BY_ACTOR + actor);
     });
 }
 
@@ -303,7 +305,7 @@ void UserRepository::reset_password(qint64 user_id, const QString& password, boo
         c.execute(QStringLiteral("UPDATE app_users SET password_hash = ?, password_salt = ?, must_change_password = ?, "
                                  "failed_attempts = 0, locked_until = NULL, updated_at = ? WHERE id = ?"),
                   hashed.hash, hashed.salt, must_change, local_now_text(), user_id);
-        audit(c, user_id, *username, QStringLiteral("password_reset"), true, BY_ACTOR + actor);
+        audit(c, user_id, *username, auth_audit_action::PASSWORD_RESET, true, BY_ACTOR + actor);
     });
 }
 
@@ -311,7 +313,7 @@ std::optional<UserSession> UserRepository::authenticate(const QString& username,
 {
     return catalog::write(m_catalog_path, [&](Connection& c) -> std::optional<UserSession> {
         const std::optional<StoredCredentials> user = credentials_by_name(c, username);
-        const QString login = QStringLiteral("login");
+        const QString login = auth_audit_action::LOGIN;
         if (!user || !user->is_active) {
             spend_dummy_verification(password);
             audit(c, std::nullopt, username, login, false, DETAIL_UNKNOWN);
@@ -339,7 +341,7 @@ std::optional<UserSession> UserRepository::authenticate(const QString& username,
 void UserRepository::logout(const UserSession& session) const
 {
     catalog::write(m_catalog_path, [&](Connection& c) {
-        audit(c, session.user_id, session.username, QStringLiteral("logout"), true, QString());
+        audit(c, session.user_id, session.username, auth_audit_action::LOGOUT, true, QString());
     });
 }
 
@@ -354,6 +356,6 @@ void UserRepository::change_password(qint64 user_id, const QString& current_pass
         c.execute(QStringLiteral("UPDATE app_users SET password_hash = ?, password_salt = ?, must_change_password = 0, "
                                  "updated_at = ? WHERE id = ?"),
                   hashed.hash, hashed.salt, local_now_text(), user_id);
-        audit(c, user_id, user->username, QStringLiteral("password_changed"), true, QString());
+        audit(c, user_id, user->username, auth_audit_action::PASSWORD_CHANGED, true, QString());
     });
 }

@@ -4,6 +4,7 @@
 
 #include "app/infrastructure/sales/daily_sale_posting.h"
 #include "app/domain/stored_words.h"
+#include "app/domain/stored_words_ledger.h"
 
 #include "app/core/local_dates.h"
 #include "app/domain/records/sales_records.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace sales {
-
-const QString DAILY_SALE_REFERENCE = QStringLiteral("daily_sale");
 
 namespace {
 
@@ -62,7 +61,7 @@ struct MoneyIn {
 
 void remove_previous_posting(Connection& c, qint64 sale_id)
 {
-    store::delete_document_movements(c, DAILY_SALE_REFERENCE, sale_id);
+    store::delete_document_movements(c, reference_type::DAILY_SALE, sale_id);
     c.execute(QStringLiteral("DELETE FROM insurance_receivables WHERE daily_sale_id = ?"), sale_id);
     c.execute(QStringLiteral("DELETE FROM daily_sale_pos_lines WHERE daily_sale_id = ?"), sale_id);
 }
@@ -101,7 +100,7 @@ void post_money_in(Connection& c, qint64 sale_id, const DailySaleValues& v, cons
                                    .amount = entry.amount,
                                    .entry_kind = movement_kind::SALE,
                                    .description = entry.description,
-                                   .reference_type = DAILY_SALE_REFERENCE,
+                                   .reference_type = reference_type::DAILY_SALE,
                                    .reference_id = sale_id,
                                    .transaction_date = v.sale_date,
                                    .created_at = now});
@@ -118,7 +117,7 @@ void post_returns(Connection& c, qint64 sale_id, const DailySaleValues& v, const
                                .amount = -v.returns_amount,
                                .entry_kind = movement_kind::SALE_RETURN,
                                .description = RETURN_DESCRIPTION,
-                               .reference_type = DAILY_SALE_REFERENCE,
+                               .reference_type = reference_type::DAILY_SALE,
                                .reference_id = sale_id,
                                .transaction_date = v.sale_date,
                                .created_at = now});

@@ -13,8 +13,6 @@ struct DailySaleValues;
 
 namespace sales {
 
-extern const QString DAILY_SALE_REFERENCE;  // "daily_sale"
-
 // True while any receipt stands on one of the sale's receivables.
 bool has_insurance_receipts(Connection& c, qint64 sale_id);
 

@@ -9,6 +9,7 @@
 #include "app/domain/daily_sale_rules.h"
 #include "app/domain/daily_sales_listing.h"
 #include "app/domain/records/sales_records.h"
+#include "app/domain/stored_words_ledger.h"
 #include "app/infrastructure/accounts/account_movements.h"
 #include "app/infrastructure/sales/daily_sale_posting.h"
 #include "app/infrastructure/sales/sales_rows.h"
@@ -336,7 +337,7 @@ void SalesStore::delete_daily_sale(qint64 sale_id) const
 {
     write([&](Connection& c) {
         if (sales::has_insurance_receipts(c, sale_id)) throw UserError(DELETE_RECEIVED);
-        store::delete_document_movements(c, sales::DAILY_SALE_REFERENCE, sale_id);
+        store::delete_document_movements(c, reference_type::DAILY_SALE, sale_id);
         c.execute(QStringLiteral("DELETE FROM daily_sales WHERE id = ?"), sale_id);
     });
 }

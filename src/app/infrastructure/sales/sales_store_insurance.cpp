@@ -4,6 +4,7 @@
 
 #include "app/infrastructure/sales/sales_store.h"
 #include "app/domain/stored_words.h"
+#include "app/domain/stored_words_ledger.h"
 
 #include "app/core/clock.h"
 #include "app/core/local_dates.h"
@@ -22,7 +23,6 @@ const QString INSURANCE_AMOUNT_NOT_POSITIVE = QStringLiteral("مبلغ وصول 
 const QString RECEIVABLE_NOT_FOUND = QStringLiteral("مطالبه بیمه پیدا نشد.");
 const QString ABOVE_REMAINING = QStringLiteral("مبلغ وصول از مانده مطالبه بیشتر است.");
 const QString BAD_ACCOUNT = QStringLiteral("حساب مقصد وصول معتبر نیست.");
-const QString RECEIPT_REFERENCE = QStringLiteral("insurance_receipt");
 
 QString receivable_status(qint64 received, qint64 amount)
 {
@@ -107,7 +107,7 @@ qint64 SalesStore::receive_insurance(qint64 receivable_id, const InsuranceReceip
                                    .amount = values.amount,
                                    .entry_kind = movement_kind::INSURANCE_RECEIPT,
                                    .description = QStringLiteral("وصول بیمه ") + insurer,
-                                   .reference_type = RECEIPT_REFERENCE,
+                                   .reference_type = reference_type::INSURANCE_RECEIPT,
                                    .reference_id = receipt_id,
                                    .transaction_date = date,
                                    .created_at = now});
@@ -157,7 +157,7 @@ void SalesStore::delete_insurance_receipt(qint64 receipt_id) const
             received = sql::int64(*st, 3);
         }
         const qint64 new_received = std::max<qint64>(0, received - receipt_amount);
-        store::delete_document_movements(c, RECEIPT_REFERENCE, receipt_id);
+        store::delete_document_movements(c, reference_type::INSURANCE_RECEIPT, receipt_id);
         c.execute(QStringLiteral("DELETE FROM insurance_receipts WHERE id = ?"), receipt_id);
         c.execute(QStringLiteral("UPDATE insurance_receivables SET received_amount = ?, status = ?, updated_at = ? "
                                  "WHERE id = ?"),

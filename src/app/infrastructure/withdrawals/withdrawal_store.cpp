@@ -4,6 +4,7 @@
 
 #include "app/infrastructure/withdrawals/withdrawal_store.h"
 #include "app/domain/stored_words.h"
+#include "app/domain/stored_words_ledger.h"
 
 #include "app/core/money_limits.h"
 #include "app/core/clock.h"
@@ -23,7 +24,6 @@ const QString WITHDRAWAL_NOT_FOUND = QStringLiteral("برداشت پیدا نش�
 const QString VOIDED = QStringLiteral("برداشت ابطالشده قابل ویرایش نیست.");
 const QString UPDATE_BALANCE_SHORT = QStringLiteral("موجودی حساب برای ویرایش کافی نیست.");
 const QString WITHDRAWAL_VOID_REASON_REQUIRED = QStringLiteral("دلیل ابطال الزامی است.");
-const QString WITHDRAWAL_REFERENCE_TYPE = QStringLiteral("owner_withdrawal");
 
 const QString WITHDRAWAL_SELECT = QStringLiteral(
     "SELECT w.*, a.name AS account_name FROM owner_withdrawals w JOIN accounts a ON a.id = w.account_id ");
@@ -70,7 +70,7 @@ void write_withdrawal_movement(Connection& c, qint64 withdrawal_id, qint64 accou
                                .amount = -amount,
                                .entry_kind = movement_kind::OWNER_WITHDRAWAL,
                                .description = QStringLiteral("برداشت ") + owner_name,
-                               .reference_type = WITHDRAWAL_REFERENCE_TYPE,
+                               .reference_type = reference_type::OWNER_WITHDRAWAL,
                                .reference_id = withdrawal_id,
                                .transaction_date = date,
                                .created_at = now});
@@ -130,7 +130,7 @@ void WithdrawalStore::update_owner_withdrawal(qint64 withdrawal_id, const Withdr
         const std::optional<OwnerWithdrawal> stored = find_withdrawal(c, withdrawal_id);
         if (!stored) throw UserError(WITHDRAWAL_NOT_FOUND);
         if (stored->status != record_status::ACTIVE) throw UserError(VOIDED);
-        store::delete_document_movements(c, WITHDRAWAL_REFERENCE_TYPE, withdrawal_id);
+        store::delete_document_movements(c, reference_type::OWNER_WITHDRAWAL, withdrawal_id);
         check_paying_account(c, values.account_id, values.amount, UPDATE_BALANCE_SHORT);
         const QString now = local_now_text();
         c.execute(QStringLiteral("UPDATE owner_withdrawals SET owner_name = ?, account_id = ?, amount = ?, "
@@ -148,7 +148,7 @@ void WithdrawalStore::void_owner_withdrawal(qint64 withdrawal_id, const QString&
         const std::optional<QString> status =
             c.scalar_text(QStringLiteral("SELECT status FROM owner_withdrawals WHERE id = ?"), withdrawal_id);
         if (!status || *status != record_status::ACTIVE) return;
-        store::delete_document_movements(c, WITHDRAWAL_REFERENCE_TYPE, withdrawal_id);
+        store::delete_document_movements(c, reference_type::OWNER_WITHDRAWAL, withdrawal_id);
         c.execute(QStringLiteral("UPDATE owner_withdrawals SET status = 'voided', void_reason = ?, updated_at = ? "
                                  "WHERE id = ?"),
                   why, local_now_text(), withdrawal_id);
