@@ -1,6 +1,7 @@
 #include "app/domain/daily_sales_listing.h"
 
 #include "app/domain/daily_sale_rules.h"
+#include "app/domain/stored_words.h"
 
 #include <algorithm>
 #include <map>
@@ -177,7 +178,7 @@ qint64 insurance_lines_total(const std::vector<InsuranceLineValues>& lines)
 
 QString receivable_state_text(const InsuranceReceivable& receivable, const LocalDateKey& today)
 {
-    if (receivable.status == QStringLiteral("received")) return RECEIVABLE_RECEIVED_TEXT;
+    if (receivable.status == insurance_status::RECEIVED) return RECEIVABLE_RECEIVED_TEXT;
     if (daily_sale_date_key(receivable.due_date) < today) return RECEIVABLE_OVERDUE_TEXT;
     return RECEIVABLE_WAITING_TEXT;
 }

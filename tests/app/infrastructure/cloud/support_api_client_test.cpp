@@ -223,22 +223,29 @@ TEST_F(SupportClientTest, NoHttpAnswerKeepsTheBlankOfTheFallback)
 TEST_F(SupportClientTest, StatusesDeadlinesAndOversizedRepliesAreToldInPersian)
 {
     open_session();
-    m_client.set_deadline(800);
     FakeResponse trickle = FakeResponse::json(QByteArray(R"({"ok":true,"ticket":{}})") + QByteArray(200, ' '));
     trickle.mode = FakeResponse::Mode::Trickle;
     FakeResponse oversized = FakeResponse::json(R"({"ok":true,"ticket":{}})");
     oversized.mode = FakeResponse::Mode::Stream;
     oversized.stream_bytes = 64LL * 1024 * 1024;
     oversized.announce_length = false;
-    const std::pair<FakeResponse, QString> cases[] = {
+    // Only the trickle meets the short deadline: a slow machine (the sanitizers)
+    // must not end the other exchanges by it before their refusal.
+    constexpr int kShort = 800, kLong = 30000;
+    const struct {
+        FakeResponse response;
+        QString text;
+        int deadline_ms;
+    } cases[] = {
         {FakeResponse{.status = 503, .body = "<html></html>", .content_type = "text/html"},
-         QStringLiteral("سرویس ابری موقتاً در دسترس نیست؛ کمی بعد دوباره تلاش کنید.")},
+         QStringLiteral("سرویس ابری موقتاً در دسترس نیست؛ کمی بعد دوباره تلاش کنید."), kLong},
         {FakeResponse{.status = 403, .body = "nope", .content_type = "text/plain"},
-         QStringLiteral("سرویس ابری اجازه این کار را نداد.")},
-        {trickle, QStringLiteral("سرویس ابری در زمان مقرر پاسخ نداد؛ دوباره تلاش کنید.")},
-        {oversized, QStringLiteral("پاسخ سرویس ابری بیش از اندازه مجاز بزرگ است.")},
+         QStringLiteral("سرویس ابری اجازه این کار را نداد."), kLong},
+        {trickle, QStringLiteral("سرویس ابری در زمان مقرر پاسخ نداد؛ دوباره تلاش کنید."), kShort},
+        {oversized, QStringLiteral("پاسخ سرویس ابری بیش از اندازه مجاز بزرگ است."), kLong},
     };
-    for (const auto& [response, text] : cases) {
+    for (const auto& [response, text, deadline_ms] : cases) {
+        m_client.set_deadline(deadline_ms);
         m_server->route("GET", kTickets + QStringLiteral("5/"), response);
         m_client.ticket_detail(5);
         const SupportOutcome o = next();
