@@ -342,6 +342,7 @@ void Database::initialize()
         // A file that has every table skips parsing a script that would create nothing.
         static const QStringList tables = upgrade::created_objects(QString::fromUtf8(schema::SCHEMA_SCRIPT));
         if (!upgrade::all_present(c, tables)) c.raw().exec(schema::SCHEMA_SCRIPT);
+        const bool kept_in_step = store::kept_figures_in_step(c, was_damaged);
         const QString now = local_now_text();
         seed_due_alert_settings(c, now);
         upgrade_columns_group_a(c);
@@ -353,7 +354,7 @@ void Database::initialize()
         classify_legacy_expenses(c, now);
         upgrade_recurring_expense_columns(c);
         classify_legacy_recurring_expenses(c, now);
-        repair_expense_history(c);
+        repair_expense_history(c, kept_in_step);
         upgrade_columns_group_c(c);
         create_indexes(c);
         remove_untouched_purchase_demo(c, now);
@@ -368,7 +369,7 @@ void Database::initialize()
         store::keep_movement_search_edits(c);
         store::keep_movement_day_figures(c);
         // Last of the schema's changes, so the version it records is the one the next opening finds.
-        store::keep_account_balances(c, was_damaged);
+        store::keep_account_balances(c, kept_in_step);
         if (c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) != SCHEMA_VERSION)
             c.raw().exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
     });

@@ -167,7 +167,7 @@ private:
     void classify_legacy_expenses(Connection& c, const QString& now) const;
     void upgrade_recurring_expense_columns(Connection& c) const;
     void classify_legacy_recurring_expenses(Connection& c, const QString& now) const;
-    void repair_expense_history(Connection& c) const;
+    void repair_expense_history(Connection& c, bool kept_in_step) const;
     void upgrade_columns_group_c(Connection& c) const;
     void create_indexes(Connection& c) const;
     void remove_untouched_purchase_demo(Connection& c, const QString& now) const;

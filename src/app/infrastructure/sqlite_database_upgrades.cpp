@@ -4,6 +4,7 @@
 
 #include "app/infrastructure/sqlite_database.h"
 
+#include "app/infrastructure/expenses/expenses_without_history.h"
 #include "app/infrastructure/sqlite_database_schema.h"
 #include "app/infrastructure/sqlite_database_upgrade_steps.h"
 
@@ -91,12 +92,14 @@ void Database::upgrade_recurring_expense_columns(Connection& c) const
 void Database::upgrade_columns_group_c(Connection& c) const { add_missing_columns(c, COLUMN_UPGRADES_GROUP_C); }
 
 // Every start: an expense without any history row gets its "created" row.
-// While the expenses' ids run without a gap, as they do unless one was
-// deleted, counting the distinct ids in that run that have history reads the
-// history's index alone; only a gap or a missing row brings the lookup of
+// The kept list of the expenses that may lack one answers for a file in step;
+// otherwise, while the expenses' ids run without a gap, as they do unless one
+// was deleted, counting the distinct ids in that run that have history reads
+// the history's index alone; only a gap or a missing row brings the lookup of
 // every expense.
-void Database::repair_expense_history(Connection& c) const
+void Database::repair_expense_history(Connection& c, bool kept_in_step) const
 {
+    if (store::keep_expenses_without_history(c, kept_in_step) && store::no_expense_may_lack_history(c)) return;
     const bool every_one_has_history =
         c.scalar_int(QStringLiteral(
                          "SELECT n = 0 OR (highest - lowest + 1 = n AND (SELECT COUNT(DISTINCT expense_id) FROM expense_history"
@@ -104,11 +107,12 @@ void Database::repair_expense_history(Connection& c) const
                          " FROM (SELECT (SELECT MIN(id) FROM expenses) AS lowest, (SELECT MAX(id) FROM expenses) AS highest,"
                          " (SELECT COUNT(*) FROM expenses) AS n)"))
             .value_or(0) != 0;
-    if (every_one_has_history) return;
-    c.execute(QStringLiteral(
-        "INSERT INTO expense_history(expense_id, action, details, created_at) "
-        "SELECT e.id, 'created', '{}', e.created_at FROM expenses e "
-        "WHERE NOT EXISTS (SELECT 1 FROM expense_history h WHERE h.expense_id = e.id) ORDER BY e.id"));
+    if (!every_one_has_history)
+        c.execute(QStringLiteral(
+            "INSERT INTO expense_history(expense_id, action, details, created_at) "
+            "SELECT e.id, 'created', '{}', e.created_at FROM expenses e "
+            "WHERE NOT EXISTS (SELECT 1 FROM expense_history h WHERE h.expense_id = e.id) ORDER BY e.id"));
+    store::note_every_expense_has_history(c);
 }
 
 // After the column upgrades: an index on a column that an old file still lacks

@@ -47,7 +47,7 @@ QByteArray hostile_bytes_of(const QString& path)
     return f.readAll();
 }
 
-void write_bytes(const QString& path, const QByteArray& bytes)
+void write_file_bytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -101,7 +101,7 @@ TEST(HostileFiles, DamagedOrForeignFilesAreRefusedAtOpeningAndLeftAsTheyWere)
     };
     for (const auto& [name, bytes] : cases) {
         const QString path = fresh_store_path(QStringLiteral("damaged"));
-        write_bytes(path, bytes);
+        write_file_bytes(path, bytes);
         EXPECT_EQ(refusal_of([&] { open_pharmacy_file(path); }), DAMAGED) << name;
         EXPECT_EQ(hostile_bytes_of(path), bytes) << name;
     }
@@ -120,7 +120,7 @@ TEST(HostileFiles, ATableThatCannotBeReadIsRefusedBeforeTheOpeningWritesAnything
     for (const char* table : {"account_transactions", "journal_lines", "account_balances", "sales_invoices"}) {
         const QByteArray bytes = with_page_overwritten(good, root_page_of(model, QString::fromLatin1(table)));
         const QString path = fresh_store_path(QStringLiteral("damaged-table"));
-        write_bytes(path, bytes);
+        write_file_bytes(path, bytes);
         EXPECT_EQ(refusal_of([&] { open_pharmacy_file(path); }), DAMAGED) << table;
         EXPECT_EQ(hostile_bytes_of(path), bytes) << table;
         EXPECT_LE(QFileInfo(path + QStringLiteral("-wal")).size(), 0) << table;
@@ -144,7 +144,7 @@ TEST(HostileFiles, AFileFoundDamagedByAReadRefusesEveryWriteUntilItsCheckPasses)
     const int page = int(at / 4096) + 1;
     ASSERT_NE(page, root_page_of(path, QStringLiteral("sales_invoices")));
     const QByteArray damaged = with_page_overwritten(good, page);
-    write_bytes(path, damaged);
+    write_file_bytes(path, damaged);
 
     const auto marked = [&] { return db->read([](Connection& c) { return file_found_damaged(c); }); };
     EXPECT_FALSE(marked());
@@ -158,7 +158,7 @@ TEST(HostileFiles, AFileFoundDamagedByAReadRefusesEveryWriteUntilItsCheckPasses)
     EXPECT_EQ(hostile_bytes_of(path), damaged);
 
     // The mended file comes back as a new file renamed over the old one, as a restore puts it.
-    write_bytes(path + QStringLiteral(".mended"), good);
+    write_file_bytes(path + QStringLiteral(".mended"), good);
     ASSERT_EQ(std::rename(QFile::encodeName(path + QStringLiteral(".mended")).constData(), QFile::encodeName(path).constData()), 0);
     EXPECT_EQ(refusal_of([&] { db->accounts().create_account(bank_account(QStringLiteral("بانک"))); }), DAMAGED);
     EXPECT_TRUE(db->ledger().integrity_report().ok);
@@ -169,7 +169,7 @@ TEST(HostileFiles, AFileFoundDamagedByAReadRefusesEveryWriteUntilItsCheckPasses)
 TEST(HostileFiles, AnEmptyFileIsSetUpOnlyWhenAskedTo)
 {
     const QString path = fresh_store_path(QStringLiteral("empty"));
-    write_bytes(path, QByteArray());
+    write_file_bytes(path, QByteArray());
     try {
         Database db(path);
         ADD_FAILURE() << "an empty file was opened";
@@ -236,7 +236,7 @@ TEST(HostileFiles, TheIntegrityReportSeesADamagedTable)
     }
     QByteArray bytes = hostile_bytes_of(path);
     std::fill(bytes.begin() + (root - 1) * 4096, bytes.begin() + root * 4096, '\x5a');
-    write_bytes(path, bytes);
+    write_file_bytes(path, bytes);
     const QString outcome = refusal_of([&] {
         auto db = open_pharmacy_file(path);
         const LedgerIntegrityReport report = db->ledger().integrity_report();

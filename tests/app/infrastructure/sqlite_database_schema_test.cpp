@@ -73,7 +73,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "planned_checks", "planned_check_allocations", "check_status_history", "expense_categories", "expenses",
         "expense_history", "recurring_expenses", "owner_withdrawals", "daily_sales", "insurance_receivables",
         "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
-        "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "account_balances",
+        "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "expenses_without_history", "account_balances",
         "invoice_settlement_figures", "invoice_company_figures", "insurance_claim_figures",
         "insurance_insurer_figures", "insurance_claim_totals", "loan_paid_figures",
         "movement_search_edits", "movement_day_figures"};
@@ -109,6 +109,9 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
     for (const QString& t : AUDITED)
         for (const char* a : {"created", "updated", "deleted"})
             expected_triggers << QStringLiteral("audit_") + t + QLatin1Char('_') + QString::fromLatin1(a);
+    for (const char* change : {"expense_insert", "expense_update", "expense_delete", "row_replace", "row_insert", "row_update",
+                               "row_delete"})
+        expected_triggers << QStringLiteral("kept_expense_history_") + QLatin1String(change);
     expected_triggers << "balance_after_movement_insert" << "balance_after_movement_update" << "balance_after_movement_delete";
     for (const char* table : {"invoice", "invoice_payments", "invoice_checks", "planned_check_allocations", "planned_checks"})
         for (const char* change : {"insert", "update", "delete"})

@@ -59,13 +59,20 @@ std::optional<qint64> settled_version(Connection& c)
 
 }  // namespace
 
-void keep_account_balances(Connection& c, bool file_was_damaged)
+bool kept_figures_in_step(Connection& c, bool file_was_damaged)
 {
     const qint64 version = c.scalar_int(QStringLiteral("PRAGMA schema_version")).value_or(-1);
     const bool upgraded = c.scalar_int(QStringLiteral("PRAGMA user_version")).value_or(0) != Database::SCHEMA_VERSION;
     const bool restored = restore_asks_recount(c);
     const std::optional<qint64> settled = settled_version(c);
-    if (!upgraded && !file_was_damaged && !restored && settled && *settled == version) return;
+    return !upgraded && !file_was_damaged && !restored && settled && *settled == version;
+}
+
+void keep_account_balances(Connection& c, bool kept_in_step)
+{
+    const qint64 version = c.scalar_int(QStringLiteral("PRAGMA schema_version")).value_or(-1);
+    const std::optional<qint64> settled = settled_version(c);
+    if (kept_in_step && settled && *settled == version) return;
     c.raw().exec(schema::ACCOUNT_BALANCES_REFRESH);
     c.execute(QStringLiteral("INSERT INTO app_settings(setting_key, setting_value, updated_at) VALUES (?1, ?2, ?3) "
                              "ON CONFLICT(setting_key) DO UPDATE SET setting_value = excluded.setting_value, "

@@ -11,10 +11,18 @@
 
 namespace store {
 
+// At the start of the opening's write transaction, once the tables stand:
+// whether the figures kept by triggers were left in step by the last opening
+// and nothing since could have put them out of it (the schema is as that
+// opening left it, the file is of this version, not found damaged, no
+// restore asks for a recount). Asks an interrupted restore's recount once.
+bool kept_figures_in_step(Connection& c, bool file_was_damaged);
+
 // Inside the opening's write transaction, after every change it makes to the
-// schema: re-sums the balances when they may be out of step and records the
-// schema's version they were worked out at.
-void keep_account_balances(Connection& c, bool file_was_damaged);
+// schema: re-sums the balances unless they were in step at its start and the
+// schema is still as then, and records the schema's version they were worked
+// out at.
+void keep_account_balances(Connection& c, bool kept_in_step);
 
 // After an interrupted restore, or a damaged file found sound again: each file
 // opened from now on in this process has its balances worked out anew once.
