@@ -60,39 +60,20 @@ const char* const PERIOD_WITHDRAWALS =
     " WHERE w.withdrawal_date BETWEEN ?1 AND ?2 ORDER BY w.withdrawal_date, w.id";
 
 // The period's expenses: by the date index on the kept statement, or in stored
-// order on the engine's own calls (IntRows) for the long pass over every row,
-// where a column of the wrapper costs several times as much.
-class ExpenseRows {
+// order for the long pass over every row.
+class ExpenseRows : public reports::PeriodRows {
 public:
     ExpenseRows(Connection& c, const reports::PeriodTexts& texts, bool stored_order)
+        : PeriodRows(c, QString::fromUtf8(stored_order ? STORED_EXPENSES : PERIOD_EXPENSES), stored_order, &texts)
     {
-        if (stored_order) {
-            m_raw.emplace(c, QString::fromUtf8(STORED_EXPENSES));
-            m_raw->bind(1, texts.from);
-            m_raw->bind(2, texts.to);
-        } else {
-            m_kept.emplace(c.kept_query(QString::fromUtf8(PERIOD_EXPENSES), texts.from, texts.to));
-        }
     }
 
-    bool next() { return m_raw ? m_raw->next() : (*m_kept)->executeStep(); }
-    qint64 int64(int column) const { return m_raw ? (*m_raw)[column] : sql::int64(**m_kept, column); }
-    // Valid until the next step.
-    std::string_view text(int column) const
-    {
-        if (!m_raw) return reports::raw_text(**m_kept, column);
-        const QByteArray bytes = m_raw->bytes(column);
-        return std::string_view(bytes.constData(), size_t(bytes.size()));
-    }
+    qint64 int64(int column) const { return (*this)[column]; }
     QString string(int column) const
     {
         const std::string_view bytes = text(column);
         return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     }
-
-private:
-    std::optional<IntRows> m_raw;
-    std::optional<Connection::Kept> m_kept;
 };
 
 // A name by id; empty for an id without a row, as the join read it.

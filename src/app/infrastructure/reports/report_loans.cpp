@@ -11,10 +11,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -107,6 +109,46 @@ struct PaidByEnd {
     }
 };
 
+// The known loans' places by id: read into a hash, then, when their ids lie
+// close together (a book's do), a plain table, so each of the many payments
+// and instalments finds its loan without a hash.
+class LoanPlaces {
+public:
+    void insert(qint64 id, size_t place) { m_hash.insert(id, place); }
+
+    void seal()
+    {
+        if (m_hash.isEmpty()) return;
+        qint64 low = m_hash.begin().key(), high = low;
+        for (auto it = m_hash.cbegin(); it != m_hash.cend(); ++it) {
+            low = std::min(low, it.key());
+            high = std::max(high, it.key());
+        }
+        // Unsigned, so that ids far apart do not overflow the difference.
+        if (quint64(high) - quint64(low) >= 4 * quint64(m_hash.size()) + 64) return;
+        m_low = low;
+        m_slots.assign(size_t(high - low + 1), NONE);
+        for (auto it = m_hash.cbegin(); it != m_hash.cend(); ++it) m_slots[size_t(it.key() - low)] = it.value();
+    }
+
+    const size_t* find(qint64 id) const
+    {
+        if (!m_slots.empty()) {
+            if (id < m_low || quint64(id) - quint64(m_low) >= m_slots.size()) return nullptr;
+            const size_t& place = m_slots[size_t(quint64(id) - quint64(m_low))];
+            return place == NONE ? nullptr : &place;
+        }
+        auto it = m_hash.constFind(id);
+        return it == m_hash.constEnd() ? nullptr : &*it;
+    }
+
+private:
+    static constexpr size_t NONE = ~size_t(0);
+    QHash<qint64, size_t> m_hash;
+    qint64 m_low = 0;
+    std::vector<size_t> m_slots;
+};
+
 // The name of an account without a row, as the join read it.
 const QString NO_NAME = QString::fromUtf8("", 0);
 
@@ -138,7 +180,7 @@ QString text_at(const IntRows& st, int column) { return QString::fromUtf8(st.byt
 class PaymentReader {
 public:
     PaymentReader(DateMemo& memo, const reports::PeriodKeys& period, const std::vector<LoanReportRow>& loans,
-                  const QHash<qint64, size_t>& loan_index)
+                  const LoanPlaces& loan_index)
         : m_memo(memo), m_period(period), m_loans(loans), m_loan_index(loan_index)
     {
         paid.loans.resize(loans.size());
@@ -153,8 +195,7 @@ public:
         IntRows before(c, QString::fromUtf8(PAID_BEFORE));
         before.bind(1, texts.from);
         while (before.next()) {
-            auto li = m_loan_index.find(before[0]);
-            if (li != m_loan_index.end()) paid.add(*li, optional_id(before, 1), before[2], before[3]);
+            if (const size_t* li = m_loan_index.find(before[0])) paid.add(*li, optional_id(before, 1), before[2], before[3]);
         }
         const QString rows = QString::fromUtf8(PAYMENT_COLUMNS);
         const bool every = c.scalar_int(QString::fromUtf8(HOLDS_EVERY_PAYMENT), texts.from, texts.to).value_or(0) != 0;
@@ -170,18 +211,20 @@ public:
         }
     }
 
-    // The instalment numbers of the period's rows, from the numbers by id of
-    // the instalments read; others are looked up, 0 for an id without a row.
-    static void number_rows(Connection& c, std::vector<LoanPaymentReportRow>& rows, const QHash<qint64, qint64>& numbers)
+    // The instalment numbers of the period's rows, from the (id, number) pairs
+    // of the instalments read; others are looked up, 0 for an id without a row.
+    static void number_rows(Connection& c, std::vector<LoanPaymentReportRow>& rows,
+                            std::vector<std::pair<qint64, qint64>>& numbers)
     {
+        if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
         for (LoanPaymentReportRow& row : rows) {
             if (!row.payment.installment_id) continue;
-            auto it = numbers.constFind(*row.payment.installment_id);
+            const qint64 id = *row.payment.installment_id;
+            auto it = std::lower_bound(numbers.begin(), numbers.end(), std::pair{id, std::numeric_limits<qint64>::min()});
             row.installment_number =
-                it != numbers.constEnd()
-                    ? *it
-                    : c.scalar_int(QStringLiteral("SELECT installment_number FROM loan_installments WHERE id = ?1"),
-                                   *row.payment.installment_id)
+                it != numbers.end() && it->first == id
+                    ? it->second
+                    : c.scalar_int(QStringLiteral("SELECT installment_number FROM loan_installments WHERE id = ?1"), id)
                           .value_or(0);
         }
     }
@@ -195,8 +238,8 @@ private:
     {
         while (st.next()) {
             const qint64 loan_id = st[1];
-            auto li = m_loan_index.find(loan_id);
-            if (li == m_loan_index.end()) continue;
+            const size_t* li = m_loan_index.find(loan_id);
+            if (!li) continue;
             const std::optional<qint64> installment_id = optional_id(st, 2);
             const qint64 principal = st[4];
             const qint64 interest = st[5];
@@ -232,7 +275,7 @@ private:
     QHash<qint64, QString> m_accounts;
     const reports::PeriodKeys& m_period;
     const std::vector<LoanReportRow>& m_loans;
-    const QHash<qint64, size_t>& m_loan_index;
+    const LoanPlaces& m_loan_index;
 };
 
 // A due date text read once: its string, its day and the days from the end to it.
@@ -246,7 +289,7 @@ struct DueDay {
 
 class DueDays {
 public:
-    DueDays(DateMemo& memo, const LocalDateKey& end) : m_memo(memo), m_end(end) {}
+    DueDays(DateMemo& memo, const LocalDateKey& end, size_t rows) : m_memo(memo), m_end(end) { m_days.reserve(rows); }
 
     // Fails with the date message when the text does not read as a day.
     const DueDay& at(std::string_view raw)
@@ -290,20 +333,35 @@ struct DueInstallment {
     InstallmentReportRow row;
 };
 
+// A row's place in the report: its loan, then its due date text's rank and its id.
+struct DuePlace {
+    quint32 loan;
+    quint32 rank;
+    qint64 id;
+    size_t row;
+
+    bool operator<(const DuePlace& o) const
+    {
+        if (loan != o.loan) return loan < o.loan;
+        return rank != o.rank ? rank < o.rank : id < o.id;
+    }
+};
+
 // The instalments of the known loans with what was paid of them by the end, as
-// stored; order puts them in the order of their due date text and id, so each
-// row is moved once, to its loan. A due date that does not read as a day fails
-// the report.
+// stored; order puts them loan by loan (mostly as stored), each loan's in the
+// order of their due date text and id, so each row is moved once, to its loan.
+// A due date that does not read as a day fails the report.
 std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, const std::vector<LoanReportRow>& loans,
-                                              const QHash<qint64, size_t>& loan_index, const PaidByEnd& paid,
-                                              std::vector<size_t>& order)
+                                              const LoanPlaces& loan_index, const PaidByEnd& paid,
+                                              size_t stored, std::vector<DuePlace>& order)
 {
     std::vector<DueInstallment> rows;
+    rows.reserve(stored);
     TextMemo states;
     for (IntRows st(c, QString::fromUtf8(INSTALLMENTS)); st.next();) {
         const qint64 loan_id = st[1];
-        auto li = loan_index.find(loan_id);
-        if (li == loan_index.end()) continue;
+        const size_t* li = loan_index.find(loan_id);
+        if (!li) continue;
         const DueDay& due = days.at(bytes_at(st, 3));
         const Loan& loan = loans[*li].loan;
         // An instalment is mostly paid on its due date: that string serves both.
@@ -341,14 +399,37 @@ std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, cons
         rows.push_back({&due, *li, std::move(row)});
     }
     days.rank();
-    std::vector<std::pair<size_t, qint64>> keys;  // (rank, id) by row
-    keys.reserve(rows.size());
-    for (const DueInstallment& d : rows) keys.emplace_back(d.due->rank, d.row.installment.id);
-    order.resize(rows.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        order.push_back({quint32(rows[i].loan), quint32(rows[i].due->rank), rows[i].row.installment.id, i});
+    // Stored order is mostly the report's already: loan after loan, each by due date.
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     return rows;
 }
+
+// The rows of a list of the report as they were picked, then in the order of
+// their due date text and id.
+class PickedRows {
+public:
+    void add(const DuePlace& place, const InstallmentReportRow& row)
+    {
+        m_places.push_back({place.rank, place.id, m_rows.size()});
+        m_rows.push_back(row);
+    }
+
+    std::vector<InstallmentReportRow> in_due_order()
+    {
+        std::sort(m_places.begin(), m_places.end());
+        std::vector<InstallmentReportRow> rows;
+        rows.reserve(m_rows.size());
+        for (const auto& [rank, id, at] : m_places) rows.push_back(std::move(m_rows[at]));
+        return rows;
+    }
+
+private:
+    std::vector<std::tuple<quint32, qint64, size_t>> m_places;
+    std::vector<InstallmentReportRow> m_rows;
+};
 
 void add_split(std::vector<LoanSplitRow>& rows, QHash<QString, size_t>& index, const QString& name,
                const LoanPayment& p)
@@ -406,7 +487,7 @@ void add_payments(LoanReport& r, std::vector<DatedPayment>& payments)
 // The loans received by the end, in the order of their received date text and id.
 struct KnownLoans {
     std::vector<LoanReportRow> rows;
-    QHash<qint64, size_t> index;
+    LoanPlaces index;
 };
 
 KnownLoans read_loans(Connection& c, DateMemo& memo, const reports::PeriodKeys& period,
@@ -432,6 +513,7 @@ KnownLoans read_loans(Connection& c, DateMemo& memo, const reports::PeriodKeys& 
                                        .updated_at = sql::text(*ls, 12),
                                        .destination_account = sql::text(*ls, 13)}});
     }
+    loans.index.seal();
     return loans;
 }
 
@@ -447,6 +529,7 @@ KnownLoans read_loan_ids(Connection& c, DateMemo& memo, const reports::PeriodKey
         loans.index.insert(sql::int64(*ls, 0), loans.rows.size());
         loans.rows.push_back({.loan = {.id = sql::int64(*ls, 0)}});
     }
+    loans.index.seal();
     return loans;
 }
 
@@ -469,43 +552,51 @@ LoanReport ReportStore::loan_report(const QString& date_from, const QString& dat
 
         KnownLoans known = read_loans(c, memo, period, texts);
         std::vector<LoanReportRow>& loans = known.rows;
-        const QHash<qint64, size_t>& loan_index = known.index;
+        const LoanPlaces& loan_index = known.index;
 
         PaymentReader payments(memo, period, loans, loan_index);
         payments.read(c, texts);
         add_payments(r, payments.period_rows);
 
-        DueDays days(memo, period.end);
-        std::vector<size_t> order;
-        std::vector<DueInstallment> installments = read_installments(c, days, loans, loan_index, payments.paid, order);
+        // The rows' room at once: a count of the table's rows costs less than moving them as it grows.
+        const size_t stored =
+            size_t(c.scalar_int(QStringLiteral("SELECT COUNT(*) FROM loan_installments")).value_or(0));
+        DueDays days(memo, period.end, stored);
+        std::vector<DuePlace> order;
+        std::vector<DueInstallment> installments =
+            read_installments(c, days, loans, loan_index, payments.paid, stored, order);
         std::vector<size_t> counts(loans.size());
         for (const DueInstallment& d : installments) counts[d.loan] += 1;
         for (size_t i = 0; i < loans.size(); ++i) loans[i].installment_rows.reserve(counts[i]);
-        QHash<qint64, qint64> numbers;
-        if (!r.payment_rows.empty()) numbers.reserve(qsizetype(installments.size()));
+        std::vector<std::pair<qint64, qint64>> numbers;  // (id, number), for the period's payments
+        if (!r.payment_rows.empty()) numbers.reserve(installments.size());
+        PickedRows overdue, upcoming, due_in_period;
         // Each row goes to its loan last, moved; the report's lists get copies.
-        for (const size_t i : order) {
-            DueInstallment& d = installments[i];
+        for (const DuePlace& place : order) {
+            DueInstallment& d = installments[place.row];
             InstallmentReportRow& row = d.row;
-            if (!r.payment_rows.empty()) numbers.insert(row.installment.id, row.installment.installment_number);
+            if (!r.payment_rows.empty()) numbers.emplace_back(row.installment.id, row.installment.installment_number);
             LoanReportRow& loan = loans[d.loan];
             row.overdue = row.remaining > 0 && d.due->day < period.end;
             if (row.overdue) {
                 loan.overdue_count += 1;
                 loan.overdue_amount += row.remaining;
-                r.overdue_rows.push_back(row);
+                overdue.add(place, row);
                 r.overdue_count += 1;
                 r.overdue_amount += row.remaining;
             }
             if (row.remaining > 0 && loan.next_due_date.isEmpty()) loan.next_due_date = row.installment.due_date;
             if (row.remaining > 0 && d.due->day > period.end && d.due->day <= upcoming_end) {
-                r.upcoming_rows.push_back(row);
+                upcoming.add(place, row);
                 r.upcoming_count += 1;
                 r.upcoming_amount += row.remaining;
             }
-            if (reports::in_period(&d.due->day, period)) r.installment_rows.push_back(row);
+            if (reports::in_period(&d.due->day, period)) due_in_period.add(place, row);
             loan.installment_rows.push_back(std::move(row));
         }
+        r.overdue_rows = overdue.in_due_order();
+        r.upcoming_rows = upcoming.in_due_order();
+        r.installment_rows = due_in_period.in_due_order();
 
         PaymentReader::number_rows(c, r.payment_rows, numbers);
 
@@ -549,7 +640,7 @@ LoanReport ReportStore::loan_figures(const QString& date_from, const QString& da
         payments.read(c, texts);
         add_payment_totals(r, payments.period_rows);
         for (IntRows st(c, QString::fromUtf8(OWED_INSTALLMENTS)); st.next();) {
-            if (!known.index.contains(st[1])) continue;
+            if (!known.index.find(st[1])) continue;
             const LocalDateKey* due = memo.key(bytes_at(st, 2));
             if (!due) throw UserError(INVALID_DATE_MESSAGE);
             const Paid paid = payments.paid.installments.value(st[0]);

@@ -45,7 +45,7 @@ struct Invoice {
 
 // The invoices' texts: dates and states shared, numbers in one buffer.
 struct InvoiceTexts {
-    reports::TextMemo shared;
+    reports::TextMemo dates, states;
     std::string numbers;
 
     QString number(quint32 at, quint32 size) const { return QString::fromUtf8(numbers.data() + at, qsizetype(size)); }
@@ -369,10 +369,8 @@ private:
 void add_cleared_allocations(Connection& c, DateMemo& memo, InvoiceIndex& index)
 {
     std::vector<std::pair<qint64, const LocalDateKey*>> cleared;  // id, clearance date, by id
-    Connection::Kept checks = c.kept_query(QStringLiteral("SELECT id, status, clearance_date FROM planned_checks"));
-    while (checks->executeStep())
-        if (reports::raw_text(*checks, 1) == check_status::CLEARED.data())
-            cleared.emplace_back(sql::int64(*checks, 0), memo.key(reports::raw_text(*checks, 2)));
+    for (IntRows checks(c, QStringLiteral("SELECT id, status, clearance_date FROM planned_checks")); checks.next();)
+        if (checks.text(1) == check_status::CLEARED.data()) cleared.emplace_back(checks[0], memo.key(checks.text(2)));
     std::sort(cleared.begin(), cleared.end());
     // The ids of a book lie close together: a plain table, else a search of the sorted list.
     const qint64 low = cleared.empty() ? 0 : cleared.front().first;
@@ -389,11 +387,10 @@ void add_cleared_allocations(Connection& c, DateMemo& memo, InvoiceIndex& index)
         return it != cleared.end() && it->first == id ? &*it : nullptr;
     };
     // By invoice, as the invoices lie: the lookups in the long list go forward, those in the short one jump.
-    Connection::Kept al = c.kept_query(
-        QStringLiteral("SELECT check_id, invoice_id, amount FROM planned_check_allocations ORDER BY invoice_id"));
-    while (al->executeStep())
-        if (const auto* check = find(sql::int64(*al, 0)))
-            if (Invoice* inv = index.find(sql::int64(*al, 1))) inv->settle(sql::int64(*al, 2), 0, check->second);
+    for (IntRows al(c, QStringLiteral("SELECT check_id, invoice_id, amount FROM planned_check_allocations ORDER BY invoice_id"));
+         al.next();)
+        if (const auto* check = find(al[0]))
+            if (Invoice* inv = index.find(al[1])) inv->settle(al[2], 0, check->second);
 }
 
 // What settles the invoices: payments with their discounts, cleared cheques of
@@ -419,10 +416,9 @@ void add_settlements(Connection& c, DateMemo& memo, bool wide, const reports::Pe
                               " WHERE pc.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2")};
     for (const QString& query : settlements) {
         if (query.isEmpty()) continue;
-        Connection::Kept s = wide ? c.kept_query(query) : c.kept_query(query, texts.from, texts.to);
-        while (s->executeStep())
-            if (Invoice* inv = index.find(sql::int64(*s, 0)))
-                inv->settle(sql::int64(*s, 1), sql::int64(*s, 2), memo.key(reports::raw_text(*s, 3)));
+        reports::PeriodRows s(c, query, wide, wide ? nullptr : &texts);
+        while (s.next())
+            if (Invoice* inv = index.find(s[0])) inv->settle(s[1], s[2], memo.key(s.text(3)));
     }
     if (wide) add_cleared_allocations(c, memo, index);
 }
@@ -434,24 +430,26 @@ void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
     const DatedShare share = dated_share(c, "purchase_invoices", "invoice_date", texts);
     const bool wide = share.wide;
     invoices.reserve(size_t(wide ? invoice_rows_bound(c, share) : share.in_period));
-    Connection::Kept st = c.kept_query(
-        wide ? QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount, due_days, status"
-                              " FROM purchase_invoices WHERE +invoice_date BETWEEN ?1 AND ?2")
-             : QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount, due_days, status"
-                              " FROM purchase_invoices WHERE invoice_date BETWEEN ?1 AND ?2"
-                              " ORDER BY invoice_date DESC, id DESC"),
-        texts.from, texts.to);
-    while (st->executeStep()) {
-        const LocalDateKey* day = memo.key(reports::raw_text(*st, 3));
+    reports::PeriodRows st(c,
+                           wide ? QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount,"
+                                                 " due_days, status FROM purchase_invoices"
+                                                 " WHERE +invoice_date BETWEEN ?1 AND ?2")
+                                : QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount,"
+                                                 " due_days, status FROM purchase_invoices"
+                                                 " WHERE invoice_date BETWEEN ?1 AND ?2 ORDER BY invoice_date DESC, id DESC"),
+                           wide, &texts);
+    while (st.next()) {
+        const std::string_view date = st.text(3);
+        const LocalDateKey* day = memo.key(date);
         if (!reports::in_period(day, period)) continue;
-        const std::string_view number = reports::raw_text(*st, 2);
+        const std::string_view number = st.text(2);
         invoices.push_back({.day = *day,
-                            .id = sql::int64(*st, 0),
-                            .company_id = sql::int64(*st, 1),
-                            .due_days = sql::int64(*st, 5),
-                            .total_amount = sql::int64(*st, 4),
-                            .date = &invoice_texts.shared.text(*st, 3),
-                            .status = &invoice_texts.shared.text(*st, 6),
+                            .id = st[0],
+                            .company_id = st[1],
+                            .due_days = st[5],
+                            .total_amount = st[4],
+                            .date = &invoice_texts.dates.text(date),
+                            .status = &invoice_texts.states.text(st.text(6)),
                             .number_at = quint32(invoice_texts.numbers.size()),
                             .number_size = quint32(number.size())});
         invoice_texts.numbers.append(number);

@@ -31,6 +31,32 @@ std::string_view raw_text(const SQLite::Statement& st, int column)
     return std::string_view(bytes, size_t(col.getBytes()));
 }
 
+PeriodRows::PeriodRows(Connection& c, const QString& query, bool long_pass, const PeriodTexts* texts)
+{
+    if (!long_pass) {
+        m_kept.emplace(texts ? c.kept_query(query, texts->from, texts->to) : c.kept_query(query));
+        return;
+    }
+    m_raw.emplace(c, query);
+    if (!texts) return;
+    m_raw->bind(1, texts->from);
+    m_raw->bind(2, texts->to);
+}
+
+qint64 PeriodRows::operator[](int column) const { return m_raw ? (*m_raw)[column] : sql::int64(**m_kept, column); }
+
+bool PeriodRows::is_null(int column) const
+{
+    return m_raw ? m_raw->is_null(column) : (*m_kept)->getColumn(column).isNull();
+}
+
+std::string_view PeriodRows::text(int column) const
+{
+    if (!m_raw) return raw_text(**m_kept, column);
+    const std::string_view bytes = m_raw->text(column);
+    return bytes.data() ? bytes : std::string_view("", 0);
+}
+
 QHash<qint64, QString> account_names(Connection& c)
 {
     QHash<qint64, QString> names;

@@ -3,6 +3,7 @@
 
 #include "app/core/local_dates.h"
 #include "app/domain/report_rules.h"
+#include "app/infrastructure/store/int_rows.h"
 #include "app/infrastructure/store/shared_texts.h"
 #include "app/infrastructure/store/sqlite_connection.h"
 
@@ -11,6 +12,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,6 +51,25 @@ PeriodHold period_hold(Connection& c, const char* query, const PeriodTexts& text
 
 // A text column's UTF-8 bytes, valid until the statement steps on.
 std::string_view raw_text(const SQLite::Statement& st, int column);
+
+// A read's rows: by an index on the kept statement, or, for a long pass over
+// every row in stored order, on the engine's own calls (IntRows), where a
+// column of the wrapper costs several times as much. Texts, when given, are
+// bound to ?1 and ?2.
+class PeriodRows {
+public:
+    PeriodRows(Connection& c, const QString& query, bool long_pass, const PeriodTexts* texts = nullptr);
+
+    bool next() { return m_raw ? m_raw->next() : (*m_kept)->executeStep(); }
+    qint64 operator[](int column) const;
+    bool is_null(int column) const;
+    // The column's UTF-8 bytes, valid until the next step; empty for NULL.
+    std::string_view text(int column) const;
+
+private:
+    std::optional<IntRows> m_raw;
+    std::optional<Connection::Kept> m_kept;
+};
 
 using ::TextMemo;
 

@@ -74,38 +74,20 @@ const QString NAMELESS_ACCOUNT = QString::fromUtf8("", 0);
 
 constexpr size_t NOWHERE = std::numeric_limits<size_t>::max();
 
-// The rows of a period's read: by an index on the kept statement, or, for a
-// long pass over every row in stored order, on the engine's own calls
-// (IntRows), where a column of the wrapper costs several times as much.
-class SaleRows {
+// The rows of a period's read: by an index on the kept statement when the
+// period's texts are given, else a long pass over every row in stored order.
+class SaleRows : public reports::PeriodRows {
 public:
     SaleRows(Connection& c, const char* query, const reports::PeriodTexts* texts)
+        : PeriodRows(c, QString::fromUtf8(query), texts == nullptr, texts)
     {
-        if (texts) {
-            m_kept.emplace(c.kept_query(QString::fromUtf8(query), texts->from, texts->to));
-        } else {
-            m_raw.emplace(c, QString::fromUtf8(query));
-        }
     }
 
-    bool next() { return m_raw ? m_raw->next() : (*m_kept)->executeStep(); }
-    qint64 operator[](int column) const { return m_raw ? (*m_raw)[column] : sql::int64(**m_kept, column); }
     std::optional<qint64> optional(int column) const
     {
-        if (m_raw ? m_raw->is_null(column) : (*m_kept)->getColumn(column).isNull()) return std::nullopt;
+        if (is_null(column)) return std::nullopt;
         return (*this)[column];
     }
-    // The column's UTF-8 bytes, valid until the next step; empty for NULL.
-    std::string_view text(int column) const
-    {
-        if (!m_raw) return reports::raw_text(**m_kept, column);
-        const QByteArray bytes = m_raw->bytes(column);
-        return bytes.isNull() ? std::string_view("", 0) : std::string_view(bytes.constData(), size_t(bytes.size()));
-    }
-
-private:
-    std::optional<IntRows> m_raw;
-    std::optional<Connection::Kept> m_kept;
 };
 
 struct BytesHash {

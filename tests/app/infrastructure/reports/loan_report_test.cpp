@@ -180,6 +180,56 @@ TEST_F(LoanBooks, InstalmentsStandInTheOrderOfTheirDueDateTexts)
     EXPECT_EQ(loan.next_due_date, QStringLiteral("1403/03/25"));
 }
 
+// The report's own lists run across the loans by due date text and id, each
+// loan's rows by the same order, however the rows lie in the file: a second
+// loan's instalments stored latest first, its id next to the first loan's or
+// far from it.
+TEST_F(LoanBooks, TheListsRunAcrossTheLoansByDueDateHoweverTheRowsLie)
+{
+    using Row = std::pair<QString, qint64>;  // lender, instalment number
+    const QString first = QStringLiteral("بانک ملت");
+    const QString second = QStringLiteral("بانک صادرات");
+    {
+        Connection c = db->connect();
+        const qint64 bank = *c.scalar_int(QStringLiteral("SELECT destination_account_id FROM loans WHERE lender = ?"), first);
+        const qint64 loan = insert_loan(c, second, jdate(1403, 1, 1), 3'000'000, 0, bank);
+        insert_installment(c, loan, 3, jdate(1403, 4, 10), 1'000'000, 0);
+        const qint64 on_thirtieth = insert_installment(c, loan, 2, jdate(1403, 3, 30), 1'000'000, 0);
+        insert_installment(c, loan, 1, jdate(1403, 3, 5), 1'000'000, 0);
+        insert_loan_payment(c, loan, on_thirtieth, jdate(1403, 3, 30), 400'000, 0, bank);
+    }
+    auto rows = [](const std::vector<InstallmentReportRow>& list) {
+        std::vector<Row> out;
+        for (const InstallmentReportRow& row : list) out.emplace_back(row.lender, row.installment.installment_number);
+        return out;
+    };
+    for (const qint64 moved_to : {qint64(0), qint64(9'000'000)}) {
+        if (moved_to != 0) {
+            Connection c = db->connect();
+            c.exec_script("PRAGMA foreign_keys = OFF");
+            const qint64 loan = *c.scalar_int(QStringLiteral("SELECT id FROM loans WHERE lender = ?"), second);
+            for (const char* table : {"loan_installments", "loan_payments"})
+                c.execute(QStringLiteral("UPDATE %1 SET loan_id = ?1 WHERE loan_id = ?2").arg(QLatin1String(table)),
+                          moved_to, loan);
+            c.execute(QStringLiteral("UPDATE loans SET id = ?1 WHERE id = ?2"), moved_to, loan);
+        }
+        const LoanReport r = report();
+        EXPECT_EQ(rows(r.installment_rows),
+                  (std::vector<Row>{{second, 1}, {first, 1}, {first, 2}, {second, 2}, {first, 3}}))
+            << moved_to;
+        EXPECT_EQ(rows(r.overdue_rows), (std::vector<Row>{{second, 1}, {first, 2}, {second, 2}})) << moved_to;
+        EXPECT_EQ(rows(r.upcoming_rows), (std::vector<Row>{{first, 4}, {second, 3}})) << moved_to;
+        EXPECT_EQ(rows(loan_of(r, second).installment_rows), (std::vector<Row>{{second, 1}, {second, 2}, {second, 3}}))
+            << moved_to;
+        EXPECT_EQ(loan_of(r, second).next_due_date, jdate(1403, 3, 5)) << moved_to;
+        EXPECT_EQ(loan_of(r, second).paid_principal_as_of, 400'000) << moved_to;
+        std::vector<Row> paid;
+        for (const LoanPaymentReportRow& row : r.payment_rows)
+            if (row.lender == second) paid.emplace_back(row.lender, row.installment_number);
+        EXPECT_EQ(paid, (std::vector<Row>{{second, 2}})) << moved_to;
+    }
+}
+
 // The comparison reads only the figures of the previous period: they must be the full report's.
 TEST_F(LoanBooks, TheFiguresAloneAreThoseOfTheWholeReport)
 {
