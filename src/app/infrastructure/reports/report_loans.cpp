@@ -62,40 +62,50 @@ struct Paid {
     qint64 interest = 0;
 };
 
-// What was paid of each instalment, by id: a plain table over the span of the
-// instalments' ids (a book's lie close together), a hash for ids outside it, so
-// each payment and each instalment costs the same however many there are.
-class PaidByInstallment {
+// Values by id: a plain table over the span of the ids (a book's lie close
+// together), a hash for ids outside it, so each of the many payments and
+// instalments costs the same however many there are.
+template <class T>
+class ById {
 public:
-    void span(qint64 low, qint64 high)
+    explicit ById(T blank = T{}) : m_blank(blank) {}
+
+    // Plain room for the ids from low to high, when they span fewer than `widest`.
+    void span(qint64 low, qint64 high, quint64 widest)
     {
-        constexpr qint64 LARGEST_TABLE = qint64(1) << 18;
         // Unsigned, so that ids far apart do not overflow the difference.
-        if (high < low || quint64(high) - quint64(low) >= quint64(LARGEST_TABLE)) return;
+        if (high < low || quint64(high) - quint64(low) >= widest) return;
         m_low = low;
-        m_slots.assign(size_t(high - low + 1), Paid{});
+        m_slots.assign(size_t(quint64(high) - quint64(low) + 1), m_blank);
     }
 
-    Paid& operator[](qint64 id) { return in_span(id) ? m_slots[size_t(quint64(id) - quint64(m_low))] : m_others[id]; }
-
-    Paid value(qint64 id) const
+    T& operator[](qint64 id)
     {
-        return in_span(id) ? m_slots[size_t(quint64(id) - quint64(m_low))] : m_others.value(id);
+        return in_span(id) ? m_slots[size_t(quint64(id) - quint64(m_low))] : m_others.try_emplace(id, m_blank).first->second;
+    }
+
+    // The blank for an id without a value.
+    T value(qint64 id) const
+    {
+        if (in_span(id)) return m_slots[size_t(quint64(id) - quint64(m_low))];
+        auto it = m_others.find(id);
+        return it == m_others.end() ? m_blank : it->second;
     }
 
 private:
     bool in_span(qint64 id) const { return id >= m_low && quint64(id) - quint64(m_low) < m_slots.size(); }
 
+    T m_blank;
     qint64 m_low = 0;
-    std::vector<Paid> m_slots;
-    QHash<qint64, Paid> m_others;
+    std::vector<T> m_slots;
+    std::unordered_map<qint64, T> m_others;
 };
 
 // What the payments dated by the end paid of each known loan (by its place
 // among them) and of each instalment.
 struct PaidByEnd {
     std::vector<Paid> loans;
-    PaidByInstallment installments;
+    ById<Paid> installments;
 
     void add(size_t loan_place, const std::optional<qint64>& installment_id, qint64 principal, qint64 interest)
     {
@@ -109,44 +119,24 @@ struct PaidByEnd {
     }
 };
 
-// The known loans' places by id: read into a hash, then, when their ids lie
-// close together (a book's do), a plain table, so each of the many payments
-// and instalments finds its loan without a hash.
+// The known loans' places by id, once they are read; NO_LOAN for another id.
+constexpr size_t NO_LOAN = ~size_t(0);
+
 class LoanPlaces {
 public:
-    void insert(qint64 id, size_t place) { m_hash.insert(id, place); }
-
-    void seal()
+    void place(const std::vector<LoanReportRow>& loans)
     {
-        if (m_hash.isEmpty()) return;
-        qint64 low = m_hash.begin().key(), high = low;
-        for (auto it = m_hash.cbegin(); it != m_hash.cend(); ++it) {
-            low = std::min(low, it.key());
-            high = std::max(high, it.key());
-        }
-        // Unsigned, so that ids far apart do not overflow the difference.
-        if (quint64(high) - quint64(low) >= 4 * quint64(m_hash.size()) + 64) return;
-        m_low = low;
-        m_slots.assign(size_t(high - low + 1), NONE);
-        for (auto it = m_hash.cbegin(); it != m_hash.cend(); ++it) m_slots[size_t(it.key() - low)] = it.value();
+        if (loans.empty()) return;
+        const auto [low, high] = std::minmax_element(
+            loans.begin(), loans.end(), [](const LoanReportRow& a, const LoanReportRow& b) { return a.loan.id < b.loan.id; });
+        m_places.span(low->loan.id, high->loan.id, 4 * quint64(loans.size()) + 64);
+        for (size_t i = 0; i < loans.size(); ++i) m_places[loans[i].loan.id] = i;
     }
 
-    const size_t* find(qint64 id) const
-    {
-        if (!m_slots.empty()) {
-            if (id < m_low || quint64(id) - quint64(m_low) >= m_slots.size()) return nullptr;
-            const size_t& place = m_slots[size_t(quint64(id) - quint64(m_low))];
-            return place == NONE ? nullptr : &place;
-        }
-        auto it = m_hash.constFind(id);
-        return it == m_hash.constEnd() ? nullptr : &*it;
-    }
+    size_t of(qint64 id) const { return m_places.value(id); }
 
 private:
-    static constexpr size_t NONE = ~size_t(0);
-    QHash<qint64, size_t> m_hash;
-    qint64 m_low = 0;
-    std::vector<size_t> m_slots;
+    ById<size_t> m_places{NO_LOAN};
 };
 
 // The name of an account without a row, as the join read it.
@@ -191,11 +181,12 @@ public:
         Connection::Kept ids = c.kept_query(
             QStringLiteral("SELECT (SELECT MIN(id) FROM loan_installments), (SELECT MAX(id) FROM loan_installments)"));
         if (ids->executeStep() && !ids->getColumn(0).isNull())
-            paid.installments.span(sql::int64(*ids, 0), sql::int64(*ids, 1));
+            paid.installments.span(sql::int64(*ids, 0), sql::int64(*ids, 1), quint64(1) << 18);
         IntRows before(c, QString::fromUtf8(PAID_BEFORE));
         before.bind(1, texts.from);
         while (before.next()) {
-            if (const size_t* li = m_loan_index.find(before[0])) paid.add(*li, optional_id(before, 1), before[2], before[3]);
+            if (const size_t li = m_loan_index.of(before[0]); li != NO_LOAN)
+                paid.add(li, optional_id(before, 1), before[2], before[3]);
         }
         const QString rows = QString::fromUtf8(PAYMENT_COLUMNS);
         const bool every = c.scalar_int(QString::fromUtf8(HOLDS_EVERY_PAYMENT), texts.from, texts.to).value_or(0) != 0;
@@ -238,17 +229,17 @@ private:
     {
         while (st.next()) {
             const qint64 loan_id = st[1];
-            const size_t* li = m_loan_index.find(loan_id);
-            if (!li) continue;
+            const size_t li = m_loan_index.of(loan_id);
+            if (li == NO_LOAN) continue;
             const std::optional<qint64> installment_id = optional_id(st, 2);
             const qint64 principal = st[4];
             const qint64 interest = st[5];
-            if (summed) paid.add(*li, installment_id, -principal, -interest);
+            if (summed) paid.add(li, installment_id, -principal, -interest);
             const LocalDateKey* day = m_memo.key(bytes_at(st, 3));
             if (!reports::on_or_before(day, m_period.end)) continue;
-            paid.add(*li, installment_id, principal, interest);
+            paid.add(li, installment_id, principal, interest);
             if (!reports::in_period(day, m_period)) continue;
-            const Loan& loan = m_loans[*li].loan;
+            const Loan& loan = m_loans[li].loan;
             if (!m_named) {
                 m_accounts = reports::account_names(c);
                 m_named = true;
@@ -360,10 +351,10 @@ std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, cons
     TextMemo states;
     for (IntRows st(c, QString::fromUtf8(INSTALLMENTS)); st.next();) {
         const qint64 loan_id = st[1];
-        const size_t* li = loan_index.find(loan_id);
-        if (!li) continue;
+        const size_t li = loan_index.of(loan_id);
+        if (li == NO_LOAN) continue;
         const DueDay& due = days.at(bytes_at(st, 3));
-        const Loan& loan = loans[*li].loan;
+        const Loan& loan = loans[li].loan;
         // An instalment is mostly paid on its due date: that string serves both.
         const std::string_view paid_at = bytes_at(st, 9);
         InstallmentReportRow row{.installment = {.id = st[0],
@@ -396,7 +387,7 @@ std::vector<DueInstallment> read_installments(Connection& c, DueDays& days, cons
             row.status_label = QStringLiteral("در انتظار");
         }
         row.days_from_end = due.days_from_end;
-        rows.push_back({&due, *li, std::move(row)});
+        rows.push_back({&due, li, std::move(row)});
     }
     days.rank();
     order.reserve(rows.size());
@@ -497,7 +488,6 @@ KnownLoans read_loans(Connection& c, DateMemo& memo, const reports::PeriodKeys& 
     Connection::Kept ls = c.kept_query(QString::fromUtf8(KNOWN_LOANS), texts.to);
     while (ls->executeStep()) {
         if (!reports::on_or_before(memo.key(reports::raw_text(*ls, 3)), period.end)) continue;
-        loans.index.insert(sql::int64(*ls, 0), loans.rows.size());
         loans.rows.push_back({.loan = {.id = sql::int64(*ls, 0),
                                        .lender = sql::text(*ls, 1),
                                        .contract_number = sql::text(*ls, 2),
@@ -513,7 +503,7 @@ KnownLoans read_loans(Connection& c, DateMemo& memo, const reports::PeriodKeys& 
                                        .updated_at = sql::text(*ls, 12),
                                        .destination_account = sql::text(*ls, 13)}});
     }
-    loans.index.seal();
+    loans.index.place(loans.rows);
     return loans;
 }
 
@@ -526,10 +516,9 @@ KnownLoans read_loan_ids(Connection& c, DateMemo& memo, const reports::PeriodKey
                                        texts.to);
     while (ls->executeStep()) {
         if (!reports::on_or_before(memo.key(reports::raw_text(*ls, 1)), period.end)) continue;
-        loans.index.insert(sql::int64(*ls, 0), loans.rows.size());
         loans.rows.push_back({.loan = {.id = sql::int64(*ls, 0)}});
     }
-    loans.index.seal();
+    loans.index.place(loans.rows);
     return loans;
 }
 
@@ -640,7 +629,7 @@ LoanReport ReportStore::loan_figures(const QString& date_from, const QString& da
         payments.read(c, texts);
         add_payment_totals(r, payments.period_rows);
         for (IntRows st(c, QString::fromUtf8(OWED_INSTALLMENTS)); st.next();) {
-            if (!known.index.find(st[1])) continue;
+            if (known.index.of(st[1]) == NO_LOAN) continue;
             const LocalDateKey* due = memo.key(bytes_at(st, 2));
             if (!due) throw UserError(INVALID_DATE_MESSAGE);
             const Paid paid = payments.paid.installments.value(st[0]);

@@ -368,21 +368,30 @@ private:
 // those read from the narrow clearance index instead of by a search of the table.
 void add_cleared_allocations(Connection& c, DateMemo& memo, InvoiceIndex& index)
 {
-    std::vector<std::pair<qint64, const LocalDateKey*>> cleared;  // id, clearance date, by id
+    std::vector<std::pair<qint64, const LocalDateKey*>> cleared;  // id, clearance date
+    qint64 low = 0, high = -1;
     for (IntRows checks(c, QStringLiteral("SELECT id, status, clearance_date FROM planned_checks")); checks.next();)
-        if (checks.text(1) == check_status::CLEARED.data()) cleared.emplace_back(checks[0], memo.key(checks.text(2)));
-    std::sort(cleared.begin(), cleared.end());
-    // The ids of a book lie close together: a plain table, else a search of the sorted list.
-    const qint64 low = cleared.empty() ? 0 : cleared.front().first;
-    const qint64 high = cleared.empty() ? -1 : cleared.back().first;
+        if (checks.text(1) == check_status::CLEARED.data()) {
+            const qint64 id = checks[0];
+            low = cleared.empty() ? id : std::min(low, id);
+            high = cleared.empty() ? id : std::max(high, id);
+            cleared.emplace_back(id, memo.key(checks.text(2)));
+        }
+    // The ids of a book lie close together: a plain table, else a search of
+    // the list sorted by id. Unsigned, so that ids far apart do not overflow.
     std::vector<qint32> slot;
-    if (!cleared.empty() && quint64(high - low) < 4 * cleared.size() + 64) {
-        slot.assign(size_t(high - low + 1), -1);
-        for (size_t i = 0; i < cleared.size(); ++i) slot[size_t(cleared[i].first - low)] = qint32(i);
+    if (!cleared.empty() && quint64(high) - quint64(low) < 4 * cleared.size() + 64) {
+        slot.assign(size_t(quint64(high) - quint64(low) + 1), -1);
+        for (size_t i = 0; i < cleared.size(); ++i) slot[size_t(quint64(cleared[i].first) - quint64(low))] = qint32(i);
+    } else {
+        std::sort(cleared.begin(), cleared.end());
     }
     auto find = [&](qint64 id) -> const std::pair<qint64, const LocalDateKey*>* {
         if (id < low || id > high) return nullptr;
-        if (!slot.empty()) return slot[size_t(id - low)] < 0 ? nullptr : &cleared[size_t(slot[size_t(id - low)])];
+        if (!slot.empty()) {
+            const qint32 at = slot[size_t(quint64(id) - quint64(low))];
+            return at < 0 ? nullptr : &cleared[size_t(at)];
+        }
         const auto it = std::lower_bound(cleared.begin(), cleared.end(), std::pair{id, static_cast<const LocalDateKey*>(nullptr)});
         return it != cleared.end() && it->first == id ? &*it : nullptr;
     };
