@@ -1,5 +1,9 @@
 #include "support/catalog_builders.h"
 
+#include "app/application/services/auth_service.h"
+#include "app/application/services/pharmacy_service.h"
+#include "app/infrastructure/repositories/user_repository.h"
+
 #include "app/infrastructure/store/catalog_file.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/test_environment.h"
@@ -131,4 +135,14 @@ void PharmacyBooks::add_planned_check(qint64 account_id, const QString& status,
     for (const auto& [invoice, amount] : allocated)
         insert(m_path, QStringLiteral("INSERT INTO planned_check_allocations (check_id, invoice_id, amount) VALUES (?, ?, ?)"),
                check, invoice, amount);
+}
+
+SignedInOwner sign_in_owner(PharmacyService& pharmacies)
+{
+    auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies.repository().catalog_path()));
+    if (!auth->repository().has_users())
+        auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
+    auto session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
+    pharmacies.sign_in(session);
+    return {std::move(auth), std::move(session)};
 }

@@ -26,6 +26,17 @@ UserSession session_of(const QString& role, const QString& username = QStringLit
 AccessGuard guard_of(const QString& role);
 AccessGuard owner_guard();
 
+class AuthService;
+class PharmacyService;
+
+// The owner "maryam" signed in to the pharmacies' catalog, made first when
+// the catalog has no users yet.
+struct SignedInOwner {
+    std::shared_ptr<AuthService> auth;
+    std::shared_ptr<const UserSession> session;
+};
+SignedInOwner sign_in_owner(PharmacyService& pharmacies);
+
 // Writes rows into one pharmacy file through its store's connection.
 class PharmacyBooks {
 public:

@@ -3,6 +3,7 @@
 #include "app/domain/records/account_records.h"
 #include "app/infrastructure/accounts/account_store.h"
 #include "app/infrastructure/ledger/ledger_store.h"
+#include "app/infrastructure/sales/sales_invoice_store.h"
 #include "app/infrastructure/sqlite_database.h"
 #include "support/account_builders.h"
 #include "support/store_rows.h"
@@ -50,6 +51,16 @@ SalesInvoiceLineValues invoice_line(double quantity, qint64 unit_price, qint64 d
 {
     return {.description = QStringLiteral("قرص"), .quantity = quantity, .unit_price = unit_price,
             .discount_amount = discount};
+}
+
+void add_invoices_to_a_far_page(const Database& db)
+{
+    for (int i = 0; i < 300; ++i) {
+        SalesInvoiceValues v = invoice_values(QStringLiteral("SF-%1").arg(i));
+        v.notes = QStringLiteral("%1-%2").arg(i == 299 ? QStringLiteral("LAST-ONE") : QStringLiteral("note")).arg(i).repeated(8);
+        db.sales_invoices().create_sales_invoice(v, {invoice_line(1, 1'000)});
+    }
+    db.checkpoint_log();
 }
 
 QByteArray file_bytes(const Database& db)

@@ -35,6 +35,11 @@ InsuranceLineValues insurance_line(const QString& insurer, qint64 amount, const 
 SalesInvoiceValues invoice_values(const QString& number, const QString& date = QStringLiteral("1403/05/07"));
 SalesInvoiceLineValues invoice_line(double quantity, qint64 unit_price, qint64 discount = 0);
 
+// Enough invoices with long notes for several pages, the last one's notes
+// holding "LAST-ONE" on a leaf page far from the root; the log is written into
+// the main file after.
+void add_invoices_to_a_far_page(const Database& db);
+
 // The main file's bytes after the log was written into it.
 QByteArray file_bytes(const Database& db);
 // Closes the financial period from start to end (local date texts).

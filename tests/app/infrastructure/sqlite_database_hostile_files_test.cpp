@@ -131,13 +131,7 @@ TEST(HostileFiles, AFileFoundDamagedByAReadRefusesEveryWriteUntilItsCheckPasses)
 {
     const QString path = fresh_store_path(QStringLiteral("damaged-leaf"));
     auto db = open_pharmacy_file(path);
-    // Enough invoices for several pages; the last one lies on a page of its own, far from the root.
-    for (int i = 0; i < 300; ++i) {
-        SalesInvoiceValues v = invoice_values(QStringLiteral("SF-%1").arg(i));
-        v.notes = QStringLiteral("%1-%2").arg(i == 299 ? QStringLiteral("LAST-ONE") : QStringLiteral("note")).arg(i).repeated(8);
-        db->sales_invoices().create_sales_invoice(v, {invoice_line(1, 1'000)});
-    }
-    db->checkpoint_log();
+    add_invoices_to_a_far_page(*db);
     const QByteArray good = hostile_bytes_of(path);
     const qsizetype at = good.lastIndexOf(QByteArrayLiteral("LAST-ONE"));
     ASSERT_GT(at, 0);

@@ -97,10 +97,7 @@ TEST(BackupScreens, TheWholeWindowOnTheScreen)
     ui_seams().critical = [](QWidget*, const QString&, const QString&) {};
     ui_seams().information = [](QWidget*, const QString&, const QString&) {};
     auto pharmacies = std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>());
-    auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
-    auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
-    auto session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
-    pharmacies->sign_in(session);
+    const auto [auth, session] = sign_in_owner(*pharmacies);
     MainWindow window(pharmacies, CloudContext{server.base_url(), QStringLiteral("tok")}, session, auth);
     window.show();
     window.show_page(shell_pages::kBackup);

@@ -14,6 +14,7 @@
 #include "ui/shell/app_startup.h"
 #include "support/test_environment.h"
 
+#include "support/catalog_builders.h"
 #include <QDir>
 
 #include <QApplication>
@@ -323,11 +324,7 @@ TEST(NotificationScreens, DialogAndBellRenderRightToLeft)
     EXPECT_TRUE(empty.grab().save(folder + QStringLiteral("/notifications-empty.png")));
 
     auto pharmacies = open_catalog();
-    auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
-    if (!auth->repository().has_users())
-        auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
-    auto session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
-    pharmacies->sign_in(session);
+    const auto [auth, session] = sign_in_owner(*pharmacies);
     MainWindow window(pharmacies, CloudContext{QStringLiteral("https://127.0.0.1:9"), QStringLiteral("tok")}, session, auth);
     window.show_page(15);
     window.update_notification_badge(3);

@@ -21,6 +21,7 @@
 
 #include "ui/expenses/expense_screens.h"
 
+#include "support/catalog_builders.h"
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,10 +110,7 @@ TEST(ExpenseShellScreens, ThePageInTheShellAtBothScreenSizes)
     apply_application_look(*qApp);
     install_form_alignment(qApp);
     auto pharmacies = std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>());
-    auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
-    auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
-    auto session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
-    pharmacies->sign_in(session);
+    const auto [auth, session] = sign_in_owner(*pharmacies);
     MainWindow window(pharmacies, CloudContext{}, session, auth);
     {
         auto db = std::make_shared<Database>(pharmacies->database_path(pharmacies->current().id));

@@ -20,6 +20,7 @@
 #include "ui/purchases/purchase_books.h"
 #include "ui/purchases/settlement_dialog.h"
 
+#include "support/catalog_builders.h"
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -80,10 +81,7 @@ TEST(PurchaseScreens, RenderRightToLeftInThePackagedFont)
     EXPECT_TRUE(family.startsWith(QStringLiteral("Vazirmatn"))) << family.toStdString();
 
     auto pharmacies = std::make_shared<PharmacyService>(std::make_shared<PharmacyRepository>());
-    auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
-    auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
-    auto session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
-    pharmacies->sign_in(session);
+    const auto [auth, session] = sign_in_owner(*pharmacies);
     {
         MainWindow window(pharmacies, CloudContext{}, session, auth);
         AppContainer& container = *window.shared_container();

@@ -8,6 +8,7 @@
 #include "ui/cloud/maintenance_page.h"
 #include "ui/shell/app_startup.h"
 
+#include "support/catalog_builders.h"
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -19,11 +20,7 @@
 TEST(MainWindowUpdates, AReleaseFromStartUpShowsOnTheUpdateBadge)
 {
     auto pharmacies = open_catalog();
-    auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
-    if (!auth->repository().has_users())
-        auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
-    auto session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
-    pharmacies->sign_in(session);
+    const auto [auth, session] = sign_in_owner(*pharmacies);
     const ReleaseInfo release = ReleaseInfo::from_json(
         QJsonObject{{QStringLiteral("version"), QStringLiteral("1.3")}, {QStringLiteral("mandatory"), false}});
 
@@ -48,11 +45,7 @@ TEST(MainWindowUpdates, ABadgeOnACompactEntryShowsItsWholeCount)
 {
     apply_application_look(*qApp);
     auto pharmacies = open_catalog();
-    auto auth = std::make_shared<AuthService>(std::make_shared<UserRepository>(pharmacies->repository().catalog_path()));
-    if (!auth->repository().has_users())
-        auth->bootstrap_owner(QStringLiteral("مریم احمدی"), QStringLiteral("maryam"), QStringLiteral("secret"));
-    auto session = std::make_shared<const UserSession>(auth->authenticate(QStringLiteral("maryam"), QStringLiteral("secret")));
-    pharmacies->sign_in(session);
+    const auto [auth, session] = sign_in_owner(*pharmacies);
     MainWindow window(pharmacies, CloudContext{}, session, auth);
     window.resize(1366, 740);
     window.show();

@@ -31,12 +31,7 @@ const QString DAMAGED = QStringLiteral("فایل اطلاعات آسیب دید�
 QByteArray damage_a_leaf_page(const QString& path)
 {
     auto db = open_pharmacy_file(path);
-    for (int i = 0; i < 300; ++i) {
-        SalesInvoiceValues v = invoice_values(QStringLiteral("SF-%1").arg(i));
-        v.notes = QStringLiteral("%1-%2").arg(i == 299 ? QStringLiteral("LAST-ONE") : QStringLiteral("note")).arg(i).repeated(8);
-        db->sales_invoices().create_sales_invoice(v, {invoice_line(1, 1'000)});
-    }
-    db->checkpoint_log();
+    add_invoices_to_a_far_page(*db);
     const QByteArray good = read_bytes(path);
     const qsizetype at = good.lastIndexOf(QByteArrayLiteral("LAST-ONE"));
     EXPECT_GT(at, 4096);
