@@ -21,6 +21,7 @@
 
 namespace {
 
+using reports::ById;
 using reports::DateMemo;
 
 const QString ACCOUNTING_NOTE =
@@ -60,45 +61,6 @@ const char* const PAID_BEFORE = "SELECT loan_id, installment_id, principal_amoun
 struct Paid {
     qint64 principal = 0;
     qint64 interest = 0;
-};
-
-// Values by id: a plain table over the span of the ids (a book's lie close
-// together), a hash for ids outside it, so each of the many payments and
-// instalments costs the same however many there are.
-template <class T>
-class ById {
-public:
-    explicit ById(T blank = T{}) : m_blank(blank) {}
-
-    // Plain room for the ids from low to high, when they span fewer than `widest`.
-    void span(qint64 low, qint64 high, quint64 widest)
-    {
-        // Unsigned, so that ids far apart do not overflow the difference.
-        if (high < low || quint64(high) - quint64(low) >= widest) return;
-        m_low = low;
-        m_slots.assign(size_t(quint64(high) - quint64(low) + 1), m_blank);
-    }
-
-    T& operator[](qint64 id)
-    {
-        return in_span(id) ? m_slots[size_t(quint64(id) - quint64(m_low))] : m_others.try_emplace(id, m_blank).first->second;
-    }
-
-    // The blank for an id without a value.
-    T value(qint64 id) const
-    {
-        if (in_span(id)) return m_slots[size_t(quint64(id) - quint64(m_low))];
-        auto it = m_others.find(id);
-        return it == m_others.end() ? m_blank : it->second;
-    }
-
-private:
-    bool in_span(qint64 id) const { return id >= m_low && quint64(id) - quint64(m_low) < m_slots.size(); }
-
-    T m_blank;
-    qint64 m_low = 0;
-    std::vector<T> m_slots;
-    std::unordered_map<qint64, T> m_others;
 };
 
 // What the payments dated by the end paid of each known loan (by its place

@@ -333,35 +333,23 @@ class InvoiceIndex {
 public:
     explicit InvoiceIndex(std::vector<Invoice>& invoices) : m_invoices(invoices)
     {
+        if (invoices.empty()) return;
         const auto [first, last] = std::minmax_element(invoices.begin(), invoices.end(),
                                                        [](const Invoice& a, const Invoice& b) { return a.id < b.id; });
-        if (invoices.empty()) return;
-        m_low = first->id;
-        m_high = last->id;
-        if (quint64(m_high - m_low) < 4 * invoices.size() + 64) {
-            m_slots.assign(size_t(m_high - m_low + 1), -1);
-            for (size_t i = 0; i < invoices.size(); ++i) m_slots[size_t(invoices[i].id - m_low)] = qint64(i);
-        } else {
-            m_sparse.reserve(invoices.size());
-            for (size_t i = 0; i < invoices.size(); ++i) m_sparse.emplace(invoices[i].id, i);
-        }
+        m_places.span(first->id, last->id, 4 * quint64(invoices.size()) + 64);
+        for (size_t i = 0; i < invoices.size(); ++i) m_places[invoices[i].id] = i;
     }
 
     Invoice* find(qint64 id)
     {
-        if (!m_slots.empty()) {
-            if (id < m_low || id > m_high || m_slots[size_t(id - m_low)] < 0) return nullptr;
-            return &m_invoices[size_t(m_slots[size_t(id - m_low)])];
-        }
-        const auto it = m_sparse.find(id);
-        return it == m_sparse.end() ? nullptr : &m_invoices[it->second];
+        const size_t at = m_places.value(id);
+        return at == NONE ? nullptr : &m_invoices[at];
     }
 
 private:
+    static constexpr size_t NONE = ~size_t(0);
     std::vector<Invoice>& m_invoices;
-    qint64 m_low = 0, m_high = -1;
-    std::vector<qint64> m_slots;
-    std::unordered_map<qint64, size_t> m_sparse;
+    reports::ById<size_t> m_places{NONE};
 };
 
 // The allocations of cleared planned cheques, each finding its cheque among
@@ -377,23 +365,12 @@ void add_cleared_allocations(Connection& c, DateMemo& memo, InvoiceIndex& index)
             high = cleared.empty() ? id : std::max(high, id);
             cleared.emplace_back(id, memo.key(checks.text(2)));
         }
-    // The ids of a book lie close together: a plain table, else a search of
-    // the list sorted by id. Unsigned, so that ids far apart do not overflow.
-    std::vector<qint32> slot;
-    if (!cleared.empty() && quint64(high) - quint64(low) < 4 * cleared.size() + 64) {
-        slot.assign(size_t(quint64(high) - quint64(low) + 1), -1);
-        for (size_t i = 0; i < cleared.size(); ++i) slot[size_t(quint64(cleared[i].first) - quint64(low))] = qint32(i);
-    } else {
-        std::sort(cleared.begin(), cleared.end());
-    }
+    reports::ById<qint32> place(-1);  // each cleared cheque's place in the list, by id
+    if (!cleared.empty()) place.span(low, high, 4 * quint64(cleared.size()) + 64);
+    for (size_t i = 0; i < cleared.size(); ++i) place[cleared[i].first] = qint32(i);
     auto find = [&](qint64 id) -> const std::pair<qint64, const LocalDateKey*>* {
-        if (id < low || id > high) return nullptr;
-        if (!slot.empty()) {
-            const qint32 at = slot[size_t(quint64(id) - quint64(low))];
-            return at < 0 ? nullptr : &cleared[size_t(at)];
-        }
-        const auto it = std::lower_bound(cleared.begin(), cleared.end(), std::pair{id, static_cast<const LocalDateKey*>(nullptr)});
-        return it != cleared.end() && it->first == id ? &*it : nullptr;
+        const qint32 at = place.value(id);
+        return at < 0 ? nullptr : &cleared[size_t(at)];
     };
     // By invoice, as the invoices lie: the lookups in the long list go forward, those in the short one jump.
     for (IntRows al(c, QStringLiteral("SELECT check_id, invoice_id, amount FROM planned_check_allocations ORDER BY invoice_id"));

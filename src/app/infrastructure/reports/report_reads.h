@@ -131,4 +131,43 @@ std::vector<ExpenseReportRow> transfer_fee_expenses(Connection& c, const PeriodT
 QString expense_type_key(const QString& stored);
 bool affects_profit(const QString& type_key);
 
+// Values by id: a plain table over the span of the ids (a book's lie close
+// together), a hash for ids outside it, so each of many lookups costs the
+// same however many rows there are.
+template <class T>
+class ById {
+public:
+    explicit ById(T blank = T{}) : m_blank(blank) {}
+
+    // Plain room for the ids from low to high, when they span fewer than `widest`.
+    void span(qint64 low, qint64 high, quint64 widest)
+    {
+        // Unsigned, so that ids far apart do not overflow the difference.
+        if (high < low || quint64(high) - quint64(low) >= widest) return;
+        m_low = low;
+        m_slots.assign(size_t(quint64(high) - quint64(low) + 1), m_blank);
+    }
+
+    T& operator[](qint64 id)
+    {
+        return in_span(id) ? m_slots[size_t(quint64(id) - quint64(m_low))] : m_others.try_emplace(id, m_blank).first->second;
+    }
+
+    // The blank for an id without a value.
+    T value(qint64 id) const
+    {
+        if (in_span(id)) return m_slots[size_t(quint64(id) - quint64(m_low))];
+        auto it = m_others.find(id);
+        return it == m_others.end() ? m_blank : it->second;
+    }
+
+private:
+    bool in_span(qint64 id) const { return id >= m_low && quint64(id) - quint64(m_low) < m_slots.size(); }
+
+    T m_blank;
+    qint64 m_low = 0;
+    std::vector<T> m_slots;
+    std::unordered_map<qint64, T> m_others;
+};
+
 }  // namespace reports
