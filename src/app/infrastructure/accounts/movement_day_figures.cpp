@@ -35,7 +35,7 @@ std::string day_change(const std::string& row, const std::string& sign)
 
 std::string day_trigger(const std::string& name, const std::string& event, const std::string& body)
 {
-    return "CREATE TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " ON account_transactions BEGIN " + body + " END;";
+    return kept_trigger(name, "AFTER " + event + " ON account_transactions", body);
 }
 
 std::string kept_days_script()

@@ -1,15 +1,11 @@
 #include "app/infrastructure/expenses/expenses_without_history.h"
+#include "app/infrastructure/store/kept_figures.h"
 
 #include <string>
 
 namespace store {
 
 namespace {
-
-std::string trigger(const std::string& name, const std::string& event, const std::string& body)
-{
-    return "CREATE TRIGGER IF NOT EXISTS " + name + " " + event + " BEGIN " + body + " END;";
-}
 
 // An expense still there that no history row names; adding one that is not
 // missing only brings back the opening's look, so every doubt adds.
@@ -22,27 +18,27 @@ std::string note_if_lacking(const std::string& expense)
 std::string kept_script()
 {
     std::string script = "CREATE TABLE IF NOT EXISTS expenses_without_history (expense_id INTEGER PRIMARY KEY);";
-    script += trigger("kept_expense_history_expense_insert", "AFTER INSERT ON expenses", note_if_lacking("NEW.id"));
-    script += trigger("kept_expense_history_expense_update", "AFTER UPDATE OF id ON expenses",
+    script += kept_trigger("kept_expense_history_expense_insert", "AFTER INSERT ON expenses", note_if_lacking("NEW.id"));
+    script += kept_trigger("kept_expense_history_expense_update", "AFTER UPDATE OF id ON expenses",
                       "DELETE FROM expenses_without_history WHERE expense_id = OLD.id;" + note_if_lacking("NEW.id"));
-    script += trigger("kept_expense_history_expense_delete", "AFTER DELETE ON expenses",
+    script += kept_trigger("kept_expense_history_expense_delete", "AFTER DELETE ON expenses",
                       "DELETE FROM expenses_without_history WHERE expense_id = OLD.id;");
     // A row replaced by its id is deleted without its delete trigger: its expense is noted before.
-    script += trigger("kept_expense_history_row_replace", "BEFORE INSERT ON expense_history",
+    script += kept_trigger("kept_expense_history_row_replace", "BEFORE INSERT ON expense_history",
                       "INSERT OR IGNORE INTO expenses_without_history(expense_id)"
                       " SELECT h.expense_id FROM expense_history h WHERE h.id = NEW.id;");
-    script += trigger("kept_expense_history_row_insert", "AFTER INSERT ON expense_history",
+    script += kept_trigger("kept_expense_history_row_insert", "AFTER INSERT ON expense_history",
                       "DELETE FROM expenses_without_history WHERE expense_id = NEW.expense_id"
                       " AND EXISTS (SELECT 1 FROM expense_history h WHERE h.expense_id = NEW.expense_id);");
-    script += trigger("kept_expense_history_row_update", "AFTER UPDATE OF expense_id ON expense_history",
+    script += kept_trigger("kept_expense_history_row_update", "AFTER UPDATE OF expense_id ON expense_history",
                       note_if_lacking("OLD.expense_id") +
                           "DELETE FROM expenses_without_history WHERE expense_id = NEW.expense_id;");
-    script += trigger("kept_expense_history_row_delete", "AFTER DELETE ON expense_history", note_if_lacking("OLD.expense_id"));
+    script += kept_trigger("kept_expense_history_row_delete", "AFTER DELETE ON expense_history", note_if_lacking("OLD.expense_id"));
     return script;
 }
 
 const QString OBJECTS = QStringLiteral(
-    "SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name = 'expenses_without_history')"
+    "(type = 'table' AND name = 'expenses_without_history')"
     " OR (type = 'trigger' AND name LIKE 'kept\\_expense\\_history\\_%' ESCAPE '\\')");
 
 }  // namespace
@@ -50,9 +46,7 @@ const QString OBJECTS = QStringLiteral(
 bool keep_expenses_without_history(Connection& c, bool kept_in_step)
 {
     static const std::string script = kept_script();
-    const qint64 present = c.scalar_int(OBJECTS).value_or(0);
-    c.raw().exec(script);
-    return kept_in_step && present == c.scalar_int(OBJECTS).value_or(0);
+    return make_missing(c, OBJECTS, script) && kept_in_step;
 }
 
 bool no_expense_may_lack_history(Connection& c)

@@ -22,7 +22,7 @@ std::string recount_paid(const std::string& loan)
 
 std::string paid_trigger(const std::string& name, const std::string& event, const std::string& body)
 {
-    return "CREATE TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " BEGIN " + body + " END;";
+    return kept_trigger(name, "AFTER " + event, body);
 }
 
 std::string kept_paid_script()

@@ -25,8 +25,7 @@ std::string company_change(const std::string& row, const std::string& sign)
 
 std::string company_trigger(const std::string& name, const std::string& event, const std::string& body)
 {
-    return "CREATE TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " ON invoice_settlement_figures BEGIN " + body +
-           " END;";
+    return kept_trigger(name, "AFTER " + event + " ON invoice_settlement_figures", body);
 }
 
 std::string kept_company_script()

@@ -79,7 +79,7 @@ std::string refresh_kept_figures()
 
 std::string trigger(const std::string& name, const std::string& event, const std::string& body)
 {
-    return "CREATE TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " BEGIN " + body + " END;";
+    return kept_trigger(name, "AFTER " + event, body);
 }
 
 // Adds (sign "+") or takes away ("-") a payment's or a single-invoice cheque's

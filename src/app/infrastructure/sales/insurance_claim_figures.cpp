@@ -18,7 +18,7 @@ std::string recount_received(const std::string& claims)
 
 std::string claim_trigger(const std::string& name, const std::string& event, const std::string& body)
 {
-    return "CREATE TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " BEGIN " + body + " END;";
+    return kept_trigger(name, "AFTER " + event, body);
 }
 
 // Adds (sign "+") or takes away ("-") what the kept claim row ("NEW", "OLD") owes to its insurer's sum.

@@ -19,13 +19,27 @@ struct KeptFigures {
     std::string refresh;  // works the kept rows out from the rows anew
 };
 
+// The text that creates one of the kept figures' triggers; `when` is its
+// timing and event ("AFTER INSERT ON ...").
+inline std::string kept_trigger(const std::string& name, const std::string& when, const std::string& body)
+{
+    return "CREATE TRIGGER IF NOT EXISTS " + name + " " + when + " BEGIN " + body + " END;";
+}
+
+// Runs the script that creates what is missing of the objects named by the
+// condition on sqlite_master; answers whether every one of them stood already.
+inline bool make_missing(Connection& c, const QString& objects, const std::string& script)
+{
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE ") + objects;
+    const qint64 present = c.scalar_int(count).value_or(0);
+    c.raw().exec(script);
+    return present == c.scalar_int(count).value_or(0);
+}
+
 inline void keep_figures(Connection& c, const KeptFigures& kept)
 {
-    const QString count = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE ") + kept.objects;
-    const qint64 present = c.scalar_int(count).value_or(0);
-    c.raw().exec(kept.script);
-    const qint64 expected = c.scalar_int(count).value_or(0);
-    if (present != expected || c.scalar_int(kept.in_step).value_or(0) == 0) c.raw().exec(kept.refresh);
+    if (!make_missing(c, kept.objects, kept.script) || c.scalar_int(kept.in_step).value_or(0) == 0)
+        c.raw().exec(kept.refresh);
 }
 
 }  // namespace store
