@@ -59,24 +59,14 @@ QString folder_on(bool tmpfs)
     return {};
 }
 
-// The keys of the settings a writer tagged `prefix` left in a pharmacy file.
-std::set<QString> written_keys(const QString& path)
+// The texts of the first column of a query, read from a file: what the writers left in it.
+std::set<QString> read_texts(const QString& path, const QString& query)
 {
     Connection c(path, nullptr, OpenMode::ReadOnly);
-    std::set<QString> keys;
-    SQLite::Statement st = c.prepare(QStringLiteral("SELECT setting_key FROM app_settings WHERE setting_key LIKE 'w-%'"));
-    while (st.executeStep()) keys.insert(sql::text(st, 0));
-    return keys;
-}
-
-// The actors of the catalog's audit rows that a writer left.
-std::set<QString> catalog_actors(const QString& path)
-{
-    Connection c(path, nullptr, OpenMode::ReadOnly);
-    std::set<QString> actors;
-    SQLite::Statement st = c.prepare(QStringLiteral("SELECT actor FROM pharmacy_audit_log WHERE actor LIKE 'w-%'"));
-    while (st.executeStep()) actors.insert(sql::text(st, 0));
-    return actors;
+    std::set<QString> texts;
+    SQLite::Statement st = c.prepare(query);
+    while (st.executeStep()) texts.insert(sql::text(st, 0));
+    return texts;
 }
 
 struct Found {
@@ -89,9 +79,13 @@ struct Found {
     }
 };
 
+// The settings' keys and the catalog's audit actors that writers tagged "w-" left in a folder's two files.
 Found found_in(const QString& folder)
 {
-    return {written_keys(folder + QStringLiteral("/pharmacy.db")), catalog_actors(folder + QStringLiteral("/portfolio.db"))};
+    return {read_texts(folder + QStringLiteral("/pharmacy.db"),
+                       QStringLiteral("SELECT setting_key FROM app_settings WHERE setting_key LIKE 'w-%'")),
+            read_texts(folder + QStringLiteral("/portfolio.db"),
+                       QStringLiteral("SELECT actor FROM pharmacy_audit_log WHERE actor LIKE 'w-%'"))};
 }
 
 Found found_in_backup(const QString& encrypted, const QString& work)
