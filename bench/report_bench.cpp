@@ -450,6 +450,40 @@ QByteArray insurance_text(const InsuranceReport& r)
     return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
 }
 
+// The overview in full: the export leaves out the suppliers' invoices and most of their figures.
+QByteArray overview_text(const PeriodOverview& r, const ReportService& service)
+{
+    auto n = [](qint64 v) { return QString::number(v); };
+    auto days = [](const std::optional<double>& d) { return d ? QString::number(*d, 'g', 17) : QStringLiteral("-"); };
+    QStringList lines{r.date_from + QLatin1Char(' ') + r.date_to};
+    QStringList totals;
+    for (qint64 v : {r.purchases, r.invoice_paid, r.invoice_remaining, r.purchase_discount_total, r.purchase_overdue_total,
+                     r.purchase_overdue_count, r.counts.invoices})
+        totals << n(v);
+    lines << totals.join(QLatin1Char(' '));
+    for (const SupplierSummary& s : r.supplier_rows) {
+        lines << QStringList{QStringLiteral("supplier"), n(s.rank), n(s.company_id), s.company_name, n(s.invoice_count),
+                             n(s.purchase_total), n(s.paid_total), n(s.remaining_total), n(s.discount_total),
+                             n(s.settled_count), n(s.open_count), n(s.overdue_count), n(s.overdue_amount),
+                             days(s.average_settlement_days), QString::number(s.discount_rate, 'g', 17),
+                             s.previous_purchase_total ? n(*s.previous_purchase_total) : QStringLiteral("-"),
+                             days(s.purchase_change_percent)}
+                     .join(QLatin1Char(' '));
+        for (const OverviewInvoiceRow& i : service.overview_invoice_rows(s.company_id, r.date_from, r.date_to))
+            lines << QStringList{QStringLiteral(" invoice"), n(i.id), i.invoice_number, i.invoice_date, i.due_date,
+                                 n(i.total_amount), n(i.paid_amount), n(i.remaining_amount), n(i.discount_amount),
+                                 i.status, i.overdue ? QStringLiteral("overdue") : QStringLiteral("-")}
+                         .join(QLatin1Char(' '));
+    }
+    for (const PurchaseMonthRow& m : r.purchase_month_rows)
+        lines << QStringList{QStringLiteral("month"), m.month, n(m.purchase_total), n(m.invoice_count)}.join(QLatin1Char(' '));
+    for (const OverviewDayRow& d : r.daily_rows)
+        lines << QStringList{QStringLiteral("day"), d.date, n(d.sales), n(d.expenses), n(d.purchases), n(d.cash_inflow),
+                             n(d.cash_outflow), n(d.cash_net)}
+                     .join(QLatin1Char(' '));
+    return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+}
+
 // Every report of the whole span, the last month of the books, the year 1402,
 // a period in the middle of the books and one after them, with their comparison.
 int dump(const Settings& settings)
@@ -479,6 +513,7 @@ int dump(const Settings& settings)
         out.write(sales_text(set.sales_report));
         out.write(sales_text(service.sales_report(p.from, p.to, false)));
         out.write(insurance_text(set.insurance_report));
+        out.write(overview_text(set.overview, service));
         if (const auto& before = set.insurance_report.previous_period)
             out.write(insurance_text(service.insurance_report(before->date_from, before->date_to, false)));
         std::printf("%s %s to %s\n", p.name, qPrintable(p.from), qPrintable(p.to));

@@ -6,6 +6,7 @@
 #include "app/infrastructure/accounts/movement_day_figures.h"
 #include "app/infrastructure/loans/loan_paid_figures.h"
 #include "app/infrastructure/purchases/invoice_company_figures.h"
+#include "app/infrastructure/purchases/invoice_overview_figures.h"
 #include "app/infrastructure/sales/insurance_claim_figures.h"
 #include "app/infrastructure/store/damaged_files.h"
 
@@ -364,6 +365,7 @@ void Database::initialize()
         if (!upgrade::all_present(c, balances)) c.raw().exec(schema::ACCOUNT_BALANCES_SCRIPT);
         store::keep_invoice_figures(c);
         store::keep_invoice_company_figures(c);
+        store::keep_invoice_overview_figures(c);
         store::keep_insurance_claim_figures(c);
         store::keep_loan_paid_figures(c);
         store::keep_movement_search_edits(c);

@@ -63,7 +63,9 @@ QVBoxLayout* dialog_frame(QDialog* dialog, const char* name, const QString& wind
 
 }  // namespace
 
-PurchaseCompanyDialog::PurchaseCompanyDialog(const SupplierSummary& supplier, QWidget* parent) : QDialog(parent)
+PurchaseCompanyDialog::PurchaseCompanyDialog(const SupplierSummary& supplier, const std::vector<OverviewInvoiceRow>& invoices,
+                                             QWidget* parent)
+    : QDialog(parent)
 {
     const QString subtitle = fa(supplier.invoice_count) + QStringLiteral(" فاکتور • خرید ") +
                              rials(supplier.purchase_total) + QStringLiteral(" • مانده ") +
@@ -76,7 +78,7 @@ PurchaseCompanyDialog::PurchaseCompanyDialog(const SupplierSummary& supplier, QW
                                QStringLiteral("تخفیف"), QStringLiteral("وضعیت"), QStringLiteral("سررسید")},
                               0, this);
     std::vector<QStringList> rows;
-    for (const OverviewInvoiceRow& inv : supplier.invoice_rows) {
+    for (const OverviewInvoiceRow& inv : invoices) {
         const bool no_due = inv.due_date.isEmpty() || inv.due_date == QStringLiteral("—");
         const QString due_state = inv.overdue ? QStringLiteral("عقبافتاده")
                                   : no_due    ? QStringLiteral("—")

@@ -14,7 +14,9 @@ class QTableWidget;
 class PurchaseCompanyDialog : public QDialog {
     Q_OBJECT
 public:
-    PurchaseCompanyDialog(const SupplierSummary& supplier, QWidget* parent = nullptr);
+    // The supplier's invoices of the period come apart from its row, newest first.
+    PurchaseCompanyDialog(const SupplierSummary& supplier, const std::vector<OverviewInvoiceRow>& invoices,
+                          QWidget* parent = nullptr);
     QLabel* subtitle() const { return m_subtitle; }
     ReportTable* table() const { return m_table; }
 

@@ -29,8 +29,9 @@
 
 #include <utility>
 
-namespace {
 const QString kReportTitle = QStringLiteral("گزارش");
+
+namespace {
 // Hidden tabs are prepared from a while after the page shows (its first
 // paint goes first) and after a visit (its layout and paint go first), one
 // per turn of the event loop.

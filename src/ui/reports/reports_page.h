@@ -36,6 +36,9 @@ class QVBoxLayout;
 class ReportService;
 class ReportTable;
 
+// The title of the page's messages.
+extern const QString kReportTitle;
+
 class ReportsPage : public ShellPage {
     Q_OBJECT
 public:

@@ -238,9 +238,15 @@ void ReportsPage::fill_purchase_summary(const PeriodOverview& r)
 void ReportsPage::open_supplier_details(qint64 company_id)
 {
     if (!m_current_report) return;
-    for (const SupplierSummary& supplier : m_current_report->overview.supplier_rows) {
+    const PeriodOverview& overview = m_current_report->overview;
+    for (const SupplierSummary& supplier : overview.supplier_rows) {
         if (supplier.company_id != company_id) continue;
-        PurchaseCompanyDialog dialog(supplier, this);
+        std::vector<OverviewInvoiceRow> invoices;
+        if (!run_guarded(this, kReportTitle, [&] {
+                invoices = m_service->overview_invoice_rows(company_id, overview.date_from, overview.date_to);
+            }))
+            return;
+        PurchaseCompanyDialog dialog(supplier, invoices, this);
         ui_seams().run_dialog(&dialog);
         return;
     }

@@ -74,7 +74,7 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
         "expense_history", "recurring_expenses", "owner_withdrawals", "daily_sales", "insurance_receivables",
         "daily_sale_pos_lines", "insurance_receipts", "loans", "loan_payments", "loan_installments",
         "app_settings", "sales_invoices", "sales_invoice_items", "sales_invoice_receipts", "expenses_without_history", "account_balances",
-        "invoice_settlement_figures", "invoice_company_figures", "insurance_claim_figures",
+        "invoice_settlement_figures", "invoice_company_figures", "invoice_overview_figures", "insurance_claim_figures",
         "insurance_insurer_figures", "insurance_claim_totals", "loan_paid_figures",
         "movement_search_edits", "movement_day_figures"};
     EXPECT_EQ(names_of(db, "table"), expected_tables);
@@ -118,6 +118,9 @@ TEST(StoreSchema, NewFileInMissingFolderHasEveryTableInOrderAndWal)
             expected_triggers << QStringLiteral("kept_figures_%1_%2").arg(QLatin1String(table), QLatin1String(change));
     for (const char* change : {"insert", "update", "delete"})
         expected_triggers << QStringLiteral("kept_company_figures_%1").arg(QLatin1String(change));
+    for (const char* table : {"invoice", "payments", "checks", "allocations", "planned_checks"})
+        for (const char* change : {"insert", "update", "delete"})
+            expected_triggers << QStringLiteral("kept_overview_%1_%2").arg(QLatin1String(table), QLatin1String(change));
     for (const char* table : {"receivable", "receipt", "figures", "totals"})
         for (const char* change : {"insert", "update", "delete"})
             expected_triggers << QStringLiteral("kept_claims_%1_%2").arg(QLatin1String(table), QLatin1String(change));

@@ -166,12 +166,15 @@ TEST_F(ReportsPageTest, FinancialPositionAndTheSupplierRanking)
     suppliers->sortByColumn(3, Qt::AscendingOrder);  // smallest purchase total first
     EXPECT_EQ(suppliers->text_at(0, 1), QStringLiteral("پخش بهار"));
     QString title, subtitle;
+    QStringList invoices;  // read for the dialog when it opens
     EXPECT_TRUE(inspect_modal<PurchaseCompanyDialog>(
         [&] { Q_EMIT suppliers->doubleClicked(suppliers->model()->index(0, 5)); },
         [&](PurchaseCompanyDialog* d) {
             title = d->windowTitle();
             subtitle = d->subtitle()->text();
+            for (int row = 0; row < d->table()->row_count(); ++row) invoices << d->table()->text_at(row, 0);
         }));
+    EXPECT_EQ(invoices, QStringList({QStringLiteral("B-1")}));
     EXPECT_EQ(title, QStringLiteral("جزئیات خرید از پخش بهار"));
     EXPECT_EQ(subtitle, QStringLiteral("۱ فاکتور • خرید ۳٬۰۰۰٬۰۰۰ ریال • مانده ۳٬۰۰۰٬۰۰۰ ریال"));
 

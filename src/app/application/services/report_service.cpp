@@ -292,6 +292,12 @@ PeriodOverview ReportService::overview(const QString& date_from, const QString& 
                     overview_figures(), supplier_changes);
 }
 
+std::vector<OverviewInvoiceRow> ReportService::overview_invoice_rows(qint64 company_id, const QString& date_from,
+                                                                    const QString& date_to) const
+{
+    return m_repository->overview_invoice_rows(company_id, date_from, date_to);
+}
+
 ReportSet ReportService::report_set(const QString& date_from, const QString& date_to, bool compare) const
 {
     // A bad period is refused before any read.

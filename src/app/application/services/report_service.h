@@ -34,6 +34,9 @@ public:
     ProfitLossReport managerial_profit_loss(const QString& date_from, const QString& date_to, bool compare = true) const;
     // Also gives each supplier row its purchases in the previous period and their change.
     PeriodOverview overview(const QString& date_from, const QString& date_to, bool compare = true) const;
+    // One supplier's invoices of the period, for its row of the overview, newest first.
+    std::vector<OverviewInvoiceRow> overview_invoice_rows(qint64 company_id, const QString& date_from,
+                                                          const QString& date_to) const;
     // All nine, read side by side on the service's workers (each with its own
     // store connection); a bad period is refused before any read, and a
     // failure is the one the overview-first order would meet first.

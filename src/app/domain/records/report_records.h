@@ -541,7 +541,6 @@ struct SupplierSummary {
     qint64 overdue_count = 0, overdue_amount = 0;
     std::optional<double> average_settlement_days;
     double discount_rate = 0.0;
-    std::vector<OverviewInvoiceRow> invoice_rows;
     qint64 rank = 0;
     // With the comparison only.
     std::optional<qint64> previous_purchase_total;

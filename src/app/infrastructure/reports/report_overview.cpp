@@ -7,49 +7,20 @@
 #include "app/domain/records/report_records.h"
 #include "app/domain/report_rules.h"
 #include "app/domain/stored_words.h"
+#include "app/infrastructure/purchases/invoice_overview_figures.h"
 #include "app/infrastructure/reports/report_reads.h"
 #include "app/infrastructure/store/int_rows.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <deque>
 #include <map>
-#include <numeric>
-#include <unordered_map>
 
 namespace {
 
 using reports::DateMemo;
 using reports::PeriodDays;
-
-// A period's invoice as read; its row of the report is made once its supplier's
-// place is known. Kept small, as a long period holds a great many.
-struct Invoice {
-    LocalDateKey day;
-    qint64 id = 0;
-    qint64 company_id = 0;
-    qint64 due_days = 0;
-    qint64 total_amount = 0, paid_amount = 0, discount_amount = 0;
-    std::optional<LocalDateKey> last_event;
-    const QString* date = nullptr;    // shared by the invoices of the day
-    const QString* status = nullptr;  // shared by the invoices of the state
-    quint32 number_at = 0, number_size = 0;  // in the numbers' buffer
-
-    void settle(qint64 paid, qint64 discount, const LocalDateKey* event)
-    {
-        paid_amount += paid;
-        discount_amount += discount;
-        if (event && (!last_event || *event > *last_event)) last_event = *event;
-    }
-};
-
-// The invoices' texts: dates and states shared, numbers in one buffer.
-struct InvoiceTexts {
-    reports::TextMemo dates, states;
-    std::string numbers;
-
-    QString number(quint32 at, quint32 size) const { return QString::fromUtf8(numbers.data() + at, qsizetype(size)); }
-};
 
 // The day rows by date; rows mostly come day by day, so the last one is kept at hand.
 class DayRows {
@@ -75,18 +46,6 @@ struct DatedShare {
     bool wide = false;   // more than half of them lie in the period
     qint64 in_period = 0;  // how many do: all of them in a narrow period, at least this many in a wide one
 };
-
-// At most how many rows a wide read of the invoices gives, from the span of
-// their ids (two seeks, not a count over an index), up to a bound past which
-// the buffer grows as it is filled.
-qint64 invoice_rows_bound(Connection& c, const DatedShare& share)
-{
-    constexpr qint64 LARGEST_RESERVE = qint64(1) << 18;
-    const qint64 span = c.scalar_int(QStringLiteral("SELECT (SELECT MAX(id) FROM purchase_invoices)"
-                                                    " - (SELECT MIN(id) FROM purchase_invoices) + 1"))
-                            .value_or(0);
-    return std::max(share.in_period, std::clamp<qint64>(span, 0, LARGEST_RESERVE));
-}
 
 // A period that holds more than half of a table's rows reads them, and what
 // settles them, in a plain pass over each table instead of through the date
@@ -294,163 +253,6 @@ qint64 add_expenses(Connection& c, const PeriodDays& kept, const reports::Period
     return pnl_part;
 }
 
-// Newest first by date text and id, as the date index gives them. Rows share
-// their date texts, so each distinct one is ranked once and rows compare as numbers.
-std::vector<size_t> newest_first(const std::vector<Invoice>& invoices)
-{
-    std::unordered_map<const QString*, quint32> slot_of;
-    std::vector<const QString*> distinct;
-    std::vector<quint32> slot(invoices.size());
-    for (size_t i = 0; i < invoices.size(); ++i) {
-        const QString* date = invoices[i].date;
-        const auto [it, added] = slot_of.try_emplace(date, quint32(distinct.size()));
-        if (added) distinct.push_back(date);
-        slot[i] = it->second;
-    }
-    std::vector<quint32> by_text(distinct.size());
-    std::iota(by_text.begin(), by_text.end(), quint32(0));
-    std::sort(by_text.begin(), by_text.end(), [&](quint32 a, quint32 b) { return *distinct[a] < *distinct[b]; });
-    std::vector<quint32> rank(distinct.size());
-    for (size_t k = 0; k < by_text.size(); ++k)
-        rank[by_text[k]] = k > 0 && *distinct[by_text[k]] == *distinct[by_text[k - 1]] ? rank[by_text[k - 1]] : quint32(k);
-    struct Place {
-        quint32 rank;
-        qint64 id;
-        size_t row;
-    };
-    std::vector<Place> places(invoices.size());
-    for (size_t i = 0; i < invoices.size(); ++i) places[i] = {rank[slot[i]], invoices[i].id, i};
-    std::sort(places.begin(), places.end(),
-              [](const Place& a, const Place& b) { return a.rank != b.rank ? a.rank > b.rank : a.id > b.id; });
-    std::vector<size_t> order(places.size());
-    for (size_t i = 0; i < places.size(); ++i) order[i] = places[i].row;
-    return order;
-}
-
-// The period's invoices by id: a plain table where the ids lie close together,
-// as a period's mostly do, else a hash.
-class InvoiceIndex {
-public:
-    explicit InvoiceIndex(std::vector<Invoice>& invoices) : m_invoices(invoices)
-    {
-        if (invoices.empty()) return;
-        const auto [first, last] = std::minmax_element(invoices.begin(), invoices.end(),
-                                                       [](const Invoice& a, const Invoice& b) { return a.id < b.id; });
-        m_places.span(first->id, last->id, 4 * quint64(invoices.size()) + 64);
-        for (size_t i = 0; i < invoices.size(); ++i) m_places[invoices[i].id] = i;
-    }
-
-    Invoice* find(qint64 id)
-    {
-        const size_t at = m_places.value(id);
-        return at == NONE ? nullptr : &m_invoices[at];
-    }
-
-private:
-    static constexpr size_t NONE = ~size_t(0);
-    std::vector<Invoice>& m_invoices;
-    reports::ById<size_t> m_places{NONE};
-};
-
-// The allocations of cleared planned cheques, each finding its cheque among
-// those read from the narrow clearance index instead of by a search of the table.
-void add_cleared_allocations(Connection& c, DateMemo& memo, InvoiceIndex& index)
-{
-    std::vector<std::pair<qint64, const LocalDateKey*>> cleared;  // id, clearance date
-    qint64 low = 0, high = -1;
-    for (IntRows checks(c, QStringLiteral("SELECT id, status, clearance_date FROM planned_checks")); checks.next();)
-        if (checks.text(1) == check_status::CLEARED.data()) {
-            const qint64 id = checks[0];
-            low = cleared.empty() ? id : std::min(low, id);
-            high = cleared.empty() ? id : std::max(high, id);
-            cleared.emplace_back(id, memo.key(checks.text(2)));
-        }
-    reports::ById<qint32> place(-1);  // each cleared cheque's place in the list, by id
-    if (!cleared.empty()) place.span(low, high, 4 * quint64(cleared.size()) + 64);
-    for (size_t i = 0; i < cleared.size(); ++i) place[cleared[i].first] = qint32(i);
-    auto find = [&](qint64 id) -> const std::pair<qint64, const LocalDateKey*>* {
-        const qint32 at = place.value(id);
-        return at < 0 ? nullptr : &cleared[size_t(at)];
-    };
-    // By invoice, as the invoices lie: the lookups in the long list go forward, those in the short one jump.
-    for (IntRows al(c, QStringLiteral("SELECT check_id, invoice_id, amount FROM planned_check_allocations ORDER BY invoice_id"));
-         al.next();)
-        if (const auto* check = find(al[0]))
-            if (Invoice* inv = index.find(al[1])) inv->settle(al[2], 0, check->second);
-}
-
-// What settles the invoices: payments with their discounts, cleared cheques of
-// both sources. A narrow period leads from its invoices through the date index;
-// the planner would otherwise start from every cleared cheque of the file.
-void add_settlements(Connection& c, DateMemo& memo, bool wide, const reports::PeriodTexts& texts, InvoiceIndex& index)
-{
-    const QString settlements[] = {
-        wide ? QStringLiteral("SELECT invoice_id, amount + discount_amount, discount_amount, payment_date"
-                              " FROM invoice_payments")
-             : QStringLiteral("SELECT p.invoice_id, p.amount + p.discount_amount, p.discount_amount, p.payment_date"
-                              " FROM invoice_payments p JOIN purchase_invoices pi ON pi.id = p.invoice_id"
-                              " WHERE pi.invoice_date BETWEEN ?1 AND ?2"),
-        wide ? QStringLiteral("SELECT invoice_id, amount, 0, clearance_date FROM invoice_checks WHERE status = 'cleared'")
-             : QStringLiteral("SELECT ic.invoice_id, ic.amount, 0, ic.clearance_date FROM purchase_invoices pi"
-                              " CROSS JOIN invoice_checks ic ON ic.invoice_id = pi.id"
-                              " WHERE ic.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2"),
-        // A wide period takes the allocations after the loop.
-        wide ? QString()
-             : QStringLiteral("SELECT al.invoice_id, al.amount, 0, pc.clearance_date FROM purchase_invoices pi"
-                              " CROSS JOIN planned_check_allocations al ON al.invoice_id = pi.id"
-                              " CROSS JOIN planned_checks pc ON pc.id = al.check_id"
-                              " WHERE pc.status = 'cleared' AND pi.invoice_date BETWEEN ?1 AND ?2")};
-    for (const QString& query : settlements) {
-        if (query.isEmpty()) continue;
-        reports::PeriodRows s(c, query, wide, wide ? nullptr : &texts);
-        while (s.next())
-            if (Invoice* inv = index.find(s[0])) inv->settle(s[1], s[2], memo.key(s.text(3)));
-    }
-    if (wide) add_cleared_allocations(c, memo, index);
-}
-
-// The period's invoices with what settles them; order lists them newest first.
-void read_invoices(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
-                   InvoiceTexts& invoice_texts, std::vector<Invoice>& invoices, std::vector<size_t>& order)
-{
-    const DatedShare share = dated_share(c, "purchase_invoices", "invoice_date", texts);
-    const bool wide = share.wide;
-    invoices.reserve(size_t(wide ? invoice_rows_bound(c, share) : share.in_period));
-    reports::PeriodRows st(c,
-                           wide ? QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount,"
-                                                 " due_days, status FROM purchase_invoices"
-                                                 " WHERE +invoice_date BETWEEN ?1 AND ?2")
-                                : QStringLiteral("SELECT id, company_id, invoice_number, invoice_date, total_amount,"
-                                                 " due_days, status FROM purchase_invoices"
-                                                 " WHERE invoice_date BETWEEN ?1 AND ?2 ORDER BY invoice_date DESC, id DESC"),
-                           wide, &texts);
-    while (st.next()) {
-        const std::string_view date = st.text(3);
-        const LocalDateKey* day = memo.key(date);
-        if (!reports::in_period(day, period)) continue;
-        const std::string_view number = st.text(2);
-        invoices.push_back({.day = *day,
-                            .id = st[0],
-                            .company_id = st[1],
-                            .due_days = st[5],
-                            .total_amount = st[4],
-                            .date = &invoice_texts.dates.text(date),
-                            .status = &invoice_texts.states.text(st.text(6)),
-                            .number_at = quint32(invoice_texts.numbers.size()),
-                            .number_size = quint32(number.size())});
-        invoice_texts.numbers.append(number);
-    }
-    // The rows stay where they were read; only their order is sorted.
-    if (wide) {
-        order = newest_first(invoices);
-    } else {
-        order.resize(invoices.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-    }
-    InvoiceIndex index(invoices);
-    add_settlements(c, memo, wide, texts, index);
-}
-
 // The movements by day from their kept sums by date text; transfers between
 // accounts count as movements but neither in nor out.
 void add_movements(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
@@ -473,181 +275,244 @@ void add_movements(Connection& c, DateMemo& memo, const reports::PeriodKeys& per
     }
 }
 
-// Due dates by term, for one invoice day at a time as the invoices come day by day.
-class DueDates {
-public:
-    struct Due {
-        qint64 days;
-        LocalDateKey key;
-        const QString* text;  // one text per due date, whatever the invoice day
-    };
+// A period's invoice as its purchases count it.
+struct Purchase {
+    qint64 id = 0, company_id = 0, due_days = 0;
+    qint64 total_amount = 0, paid_amount = 0, discount_amount = 0;
+    LocalDateKey day;
+    std::optional<LocalDateKey> last_event;  // the latest date of what settled it
+};
 
-    const Due& of(const LocalDateKey& day, qint64 due_days)
+// A supplier's figures as its invoices are summed, and its newest invoice by
+// date text and id, which places it before the suppliers are ranked.
+struct Supplier {
+    SupplierSummary summary;
+    qint64 settlement_days = 0, settlements = 0;  // of the settled invoices with an event
+    std::string newest_date;
+    qint64 newest_id = 0;
+};
+
+// The purchases by supplier, month and day, summed invoice by invoice in any
+// order; each invoice counts as overdue when it still owes and its due date
+// lies before the period's end.
+class PurchaseSums {
+public:
+    PurchaseSums(PeriodOverview& r, const LocalDateKey& period_end, DayRows& days)
+        : m_r(r), m_period_end(period_end), m_days(days)
     {
-        if (m_day != day) {
-            m_day = day;
-            m_terms.clear();
+    }
+
+    void add(const Purchase& p, std::string_view date)
+    {
+        Supplier& s = supplier(p.company_id);
+        if (s.summary.invoice_count == 0 || date > s.newest_date || (date == s.newest_date && p.id > s.newest_id)) {
+            s.newest_date.assign(date);
+            s.newest_id = p.id;
         }
-        for (const Due& d : m_terms)
-            if (d.days == due_days) return d;
-        const LocalDateKey key = add_days_key(day, due_days);
-        QString& text = m_texts[key];
-        if (text.isNull()) text = local_key_text(key);
-        return m_terms.emplace_back(Due{due_days, key, &text});
+        const qint64 remaining = std::max<qint64>(0, p.total_amount - p.paid_amount);
+        const bool overdue = remaining > 0 && p.due_days > 0 && add_days_key(p.day, p.due_days) < m_period_end;
+        SupplierSummary& sum = s.summary;
+        sum.invoice_count += 1;
+        sum.purchase_total += p.total_amount;
+        sum.paid_total += p.paid_amount;
+        sum.remaining_total += remaining;
+        sum.discount_total += p.discount_amount;
+        if (remaining == 0) {
+            sum.settled_count += 1;
+            if (p.last_event) {
+                s.settlement_days += std::max<qint64>(0, days_between_keys(p.day, *p.last_event));
+                s.settlements += 1;
+            }
+        } else {
+            sum.open_count += 1;
+        }
+        if (overdue) {
+            sum.overdue_count += 1;
+            sum.overdue_amount += remaining;
+        }
+        m_r.purchases += p.total_amount;
+        m_r.invoice_paid += p.paid_amount;
+        m_r.invoice_remaining += remaining;
+        m_r.counts.invoices += 1;
+        if (!m_month || m_month_key != std::pair{p.day.year, p.day.month}) {
+            m_month_key = {p.day.year, p.day.month};
+            m_month = &m_months[m_month_key];
+        }
+        m_month->purchase_total += p.total_amount;
+        m_month->invoice_count += 1;
+        m_days.at(p.day).purchases += p.total_amount;
+    }
+
+    // The suppliers ranked, in order of their newest invoice where they tie,
+    // and the months in order.
+    void finish(const QHash<qint64, QString>& companies)
+    {
+        std::vector<Supplier*> ranked;
+        ranked.reserve(m_suppliers.size());
+        for (Supplier& s : m_suppliers) {
+            s.summary.company_name = companies.value(s.summary.company_id);
+            ranked.push_back(&s);
+        }
+        std::sort(ranked.begin(), ranked.end(), [](const Supplier* a, const Supplier* b) {
+            return a->newest_date != b->newest_date ? a->newest_date > b->newest_date : a->newest_id > b->newest_id;
+        });
+        std::stable_sort(ranked.begin(), ranked.end(), [](const Supplier* a, const Supplier* b) {
+            const SupplierSummary& x = a->summary;
+            const SupplierSummary& y = b->summary;
+            if (x.purchase_total != y.purchase_total) return x.purchase_total > y.purchase_total;
+            return x.company_name < y.company_name;
+        });
+        m_r.supplier_rows.reserve(ranked.size());
+        for (Supplier* s : ranked) {
+            SupplierSummary& sum = s->summary;
+            sum.average_settlement_days = reports::average_days(s->settlement_days, s->settlements);
+            sum.discount_rate = sum.purchase_total == 0 ? 0.0 : double(sum.discount_total) * 100.0 / double(sum.purchase_total);
+            m_r.purchase_discount_total += sum.discount_total;
+            m_r.purchase_overdue_total += sum.overdue_amount;
+            m_r.purchase_overdue_count += sum.overdue_count;
+            sum.rank = qint64(m_r.supplier_rows.size()) + 1;
+            m_r.supplier_rows.push_back(std::move(sum));
+        }
+        for (auto& [ym, month] : m_months) {
+            month.month = reports::month_label(ym.first, ym.second);
+            m_r.purchase_month_rows.push_back(month);
+        }
     }
 
 private:
-    std::optional<LocalDateKey> m_day;
-    std::vector<Due> m_terms;
-    std::map<LocalDateKey, QString> m_texts;
+    Supplier& supplier(qint64 company_id)
+    {
+        if (m_last && m_last->summary.company_id == company_id) return *m_last;
+        auto it = m_index.find(company_id);
+        if (it == m_index.end()) {
+            it = m_index.insert(company_id, m_suppliers.size());
+            m_suppliers.push_back({.summary = {.company_id = company_id}});
+        }
+        return *(m_last = &m_suppliers[*it]);
+    }
+
+    PeriodOverview& m_r;
+    const LocalDateKey m_period_end;
+    DayRows& m_days;
+    std::deque<Supplier> m_suppliers;  // stays in place as it grows
+    QHash<qint64, size_t> m_index;
+    Supplier* m_last = nullptr;
+    std::map<std::pair<int, int>, PurchaseMonthRow> m_months;
+    PurchaseMonthRow* m_month = nullptr;
+    std::pair<int, int> m_month_key;
 };
 
 const QString NO_DUE_DATE = QStringLiteral("—");
 
-// What an invoice's row shows, gathered by supplier as the invoices are summed:
-// the rows are then made from one supplier's seeds after another, read in order,
-// not from the invoices, which lie in the order they were read.
-struct RowSeed {
-    qint64 id = 0;
-    qint64 total_amount = 0, paid_amount = 0, discount_amount = 0;
-    const QString* date = nullptr;
-    const QString* due = nullptr;
-    const QString* status = nullptr;
-    quint32 number_at = 0, number_size = 0;
-    bool overdue = false;
+// An invoice whose dates of settlement are not all in the store's own form,
+// or that lacks its kept row: its discounts and latest date are read from its
+// own rows once the pass is over.
+struct LateInvoice {
+    Purchase purchase;
+    std::string date;
 };
 
-// A supplier's figures as its invoices are summed, and its rows' seeds newest first.
-struct Supplier {
-    SupplierSummary summary;
-    qint64 settlement_days = 0, settlements = 0;  // of the settled invoices with an event
-    std::vector<RowSeed> seeds;
-};
-
-// The purchases by supplier, month and day, newest invoice first: each
-// invoice's due date and whether it is overdue are kept for its row. The
-// suppliers come in order of their newest invoice.
-void sum_purchases(PeriodOverview& r, const std::vector<Invoice>& invoices, const std::vector<size_t>& order,
-                   const QHash<qint64, QString>& companies, const LocalDateKey& period_end, DueDates& due_dates,
-                   std::vector<Supplier>& suppliers, DayRows& days)
+void add_late_invoices(Connection& c, DateMemo& memo, std::vector<LateInvoice>& late, PurchaseSums& sums)
 {
-    QHash<qint64, size_t> supplier_index;
-    std::map<std::pair<int, int>, PurchaseMonthRow> months;
-    PurchaseMonthRow* month_row = nullptr;
-    std::pair<int, int> month_key;
-    for (const size_t i : order) {
-        const Invoice& inv = invoices[i];
-        auto it = supplier_index.find(inv.company_id);
-        if (it == supplier_index.end()) {
-            it = supplier_index.insert(inv.company_id, suppliers.size());
-            suppliers.push_back({.summary = {.company_id = inv.company_id, .company_name = companies.value(inv.company_id)}});
+    if (late.empty()) return;
+    Connection::Kept events = c.kept_query(store::invoice_event_dates_query(), qint64(0));
+    Connection::Kept discounts = c.kept_query(
+        QStringLiteral("SELECT COALESCE(SUM(discount_amount), 0) FROM invoice_payments WHERE invoice_id = ?1"), qint64(0));
+    for (LateInvoice& inv : late) {
+        Purchase& p = inv.purchase;
+        p.last_event.reset();
+        events->reset();
+        events->bind(1, static_cast<int64_t>(p.id));
+        while (events->executeStep())
+            if (const LocalDateKey* event = memo.key(reports::raw_text(*events, 0)))
+                if (!p.last_event || *event > *p.last_event) p.last_event = *event;
+        discounts->reset();
+        discounts->bind(1, static_cast<int64_t>(p.id));
+        p.discount_amount = discounts->executeStep() ? sql::int64(*discounts, 0) : 0;
+        sums.add(p, inv.date);
+    }
+}
+
+// The period's purchases from the kept figures of its invoices. A period that
+// holds most invoices reads the two kept tables side by side in stored order;
+// a short one leads from its invoices through the date index.
+void add_purchases(Connection& c, DateMemo& memo, const reports::PeriodKeys& period, const reports::PeriodTexts& texts,
+                   PeriodOverview& r, DayRows& days)
+{
+    PurchaseSums sums(r, period.end, days);
+    std::vector<LateInvoice> late;
+    // The kept latest dates of the three sources are in the store's own form or none.
+    auto take = [&](Purchase& p, std::string_view date, std::initializer_list<std::string_view> last_dates,
+                    qint64 odd_dates) {
+        if (odd_dates != 0) {
+            late.push_back({p, std::string(date)});
+            return;
         }
-        Supplier& s = suppliers[*it];
-        const qint64 remaining = std::max<qint64>(0, inv.total_amount - inv.paid_amount);
-        RowSeed& seed = s.seeds.emplace_back(RowSeed{.id = inv.id,
-                                                     .total_amount = inv.total_amount,
-                                                     .paid_amount = inv.paid_amount,
-                                                     .discount_amount = inv.discount_amount,
-                                                     .date = inv.date,
-                                                     .due = &NO_DUE_DATE,
-                                                     .status = inv.status,
-                                                     .number_at = inv.number_at,
-                                                     .number_size = inv.number_size});
-        if (inv.due_days > 0) {
-            const DueDates::Due& term = due_dates.of(inv.day, inv.due_days);
-            seed.due = term.text;
-            seed.overdue = remaining > 0 && term.key < period_end;
-        }
-        s.summary.invoice_count += 1;
-        s.summary.purchase_total += inv.total_amount;
-        s.summary.paid_total += inv.paid_amount;
-        s.summary.remaining_total += remaining;
-        s.summary.discount_total += inv.discount_amount;
-        if (remaining == 0) {
-            s.summary.settled_count += 1;
-            if (inv.last_event) {
-                s.settlement_days += std::max<qint64>(0, days_between_keys(inv.day, *inv.last_event));
-                s.settlements += 1;
+        for (const std::string_view last : last_dates)
+            if (!last.empty())
+                if (const LocalDateKey* event = memo.key(last); event && (!p.last_event || *event > *p.last_event))
+                    p.last_event = *event;
+        sums.add(p, date);
+    };
+    if (dated_share(c, "purchase_invoices", "invoice_date", texts).wide) {
+        IntRows kept(c, QStringLiteral("SELECT invoice_id, invoice_date, due_days, discount_amount, payment_last, check_last,"
+                                       " plan_last, payment_odd + check_odd + plan_odd FROM invoice_overview_figures"
+                                       " WHERE +invoice_date BETWEEN ?1 AND ?2 ORDER BY invoice_id"));
+        kept.bind(1, texts.from);
+        kept.bind(2, texts.to);
+        IntRows settled(c, QStringLiteral("SELECT invoice_id, company_id, total_amount, direct_paid + plan_paid"
+                                          " FROM invoice_settlement_figures ORDER BY invoice_id"));
+        bool more = settled.next();
+        while (kept.next()) {
+            const std::string_view date = kept.text(1);
+            const LocalDateKey* day = memo.key(date);
+            if (!reports::in_period(day, period)) continue;
+            const qint64 id = kept[0];
+            while (more && settled[0] < id) more = settled.next();
+            Purchase p{.id = id, .due_days = kept[2], .discount_amount = kept[3], .day = *day};
+            if (more && settled[0] == id) {
+                p.company_id = settled[1];
+                p.total_amount = settled[2];
+                p.paid_amount = settled[3];
+            } else if (auto invoice = c.kept_query(QStringLiteral("SELECT company_id, total_amount FROM purchase_invoices"
+                                                                   " WHERE id = ?1"),
+                                                    id);
+                       invoice->executeStep()) {
+                // No kept settlement: it reads as unsettled, as everywhere else.
+                p.company_id = sql::int64(*invoice, 0);
+                p.total_amount = sql::int64(*invoice, 1);
+            } else {
+                continue;
             }
-        } else {
-            s.summary.open_count += 1;
+            take(p, date, {kept.text(4), kept.text(5), kept.text(6)}, kept[7]);
         }
-        if (seed.overdue) {
-            s.summary.overdue_count += 1;
-            s.summary.overdue_amount += remaining;
+    } else {
+        Connection::Kept st = c.kept_query(
+            QStringLiteral("SELECT pi.id, pi.company_id, pi.invoice_date, pi.total_amount, pi.due_days,"
+                           " COALESCE(k.direct_paid + k.plan_paid, 0), COALESCE(o.discount_amount, 0),"
+                           " o.payment_last, o.check_last, o.plan_last, COALESCE(o.payment_odd + o.check_odd + o.plan_odd, 1)"
+                           " FROM purchase_invoices pi LEFT JOIN invoice_settlement_figures k ON k.invoice_id = pi.id"
+                           " LEFT JOIN invoice_overview_figures o ON o.invoice_id = pi.id"
+                           " WHERE pi.invoice_date BETWEEN ?1 AND ?2"),
+            texts.from, texts.to);
+        while (st->executeStep()) {
+            const std::string_view date = reports::raw_text(*st, 2);
+            const LocalDateKey* day = memo.key(date);
+            if (!reports::in_period(day, period)) continue;
+            Purchase p{.id = sql::int64(*st, 0),
+                       .company_id = sql::int64(*st, 1),
+                       .due_days = sql::int64(*st, 4),
+                       .total_amount = sql::int64(*st, 3),
+                       .paid_amount = sql::int64(*st, 5),
+                       .discount_amount = sql::int64(*st, 6),
+                       .day = *day};
+            take(p, date, {reports::raw_text(*st, 7), reports::raw_text(*st, 8), reports::raw_text(*st, 9)},
+                 sql::int64(*st, 10));
         }
-        r.purchases += inv.total_amount;
-        r.invoice_paid += inv.paid_amount;
-        r.invoice_remaining += remaining;
-        r.counts.invoices += 1;
-        if (!month_row || month_key != std::pair{inv.day.year, inv.day.month}) {
-            month_key = {inv.day.year, inv.day.month};
-            month_row = &months[month_key];
-        }
-        month_row->purchase_total += inv.total_amount;
-        month_row->invoice_count += 1;
-        days.at(inv.day).purchases += inv.total_amount;
     }
-    for (auto& [ym, month] : months) {
-        month.month = reports::month_label(ym.first, ym.second);
-        r.purchase_month_rows.push_back(month);
-    }
+    add_late_invoices(c, memo, late, sums);
+    sums.finish(reports::company_names(c));
 }
-
-// The suppliers' rows, ranked, each supplier's invoice rows made once in their
-// place, one supplier after another: the rows of a list and their numbers lie
-// together, and are freed together.
-void add_supplier_rows(PeriodOverview& r, const InvoiceTexts& texts, std::vector<Supplier>& suppliers)
-{
-    std::vector<size_t> ranked(suppliers.size());
-    std::iota(ranked.begin(), ranked.end(), size_t(0));
-    std::stable_sort(ranked.begin(), ranked.end(), [&](size_t a, size_t b) {
-        const SupplierSummary& x = suppliers[a].summary;
-        const SupplierSummary& y = suppliers[b].summary;
-        if (x.purchase_total != y.purchase_total) return x.purchase_total > y.purchase_total;
-        return x.company_name < y.company_name;
-    });
-    r.supplier_rows.reserve(suppliers.size());
-    for (const size_t place : ranked) {
-        Supplier& s = suppliers[place];
-        s.summary.average_settlement_days = reports::average_days(s.settlement_days, s.settlements);
-        s.summary.discount_rate =
-            s.summary.purchase_total == 0 ? 0.0 : double(s.summary.discount_total) * 100.0 / double(s.summary.purchase_total);
-        // The invoices were read newest first, by date and id.
-        s.summary.invoice_rows.reserve(s.seeds.size());
-        for (const RowSeed& seed : s.seeds)
-            s.summary.invoice_rows.push_back(
-                OverviewInvoiceRow{.id = seed.id,
-                                   .invoice_number = texts.number(seed.number_at, seed.number_size),
-                                   .invoice_date = *seed.date,
-                                   .due_date = *seed.due,
-                                   .total_amount = seed.total_amount,
-                                   .paid_amount = seed.paid_amount,
-                                   .remaining_amount = std::max<qint64>(0, seed.total_amount - seed.paid_amount),
-                                   .discount_amount = seed.discount_amount,
-                                   .status = *seed.status,
-                                   .overdue = seed.overdue});
-        std::vector<RowSeed>().swap(s.seeds);
-        r.purchase_discount_total += s.summary.discount_total;
-        r.purchase_overdue_total += s.summary.overdue_amount;
-        r.purchase_overdue_count += s.summary.overdue_count;
-        s.summary.rank = qint64(r.supplier_rows.size()) + 1;
-        r.supplier_rows.push_back(std::move(s.summary));
-    }
-}
-
-// The suppliers' rows from the period's invoices, ranked, and the purchases by month and day.
-void add_purchases(PeriodOverview& r, std::vector<Invoice>& invoices, const InvoiceTexts& texts,
-                   const std::vector<size_t>& order, const QHash<qint64, QString>& companies,
-                   const LocalDateKey& period_end, DayRows& days)
-{
-    DueDates due_dates;  // holds the due dates' texts until the rows are made
-    std::vector<Supplier> suppliers;
-    sum_purchases(r, invoices, order, companies, period_end, due_dates, suppliers, days);
-    std::vector<Invoice>().swap(invoices);  // the rows' memory
-    add_supplier_rows(r, texts, suppliers);
-}
-
 }  // namespace
 
 PeriodOverview ReportStore::overview(const QString& date_from, const QString& date_to) const
@@ -700,11 +565,7 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
                 r.open_check_amount += sql::int64(*checks, 1);
             }
 
-        InvoiceTexts invoice_texts;
-        std::vector<Invoice> invoices;
-        std::vector<size_t> order;  // newest first
-        read_invoices(c, memo, period, texts, invoice_texts, invoices, order);
-        add_purchases(r, invoices, invoice_texts, order, reports::company_names(c), period.end, days);
+        add_purchases(c, memo, period, texts, r, days);
         r.daily_rows.reserve(days.all().size());
         for (auto& [key, row] : days.all()) {
             row.date = local_key_text(key);
@@ -712,5 +573,49 @@ PeriodOverview ReportStore::overview(const QString& date_from, const QString& da
             r.daily_rows.push_back(std::move(row));
         }
         return r;
+    });
+}
+
+std::vector<OverviewInvoiceRow> ReportStore::overview_invoice_rows(qint64 company_id, const QString& date_from,
+                                                                  const QString& date_to) const
+{
+    const reports::PeriodKeys period = reports::period_keys(date_from, date_to);
+    const reports::PeriodTexts texts = reports::period_texts(period);
+    return read([&](Connection& c) {
+        DateMemo memo;
+        reports::TextMemo states;
+        std::vector<OverviewInvoiceRow> rows;
+        // Newest first by date text and id, as the overview places its suppliers.
+        Connection::Kept st = c.kept_query(
+            QStringLiteral("SELECT pi.id, pi.invoice_number, pi.invoice_date, pi.total_amount, pi.due_days, pi.status,"
+                           " COALESCE(k.direct_paid + k.plan_paid, 0),"
+                           " COALESCE(o.discount_amount, (SELECT SUM(p.discount_amount) FROM invoice_payments p"
+                           "  WHERE p.invoice_id = pi.id), 0)"
+                           " FROM purchase_invoices pi LEFT JOIN invoice_settlement_figures k ON k.invoice_id = pi.id"
+                           " LEFT JOIN invoice_overview_figures o ON o.invoice_id = pi.id"
+                           " WHERE pi.company_id = ?3 AND pi.invoice_date BETWEEN ?1 AND ?2"
+                           " ORDER BY pi.invoice_date DESC, pi.id DESC"),
+            texts.from, texts.to, company_id);
+        while (st->executeStep()) {
+            const LocalDateKey* day = memo.key(reports::raw_text(*st, 2));
+            if (!reports::in_period(day, period)) continue;
+            const qint64 total = sql::int64(*st, 3), due_days = sql::int64(*st, 4), paid = sql::int64(*st, 6);
+            const qint64 remaining = std::max<qint64>(0, total - paid);
+            OverviewInvoiceRow& row = rows.emplace_back(OverviewInvoiceRow{.id = sql::int64(*st, 0),
+                                                                           .invoice_number = sql::text(*st, 1),
+                                                                           .invoice_date = sql::text(*st, 2),
+                                                                           .due_date = NO_DUE_DATE,
+                                                                           .total_amount = total,
+                                                                           .paid_amount = paid,
+                                                                           .remaining_amount = remaining,
+                                                                           .discount_amount = sql::int64(*st, 7),
+                                                                           .status = states.text(*st, 5)});
+            if (due_days > 0) {
+                const LocalDateKey due = add_days_key(*day, due_days);
+                row.due_date = local_key_text(due);
+                row.overdue = remaining > 0 && due < period.end;
+            }
+        }
+        return rows;
     });
 }

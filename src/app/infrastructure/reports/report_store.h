@@ -9,12 +9,15 @@
 
 #include <QString>
 
+#include <vector>
+
 struct CheckReport;
 struct DateBounds;
 struct ExpenseReport;
 struct FinancialPosition;
 struct InsuranceReport;
 struct LoanReport;
+struct OverviewInvoiceRow;
 struct OwnerReport;
 struct PeriodOverview;
 struct ProfitLossReport;
@@ -37,4 +40,7 @@ public:
     LoanReport loan_figures(const QString& date_from, const QString& date_to) const;
     ProfitLossReport managerial_profit_loss(const QString& date_from, const QString& date_to) const;
     PeriodOverview overview(const QString& date_from, const QString& date_to) const;
+    // One supplier's invoices of the period as the overview counts them, newest first.
+    std::vector<OverviewInvoiceRow> overview_invoice_rows(qint64 company_id, const QString& date_from,
+                                                          const QString& date_to) const;
 };

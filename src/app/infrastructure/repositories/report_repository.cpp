@@ -57,6 +57,12 @@ PeriodOverview ReportRepository::overview(const QString& date_from, const QStrin
     return m_database->reports().overview(date_from, date_to);
 }
 
+std::vector<OverviewInvoiceRow> ReportRepository::overview_invoice_rows(qint64 company_id, const QString& date_from,
+                                                                       const QString& date_to) const
+{
+    return m_database->reports().overview_invoice_rows(company_id, date_from, date_to);
+}
+
 void ReportRepository::use_report_page_cache() const
 {
     constexpr int REPORT_PAGE_CACHE_KIB = 2048;

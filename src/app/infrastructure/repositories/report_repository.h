@@ -27,6 +27,8 @@ public:
     LoanReport loan_figures(const QString& date_from, const QString& date_to) const;  // no rows
     ProfitLossReport managerial_profit_loss(const QString& date_from, const QString& date_to) const;
     PeriodOverview overview(const QString& date_from, const QString& date_to) const;
+    std::vector<OverviewInvoiceRow> overview_invoice_rows(qint64 company_id, const QString& date_from,
+                                                          const QString& date_to) const;
 
     // For a thread that only reads reports: a report passes through its rows
     // once, so a small page cache serves it as well as a large one, and each

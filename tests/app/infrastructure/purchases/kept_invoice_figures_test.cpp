@@ -1,6 +1,7 @@
 #include "app/domain/records/purchase_records.h"
 #include "app/infrastructure/checks/check_store.h"
 #include "app/infrastructure/purchases/invoice_figures.h"
+#include "app/infrastructure/purchases/invoice_overview_figures.h"
 #include "app/infrastructure/purchases/purchase_store.h"
 #include "app/infrastructure/sqlite_database.h"
 
@@ -42,6 +43,12 @@ void expect_kept_figures_match_rows(const Database& db, const char* when)
               rows_of(db, QStringLiteral("SELECT company_id, COUNT(*), SUM(total_amount - direct_paid - plan_paid)"
                                          " FROM invoice_settlement_figures WHERE total_amount - direct_paid - plan_paid > 0"
                                          " GROUP BY company_id ORDER BY company_id")))
+        << when;
+    // The overview's figures of each invoice: its date and term, discounts, latest settlement date.
+    EXPECT_EQ(rows_of(db, QStringLiteral("SELECT invoice_id, invoice_date, due_days, discount_amount, payment_last,"
+                                         " payment_odd, check_last, check_odd, plan_last, plan_odd"
+                                         " FROM invoice_overview_figures ORDER BY invoice_id")),
+              rows_of(db, store::invoice_overview_figures_from_rows() + QStringLiteral(" ORDER BY invoice_id")))
         << when;
 }
 
@@ -103,6 +110,17 @@ TEST_F(KeptInvoiceFiguresTest, FollowEveryWriteEditAndDeleteOfPaymentsAndCheques
                            " WHEN '21' THEN 'delivered' ELSE 'returned' END WHERE plan_id = %1")
                 .arg(plan));
     expect_kept_figures_match_rows(*db, "planned cheques' states");
+    // A clearance on a day only leap years have is counted apart from the dates that sort as days.
+    run_sql(QStringLiteral("UPDATE planned_checks SET clearance_date = '۱۴۰۳/۰۳/۰۵' WHERE check_number = '20'"));
+    run_sql(QStringLiteral("UPDATE invoice_checks SET clearance_date = '۱۴۰۳/۱۲/۳۰' WHERE id = %1").arg(legacy));
+    run_sql(QStringLiteral("UPDATE purchase_invoices SET due_days = 30 WHERE id = %1").arg(b));
+    expect_kept_figures_match_rows(*db, "clearance dates and a term");
+    EXPECT_EQ(rows_of(*db, QStringLiteral("SELECT check_last, check_odd FROM invoice_overview_figures WHERE invoice_id = %1")
+                               .arg(b)),
+              QStringList({QStringLiteral(":1")}));
+    EXPECT_EQ(rows_of(*db, QStringLiteral("SELECT COUNT(*) FROM invoice_overview_figures"
+                                          " WHERE plan_last = '۱۴۰۳/۰۳/۰۵' AND plan_odd = 0")),
+              QStringList({QStringLiteral("1")}));
     run_sql(QStringLiteral("UPDATE planned_check_allocations SET amount = amount - 100"
                            " WHERE check_id = (SELECT id FROM planned_checks WHERE check_number = '21')"));
     run_sql(QStringLiteral("UPDATE invoice_payments SET invoice_id = %1, discount_amount = 50 WHERE id = %2").arg(c).arg(paid));
@@ -147,6 +165,16 @@ TEST_F(KeptInvoiceFiguresTest, OpeningRebuildsThemWhenATriggerOrTheNewestRowIsMi
     expect_kept_figures_match_rows(*db, "after a lost row");
     db->purchases().create_invoice_payment(cash(c, bank, 500));
     expect_kept_figures_match_rows(*db, "the trigger is back");
+
+    run_sql(QStringLiteral("DROP TRIGGER kept_overview_payments_update"));
+    run_sql(QStringLiteral("UPDATE invoice_payments SET discount_amount = 40, payment_date = '۱۴۰۳/۰۴/۰۹'"
+                           " WHERE invoice_id = %1").arg(a));
+    db.reset();
+    db = std::make_shared<Database>(path);
+    expect_kept_figures_match_rows(*db, "after a lost overview trigger");
+    EXPECT_EQ(rows_of(*db, QStringLiteral("SELECT discount_amount, payment_last FROM invoice_overview_figures WHERE invoice_id = %1")
+                               .arg(a)),
+              QStringList({QStringLiteral("40:۱۴۰۳/۰۴/۰۹")}));
 
     run_sql(QStringLiteral("DROP TRIGGER kept_company_figures_update"));
     db->purchases().create_invoice_payment(cash(a, bank, 700));

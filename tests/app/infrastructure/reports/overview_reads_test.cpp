@@ -14,11 +14,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
 // Every supplier and invoice figure and the day rows, one line each.
-QStringList lines_of(const PeriodOverview& r)
+QStringList lines_of(const Database& db, const PeriodOverview& r)
 {
     QStringList lines;
     for (const SupplierSummary& s : r.supplier_rows) {
@@ -32,7 +33,7 @@ QStringList lines_of(const PeriodOverview& r)
                      .arg(s.discount_total)
                      .arg(s.settled_count)
                      .arg(s.average_settlement_days.value_or(-1));
-        for (const OverviewInvoiceRow& i : s.invoice_rows)
+        for (const OverviewInvoiceRow& i : db.reports().overview_invoice_rows(s.company_id, r.date_from, r.date_to))
             lines << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8")
                          .arg(i.id)
                          .arg(i.invoice_number, i.invoice_date)
@@ -81,9 +82,10 @@ TEST(OverviewReads, AWidePeriodAndANarrowOneGiveTheSameInvoicesAndSettlements)
     EXPECT_EQ(wide.cash_outflow, 0);
     for (const OverviewDayRow& d : wide.daily_rows) EXPECT_NE(d.date, jdate(1403, 3, 12));
     ASSERT_EQ(wide.supplier_rows.size(), 2u);
-    ASSERT_EQ(wide.supplier_rows[1].invoice_rows.size(), 2u);
-    EXPECT_EQ(wide.supplier_rows[1].invoice_rows[0].invoice_number, QStringLiteral("A-2"));
-    EXPECT_EQ(wide.supplier_rows[1].invoice_rows[0].remaining_amount, 0);
+    const std::vector<OverviewInvoiceRow> alef_rows = db.reports().overview_invoice_rows(alef, from, to);
+    ASSERT_EQ(alef_rows.size(), 2u);
+    EXPECT_EQ(alef_rows[0].invoice_number, QStringLiteral("A-2"));
+    EXPECT_EQ(alef_rows[0].remaining_amount, 0);
     EXPECT_EQ(wide.supplier_rows[1].discount_total, 100'000);
 
     {
@@ -95,7 +97,7 @@ TEST(OverviewReads, AWidePeriodAndANarrowOneGiveTheSameInvoicesAndSettlements)
             insert_invoice_payment(c, id, 500'000, 0, jdate(1403, 3, 7));
         }
     }
-    EXPECT_EQ(lines_of(db.reports().overview(from, to)), lines_of(wide));
+    EXPECT_EQ(lines_of(db, db.reports().overview(from, to)), lines_of(db, wide));
 }
 
 struct Books {
@@ -109,10 +111,12 @@ const SupplierSummary* supplier(const PeriodOverview& r, const QString& name)
     return nullptr;
 }
 
-QStringList invoice_column(const SupplierSummary& s, QString OverviewInvoiceRow::*column)
+QStringList invoice_column(const Database& db, const PeriodOverview& r, const SupplierSummary& s,
+                           QString OverviewInvoiceRow::*column)
 {
     QStringList values;
-    for (const OverviewInvoiceRow& i : s.invoice_rows) values << i.*column;
+    for (const OverviewInvoiceRow& i : db.reports().overview_invoice_rows(s.company_id, r.date_from, r.date_to))
+        values << i.*column;
     return values;
 }
 
@@ -123,7 +127,7 @@ QStringList invoice_column(const SupplierSummary& s, QString OverviewInvoiceRow:
 struct ReadCase {
     const char* rule;
     std::function<void(Connection&, const Books&)> add;
-    std::function<void(const PeriodOverview&)> check;
+    std::function<void(const PeriodOverview&, const Database&)> check;
 };
 
 const std::vector<ReadCase>& read_cases()
@@ -136,10 +140,10 @@ const std::vector<ReadCase>& read_cases()
              insert_invoice(c, b.alef, QStringLiteral("last"), jdate(1403, 3, 31), 2'000'000);
              insert_invoice(c, b.alef, QStringLiteral("after"), jdate(1403, 4, 1), 900'000);
          },
-         [](const PeriodOverview& r) {
+         [](const PeriodOverview& r, const Database& db) {
              const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
              ASSERT_TRUE(alef);
-             EXPECT_EQ(invoice_column(*alef, &OverviewInvoiceRow::invoice_number), QStringList({"last", "first"}));
+             EXPECT_EQ(invoice_column(db, r, *alef, &OverviewInvoiceRow::invoice_number), QStringList({"last", "first"}));
              EXPECT_EQ(alef->purchase_total, 3'000'000);
              EXPECT_EQ(alef->previous_purchase_total, 700'000);
          }},
@@ -161,7 +165,7 @@ const std::vector<ReadCase>& read_cases()
                                    .status = QStringLiteral("cleared"), .clearance_date = jdate(1403, 3, 26)},
                                   {{earlier, 2'900'000}});
          },
-         [](const PeriodOverview& r) {
+         [](const PeriodOverview& r, const Database&) {
              const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
              ASSERT_TRUE(alef);
              EXPECT_EQ(alef->invoice_count, 1);
@@ -169,6 +173,32 @@ const std::vector<ReadCase>& read_cases()
              EXPECT_EQ(alef->discount_total, 50'000);
              EXPECT_EQ(alef->remaining_total, 0);
              EXPECT_EQ(alef->average_settlement_days, 31.0);  // to the later of payment and cheque
+         }},
+        {"a settlement on a day only leap years have, or on a text that is no date, is weighed as a day is",
+         [](Connection& c, const Books& b) {
+             // The latest, 1403/12/30, is not in the form whose texts sort as their days.
+             const qint64 leap = insert_invoice(c, b.alef, QStringLiteral("leap"), jdate(1403, 3, 10), 1'000'000);
+             insert_invoice_payment(c, leap, 400'000, 20'000, jdate(1403, 3, 20));
+             insert_legacy_check(c, leap, b.bank,
+                                 {.number = QStringLiteral("L-leap"), .amount = 580'000, .due_date = jdate(1403, 12, 1),
+                                  .status = QStringLiteral("cleared"), .clearance_date = jdate(1403, 12, 30)});
+             // A text that reads as no date settles without a day: the plain one is the latest.
+             const qint64 odd = insert_invoice(c, b.be, QStringLiteral("odd"), jdate(1403, 3, 10), 1'000'000);
+             insert_invoice_payment(c, odd, 1'000'000, 0, jdate(1403, 3, 15));
+             insert_legacy_check(c, odd, b.bank,
+                                 {.number = QStringLiteral("L-odd"), .amount = 1'000, .due_date = jdate(1403, 3, 1),
+                                  .status = QStringLiteral("cleared"), .clearance_date = QStringLiteral("۱۴۰۳/۱۳/۰۱")});
+         },
+         [](const PeriodOverview& r, const Database&) {
+             const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
+             ASSERT_TRUE(alef);
+             EXPECT_EQ(alef->remaining_total, 0);
+             EXPECT_EQ(alef->discount_total, 20'000);
+             EXPECT_EQ(alef->average_settlement_days, 294.0);  // 1403/03/10 to 1403/12/30
+             const SupplierSummary* be = supplier(r, QStringLiteral("ب"));
+             ASSERT_TRUE(be);
+             EXPECT_EQ(be->paid_total, 1'001'000);
+             EXPECT_EQ(be->average_settlement_days, 5.0);
          }},
         {"cleared planned cheques settle their invoices however far apart their ids lie, open ones do not",
          [](Connection& c, const Books& b) {
@@ -186,7 +216,7 @@ const std::vector<ReadCase>& read_cases()
                                    .status = QStringLiteral("cleared"), .clearance_date = jdate(1403, 4, 2)},
                                   {{inside, 2'000'000}});
          },
-         [](const PeriodOverview& r) {
+         [](const PeriodOverview& r, const Database&) {
              const SupplierSummary* be = supplier(r, QStringLiteral("ب"));
              ASSERT_TRUE(be);
              EXPECT_EQ(be->paid_total, 3'000'000);
@@ -199,7 +229,7 @@ const std::vector<ReadCase>& read_cases()
              insert_invoice(c, b.alef, QStringLiteral("A-prev"), jdate(1403, 2, 11), 1'000'000);
              insert_invoice(c, b.alef, QStringLiteral("A-now"), jdate(1403, 3, 11), 3'000'000);
          },
-         [](const PeriodOverview& r) {
+         [](const PeriodOverview& r, const Database&) {
              EXPECT_FALSE(supplier(r, QStringLiteral("ب")));
              const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
              ASSERT_TRUE(alef);
@@ -214,10 +244,10 @@ const std::vector<ReadCase>& read_cases()
              insert_invoice(c, b.alef, QStringLiteral("c"), jdate(1403, 3, 20), 100'000);
              insert_invoice(c, b.alef, QStringLiteral("d"), jdate(1403, 3, 12), 100'000);
          },
-         [](const PeriodOverview& r) {
+         [](const PeriodOverview& r, const Database& db) {
              const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
              ASSERT_TRUE(alef);
-             EXPECT_EQ(invoice_column(*alef, &OverviewInvoiceRow::invoice_number), QStringList({"c", "a", "d", "b"}));
+             EXPECT_EQ(invoice_column(db, r, *alef, &OverviewInvoiceRow::invoice_number), QStringList({"c", "a", "d", "b"}));
          }},
         {"each invoice's term gives its own due date",
          [](Connection& c, const Books& b) {
@@ -227,10 +257,10 @@ const std::vector<ReadCase>& read_cases()
              insert_invoice(c, b.alef, QStringLiteral("next-day"), jdate(1403, 3, 6), 100'000, 10);
              insert_invoice(c, b.alef, QStringLiteral("none"), jdate(1403, 3, 6), 100'000);
          },
-         [](const PeriodOverview& r) {
+         [](const PeriodOverview& r, const Database& db) {
              const SupplierSummary* alef = supplier(r, QStringLiteral("الف"));
              ASSERT_TRUE(alef);
-             EXPECT_EQ(invoice_column(*alef, &OverviewInvoiceRow::due_date),
+             EXPECT_EQ(invoice_column(db, r, *alef, &OverviewInvoiceRow::due_date),
                        QStringList({QStringLiteral("—"), jdate(1403, 3, 16), jdate(1403, 3, 15), jdate(1403, 4, 4),
                                     jdate(1403, 3, 15)}));
              EXPECT_EQ(alef->overdue_count, 3);  // due before the period's end and unpaid
@@ -246,7 +276,7 @@ const std::vector<ReadCase>& read_cases()
                                         .type = QStringLiteral("asset_purchase")});
              insert_expense(c, b.bank, {.category = QStringLiteral("حقوق"), .amount = 900, .date = jdate(1403, 4, 1)});
          },
-         [](const PeriodOverview& r) {
+         [](const PeriodOverview& r, const Database&) {
              QStringList categories;
              for (const CountAmountRow& row : r.expense_categories)
                  categories << QStringLiteral("%1 %2 %3").arg(row.name).arg(row.count).arg(row.amount);
@@ -264,7 +294,7 @@ const std::vector<ReadCase>& read_cases()
              // The claims are entered last sale first, each leaving 300 open.
              for (auto it = sales.rbegin(); it != sales.rend(); ++it) insert_claim(c, *it, QStringLiteral("تأمین"), 500, {}, 200);
          },
-         [](const PeriodOverview& r) {
+         [](const PeriodOverview& r, const Database&) {
              EXPECT_EQ(r.counts.sales, 3);
              EXPECT_EQ(r.net_sales, 4'200);
              EXPECT_EQ(r.counts.receivables, 3);
@@ -283,7 +313,7 @@ const std::vector<ReadCase>& read_cases()
              insert_expense(c, b.bank, {.category = QStringLiteral("برق"), .amount = 300, .date = jdate(1403, 3, 2),
                                         .type = QStringLiteral("asset_purchase")});
          },
-         [](const PeriodOverview& r) {
+         [](const PeriodOverview& r, const Database&) {
              QStringList categories;
              for (const CountAmountRow& row : r.expense_categories) categories << row.name;
              EXPECT_EQ(categories, QStringList({"برق", "آب", "حقوق", "گاز"}));
@@ -296,7 +326,7 @@ const std::vector<ReadCase>& read_cases()
              insert_movement(c, b.bank, 1'000, jdate(1403, 3, 8), QStringLiteral("internal_transfer_in"));
              insert_movement(c, b.bank, 700, jdate(1403, 4, 1));
          },
-         [](const PeriodOverview& r) {
+         [](const PeriodOverview& r, const Database&) {
              EXPECT_EQ(r.counts.transactions, 4);
              EXPECT_EQ(r.cash_inflow, 500);
              EXPECT_EQ(r.cash_outflow, 200);
@@ -328,7 +358,7 @@ TEST(OverviewReads, EachRowLandsInItsPlaceThroughEitherRead)
         }
         const QString from = jdate(1403, 3, 1), to = jdate(1403, 3, 31);
         const PeriodOverview wide = service.overview(from, to);
-        rc.check(wide);
+        rc.check(wide, *db);
         {
             Connection c = db->connect();
             const qint64 other = insert_company(c, QStringLiteral("دیگر"));
@@ -341,8 +371,8 @@ TEST(OverviewReads, EachRowLandsInItsPlaceThroughEitherRead)
             }
         }
         const PeriodOverview narrow = service.overview(from, to);
-        rc.check(narrow);
-        EXPECT_EQ(lines_of(narrow), lines_of(wide));
+        rc.check(narrow, *db);
+        EXPECT_EQ(lines_of(*db, narrow), lines_of(*db, wide));
     }
 }
 
@@ -353,33 +383,37 @@ TEST(OverviewReads, EachRowLandsInItsPlaceThroughEitherRead)
 TEST(OverviewReads, APeriodHoldingEveryInvoiceReadsThemWhereverTheirIdsLie)
 {
     Database db = fresh_store(QStringLiteral("overview-spread-ids"));
+    qint64 alef = 0;
     {
         Connection c = db.connect();
-        const qint64 alef = insert_company(c, QStringLiteral("الف"));
+        alef = insert_company(c, QStringLiteral("الف"));
         for (int i = 0; i < 4; ++i) {
             const qint64 id = insert_invoice(c, alef, QStringLiteral("A-%1").arg(i), jdate(1403, 3, 2 + i), 1'000'000);
             insert_invoice_payment(c, id, 250'000 * (i + 1), 0, jdate(1403, 3, 20));
         }
     }
     const QString from = jdate(1403, 3, 1), to = jdate(1403, 3, 31);
-    const QStringList close_together = lines_of(db.reports().overview(from, to));
+    const QStringList close_together = lines_of(db, db.reports().overview(from, to));
     ASSERT_EQ(db.reports().overview(from, to).counts.invoices, 4);
     {
         Connection c = db.connect();
         const qint64 first = *c.scalar_int(QStringLiteral("SELECT MIN(id) FROM purchase_invoices"));
         const qint64 last = *c.scalar_int(QStringLiteral("SELECT MAX(id) FROM purchase_invoices"));
-        c.execute(QStringLiteral("BEGIN"));
-        c.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
-        for (const auto& [from_id, to_id] : {std::pair{first, qint64(-40)}, std::pair{last, qint64(5'000'000'000)}}) {
-            c.execute(QStringLiteral("UPDATE purchase_invoices SET id = ?1 WHERE id = ?2"), to_id, from_id);
-            c.execute(QStringLiteral("UPDATE invoice_payments SET invoice_id = ?1 WHERE invoice_id = ?2"), to_id, from_id);
+        // The first and the last written again under ids far below and far above the rest.
+        for (const auto& [from_id, to_id, number, day, paid] :
+             {std::tuple{first, qint64(-40), "A-0", 2, 250'000}, std::tuple{last, qint64(5'000'000'000), "A-3", 5, 1'000'000}}) {
+            c.execute(QStringLiteral("DELETE FROM invoice_payments WHERE invoice_id = ?1"), from_id);
+            c.execute(QStringLiteral("DELETE FROM purchase_invoices WHERE id = ?1"), from_id);
+            c.execute(QStringLiteral("INSERT INTO purchase_invoices(id, company_id, invoice_number, invoice_date, total_amount,"
+                                     " created_at, updated_at) VALUES (?1, ?2, ?3, ?4, 1000000, ?5, ?5)"),
+                      to_id, alef, QString::fromLatin1(number), jdate(1403, 3, day), QStringLiteral("2024-01-01T00:00:00"));
+            insert_invoice_payment(c, to_id, paid, 0, jdate(1403, 3, 20));
         }
-        c.execute(QStringLiteral("COMMIT"));
     }
     const PeriodOverview spread = db.reports().overview(from, to);
     EXPECT_EQ(spread.counts.invoices, 4);
     EXPECT_EQ(spread.invoice_paid, 2'500'000);
-    QStringList expected = close_together, got = lines_of(spread);
+    QStringList expected = close_together, got = lines_of(db, spread);
     // Only the two moved ids differ.
     ASSERT_EQ(got.size(), expected.size());
     for (qsizetype i = 0; i < got.size(); ++i) {

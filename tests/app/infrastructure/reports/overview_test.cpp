@@ -59,9 +59,13 @@ TEST_F(OverviewBooks, SupplierRowsRankSettleAndCompare)
     EXPECT_EQ(be.previous_purchase_total, 0);
     EXPECT_EQ(be.purchase_change_percent, std::nullopt);
     EXPECT_EQ(be.overdue_count, 1);
-    EXPECT_EQ(be.invoice_rows[0].due_date, jdate(1403, 3, 15));
-    EXPECT_EQ(r.supplier_rows[2].invoice_rows[0].due_date, QStringLiteral("—"));
-    EXPECT_FALSE(r.supplier_rows[2].invoice_rows[0].overdue);
+    const auto invoices_of = [&](const SupplierSummary& s) {
+        return service->overview_invoice_rows(s.company_id, r.date_from, r.date_to);
+    };
+    EXPECT_EQ(invoices_of(be).at(0).due_date, jdate(1403, 3, 15));
+    EXPECT_TRUE(invoices_of(be).at(0).overdue);
+    EXPECT_EQ(invoices_of(r.supplier_rows[2]).at(0).due_date, QStringLiteral("—"));
+    EXPECT_FALSE(invoices_of(r.supplier_rows[2]).at(0).overdue);
     EXPECT_EQ(r.purchase_overdue_total, 3'000'000);
     EXPECT_EQ(r.purchases, 9'000'000);
 
