@@ -38,11 +38,12 @@ struct Source {
     const char* odd;
     std::string (*dates)(const std::string&);
     const char* invoice;  // its invoice column in those rows
+    bool discounts;       // the payments also keep their discounts
 };
 
-const Source SOURCES[] = {{"payment_last", "payment_odd", payment_dates, "p.invoice_id"},
-                          {"check_last", "check_odd", check_dates, "ic.invoice_id"},
-                          {"plan_last", "plan_odd", plan_dates, "a.invoice_id"}};
+const Source SOURCES[] = {{"payment_last", "payment_odd", payment_dates, "p.invoice_id", true},
+                          {"check_last", "check_odd", check_dates, "ic.invoice_id", false},
+                          {"plan_last", "plan_odd", plan_dates, "a.invoice_id", false}};
 
 std::string from_rows()
 {
@@ -68,7 +69,7 @@ std::string recount(const Source& source, const std::string& invoices)
     const std::string own = " AND " + std::string(source.invoice) + " = invoice_overview_figures.invoice_id";
     std::string set = std::string(source.last) + " = (SELECT " + last_plain() + " FROM (" + source.dates(own) + ")), " +
                       source.odd + " = (SELECT " + odd_count() + " FROM (" + source.dates(own) + "))";
-    if (source.dates == payment_dates)
+    if (source.discounts)
         set += ", discount_amount = COALESCE((SELECT SUM(p.discount_amount) FROM invoice_payments p"
                " WHERE p.invoice_id = invoice_overview_figures.invoice_id), 0)";
     return "UPDATE invoice_overview_figures SET " + set + " WHERE invoice_id IN (" + invoices + ");";

@@ -414,21 +414,17 @@ struct LateInvoice {
 
 void add_late_invoices(Connection& c, DateMemo& memo, std::vector<LateInvoice>& late, PurchaseSums& sums)
 {
-    if (late.empty()) return;
-    Connection::Kept events = c.kept_query(store::invoice_event_dates_query(), qint64(0));
-    Connection::Kept discounts = c.kept_query(
-        QStringLiteral("SELECT COALESCE(SUM(discount_amount), 0) FROM invoice_payments WHERE invoice_id = ?1"), qint64(0));
     for (LateInvoice& inv : late) {
         Purchase& p = inv.purchase;
         p.last_event.reset();
-        events->reset();
-        events->bind(1, static_cast<int64_t>(p.id));
+        Connection::Kept events = c.kept_query(store::invoice_event_dates_query(), p.id);
         while (events->executeStep())
             if (const LocalDateKey* event = memo.key(reports::raw_text(*events, 0)))
                 if (!p.last_event || *event > *p.last_event) p.last_event = *event;
-        discounts->reset();
-        discounts->bind(1, static_cast<int64_t>(p.id));
-        p.discount_amount = discounts->executeStep() ? sql::int64(*discounts, 0) : 0;
+        p.discount_amount =
+            c.scalar_int(QStringLiteral("SELECT COALESCE(SUM(discount_amount), 0) FROM invoice_payments WHERE invoice_id = ?1"),
+                         p.id)
+                .value_or(0);
         sums.add(p, inv.date);
     }
 }
